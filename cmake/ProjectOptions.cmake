@@ -1,0 +1,37 @@
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_library(kb_options INTERFACE)
+target_compile_options(kb_options INTERFACE -Wall -Wextra)
+target_include_directories(kb_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+target_compile_definitions(kb_options INTERFACE
+  KB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  KB_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+
+if(KB_SANITIZE)
+  set(kb_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(kb_options INTERFACE ${kb_san})
+  target_link_options(kb_options INTERFACE ${kb_san})
+endif()
+
+# kb_add_library(name SOURCES ... DEPS ...): one static library per library directory.
+function(kb_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC kb_options ${ARG_DEPS})
+endfunction()
+
+# kb_add_test(name SOURCES ... DEPS ...): a GoogleTest executable registered with ctest.
+function(kb_add_test name)
+  if(NOT KB_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kb_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KB_TEST=1")
+endfunction()

@@ -1,0 +1,102 @@
+#include "platform/core/Clock.h"
+
+#include <chrono>
+#include <map>
+
+namespace platform {
+namespace {
+
+struct ClockRegistry {
+  std::mutex mutex;
+  std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+  std::map<int, Clock::Listener> listeners;
+  int nextToken = 1;
+};
+
+ClockRegistry& registry() {
+  static ClockRegistry instance;
+  return instance;
+}
+
+}  // namespace
+
+std::shared_ptr<Clock> Clock::shared() {
+  std::lock_guard lock(registry().mutex);
+  return registry().clock;
+}
+
+void Clock::setShared(std::shared_ptr<Clock> clock) {
+  {
+    std::lock_guard lock(registry().mutex);
+    registry().clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+  }
+  notifyChanged();
+}
+
+int Clock::addChangeListener(Listener listener) {
+  std::lock_guard lock(registry().mutex);
+  const int token = registry().nextToken++;
+  registry().listeners.emplace(token, std::move(listener));
+  return token;
+}
+
+void Clock::removeChangeListener(int token) {
+  std::lock_guard lock(registry().mutex);
+  registry().listeners.erase(token);
+}
+
+void Clock::notifyChanged() {
+  std::vector<Listener> listeners;
+  {
+    std::lock_guard lock(registry().mutex);
+    for (const auto& [token, listener] : registry().listeners) listeners.push_back(listener);
+  }
+  for (const auto& listener : listeners) listener();
+}
+
+double SystemClock::now() const {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double SystemClock::uptime() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+ManualClock::ManualClock(double startDate) : startDate_(startDate) {}
+
+double ManualClock::now() const {
+  std::lock_guard lock(mutex_);
+  return startDate_ + uptime_;
+}
+
+double ManualClock::uptime() const {
+  std::lock_guard lock(mutex_);
+  return uptime_;
+}
+
+void ManualClock::advance(double seconds) {
+  {
+    std::lock_guard lock(mutex_);
+    uptime_ += seconds;
+  }
+  notifyChanged();
+}
+
+void ManualClock::setUptime(double uptime) {
+  {
+    std::lock_guard lock(mutex_);
+    uptime_ = uptime;
+  }
+  notifyChanged();
+}
+
+ScopedManualClock::ScopedManualClock()
+    : clock_(std::make_shared<ManualClock>()), previous_(Clock::shared()) {
+  Clock::setShared(clock_);
+}
+
+ScopedManualClock::~ScopedManualClock() { Clock::setShared(previous_); }
+
+}  // namespace platform

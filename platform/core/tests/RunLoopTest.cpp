@@ -1,0 +1,152 @@
+#include "platform/core/RunLoop.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/core/Clock.h"
+
+namespace {
+
+using platform::RunLoop;
+
+class RunLoopTest : public ::testing::Test {
+ protected:
+  platform::ScopedManualClock clock;
+  RunLoop& loop = RunLoop::main();
+
+  void TearDown() override {
+    while (loop.runReady()) {
+    }
+  }
+};
+
+TEST_F(RunLoopTest, PostedTasksRunInOrder) {
+  std::vector<int> order;
+  loop.post([&] { order.push_back(1); });
+  loop.post([&] {
+    order.push_back(2);
+    loop.post([&] { order.push_back(4); });
+  });
+  loop.post([&] { order.push_back(3); });
+  while (loop.runReady()) {
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(RunLoopTest, DelayedTasksFollowTheManualClock) {
+  std::vector<int> order;
+  loop.postAfter(2.0, [&] { order.push_back(2); });
+  loop.postAfter(1.0, [&] { order.push_back(1); });
+  auto cancelled = loop.postAfter(1.5, [&] { order.push_back(99); });
+  loop.postAfter(2.0, [&] { order.push_back(3); });  // same due time: posting order
+  cancelled.cancel();
+  EXPECT_FALSE(cancelled.isPending());
+
+  loop.runFor(0.999);
+  EXPECT_TRUE(order.empty());
+  loop.runFor(0.001);
+  EXPECT_EQ(order, (std::vector<int>{1}));
+  loop.runFor(5);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_DOUBLE_EQ(RunLoop::now(), 6.0);
+}
+
+TEST_F(RunLoopTest, RunForFiresTimersScheduledByTimersInsideTheWindow) {
+  std::vector<double> firedAt;
+  loop.postAfter(1, [&] {
+    firedAt.push_back(RunLoop::now());
+    loop.postAfter(1, [&] { firedAt.push_back(RunLoop::now()); });
+  });
+  loop.runFor(3);
+  EXPECT_EQ(firedAt, (std::vector<double>{1, 2}));
+}
+
+TEST_F(RunLoopTest, AdvancingTheClockDirectlyMakesTimersDue) {
+  bool fired = false;
+  loop.postAfter(10, [&] { fired = true; });
+  clock->advance(10);
+  loop.runReady();
+  EXPECT_TRUE(fired);
+}
+
+TEST_F(RunLoopTest, CancelledTaskReleasesItsCaptures) {
+  auto resource = std::make_shared<int>(1);
+  auto handle = loop.postAfter(100, [resource] {});
+  EXPECT_EQ(resource.use_count(), 2);
+  handle.cancel();
+  EXPECT_EQ(resource.use_count(), 1);
+}
+
+TEST_F(RunLoopTest, FdWatchReportsReadabilityOnTheLoop) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string received;
+  auto watch = loop.watchFd(fds[0], platform::kFdRead, [&](unsigned events) {
+    if (!(events & platform::kFdRead)) return;
+    char buffer[16];
+    const auto n = read(fds[0], buffer, sizeof buffer);
+    if (n > 0) received.append(buffer, static_cast<size_t>(n));
+  });
+  std::thread([&] { ASSERT_EQ(write(fds[1], "hi", 2), 2); }).join();
+  EXPECT_TRUE(loop.runUntil([&] { return received == "hi"; }, 5));
+  watch.cancel();
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  loop.runReady();
+  EXPECT_EQ(received, "hi");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(RunLoopTest, PostFromAnotherThreadWakesTheLoopAndRunsOnIt) {
+  bool ranOnMain = false;
+  std::thread([&] { loop.post([&] { ranOnMain = platform::isMainThread(); }); }).join();
+  EXPECT_TRUE(loop.runUntil([&] { return ranOnMain; }, 5));
+}
+
+TEST_F(RunLoopTest, EmbeddingExposesPollFdAndNextDelay) {
+  EXPECT_FALSE(loop.nextDelay());
+  loop.postAfter(3, [] {});
+  EXPECT_DOUBLE_EQ(*loop.nextDelay(), 3.0);
+  loop.post([] {});
+  EXPECT_DOUBLE_EQ(*loop.nextDelay(), 0.0);
+  pollfd pfd{loop.pollFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&pfd, 1, 0), 1);  // the posted task made the loop's fd readable
+  loop.runReady();
+  loop.runFor(3);
+}
+
+TEST_F(RunLoopTest, RunUntilReturnsFalseAfterTimeout) {
+  EXPECT_FALSE(loop.runUntil([] { return false; }, 0.05));
+}
+
+TEST_F(RunLoopTest, NestedRunningInsideACallbackWorks) {
+  bool inner = false;
+  bool outerDone = false;
+  loop.post([&] {
+    loop.post([&] { inner = true; });
+    EXPECT_TRUE(loop.runUntil([&] { return inner; }, 5));
+    outerDone = true;
+  });
+  EXPECT_TRUE(loop.runUntil([&] { return outerDone; }, 5));
+}
+
+TEST(RunLoopThreadTest, EachThreadHasItsOwnLoop) {
+  RunLoop* workerLoop = nullptr;
+  bool ran = false;
+  std::thread worker([&] {
+    workerLoop = &RunLoop::current();
+    EXPECT_NE(workerLoop, &RunLoop::main());
+    EXPECT_TRUE(workerLoop->isCurrent());
+    workerLoop->post([&] { ran = true; });
+    workerLoop->runReady();
+  });
+  worker.join();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(RunLoop::main().isCurrent());
+}
+
+}  // namespace
