@@ -1,5 +1,6 @@
 #include "toolbox/VXTLogger.h"
 
+#include "platform/core/SharedInstance.h"
 #include "toolbox/VXTArrayCompositeLogWriter.h"
 #include "toolbox/VXTFileHandleLogWriter.h"
 #include "toolbox/VXTLogBasicFormatter.h"
@@ -13,13 +14,8 @@ namespace {
 
 constexpr mode_t kLogFileMode = 0644;
 
-struct SharedLogger {
-  std::mutex mutex;
-  std::shared_ptr<VXTLogger> logger;
-};
-
-SharedLogger& sharedLoggerSlot() {
-  static SharedLogger slot;
+platform::SharedInstance<VXTLogger>& sharedLoggerSlot() {
+  static platform::SharedInstance<VXTLogger> slot;
   return slot;
 }
 
@@ -40,17 +36,11 @@ void replacePiece(std::mutex& mutex, std::shared_ptr<Piece>& slot, std::shared_p
 }  // namespace
 
 std::shared_ptr<VXTLogger> VXTLogger::sharedLogger() {
-  auto& slot = sharedLoggerSlot();
-  std::lock_guard lock(slot.mutex);
-  if (!slot.logger) slot.logger = standardLogger();
-  return slot.logger;
+  return sharedLoggerSlot().get(&VXTLogger::standardLogger);
 }
 
 void VXTLogger::setSharedLogger(std::shared_ptr<VXTLogger> logger) {
-  auto& slot = sharedLoggerSlot();
-  std::unique_lock lock(slot.mutex);
-  slot.logger.swap(logger);
-  lock.unlock();
+  sharedLoggerSlot().set(std::move(logger));
 }
 
 std::shared_ptr<VXTLogger> VXTLogger::standardLogger() {

@@ -13,17 +13,13 @@
 #include "platform/core/FileHandle.h"
 #include "platform/core/JsonLookup.h"
 #include "platform/core/ProcessInfo.h"
+#include "platform/core/SharedInstance.h"
 
 namespace platform {
 namespace {
 
-struct StandardDefaults {
-  std::mutex mutex;
-  std::shared_ptr<UserDefaults> defaults;
-};
-
-StandardDefaults& standardDefaults() {
-  static StandardDefaults instance;
+SharedInstance<UserDefaults>& standardDefaults() {
+  static SharedInstance<UserDefaults> instance;
   return instance;
 }
 
@@ -67,16 +63,11 @@ Error writeError(const std::filesystem::path& path, const std::string& step) {
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-  auto& standard = standardDefaults();
-  std::lock_guard lock(standard.mutex);
-  if (!standard.defaults) standard.defaults = std::make_shared<UserDefaults>(standardPath());
-  return standard.defaults;
+  return standardDefaults().get([] { return std::make_shared<UserDefaults>(standardPath()); });
 }
 
 void UserDefaults::setStandard(std::shared_ptr<UserDefaults> defaults) {
-  auto& standard = standardDefaults();
-  std::lock_guard lock(standard.mutex);
-  standard.defaults = std::move(defaults);
+  standardDefaults().set(std::move(defaults));
 }
 
 std::filesystem::path UserDefaults::standardPath() {

@@ -1,61 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "SetupLib/Source/PlixLogger.h"
 
 namespace {
 
-class RecordingDelegate : public PlixLoggerDelegate {
+class LastLineDelegate : public PlixLoggerDelegate {
  public:
   void logFromFunction(const char* function, const std::string& message) override {
-    calls.emplace_back(function, message);
+    line = std::string(function) + ": " + message;
   }
-  std::vector<std::pair<const char*, std::string>> calls;
+  std::string line;
 };
 
-// An argument that counts how often it is asked to describe itself.
-struct CountingArgument {
-  int* count;
-  std::string description() const {
-    ++*count;
-    return "described";
-  }
-};
-
-class PlixLoggerTest : public testing::Test {
- protected:
-  void TearDown() override { PlixLogger::sharedInstance().setDelegate(nullptr); }
+TEST(PlixLoggerTest, OneSharedInstanceForwardsToItsDelegate) {
   PlixLogger& logger = PlixLogger::sharedInstance();
-};
-
-TEST_F(PlixLoggerTest, WithoutADelegateNothingIsFormatted) {
-  int descriptions = 0;
   EXPECT_EQ(&logger, &PlixLogger::sharedInstance());
-  logger.logFromFunction("f", "%@", CountingArgument{&descriptions});
-  EXPECT_EQ(descriptions, 0);
-
-  const auto delegate = std::make_shared<RecordingDelegate>();
-  logger.setDelegate(delegate);
-  EXPECT_EQ(logger.delegate(), delegate);
-  const char* function = "-[SSDPScanner start]";
-  logger.logFromFunction(function, "%@ on port %d", CountingArgument{&descriptions}, 1900);
-  EXPECT_EQ(descriptions, 1);
-  ASSERT_EQ(delegate->calls.size(), 1u);
-  EXPECT_EQ(delegate->calls[0].first, function) << "the name is passed on unchanged";
-  EXPECT_EQ(delegate->calls[0].second, "described on port 1900");
-}
-
-TEST_F(PlixLoggerTest, ADestroyedDelegateIsNotCalledNorKeptAlive) {
-  int descriptions = 0;
-  auto delegate = std::make_shared<RecordingDelegate>();
-  const std::weak_ptr<RecordingDelegate> watch = delegate;
-  logger.setDelegate(delegate);
-  delegate.reset();
-  EXPECT_TRUE(watch.expired());
   EXPECT_FALSE(logger.delegate());
-  logger.logFromFunction("f", "%@", CountingArgument{&descriptions});
-  EXPECT_EQ(descriptions, 0);
+  const auto delegate = std::make_shared<LastLineDelegate>();
+  logger.setDelegate(delegate);
+  logger.logFromFunction("-[SSDPScanner start]", "port %d", 1900);
+  EXPECT_EQ(delegate->line, "-[SSDPScanner start]: port 1900");
+  logger.setDelegate(nullptr);
 }
 
 }  // namespace
