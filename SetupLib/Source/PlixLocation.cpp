@@ -1,6 +1,6 @@
 #include "SetupLib/Source/PlixLocation.h"
 
-#include "SetupLib/Source/SetupJsonLookupsPending.h"
+#include "SetupLib/Source/SetupJsonLookup.h"
 
 PlixLocation::PlixLocation(std::optional<PlixCoordinates> coordinates,
                            std::optional<std::string> countryCode)

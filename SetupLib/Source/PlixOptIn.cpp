@@ -1,6 +1,6 @@
 #include "SetupLib/Source/PlixOptIn.h"
 
-#include "SetupLib/Source/SetupJsonLookupsPending.h"
+#include "SetupLib/Source/SetupJsonLookup.h"
 #include "platform/core/Format.h"
 
 PlixOptIn::PlixOptIn(bool sendCrashReports, bool sendStatsReports, bool sendDeviceID)

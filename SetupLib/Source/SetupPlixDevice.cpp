@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "SetupLib/Source/SetupBase64.h"
-#include "SetupLib/Source/SetupJsonLookupsPending.h"
+#include "SetupLib/Source/SetupJsonLookup.h"
 
 namespace {
 
