@@ -78,70 +78,52 @@ void drainMain() {
   }
 }
 
-void BM_Baseline_PostAndRun(benchmark::State& state) {
-  BaselineQueue queue;
+// Posts batches of state.range(0) counting tasks through `post`, then runs them with `drain`.
+template <class Post, class Drain>
+void measureBatches(benchmark::State& state, Post post, Drain drain) {
   long counter = 0;
   for (auto _ : state) {
-    for (int i = 0; i < state.range(0); ++i) queue.post([&counter] { ++counter; });
-    queue.runReady();
+    for (int i = 0; i < state.range(0); ++i) post([&counter] { ++counter; });
+    drain();
   }
   benchmark::DoNotOptimize(counter);
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Baseline_PostAndRun(benchmark::State& state) {
+  BaselineQueue queue;
+  measureBatches(
+      state, [&](Task task) { queue.post(std::move(task)); }, [&] { queue.runReady(); });
 }
 
 void BM_RunLoop_PostAndRun(benchmark::State& state) {
   auto& loop = platform::RunLoop::main();
-  long counter = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < state.range(0); ++i) loop.post([&counter] { ++counter; });
-    drainMain();
-  }
-  benchmark::DoNotOptimize(counter);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  measureBatches(
+      state, [&](Task task) { loop.post(std::move(task)); }, drainMain);
 }
 
 void BM_MainQueue_AsyncAndRun(benchmark::State& state) {
   const auto main = platform::DispatchQueue::main();
-  long counter = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < state.range(0); ++i) main->async([&counter] { ++counter; });
-    drainMain();
-  }
-  benchmark::DoNotOptimize(counter);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  measureBatches(
+      state, [&](Task task) { main->async(std::move(task)); }, drainMain);
 }
 
 void BM_Baseline_Timers(benchmark::State& state) {
   BaselineQueue queue;
-  long counter = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < state.range(0); ++i) queue.postAfter(0, [&counter] { ++counter; });
-    queue.runReady();
-  }
-  benchmark::DoNotOptimize(counter);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  measureBatches(
+      state, [&](Task task) { queue.postAfter(0, std::move(task)); }, [&] { queue.runReady(); });
 }
 
 void BM_RunLoop_Timers(benchmark::State& state) {
   auto& loop = platform::RunLoop::main();
-  long counter = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < state.range(0); ++i) loop.postAfter(0, [&counter] { ++counter; });
-    drainMain();
-  }
-  benchmark::DoNotOptimize(counter);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  measureBatches(
+      state, [&](Task task) { loop.postAfter(0, std::move(task)); }, drainMain);
 }
 
 void BM_MainQueue_After(benchmark::State& state) {
   const auto main = platform::DispatchQueue::main();
-  long counter = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < state.range(0); ++i) main->after(0, [&counter] { ++counter; });
-    drainMain();
-  }
-  benchmark::DoNotOptimize(counter);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  measureBatches(
+      state, [&](Task task) { main->after(0, std::move(task)); }, drainMain);
 }
 
 }  // namespace
