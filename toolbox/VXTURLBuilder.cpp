@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <functional>
 
 #include "platform/core/Assert.h"

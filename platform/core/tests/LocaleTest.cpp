@@ -1,51 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/core/Locale.h"
+#include "tests/fixtures/ScopedLocaleEnvironment.h"
 
 namespace {
 
 using platform::Locale;
 
-// Sets the locale variables for one test and restores them.
-class LocaleEnvironment {
- public:
-  LocaleEnvironment(const char* language, const char* lcAll, const char* lang) {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-      ::unsetenv(name);
-    }
-    if (language) ::setenv("LANGUAGE", language, 1);
-    if (lcAll) ::setenv("LC_ALL", lcAll, 1);
-    if (lang) ::setenv("LANG", lang, 1);
-  }
-  ~LocaleEnvironment() {
-    for (const auto& [name, value] : saved_)
-      value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-  }
-
- private:
-  static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
 TEST(LocaleTest, PreferredLanguagesAndCurrentLocaleFromTheEnvironment) {
   {
-    LocaleEnvironment env("en_GB:fr::de_DE.UTF-8", nullptr, "sv_SE.UTF-8");
+    ScopedLocaleEnvironment env("en_GB:fr::de_DE.UTF-8", nullptr, "sv_SE.UTF-8");
     EXPECT_EQ(Locale::preferredLanguages(), (std::vector<std::string>{"en-GB", "fr", "de-DE"}));
     EXPECT_EQ(Locale::current().identifier(), "sv_SE");
     EXPECT_EQ(Locale::current().countryCode(), "SE");
   }
   {
-    LocaleEnvironment env(nullptr, "C.UTF-8", "fr_FR");
+    ScopedLocaleEnvironment env(nullptr, "C.UTF-8", "fr_FR");
     EXPECT_TRUE(Locale::preferredLanguages().empty());
     EXPECT_EQ(Locale::current().languageCode(), "");
   }
   {
-    LocaleEnvironment env(nullptr, nullptr, "pt_BR.UTF-8@x");
+    ScopedLocaleEnvironment env(nullptr, nullptr, "pt_BR.UTF-8@x");
     EXPECT_EQ(Locale::preferredLanguages(), std::vector<std::string>{"pt-BR"});
   }
 }

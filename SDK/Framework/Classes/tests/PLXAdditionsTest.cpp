@@ -8,6 +8,7 @@
 #include "SDK/Framework/Classes/PLXDataAdditions.h"
 #include "SDK/Framework/Classes/PLXLocaleAdditions.h"
 #include "SDK/Framework/Classes/PLXNetServiceAdditions.h"
+#include "tests/fixtures/ScopedLocaleEnvironment.h"
 
 namespace {
 
@@ -54,40 +55,20 @@ TEST(PLXDataAdditionsTest, Base64PadsRemainders) {
   EXPECT_EQ(plx_base64EncodedString({}), "");
 }
 
-class ScopedLocaleEnvironment {
- public:
-  ScopedLocaleEnvironment(const char* language, const char* lang) {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-      ::unsetenv(name);
-    }
-    if (language) ::setenv("LANGUAGE", language, 1);
-    if (lang) ::setenv("LANG", lang, 1);
-  }
-  ~ScopedLocaleEnvironment() {
-    for (const auto& [name, value] : saved_)
-      value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
 TEST(PLXLocaleAdditionsTest, ApplicationLocaleAndPreferredLanguage) {
   {
-    ScopedLocaleEnvironment env("fr", "de_CH.UTF-8");
+    ScopedLocaleEnvironment env("fr", nullptr, "de_CH.UTF-8");
     EXPECT_EQ(plx_applicationLocaleIdentifier(), "fr_CH");
     EXPECT_EQ(plx_preferredLanguageCode(), "fr");
     EXPECT_TRUE(plx_isTimeFormat24Hour());
   }
   {
-    ScopedLocaleEnvironment env(nullptr, "C");
+    ScopedLocaleEnvironment env(nullptr, nullptr, "C");
     EXPECT_EQ(plx_applicationLocaleIdentifier(), "en_US");
     EXPECT_EQ(plx_preferredLanguageCode(), "en_US");
   }
   {
-    ScopedLocaleEnvironment env(nullptr, "en_US.UTF-8");
+    ScopedLocaleEnvironment env(nullptr, nullptr, "en_US.UTF-8");
     EXPECT_FALSE(plx_isTimeFormat24Hour());
     EXPECT_EQ(plx_preferredLanguageCode(), "en-US");
   }
