@@ -1,8 +1,7 @@
 #include "SDK/Framework/Classes/PLXDataAdditions.h"
 
-#include "toolbox/VXTStringEncoding.h"
+#include "platform/core/Base64.h"
 
 std::string plx_base64EncodedString(std::span<const std::uint8_t> data) {
-  static const auto encoding = VXTStringEncoding::rfc4648Base64StringEncoding();
-  return encoding->encode(data);
+  return platform::base64Encode(data);
 }
