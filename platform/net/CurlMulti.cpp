@@ -37,6 +37,7 @@ CurlMulti::~CurlMulti() {
   clients_.clear();
   for (const auto& [fd, watch] : sockets_) watch.cancel();
   timerWatch_.cancel();
+  for (CURL* easy : spareEasies_) curl_easy_cleanup(easy);
   curl_multi_cleanup(multi_);
   close(timerFd_);
 }
@@ -47,22 +48,42 @@ void CurlMulti::add(CURL* easy, std::shared_ptr<Client> client) {
   curl_multi_add_handle(multi_, easy);
 }
 
-void CurlMulti::remove(CURL* easy) {
+CURL* CurlMulti::makeEasy() {
+  if (spareEasies_.empty()) return curl_easy_init();
+  CURL* easy = spareEasies_.back();
+  spareEasies_.pop_back();
+  return easy;
+}
+
+void CurlMulti::remove(CURL* easy, bool recycle) {
   const auto it = clients_.find(easy);
-  if (it == clients_.end()) return;
+  if (it == clients_.end()) {
+    if (recycle) detach(easy, true);
+    return;
+  }
   if (!insideCurl_) {
-    curl_multi_remove_handle(multi_, easy);
     clients_.erase(it);
+    detach(easy, recycle);
     return;
   }
   // curl forbids removal from its own callbacks; the client stays alive until it is done.
-  loop_.post([this, easy, client = it->second] {
+  loop_.post([this, easy, recycle, client = it->second] {
     const auto again = clients_.find(easy);
-    if (again != clients_.end() && again->second == client) {
-      curl_multi_remove_handle(multi_, easy);
-      clients_.erase(again);
-    }
+    if (again != clients_.end() && again->second == client) clients_.erase(again);
+    detach(easy, recycle);
   });
+}
+
+void CurlMulti::detach(CURL* easy, bool recycle) {
+  curl_multi_remove_handle(multi_, easy);
+  if (!recycle) return;
+  constexpr size_t kMaxSpare = 8;
+  if (spareEasies_.size() >= kMaxSpare) {
+    curl_easy_cleanup(easy);
+    return;
+  }
+  curl_easy_reset(easy);
+  spareEasies_.push_back(easy);
 }
 
 int CurlMulti::onSocket(CURL*, curl_socket_t fd, int what, void* self, void*) {
@@ -95,7 +116,13 @@ int CurlMulti::onTimer(CURLM*, long timeoutMs, void* self) {
   auto& multi = *static_cast<CurlMulti*>(self);
   itimerspec spec{};
   if (timeoutMs == 0) {
-    multi.loop_.post([&multi] { multi.drive(CURL_SOCKET_TIMEOUT, 0); });
+    if (!multi.drivePosted_) {
+      multi.drivePosted_ = true;
+      multi.loop_.post([&multi] {
+        multi.drivePosted_ = false;
+        multi.drive(CURL_SOCKET_TIMEOUT, 0);
+      });
+    }
   } else if (timeoutMs > 0) {
     spec.it_value.tv_sec = timeoutMs / 1000;
     spec.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/core/RunLoop.h"
 
@@ -31,22 +32,28 @@ class CurlMulti {
   static CurlMulti& current();
 
   RunLoop& loop() const { return loop_; }
+  // A fresh easy handle, reused from finished transfers where possible.
+  CURL* makeEasy();
   // Starts a transfer; the multi holds the client until the transfer is done or removed.
   void add(CURL* easy, std::shared_ptr<Client> client);
-  // Stops a transfer. Inside a curl callback the removal waits for curl to return.
-  void remove(CURL* easy);
+  // Stops a transfer (inside a curl callback, once curl has returned). With recycle the multi
+  // takes the handle back, and the caller must not use it any more.
+  void remove(CURL* easy, bool recycle = false);
 
  private:
   CurlMulti();
   static int onSocket(CURL* easy, curl_socket_t fd, int what, void* self, void* socketData);
   static int onTimer(CURLM* multi, long timeoutMs, void* self);
   void drive(curl_socket_t fd, int events);
+  void detach(CURL* easy, bool recycle);
 
   RunLoop& loop_;
   CURLM* multi_;
   int timerFd_;
   FdWatchHandle timerWatch_;
   bool insideCurl_ = false;
+  bool drivePosted_ = false;
+  std::vector<CURL*> spareEasies_;
   std::map<curl_socket_t, FdWatchHandle> sockets_;
   std::map<CURL*, std::shared_ptr<Client>> clients_;
 };

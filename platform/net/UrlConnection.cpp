@@ -128,7 +128,7 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
   State(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate)
       : original(request), current(std::move(request)), delegate_(std::move(delegate)) {}
   ~State() override {
-    if (easy_) curl_easy_cleanup(easy_);
+    if (easy_) curl_easy_cleanup(easy_);  // only when the connection never got to its end
     curl_slist_free_all(headerList_);
   }
 
@@ -223,7 +223,7 @@ void UrlConnection::State::beginAttempt() {
     multi_->remove(easy_);
     curl_easy_reset(easy_);
   } else {
-    easy_ = curl_easy_init();
+    easy_ = multi_->makeEasy();
     PLATFORM_ASSERT(easy_, "Cannot create a transfer");
   }
   ++generation_;
@@ -601,7 +601,7 @@ void UrlConnection::State::end() {
   if (ended_) return;
   ended_ = true;
   idleTimer_.cancel();
-  if (easy_) multi_->remove(easy_);
+  if (easy_) multi_->remove(std::exchange(easy_, nullptr), true);
   events_.clear();
   owner_.reset();
 }
