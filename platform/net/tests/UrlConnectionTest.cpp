@@ -428,4 +428,42 @@ TEST_F(UrlConnectionTest, CallbacksArriveOnTheLoopThatStartedTheConnection) {
   worker.join();
 }
 
+TEST(UrlConnectionTlsTest, ServerTrustIsTheDelegatesCall) {
+  TestHttpServer server(TestHttpServer::Transport::kTls);
+  server.route("GET", "/s", Reply::text(200, "secret"));
+  const auto fetch = [&](std::shared_ptr<Recorder> recorder) {
+    auto connection = UrlConnection::create(UrlRequest(*Url::parse(server.url("/s"))), recorder);
+    connection->start();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return recorder->done; }, 10));
+    EXPECT_FALSE(recorder->wrongThread);
+    return recorder->events;
+  };
+  const std::string refused = "fail " + std::to_string(UrlError::kSecureConnectionFailed);
+
+  auto byDefault = std::make_shared<Recorder>();
+  std::optional<UrlAuthenticationChallenge> seen;
+  byDefault->onChallenge = [&](const UrlAuthenticationChallenge& challenge) {
+    seen = challenge;
+    return UrlChallengeAnswer::performDefaultHandling();
+  };
+  EXPECT_EQ(fetch(byDefault), (Events{"challenge ServerTrust 0", refused}));
+  ASSERT_TRUE(seen);
+  EXPECT_FALSE(seen->trustedBySystem);
+  EXPECT_FALSE(seen->trustFailureReason.empty());
+  ASSERT_EQ(seen->certificateChain.size(), 1u);
+  EXPECT_EQ(seen->certificateChain[0], server.certificate());
+  EXPECT_EQ(server.requestCount(), 0u) << "nothing is sent to an untrusted server";
+
+  auto trusting = std::make_shared<Recorder>();
+  trusting->onChallenge = [](const UrlAuthenticationChallenge&) {
+    return UrlChallengeAnswer::useCredential(UrlCredential::forServerTrust());
+  };
+  EXPECT_EQ(fetch(trusting), (Events{"challenge ServerTrust 0", "response 200", "data", "finish"}));
+  EXPECT_EQ(trusting->body, "secret");
+
+  // A connection only that delegate trusted is not handed to the next request.
+  EXPECT_EQ(fetch(std::make_shared<Recorder>()), (Events{"challenge ServerTrust 0", refused}));
+  EXPECT_EQ(server.requestCount(), 1u);
+}
+
 }  // namespace
