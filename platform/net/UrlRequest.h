@@ -32,7 +32,7 @@ class UrlRequest {
   std::optional<std::string> valueForHeader(std::string_view name) const {
     return headers_.value(name);
   }
-  // Sets the field, or removes it when value is empty.
+  // Sets the field, or removes it when there is no value.
   void setValueForHeader(std::string_view name, std::optional<std::string> value);
   void addValueForHeader(std::string_view name, std::string value) {
     headers_.add(name, std::move(value));
