@@ -163,7 +163,8 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
   void conclude(std::optional<Error> error);
   void end();
   void queue(Event event) { events_.emplace_back(generation_, std::move(event)); }
-  void noteActivity() { lastActivity_ = RunLoop::now(); }
+  // Callbacks only mark activity; the time is read once per turn of curl.
+  void noteActivity() { active_ = true; }
   void armIdleTimer(double delay);
   void onIdleTimer();
 
@@ -190,6 +191,7 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
   int authFailures_ = 0;
   std::optional<UrlCredential> credential_;
 
+  bool active_ = false;
   double lastActivity_ = 0;
   TaskHandle idleTimer_;
 };
@@ -205,7 +207,7 @@ void UrlConnection::State::start(std::shared_ptr<UrlConnection> owner) {
     });
     return;
   }
-  noteActivity();
+  lastActivity_ = RunLoop::now();
   if (current.timeout() > 0) armIdleTimer(current.timeout());
   beginAttempt();
 }
@@ -440,6 +442,10 @@ void UrlConnection::State::transferDone(CURLcode result) {
 
 void UrlConnection::State::deliverPending() {
   // A delegate that runs the loop again must not see later events before earlier ones.
+  if (active_) {
+    active_ = false;
+    lastActivity_ = RunLoop::now();
+  }
   if (delivering_) return;
   delivering_ = true;
   const auto keep = shared_from_this();
