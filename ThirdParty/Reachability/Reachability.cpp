@@ -1,5 +1,7 @@
 #include "ThirdParty/Reachability/Reachability.h"
 
+#include "platform/core/NotificationCenter.h"
+
 #include "platform/net/RoutingTable.h"
 
 struct Reachability::Private {};
@@ -63,11 +65,9 @@ NetworkStatus Reachability::networkStatusForFlags(std::uint32_t flags) {
 bool Reachability::startNotifier() {
   const std::weak_ptr<Reachability> weakSelf = weak_from_this();
   return reachabilityRef_->schedule([weakSelf](std::uint32_t) {
-    const auto self = weakSelf.lock();
-    if (self && self->observer_) {
-      const auto observer = self->observer_;
-      observer(self);
-    }
+    if (const auto self = weakSelf.lock())
+      platform::NotificationCenter::defaultCenter().post(kNetworkReachabilityChangedNotification,
+                                                         self.get());
   });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,10 +17,8 @@ enum NetworkStatus : int { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaW
 // change on the run loop of the thread that started the notifier.
 class Reachability : public std::enable_shared_from_this<Reachability> {
  public:
-  // Receives kNetworkReachabilityChangedNotification with the changed object; observers ask
-  // currentReachabilityStatus().
-  using ChangeObserver = std::function<void(const std::shared_ptr<Reachability>&)>;
-
+  // Each change posts kNetworkReachabilityChangedNotification on the default centre with the
+  // Reachability as sender and no user info; observers ask currentReachabilityStatus().
   // Each takes an optional routing source (the kernel's when null).
   static std::shared_ptr<Reachability> reachabilityWithHostName(
       const std::string& hostName, std::shared_ptr<platform::RoutingSource> source = nullptr);
@@ -34,8 +31,6 @@ class Reachability : public std::enable_shared_from_this<Reachability> {
 
   static NetworkStatus localWiFiStatusForFlags(std::uint32_t flags);
   static NetworkStatus networkStatusForFlags(std::uint32_t flags);
-
-  void setChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
 
   bool startNotifier();
   void stopNotifier();
@@ -50,5 +45,4 @@ class Reachability : public std::enable_shared_from_this<Reachability> {
  private:
   std::shared_ptr<platform::NetworkReachability> reachabilityRef_;
   bool localWiFiRef_;
-  ChangeObserver observer_;
 };

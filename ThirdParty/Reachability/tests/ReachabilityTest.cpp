@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/NotificationCenter.h"
+
 #include "ThirdParty/Reachability/Reachability.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/FakeRoutingSource.h"
@@ -47,15 +49,19 @@ TEST(ReachabilityTest, EachChangeIsAnnouncedOnceWithItsObject) {
   EXPECT_EQ(wifi->currentReachabilityStatus(), NotReachable);
   EXPECT_EQ(internet->currentReachabilityStatus(), NotReachable);
 
-  std::vector<std::pair<std::shared_ptr<Reachability>, NetworkStatus>> announced;
-  wifi->setChangeObserver([&](const std::shared_ptr<Reachability>& changed) {
-    announced.emplace_back(changed, changed->currentReachabilityStatus());
-  });
+  std::vector<std::pair<const Reachability*, NetworkStatus>> announced;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      kNetworkReachabilityChangedNotification, [&](const platform::Notification& note) {
+        const auto* changed = note.senderAs<Reachability>();
+        ASSERT_NE(changed, nullptr);
+        EXPECT_TRUE(note.userInfo().empty());
+        announced.emplace_back(changed, changed->currentReachabilityStatus());
+      });
   ASSERT_TRUE(wifi->startNotifier());
   source->setTable(lan(true));
   platform::RunLoop::main().runReady();
   ASSERT_EQ(announced.size(), 1u);
-  EXPECT_EQ(announced[0].first, wifi);
+  EXPECT_EQ(announced[0].first, wifi.get());
   EXPECT_EQ(announced[0].second, ReachableViaWiFi);
   EXPECT_EQ(internet->currentReachabilityStatus(), ReachableViaWiFi);
   EXPECT_FALSE(internet->connectionRequired());
