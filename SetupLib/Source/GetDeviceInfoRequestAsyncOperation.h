@@ -14,7 +14,7 @@ class GetDeviceInfoRequestAsyncOperation : public NetworkRequestAsyncOperation {
 
   const std::shared_ptr<SetupPlixDevice>& device() const;
 
- private:
+ protected:
   friend class NetworkRequestAsyncOperation;
   using NetworkRequestAsyncOperation::NetworkRequestAsyncOperation;
 };
