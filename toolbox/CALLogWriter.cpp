@@ -3,6 +3,7 @@
 #include "platform/core/Format.h"
 #include "toolbox/CALDefaultPasteboardFactory.h"
 #include "toolbox/CALLogDescription.h"
+#include "toolbox/VXTLogger.h"
 
 std::shared_ptr<CALLogWriter> CALLogWriter::activatedLoggerForDebuggingWithLogIdentifier(
     const std::string&, std::uint32_t) {
@@ -40,6 +41,25 @@ std::uint32_t CALLogWriter::logIndex() const {
 std::uint32_t CALLogWriter::logCount() const {
   const std::lock_guard lock(mutex_);
   return logCount_;
+}
+
+void CALLogWriter::logMessage(const std::string& message, VXTLoggerLevel level) {
+  if (const auto original = originalWriter()) original->logMessage(message, level);
+  logMessage(message);
+}
+
+void CALLogWriter::makeActive() {
+  const auto logger = VXTLogger::sharedLogger();
+  {
+    const std::lock_guard lock(mutex_);
+    originalWriter_ = logger->writer();
+  }
+  logger->setWriter(shared_from_this());
+}
+
+std::shared_ptr<VXTLogWriter> CALLogWriter::originalWriter() const {
+  const std::lock_guard lock(mutex_);
+  return originalWriter_;
 }
 
 void CALLogWriter::logMessage(const std::string& message) {

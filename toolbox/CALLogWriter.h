@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "toolbox/CALPasteboardFactory.h"
+#include "toolbox/VXTLogWriter.h"
 
 // Writes log lines into a ring of named pasteboards, one line per pasteboard, with a
 // description pasteboard that tells where the ring starts and how full it is.
-class CALLogWriter {
+class CALLogWriter : public VXTLogWriter, public std::enable_shared_from_this<CALLogWriter> {
  public:
   // Debug rings are not kept: always null.
   static std::shared_ptr<CALLogWriter> activatedLoggerForDebuggingWithLogIdentifier(
@@ -23,6 +24,11 @@ class CALLogWriter {
 
   // Thread-safe: lines from several threads are stored one at a time.
   void logMessage(const std::string& message);
+  // As a writer in front of another: passes the line on, then keeps it in the ring.
+  void logMessage(const std::string& message, VXTLoggerLevel level) override;
+  // Puts this writer in front of the shared logger's current writer.
+  void makeActive();
+  std::shared_ptr<VXTLogWriter> originalWriter() const;
   void updateLogDescription();
   void createLogItemPasteboardWithIndex(std::uint32_t index);
 
@@ -40,5 +46,6 @@ class CALLogWriter {
   std::vector<std::shared_ptr<platform::NamedPasteboard>> logItems_;
   std::uint32_t logIndex_ = 0;
   std::uint32_t logCount_ = 0;
+  std::shared_ptr<VXTLogWriter> originalWriter_;
   mutable std::mutex mutex_;
 };

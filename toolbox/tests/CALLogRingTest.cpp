@@ -7,6 +7,7 @@
 #include "toolbox/CALLogDescription.h"
 #include "toolbox/CALLogReader.h"
 #include "toolbox/CALLogWriter.h"
+#include "toolbox/VXTLogger.h"
 
 namespace {
 
@@ -91,6 +92,32 @@ TEST_F(CALLogRingTest, RingOfNoLinesKeepsNothing) {
 
 TEST(CALLogWriterTest, DebugFactoryGivesNoWriter) {
   EXPECT_EQ(CALLogWriter::activatedLoggerForDebuggingWithLogIdentifier("x", 10), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct RecordingWriter : VXTLogWriter {
+  void logMessage(const std::string& message, VXTLoggerLevel) override { lines.push_back(message); }
+  Lines lines;
+};
+
+TEST_F(CALLogRingTest, ActiveWriterKeepsSharedLoggerLinesAndPassesThemOn) {
+  const auto previousLogger = VXTLogger::sharedLogger();
+  const auto recorder = std::make_shared<RecordingWriter>();
+  VXTLogger::setSharedLogger(VXTLogger::loggerWithWriter(recorder, nullptr, nullptr));
+
+  const auto writer = std::make_shared<CALLogWriter>("ring", 2, factory);
+  writer->makeActive();
+  EXPECT_EQ(writer->originalWriter(), recorder);
+  VXTLogger::sharedLogger()->logError("first %d", 1);
+  VXTLogger::sharedLogger()->logError("second");
+  VXTLogger::sharedLogger()->logError("third");
+
+  EXPECT_EQ(recorder->lines, (Lines{"first 1", "second", "third"}));
+  EXPECT_EQ(read(), (Lines{"second", "third"}));
+  VXTLogger::setSharedLogger(previousLogger);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "SDK/Framework/Classes/PLXNetworkReachability.h"
 
+#include "SDK/Framework/Classes/PLXLogger.h"
 #include "platform/core/Assert.h"
 #include "platform/net/RoutingTable.h"
 
@@ -46,6 +47,7 @@ void PLXNetworkReachability::stopMonitoring() {
 
 bool PLXNetworkReachability::updateStatus() {
   PLATFORM_ASSERT(reachabilityRef_ != nullptr, "updateStatus called with NULL _reachabilityRef");
+  PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "updateStatus");
   const auto flags = reachabilityRef_->flags();
   const int status = flags ? localWiFiStatusForFlags(*flags) : kStatusNoLocalWiFi;
   const auto bssid = currentWiFiBSSID();
