@@ -5,6 +5,10 @@
 
 #include "SetupLib/Source/SSDPResponse.h"
 #include "SetupLib/Source/SSDPScanner.h"
+#include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
+#include "tests/fixtures/SSDPResponder.h"
+#include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
 
@@ -100,6 +104,38 @@ TEST(SSDPScannerTest, OnlyLiveWellFormedAnswersReachTheDelegateWhileScanning) {
   scanner->stopScan();
   scanner->stopScan();
   EXPECT_FALSE(scanner->isScanning());
+}
+
+}  // namespace
+
+namespace {
+
+class LocationDelegate : public SSDPScannerDelegate {
+ public:
+  void didReceiveScanResponse(const SSDPResponse& response) override {
+    locations.push_back(response.location.value_or(""));
+  }
+  std::vector<std::string> locations;
+};
+
+TEST(SSDPScannerNamespaceTest, FindsAResponderOnItsOwnLoopback) {
+  KB_REQUIRE_ROOT_FOR_NAMESPACES();
+  fixtures::ScopedNetworkNamespace ns(platform::format("kb-ssdp-%d", ::getpid()));
+  ASSERT_TRUE(ns.entered());
+  ASSERT_TRUE(ns.run("ip -n %@ link set lo up"));
+  fixtures::SSDPResponder::Config config;
+  config.location = "http://127.0.0.1:8008/ssdp/device-desc.xml";
+  config.usn = "uuid:ns-device::urn:dial-multiscreen-org:device:dial:1";
+  fixtures::SSDPResponder responder(config);
+
+  const auto scanner = SSDPScanner::create("urn:dial-multiscreen-org:device:dial:1", 1.0, 1.0,
+                                           {"239.255.255.250", 1900, "127.0.0.1"});
+  const auto delegate = std::make_shared<LocationDelegate>();
+  scanner->setDelegate(delegate);
+  scanner->startScan();
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !delegate->locations.empty(); }, 5));
+  EXPECT_EQ(delegate->locations.front(), config.location);
+  scanner->stopScan();
 }
 
 }  // namespace
