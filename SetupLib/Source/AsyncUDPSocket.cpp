@@ -522,53 +522,41 @@ void AsyncUDPSocket::maybeScheduleClose() {
 
 // ----- Information
 
-namespace {
-
-std::optional<platform::SocketAddress> addressOf(const std::optional<SocketAddressBytes>& bytes) {
+// The IPv4 socket's address when it exists, else the IPv6 socket's: its own or its peer's.
+std::optional<platform::SocketAddress> AsyncUDPSocket::currentAddress(bool peer) const {
+  const Family& family = ipv4_.socket ? ipv4_ : ipv6_;
+  if (!family.socket) return std::nullopt;
+  const auto bytes = peer ? family.socket->peerAddress() : family.socket->localAddress();
   if (!bytes) return std::nullopt;
   return platform::SocketAddress::fromBytes(*bytes);
 }
 
-}  // namespace
-
 std::optional<std::string> AsyncUDPSocket::localHost() {
   if (cachedLocalHost_) return cachedLocalHost_;
-  const Family& family = ipv4_.socket ? ipv4_ : ipv6_;
-  if (!family.socket) return std::nullopt;
-  const auto address = addressOf(family.socket->localAddress());
-  if (!address) return std::nullopt;
-  if (bound_) cachedLocalHost_ = address->address;
-  return address->address;
+  const auto address = currentAddress(false);
+  if (address && bound_) cachedLocalHost_ = address->address;
+  return address ? std::optional(address->address) : std::nullopt;
 }
 
 std::uint16_t AsyncUDPSocket::localPort() {
   if (cachedLocalPort_ != 0) return cachedLocalPort_;
-  const Family& family = ipv4_.socket ? ipv4_ : ipv6_;
-  if (!family.socket) return 0;
-  const auto address = addressOf(family.socket->localAddress());
-  if (!address) return 0;
-  if (bound_) cachedLocalPort_ = address->port;
-  return address->port;
+  const auto address = currentAddress(false);
+  if (address && bound_) cachedLocalPort_ = address->port;
+  return address ? address->port : 0;
 }
 
 std::optional<std::string> AsyncUDPSocket::connectedHost() {
   if (cachedConnectedHost_) return cachedConnectedHost_;
-  const Family& family = ipv4_.socket ? ipv4_ : ipv6_;
-  if (!family.socket) return std::nullopt;
-  const auto address = addressOf(family.socket->peerAddress());
-  if (!address) return std::nullopt;
-  if (connected_) cachedConnectedHost_ = address->address;
-  return address->address;
+  const auto address = currentAddress(true);
+  if (address && connected_) cachedConnectedHost_ = address->address;
+  return address ? std::optional(address->address) : std::nullopt;
 }
 
 std::uint16_t AsyncUDPSocket::connectedPort() {
   if (cachedConnectedPort_ != 0) return cachedConnectedPort_;
-  const Family& family = ipv4_.socket ? ipv4_ : ipv6_;
-  if (!family.socket) return 0;
-  const auto address = addressOf(family.socket->peerAddress());
-  if (!address) return 0;
-  if (connected_) cachedConnectedPort_ = address->port;
-  return address->port;
+  const auto address = currentAddress(true);
+  if (address && connected_) cachedConnectedPort_ = address->port;
+  return address ? address->port : 0;
 }
 
 bool AsyncUDPSocket::isConnectedToHost(const std::string& host, std::uint16_t port) {

@@ -10,6 +10,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/DatagramSocket.h"
+#include "platform/net/SocketAddress.h"
 
 class AsyncUDPSocket;
 
@@ -164,6 +165,7 @@ class AsyncUDPSocket : public std::enable_shared_from_this<AsyncUDPSocket> {
   void doReceiveTimeout();
   void maybeScheduleClose();
   void cancelDelayedSteps();
+  std::optional<platform::SocketAddress> currentAddress(bool peer) const;
 
   std::weak_ptr<AsyncUDPSocketDelegate> delegate_;
   long userData_;
