@@ -1,15 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/NetworkReachability.h"
 #include "tests/fixtures/FakeRoutingSource.h"
+#include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
 
@@ -75,50 +73,9 @@ TEST(NetworkReachabilityTest, HostNamesAreJudgedByTheirRoute) {
   EXPECT_EQ(NetworkReachability::withHostName("localhost", source)->flags(), kReachable | kDirect);
 }
 
-// Enters a network namespace of its own on this thread and leaves and deletes it when
-// destroyed, whatever happened in between.
-class ScopedNetworkNamespace {
- public:
-  explicit ScopedNetworkNamespace(std::string name) : name_(std::move(name)) {
-    original_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    if (original_ < 0 || !run("ip netns add %@")) return;
-    created_ = true;
-    const int fd = ::open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
-    entered_ = fd >= 0 && ::setns(fd, CLONE_NEWNET) == 0;
-    if (fd >= 0) ::close(fd);
-  }
-  ~ScopedNetworkNamespace() {
-    if (entered_) ::setns(original_, CLONE_NEWNET);
-    if (original_ >= 0) ::close(original_);
-    if (created_) run("ip netns del %@");
-  }
-  ScopedNetworkNamespace(const ScopedNetworkNamespace&) = delete;
-  ScopedNetworkNamespace& operator=(const ScopedNetworkNamespace&) = delete;
-
-  bool entered() const { return entered_; }
-  // Runs an ip(8) command with "%@" standing for the namespace name.
-  bool run(const char* command) const {
-    return std::system(platform::format(command, name_).c_str()) == 0;
-  }
-
- private:
-  std::string name_;
-  int original_ = -1;
-  bool created_ = false;
-  bool entered_ = false;
-};
-
-bool runningUnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
 TEST(NetworkReachabilityNamespaceTest, LinkUpAndDownFireTheCallbackOnTheMainLoop) {
-  if (::geteuid() != 0) {
-    if (runningUnderCi()) FAIL() << "CI must run this test as root";
-    GTEST_SKIP() << "creating a network namespace needs root; run the tests as root";
-  }
-  ScopedNetworkNamespace ns(platform::format("kb-reach-%d", ::getpid()));
+  KB_REQUIRE_ROOT_FOR_NAMESPACES();
+  fixtures::ScopedNetworkNamespace ns(platform::format("kb-reach-%d", ::getpid()));
   ASSERT_TRUE(ns.entered());
   ASSERT_TRUE(ns.run("ip -n %@ link add kbv0 type veth peer name kbv1"));
   ASSERT_TRUE(ns.run("ip -n %@ addr add 192.0.2.1/24 dev kbv0"));
