@@ -15,6 +15,10 @@ MimeData MimeData::mimeDataWithJSONObject(const platform::Json& value) {
   return withTextData(platform::writeJson(value), "application/json");
 }
 
+MimeData MimeData::mimeDataWithURL(const platform::Url& url) {
+  return withTextData(url.absoluteString(), "text/url");
+}
+
 std::string MimeData::textData() const {
   return data_ ? std::string(data_->begin(), data_->end()) : std::string();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/Url.h"
 
 // A request or reply body with its MIME type.
 class MimeData {
@@ -18,6 +19,8 @@ class MimeData {
   static MimeData withTextData(std::string_view text, std::string type);
   // "application/json" with the value's compact JSON text.
   static MimeData mimeDataWithJSONObject(const platform::Json& value);
+  // "text/url" with the URL's absolute text.
+  static MimeData mimeDataWithURL(const platform::Url& url);
 
   const std::optional<std::vector<std::uint8_t>>& data() const { return data_; }
   const std::optional<std::string>& type() const { return type_; }

@@ -15,6 +15,18 @@ class PlixLocale {
     displayName_ = std::move(displayName);
   }
 
+  // Components of the identifier; none when it has none.
+  std::optional<std::string> countryCode() const;
+  std::optional<std::string> languageCode() const;
+  // The name of this locale written in the locale with the given identifier; none without an
+  // identifier.
+  std::optional<std::string> displayNameInLocaleWithIdentifier(
+      const std::string& localeIdentifier) const;
+  // ... in the application's locale (the preferred language with the current country).
+  std::optional<std::string> displayNameInApplicationLocale() const;
+  // ... in this locale itself.
+  std::optional<std::string> displayNameInNativeLocale() const;
+
   // Both texts present and equal on both sides: a record missing either text equals nothing,
   // not even itself.
   bool isEqual(const PlixLocale& other) const;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "platform/core/TimeZone.h"
+
 namespace {
 
 std::string lowercased(std::string_view text) {
@@ -44,4 +46,10 @@ std::optional<PlixTimeZone> PlixTimeZoneUtils::bestMatchTimeZoneToTimeZone(
   for (const auto& zone : plixTimeZones)
     if (zone.gmtOffset() == offsetMinutes) return zone;
   return std::nullopt;
+}
+
+std::optional<PlixTimeZone> PlixTimeZoneUtils::bestMatchSystemTimeZoneInPlixTimeZones(
+    const std::vector<PlixTimeZone>& plixTimeZones) {
+  const auto zone = platform::TimeZone::system();
+  return bestMatchTimeZoneToTimeZone(zone.name(), zone.secondsFromGMT(), plixTimeZones);
 }

@@ -20,4 +20,7 @@ class PlixTimeZoneUtils {
   static std::optional<PlixTimeZone> bestMatchTimeZoneToTimeZone(
       std::string_view timeZoneName, long secondsFromGMT,
       const std::vector<PlixTimeZone>& plixTimeZones);
+  // The same for the system's time zone.
+  static std::optional<PlixTimeZone> bestMatchSystemTimeZoneInPlixTimeZones(
+      const std::vector<PlixTimeZone>& plixTimeZones);
 };

@@ -4,29 +4,12 @@
 
 #include "SetupLib/Source/SetupBase64.h"
 #include "SetupLib/Source/SetupJsonLookup.h"
+#include "platform/net/Ipv4Address.h"
 
 namespace {
 
 constexpr long kMaxKnownSetupProtocolVersion = 5;
 constexpr long kTimeFormatUnknown = -1;
-
-// Four decimal parts of 0 to 255, no leading zeros: the reported address becomes the host of
-// every later request URL, so nothing else is taken from the device.
-bool isIPv4AddressLiteral(const std::string& text) {
-  int parts = 0;
-  size_t i = 0;
-  while (true) {
-    const size_t start = i;
-    int value = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - start < 3)
-      value = value * 10 + (text[i++] - '0');
-    const size_t digits = i - start;
-    if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return false;
-    if (++parts == 4) return i == text.size();
-    if (i >= text.size() || text[i] != '.') return false;
-    ++i;
-  }
-}
 
 bool isPresent(const platform::Json& object, const char* key) {
   const auto it = object.find(key);
@@ -128,8 +111,10 @@ void SetupPlixDevice::readTopLevelFields(const platform::Json& info) {
   noiseLevel_ = setup_integerForKey(info, "noise_level");
   publicKey_ = setup_stringForKey(info, "public_key");
   hasEthernetConnection_ = setup_boolForKey(info, "ethernet_connected");
+  // The reported address becomes the host of every later request URL, so only a plain IPv4
+  // literal is taken.
   if (const auto address = setup_stringForKey(info, "ip_address");
-      address && isIPv4AddressLiteral(*address))
+      address && platform::Ipv4Address::parse(*address))
     setIPAddress(address);
 }
 

@@ -5,6 +5,7 @@
 namespace platform {
 
 std::optional<Ipv4Address> Ipv4Address::parse(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;  // would cut the text short
   const std::string copy(text);
   in_addr address{};
   if (::inet_pton(AF_INET, copy.c_str(), &address) != 1) return std::nullopt;

@@ -155,6 +155,9 @@ TEST(SetupPlixDeviceTest, OnlyAnIPv4LiteralReplacesTheAddress) {
     device.updateWithDeviceInfo(Json{{"ip_address", address}});
     EXPECT_EQ(device.ipAddress(), "192.168.255.249") << address;
   }
+  SetupPlixDevice device("192.168.255.249");
+  device.updateWithDeviceInfo(Json{{"ip_address", std::string("10.0.0.1\0evil", 13)}});
+  EXPECT_EQ(device.ipAddress(), "192.168.255.249");
   for (const char* address : {"10.0.0.7", "0.0.0.0", "255.255.255.255", "192.168.1.100"}) {
     SetupPlixDevice device("192.168.255.249");
     device.updateWithDeviceInfo(Json{{"ip_address", address}});
