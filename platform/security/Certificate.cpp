@@ -8,19 +8,13 @@ Certificate::Certificate(std::unique_ptr<Native> native) : native_(std::move(nat
 Certificate::~Certificate() = default;
 
 std::shared_ptr<const Certificate> Certificate::fromDer(std::span<const std::uint8_t> der) {
-  const unsigned char* cursor = der.data();
-  X509Ptr x509(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
-  if (!x509 || cursor != der.data() + der.size()) return nullptr;
+  X509Ptr x509 = decodeDer<X509Ptr>(der, d2i_X509);
+  if (!x509) return nullptr;
   return std::make_shared<const Certificate>(std::make_unique<Native>(Native{std::move(x509)}));
 }
 
 std::vector<std::uint8_t> Certificate::derData() const {
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(native_->x509.get(), &der);
-  if (length <= 0) return {};
-  std::vector<std::uint8_t> bytes(der, der + length);
-  OPENSSL_free(der);
-  return bytes;
+  return encodeDer<X509>(native_->x509.get(), i2d_X509);
 }
 
 std::optional<std::string> Certificate::subjectSummary() const {

@@ -19,19 +19,13 @@ PublicKey::~PublicKey() = default;
 
 std::shared_ptr<const PublicKey> PublicKey::fromSubjectPublicKeyInfo(
     std::span<const std::uint8_t> der) {
-  const unsigned char* cursor = der.data();
-  EvpPkeyPtr key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size())));
-  if (!key || cursor != der.data() + der.size()) return nullptr;
+  EvpPkeyPtr key = decodeDer<EvpPkeyPtr>(der, d2i_PUBKEY);
+  if (!key) return nullptr;
   return std::make_shared<const PublicKey>(std::make_unique<Native>(Native{std::move(key)}));
 }
 
 std::vector<std::uint8_t> PublicKey::subjectPublicKeyInfo() const {
-  unsigned char* der = nullptr;
-  const int length = i2d_PUBKEY(native_->key.get(), &der);
-  if (length <= 0) return {};
-  std::vector<std::uint8_t> bytes(der, der + length);
-  OPENSSL_free(der);
-  return bytes;
+  return encodeDer<EVP_PKEY>(native_->key.get(), i2d_PUBKEY);
 }
 
 bool PublicKey::verifyPkcs1Sha1Signature(std::span<const std::uint8_t> signature,
