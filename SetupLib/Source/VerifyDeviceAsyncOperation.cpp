@@ -1,0 +1,80 @@
+#include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
+
+#include "SetupLib/Source/GetDeviceInfoRequest.h"
+#include "SetupLib/Source/PlixSecurityUtils.h"
+#include "SetupLib/Source/PlixSetupError.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Random.h"
+
+namespace {
+
+constexpr std::size_t kNonceBytes = 16;
+
+std::string freshNonce() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (const auto byte : platform::Random::bytes(kNonceBytes)) {
+    text.push_back(kHex[byte >> 4]);
+    text.push_back(kHex[byte & 0xF]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::shared_ptr<VerifyDeviceAsyncOperation> VerifyDeviceAsyncOperation::create(
+    std::string userAgent, std::shared_ptr<SetupPlixDevice> device) {
+  std::string nonce = freshNonce();
+  auto request = std::make_shared<GetDeviceInfoRequest>(
+      std::move(userAgent), std::move(device),
+      GetDeviceInfoRequest::kOptionDetail | GetDeviceInfoRequest::kOptionSign, nonce);
+  return make<VerifyDeviceAsyncOperation>(std::move(request), std::move(nonce));
+}
+
+VerifyDeviceAsyncOperation::VerifyDeviceAsyncOperation(
+    std::shared_ptr<GetDeviceInfoRequest> request, std::string nonce)
+    : GetDeviceInfoRequestAsyncOperation(std::move(request)), nonce_(std::move(nonce)) {}
+
+void VerifyDeviceAsyncOperation::didFinishWithError(const std::optional<platform::Error>& error) {
+  if (error) {
+    finish(error);
+  } else if (!device()->hasKnownSetupProtocol()) {
+    finish(PlixSetupError::errorWithCode(PlixSetupError::kUnknownSetupProtocol, std::nullopt,
+                                         shared_from_this()));
+  } else {
+    checkIntegrity();
+  }
+}
+
+void VerifyDeviceAsyncOperation::checkIntegrity() {
+  // The check reads a snapshot: the shared record may change on the main thread meanwhile.
+  const auto snapshot = std::static_pointer_cast<SetupPlixDevice>(device()->copy());
+  const std::weak_ptr<AsyncOperation> weakSelf = shared_from_this();
+  platform::DispatchQueue::global(platform::DispatchQueue::Priority::High)
+      ->async([weakSelf, snapshot, nonce = nonce_] {
+        const bool genuine = PlixSecurityUtils::verifyDeviceIntegrity(*snapshot, nonce);
+        platform::DispatchQueue::main()->async([weakSelf, genuine] {
+          const auto self = std::static_pointer_cast<VerifyDeviceAsyncOperation>(weakSelf.lock());
+          if (!self || self->isCancelled()) return;
+          self->finish(genuine ? std::nullopt
+                               : std::optional<platform::Error>(PlixSetupError::errorWithCode(
+                                     PlixSetupError::kDeviceIntegrityError, std::nullopt, self)));
+        });
+      });
+}
+
+void VerifyDeviceAsyncOperation::finish(const std::optional<platform::Error>& error) {
+  GetDeviceInfoRequestAsyncOperation::didFinishWithError(error);
+}
+
+std::optional<std::vector<plxl::PLXLEvent>> VerifyDeviceAsyncOperation::analyticsEventsInContext(
+    int32_t context) const {
+  plxl::PLXLEvent event;
+  event.set_type(context == 0 ? plxl::AppDeviceSetupGetSorvikInfo
+                              : plxl::AppDeviceSettingsGetSorvikInfo);
+  event.set_timems(static_cast<int64_t>(startTime() * 1000));
+  event.set_durationms(static_cast<int64_t>(duration() * 1000));
+  event.set_value(isSuccessful() ? 1 : 0);
+  event.set_count(retryCount());
+  return std::vector<plxl::PLXLEvent>{event};
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "SetupLib/Source/ConnectToNetworkRequest.h"
+#include "SetupLib/Source/GetConfiguredNetworksRequest.h"
+#include "SetupLib/Source/GetScannedNetworksRequest.h"
+#include "SetupLib/Source/SaveWiFiRequest.h"
+#include "SetupLib/Source/tests/SetupRequestFixture.h"
+
+namespace {
+
+using fixtures::TestHttpServer;
+
+class WiFiRequestsTest : public FakeSetupDeviceTest {
+ protected:
+  void run(const std::shared_ptr<NetworkRequest>& request) {
+    request->setDelegate(recorder);
+    request->execute();
+    ASSERT_TRUE(runUntilEvents());
+  }
+};
+
+TEST_F(WiFiRequestsTest, ConnectSendsTheNetworkInTheDevicesKeyOrder) {
+  struct Case {
+    std::function<void(WiFiNetwork&)> change;
+    const char* body;
+  };
+  const Case cases[] = {
+      {[](WiFiNetwork& n) {
+         n.setSsid("Home");
+         n.setAuthType(WPAAuthWPA2_PSK);
+         n.setCipherType(WPACipherCCMP);
+         n.setWpaID(3);
+         n.setPassword("c2VjcmV0");
+         n.setPasswordIsBase64(true);
+       },
+       R"({"ssid":"Home","wpa_auth":7,"wpa_cipher":4,"wpa_id":3,"scan_ssid":0,"enc_passwd":"c2VjcmV0"})"},
+      {[](WiFiNetwork& n) {
+         n.setSsid("Cafe");
+         n.setAuthType(WPAAuthNoneOpen);
+         n.setScanSSID(true);
+       },
+       R"({"ssid":"Cafe","wpa_auth":1,"wpa_id":0,"scan_ssid":1})"},
+      {[](WiFiNetwork& n) { n.setPassword("plain"); },
+       R"({"wpa_auth":0,"wpa_id":0,"scan_ssid":0,"passwd":"plain"})"},
+  };
+  server.route("POST", "/setup/connect_wifi", TestHttpServer::Reply::text(200, ""));
+  for (const auto& testCase : cases) {
+    recorder->events.clear();
+    WiFiNetwork network;
+    testCase.change(network);
+    run(std::make_shared<ConnectToNetworkRequest>("Kestrelbox/1.0", device, network));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"complete"});
+    EXPECT_EQ(server.requests().back().body, testCase.body);
+  }
+}
+
+TEST_F(WiFiRequestsTest, ScanResultsBecomeNetworksInReplyOrder) {
+  routeJson(
+      "/setup/scan_results",
+      R"([{"ssid":"Home","wpa_auth":7,"wpa_cipher":4,"wpa_id":1,"bssid":"AA:BB","signal_level":-60},
+                 7, {"ssid":"Open","wpa_auth":1}])");
+  const auto request = std::make_shared<GetScannedNetworksRequest>("Kestrelbox/1.0", device);
+  run(request);
+  ASSERT_EQ(request->networks().size(), 2u);
+  const auto& home = request->networks()[0];
+  EXPECT_EQ(home.ssid(), "Home");
+  EXPECT_EQ(home.authType(), 7);
+  EXPECT_EQ(home.cipherType(), 4);
+  EXPECT_EQ(home.wpaID(), 1);
+  EXPECT_EQ(home.address(), "AA:BB");
+  EXPECT_EQ(home.signalLevel(), -60);
+  EXPECT_EQ(request->networks()[1].cipherType(), std::nullopt);
+}
+
+TEST_F(WiFiRequestsTest, ListReplyFailures) {
+  struct Case {
+    int status;
+    const char* type;
+    const char* body;
+    const char* event;
+  };
+  const Case cases[] = {
+      {200, "application/json", "[]", "complete"},
+      {404, "application/json", "[]", "fail 2"},
+      {200, "text/plain", "[]", "fail 4"},
+      {200, "application/json", "{\"ssid\":1}", "fail 4"},
+      {200, "application/json", "[", "fail 4"},
+  };
+  for (const auto& testCase : cases) {
+    recorder->events.clear();
+    server.route("GET", "/setup/configured_networks",
+                 TestHttpServer::Reply::text(testCase.status, testCase.body, testCase.type));
+    run(std::make_shared<GetConfiguredNetworksRequest>("Kestrelbox/1.0", device));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{testCase.event}) << testCase.body;
+  }
+}
+
+TEST_F(WiFiRequestsTest, SaveWiFiReadsTheStateAndFailsOnlyOnStatus) {
+  server.route("POST", "/setup/save_wifi",
+               TestHttpServer::Reply::text(200, R"({"setup_state":61})", "application/json"));
+  auto request = std::make_shared<SaveWiFiRequest>("Kestrelbox/1.0", device);
+  run(request);
+  EXPECT_EQ(server.requests().back().body, R"({"immediate":true})");
+  EXPECT_EQ(request->setupState(), 61);
+
+  recorder->events.clear();
+  server.route("POST", "/setup/save_wifi", TestHttpServer::Reply::text(404, ""));
+  run(std::make_shared<SaveWiFiRequest>("Kestrelbox/1.0", device, false));
+  EXPECT_EQ(server.requests().back().body, R"({"immediate":false})");
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 4"});
+}
+
+}  // namespace
