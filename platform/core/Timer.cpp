@@ -55,7 +55,9 @@ void Timer::fire() {
 void Timer::invalidate() {
   if (!valid_) return;
   valid_ = false;
-  // Cancelling may release the loop's reference, the last one: touch no member after it.
+  // What the callback captured is released now, not when the timer object goes. Releasing it
+  // or cancelling may drop the last reference to this timer: touch no member after them.
+  const Callback callback = std::exchange(callback_, nullptr);
   const TaskHandle pending = std::exchange(pending_, TaskHandle());
   pending.cancel();
 }

@@ -85,3 +85,15 @@ TEST_F(TimerTest, ManualFireOfRepeatingTimerKeepsSchedule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimerTest, InvalidatingReleasesWhatTheCallbackCaptured) {
+  auto captured = std::make_shared<int>(0);
+  auto timer = Timer::scheduled(1, true, [captured](Timer&) {});
+  EXPECT_EQ(captured.use_count(), 2);
+  timer->invalidate();
+  EXPECT_EQ(captured.use_count(), 1);
+}
+
+}  // namespace
