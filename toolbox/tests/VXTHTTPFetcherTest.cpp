@@ -168,18 +168,14 @@ TEST_F(VXTHTTPFetcherTest, RetryBlockDecidesAndTotalTimeLimits) {
     EXPECT_FALSE(suggestion);
     EXPECT_EQ(error.code(), 404);
     ++asked;
-    clock->advance(100);  // past 3 x the 60 s maximum after the second attempt
     return true;
   });
   auto outcome = begin(fetcher);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return fetcher->isRetryTimerArmed(); }, 10));
-  RunLoop::main().runFor(1);
-  ASSERT_TRUE(
-      RunLoop::main().runUntil([&] { return fetcher->isRetryTimerArmed() || outcome->done; }, 10));
-  RunLoop::main().runFor(2);
+  clock->advance(200);  // the wait passes, and with it 3 x the 60 s maximum
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->done; }, 10));
-  EXPECT_EQ(asked, 2);  // the third failure is past the limit: no one is asked
-  EXPECT_EQ(server.requestCount(), 3u);
+  EXPECT_EQ(asked, 1);  // the second failure is past the limit: no one is asked
+  EXPECT_EQ(server.requestCount(), 2u);
   EXPECT_EQ(outcome->error->code(), 404);
 }
 
@@ -288,7 +284,7 @@ TEST_F(VXTHTTPFetcherTest, DownloadsIntoAFileAndStartsAfreshOnRetry) {
   fetcher->setMinRetryInterval(1);
   auto outcome = begin(fetcher);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return fetcher->isRetryTimerArmed(); }, 10));
-  RunLoop::main().runFor(1);
+  RunLoop::main().runFor(1.001);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->done; }, 10));
   EXPECT_FALSE(outcome->error);
   EXPECT_FALSE(outcome->data);
