@@ -429,11 +429,14 @@ bool VXTHTTPFetcher::waitForCompletionWithTimeout(double seconds) {
     std::lock_guard lock(mutex_);
     return (!connection_ || connectionEnded_) && !delegate_ && !completionBlock_ && !retryTimer_;
   };
-  const bool onLoop = platform::isMainThread() || !delegateQueue();
+  return waitInSlices(seconds, platform::isMainThread() || !delegateQueue(), done);
+}
+
+bool VXTHTTPFetcher::waitInSlices(double seconds, bool runLoop, const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    if (onLoop)
+    if (runLoop)
       platform::RunLoop::current().runOnce(0.001);
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

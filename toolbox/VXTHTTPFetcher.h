@@ -92,6 +92,9 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   // Runs the current run loop (or waits) until the fetch has ended and released its
   // callbacks; false when the time-out passed first.
   bool waitForCompletionWithTimeout(double seconds);
+  // Until done answers true or the time-out passes: runs the current run loop in slices of
+  // 1 ms, or sleeps them when runLoop is false.
+  static bool waitInSlices(double seconds, bool runLoop, const std::function<bool()>& done);
 
   // The request and its body.
   std::shared_ptr<platform::UrlRequest> mutableRequest() const;

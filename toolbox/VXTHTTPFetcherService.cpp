@@ -1,8 +1,6 @@
 #include "toolbox/VXTHTTPFetcherService.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 std::shared_ptr<VXTHTTPFetcherService> VXTHTTPFetcherService::create() {
   return std::shared_ptr<VXTHTTPFetcherService>(new VXTHTTPFetcherService());
@@ -168,16 +166,8 @@ void VXTHTTPFetcherService::stopAllFetchers() {
 }
 
 bool VXTHTTPFetcherService::waitForCompletionOfAllFetchersWithTimeout(double seconds) {
-  const bool onLoop = platform::isMainThread() || !delegateQueue();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (numberOfFetchers() > 0) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    if (onLoop)
-      platform::RunLoop::current().runOnce(0.001);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return VXTHTTPFetcher::waitInSlices(seconds, platform::isMainThread() || !delegateQueue(),
+                                      [this] { return numberOfFetchers() == 0; });
 }
 
 std::map<std::string, VXTHTTPFetcherService::FetcherList> VXTHTTPFetcherService::runningHosts()

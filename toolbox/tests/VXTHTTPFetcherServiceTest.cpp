@@ -78,6 +78,18 @@ TEST_F(VXTHTTPFetcherServiceTest, StopAllStopsRunningAndDelayedFetchersAndStarts
   for (const auto& fetcher : fetchers) EXPECT_FALSE(fetcher->isFetching());
 }
 
+TEST_F(VXTHTTPFetcherServiceTest, WaitsForTheLastFetcher) {
+  server.route("GET", "/ok", Reply::text(200, "ok"));
+  EXPECT_TRUE(service->waitForCompletionOfAllFetchersWithTimeout(0));
+  service->fetcherWithURLString(server.url("/ok"))
+      ->beginFetchWithCompletionHandler([this](const auto&, const auto&) { ++finished; });
+  EXPECT_TRUE(service->waitForCompletionOfAllFetchersWithTimeout(10));
+  EXPECT_EQ(finished, 1);
+  start("127.0.0.1");
+  EXPECT_FALSE(service->waitForCompletionOfAllFetchersWithTimeout(0.01));
+  service->stopAllFetchers();
+}
+
 TEST_F(VXTHTTPFetcherServiceTest, SharesSettingsWithTheFetchersItMakes) {
   service->setUserAgent("agent/1");
   service->setTimeout(7);

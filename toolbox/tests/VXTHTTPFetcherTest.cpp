@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/TestHttpServer.h"
@@ -295,6 +297,20 @@ TEST_F(VXTHTTPFetcherTest, DownloadsIntoAFileAndStartsAfreshOnRetry) {
   EXPECT_EQ(text.str(), "final");
   EXPECT_FALSE(fetcher->temporaryDownloadPath());
   std::filesystem::remove(target);
+}
+
+TEST_F(VXTHTTPFetcherTest, CallbacksRunOnTheDelegateQueue) {
+  server.route("GET", "/ok", Reply::text(200, "queued"));
+  const auto queue = platform::DispatchQueue::createSerial("test.fetcher");
+  auto fetcher = fetcherFor("/ok");
+  fetcher->setDelegateQueue(queue);
+  std::atomic<bool> done{false}, onQueue{false};
+  fetcher->beginFetchWithCompletionHandler([&](const auto& data, const auto&) {
+    onQueue = queue->isCurrent() && data && data->size() == 6;
+    done = true;
+  });
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 10));
+  EXPECT_TRUE(onQueue);
 }
 
 TEST_F(VXTHTTPFetcherTest, StopDuringTheRetryWaitCancelsTheRetry) {
