@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "platform/core/Assert.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/net/CurlMulti.h"
 #include "platform/net/UrlError.h"
 
@@ -132,7 +133,7 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
     curl_slist_free_all(headerList_);
   }
 
-  void start(std::shared_ptr<UrlConnection> owner);
+  void start(std::shared_ptr<UrlConnection> owner, RunLoop& loop);
   void cancel();
   void transferDone(CURLcode result) override;
   void deliverPending() override;
@@ -148,6 +149,7 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
   static CURLcode onSslContext(CURL* easy, void* sslContext, void* self);
   static int onVerifyCertificate(X509_STORE_CTX* store, void* self);
 
+  void startHere(std::shared_ptr<UrlConnection> owner);
   void beginAttempt();
   void configureBody();
   void configureHeaders();
@@ -170,6 +172,7 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
 
   std::weak_ptr<UrlConnectionDelegate> delegate_;
   std::shared_ptr<UrlConnection> owner_;  // the running connection keeps itself alive
+  RunLoop* loop_ = nullptr;               // the loop the transfer runs on, chosen at start
   CurlMulti* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* headerList_ = nullptr;
@@ -196,8 +199,18 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
   TaskHandle idleTimer_;
 };
 
-void UrlConnection::State::start(std::shared_ptr<UrlConnection> owner) {
-  if (multi_ || cancelled_) return;
+void UrlConnection::State::start(std::shared_ptr<UrlConnection> owner, RunLoop& loop) {
+  if (loop_ || cancelled_) return;
+  loop_ = &loop;
+  if (!loop.isCurrent()) {
+    loop.post([self = shared_from_this(), owner = std::move(owner)] { self->startHere(owner); });
+    return;
+  }
+  startHere(std::move(owner));
+}
+
+void UrlConnection::State::startHere(std::shared_ptr<UrlConnection> owner) {
+  if (cancelled_) return;
   multi_ = &CurlMulti::current();
   owner_ = std::move(owner);
   if (!isSupported(current.url())) {
@@ -213,11 +226,11 @@ void UrlConnection::State::start(std::shared_ptr<UrlConnection> owner) {
 }
 
 void UrlConnection::State::cancel() {
-  if (cancelled_.exchange(true) || !multi_) return;
-  if (multi_->loop().isCurrent())
+  if (cancelled_.exchange(true) || !loop_) return;
+  if (loop_->isCurrent())
     end();
   else
-    multi_->loop().post([self = shared_from_this()] { self->end(); });
+    loop_->post([self = shared_from_this()] { self->end(); });
 }
 
 void UrlConnection::State::beginAttempt() {
@@ -640,8 +653,19 @@ UrlConnection::~UrlConnection() {
   state_->cancel();
 }
 
+void UrlConnection::setDelegateQueue(std::shared_ptr<DispatchQueue> queue) {
+  PLATFORM_ASSERT(!queue || canUseDelegateQueue(*queue),
+                  "A delegate queue needs a run loop of its own");
+  delegateQueue_ = std::move(queue);
+}
+
+bool UrlConnection::canUseDelegateQueue(const DispatchQueue& queue) {
+  return queue.runLoop() != nullptr;
+}
+
 void UrlConnection::start() {
-  state_->start(shared_from_this());
+  RunLoop& loop = delegateQueue_ ? *delegateQueue_->runLoop() : RunLoop::current();
+  state_->start(shared_from_this(), loop);
 }
 
 void UrlConnection::cancel() {

@@ -7,9 +7,11 @@
 
 namespace platform {
 
+class DispatchQueue;
+
 // One asynchronous HTTP or HTTPS exchange. start() binds it to the calling thread's run loop,
-// and every delegate call arrives on that thread. (A delegate queue can be added later beside
-// the run loop: the calls all go through one delivery point.)
+// and every delegate call arrives on that thread; with a delegate queue the transfer runs on
+// the queue's run loop instead, so every call arrives on the queue.
 //
 // - Redirects are not followed by themselves: the delegate's willSendRequest() decides each.
 // - The request's time-out is an idle time-out: the connection fails with kTimedOut when no
@@ -27,6 +29,11 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   UrlConnection(const UrlConnection&) = delete;
   UrlConnection& operator=(const UrlConnection&) = delete;
 
+  // Set before start(). The queue must run on a run loop of its own (the main queue or a
+  // serial queue); a concurrent queue cannot take the calls.
+  void setDelegateQueue(std::shared_ptr<DispatchQueue> queue);
+  static bool canUseDelegateQueue(const DispatchQueue& queue);
+
   // Starts loading; only the first call counts.
   void start();
   // Stops loading; no delegate call follows, even from a callback in progress on another
@@ -42,6 +49,7 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   UrlConnection(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate);
 
   std::shared_ptr<State> state_;
+  std::shared_ptr<DispatchQueue> delegateQueue_;
 };
 
 }  // namespace platform

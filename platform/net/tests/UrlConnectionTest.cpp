@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/net/UrlError.h"
@@ -426,6 +428,48 @@ TEST_F(UrlConnectionTest, CallbacksArriveOnTheLoopThatStartedTheConnection) {
     EXPECT_EQ(onWorker->body, "worker");
   });
   worker.join();
+}
+
+TEST_F(UrlConnectionTest, DelegateQueueTakesEveryCall) {
+  server.route("GET", "/ok", Reply::text(200, "queued"));
+  const auto queue = platform::DispatchQueue::createSerial("test.delegate");
+  std::thread::id queueThread;
+  queue->sync([&] { queueThread = std::this_thread::get_id(); });
+  auto onQueue = std::make_shared<Recorder>();
+  onQueue->thread = queueThread;
+  std::atomic<bool> done{false};
+  onQueue->onData = [&](UrlConnection&) { EXPECT_TRUE(queue->isCurrent()); };
+  auto connection = UrlConnection::create(UrlRequest(*Url::parse(server.url("/ok"))), onQueue);
+  connection->setDelegateQueue(queue);
+  connection->start();
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [&] {
+        queue->sync([&] { done = onQueue->done; });
+        return done.load();
+      },
+      10));
+  queue->sync([&] {
+    EXPECT_FALSE(onQueue->wrongThread);
+    EXPECT_EQ(onQueue->body, "queued");
+  });
+}
+
+TEST_F(UrlConnectionTest, CancelBeforeAQueuedStartRunsCallsNothing) {
+  server.route("GET", "/ok", Reply::text(200, "never"));
+  const auto queue = platform::DispatchQueue::createSerial("test.delegate");
+  auto connection = UrlConnection::create(UrlRequest(*Url::parse(server.url("/ok"))), recorder);
+  connection->setDelegateQueue(queue);
+  queue->sync([&] {
+    connection->start();  // on the queue: starts at once
+    connection->cancel();
+  });
+  auto second = UrlConnection::create(UrlRequest(*Url::parse(server.url("/ok"))), recorder);
+  second->setDelegateQueue(queue);
+  second->start();  // posted to the queue
+  second->cancel();
+  queue->sync([] {});
+  RunLoop::main().runFor(0.05);
+  queue->sync([&] { EXPECT_TRUE(recorder->events.empty()); });
 }
 
 TEST(UrlConnectionTlsTest, ServerTrustIsTheDelegatesCall) {
