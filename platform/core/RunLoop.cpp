@@ -242,13 +242,13 @@ FdWatchHandle RunLoop::watchFd(int fd, unsigned events, FdCallback callback) {
 int RunLoop::pollFd() const { return state_->epollFd; }
 
 std::optional<double> RunLoop::nextDelay() const {
-  std::lock_guard lock(state_->mutex);
-  if (!state_->posted.empty()) return 0.0;
-  // Cancelled tasks wait in the heap until they come up; they must not shape the wait.
-  while (!state_->timers.empty() && state_->timers.top().task->stage != detail::TimedTask::kPending)
-    state_->timers.pop();
-  if (state_->timers.empty()) return std::nullopt;
-  return std::max(0.0, state_->timers.top().due - now());
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->posted.empty()) return 0.0;
+  }
+  const auto due = nextDueUptime();
+  if (!due) return std::nullopt;
+  return std::max(0.0, *due - now());
 }
 
 bool RunLoop::runPosted() {
@@ -335,6 +335,7 @@ void RunLoop::runFor(double seconds) {
   auto clock = std::dynamic_pointer_cast<ManualClock>(Clock::shared());
   if (!clock) {
     const double end = now() + seconds;
+    runReady();
     while (!state_->stopRequested && now() < end) runOnce(end - now());
     state_->stopRequested = false;
     return;
@@ -343,13 +344,24 @@ void RunLoop::runFor(double seconds) {
   for (;;) {
     while (runReady()) {
     }
-    const auto delay = nextDelay();
-    if (!delay || clock->uptime() + *delay > end) break;
-    clock->setUptime(clock->uptime() + *delay);
+    // Step to the exact due time, so a timer due at the very end of the window fires. A
+    // callback may have moved the clock itself: never move it back.
+    const auto due = nextDueUptime();
+    if (!due || *due > end) break;
+    if (*due > clock->uptime()) clock->setUptime(*due);
   }
-  clock->setUptime(end);
+  if (end > clock->uptime()) clock->setUptime(end);
   while (runReady()) {
   }
+}
+
+std::optional<double> RunLoop::nextDueUptime() const {
+  std::lock_guard lock(state_->mutex);
+  // Cancelled tasks wait in the heap until they come up; they must not shape the wait.
+  while (!state_->timers.empty() && state_->timers.top().task->stage != detail::TimedTask::kPending)
+    state_->timers.pop();
+  if (state_->timers.empty()) return std::nullopt;
+  return state_->timers.top().due;
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSeconds) {

@@ -94,6 +94,7 @@ class RunLoop {
   struct State;
   RunLoop();
   void wake() const;
+  std::optional<double> nextDueUptime() const;
   bool hasWatches() const;
   void fireTimers();
   void dispatchFdEvents(int timeoutMs);

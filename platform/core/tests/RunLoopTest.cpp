@@ -150,3 +150,17 @@ TEST(RunLoopThreadTest, EachThreadHasItsOwnLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, TimerDueAtTheEndOfTheWindowFiresAndTheClockNeverGoesBack) {
+  std::vector<double> firedAt;
+  loop.runFor(0.1);  // an uptime whose sums are not exact in binary
+  loop.postAfter(0.7, [&] { firedAt.push_back(RunLoop::now()); });
+  loop.postAfter(0.2, [&] { clock->advance(5); });
+  loop.runFor(0.7);
+  ASSERT_EQ(firedAt.size(), 1u);
+  EXPECT_GE(RunLoop::now(), 5.3);
+}
+
+}  // namespace
