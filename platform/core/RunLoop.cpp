@@ -102,7 +102,7 @@ struct RunLoop::State {
 
   mutable std::mutex mutex;
   std::deque<Task> posted;
-  std::priority_queue<std::shared_ptr<detail::TimedTask>,
+  mutable std::priority_queue<std::shared_ptr<detail::TimedTask>,
                       std::vector<std::shared_ptr<detail::TimedTask>>, LaterFirst>
       timers;
   uint64_t nextSequence = 0;
@@ -212,6 +212,8 @@ int RunLoop::pollFd() const { return state_->epollFd; }
 std::optional<double> RunLoop::nextDelay() const {
   std::lock_guard lock(state_->mutex);
   if (!state_->posted.empty()) return 0.0;
+  // Cancelled tasks wait in the heap until they come up; they must not shape the wait.
+  while (!state_->timers.empty() && state_->timers.top()->cancelled) state_->timers.pop();
   if (state_->timers.empty()) return std::nullopt;
   return std::max(0.0, state_->timers.top()->due - now());
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <mutex>
+
+#include "platform/core/NotificationCenter.h"
+
+namespace platform {
+
+inline constexpr const char* kApplicationDidEnterBackgroundNotification =
+    "ApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification =
+    "ApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationWillTerminateNotification =
+    "ApplicationWillTerminateNotification";
+
+// The application's life as the host reports it: running in the foreground, in the background,
+// or terminating. Each change posts its notification, with no sender, on the centre; calls that
+// change nothing post nothing. The UI host (and tests) drive it.
+class ApplicationLifecycle {
+ public:
+  enum class State { kForeground, kBackground, kTerminating };
+
+  explicit ApplicationLifecycle(NotificationCenter& center);
+  ApplicationLifecycle(const ApplicationLifecycle&) = delete;
+  ApplicationLifecycle& operator=(const ApplicationLifecycle&) = delete;
+
+  // The process's application, posting on the default centre.
+  static ApplicationLifecycle& shared();
+
+  State state() const;
+  bool isInBackground() const { return state() == State::kBackground; }
+
+  void enterBackground();
+  void enterForeground();
+  void terminate();
+
+ private:
+  // Moves to the state and posts when it changed.
+  void moveTo(State state, const char* notificationName);
+
+  NotificationCenter& center_;
+  mutable std::mutex mutex_;
+  State state_ = State::kForeground;
+};
+
+}  // namespace platform
