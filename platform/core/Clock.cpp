@@ -13,9 +13,10 @@ struct ClockRegistry {
   int nextToken = 1;
 };
 
+// Never destroyed: worker threads may still read the clock while the process exits.
 ClockRegistry& registry() {
-  static ClockRegistry instance;
-  return instance;
+  static auto* instance = new ClockRegistry();
+  return *instance;
 }
 
 }  // namespace

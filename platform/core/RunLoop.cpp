@@ -22,17 +22,17 @@ namespace platform {
 namespace detail {
 
 struct TimedTask {
+  enum Stage { kPending, kStarted, kCancelled };
+
   double due = 0;
   uint64_t sequence = 0;
-  std::mutex mutex;
   RunLoop::Task task;
-  std::atomic<bool> cancelled{false};
-  std::atomic<bool> done{false};
+  std::atomic<int> stage{kPending};
 
-  // Takes the task out under the lock; whoever gets it runs or drops it outside the lock.
-  RunLoop::Task take() {
-    std::lock_guard lock(mutex);
-    return std::move(task);
+  // Whoever moves the task off pending (the loop starting it, or cancel) owns it from then on.
+  bool claim(Stage next) {
+    int expected = kPending;
+    return stage.compare_exchange_strong(expected, next);
   }
 };
 
@@ -48,10 +48,17 @@ struct FdWatch {
 
 namespace {
 
+// The schedule keeps due time and order next to the task so that heap moves compare without
+// following pointers.
+struct ScheduledTask {
+  double due;
+  uint64_t sequence;
+  std::shared_ptr<detail::TimedTask> task;
+};
+
 struct LaterFirst {
-  bool operator()(const std::shared_ptr<detail::TimedTask>& a,
-                  const std::shared_ptr<detail::TimedTask>& b) const {
-    return a->due != b->due ? a->due > b->due : a->sequence > b->sequence;
+  bool operator()(const ScheduledTask& a, const ScheduledTask& b) const {
+    return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
   }
 };
 
@@ -73,12 +80,14 @@ unsigned fdEvents(uint32_t mask) {
 }  // namespace
 
 void TaskHandle::cancel() const {
-  if (!task_ || task_->cancelled.exchange(true)) return;
+  if (!task_ || !task_->claim(detail::TimedTask::kCancelled)) return;
   // Dropping the task now releases what it captured instead of at its due time.
-  auto dropped = task_->take();
+  auto dropped = std::move(task_->task);
 }
 
-bool TaskHandle::isPending() const { return task_ && !task_->cancelled && !task_->done; }
+bool TaskHandle::isPending() const {
+  return task_ && task_->stage == detail::TimedTask::kPending;
+}
 
 void FdWatchHandle::setEvents(unsigned events) const {
   if (!watch_ || watch_->cancelled) return;
@@ -99,12 +108,22 @@ struct RunLoop::State {
   int clockListener = 0;
   pid_t thread = 0;
   std::atomic<bool> stopRequested{false};
+  std::atomic<bool> wakePending{false};  // the wake-up descriptor may be readable
+
+  ~State() {
+    close(wakeFd);
+    close(epollFd);
+  }
+
+  void wake() {
+    wakePending = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] auto n = write(wakeFd, &one, sizeof one);
+  }
 
   mutable std::mutex mutex;
   std::deque<Task> posted;
-  mutable std::priority_queue<std::shared_ptr<detail::TimedTask>,
-                      std::vector<std::shared_ptr<detail::TimedTask>>, LaterFirst>
-      timers;
+  mutable std::priority_queue<ScheduledTask, std::vector<ScheduledTask>, LaterFirst> timers;
   uint64_t nextSequence = 0;
   std::map<int, std::vector<std::shared_ptr<detail::FdWatch>>> watches;
 
@@ -127,7 +146,7 @@ struct RunLoop::State {
   }
 };
 
-RunLoop::RunLoop() : state_(std::make_unique<State>()) {
+RunLoop::RunLoop() : state_(std::make_shared<State>()) {
   state_->epollFd = epoll_create1(EPOLL_CLOEXEC);
   state_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   PLATFORM_ASSERT(state_->epollFd >= 0 && state_->wakeFd >= 0, "Cannot create the run loop");
@@ -136,13 +155,15 @@ RunLoop::RunLoop() : state_(std::make_unique<State>()) {
   ev.data.fd = state_->wakeFd;
   epoll_ctl(state_->epollFd, EPOLL_CTL_ADD, state_->wakeFd, &ev);
   state_->thread = static_cast<pid_t>(syscall(SYS_gettid));
-  state_->clockListener = Clock::addChangeListener([this] { wake(); });
+  // A clock change may be announced while this loop goes away on its thread; the listener then
+  // finds the state gone, or keeps it (and its descriptors) for the duration of the call.
+  state_->clockListener = Clock::addChangeListener([weak = std::weak_ptr<State>(state_)] {
+    if (auto state = weak.lock()) state->wake();
+  });
 }
 
 RunLoop::~RunLoop() {
   Clock::removeChangeListener(state_->clockListener);
-  close(state_->wakeFd);
-  close(state_->epollFd);
 }
 
 RunLoop& RunLoop::main() {
@@ -162,31 +183,42 @@ RunLoop& RunLoop::current() {
 
 bool RunLoop::isCurrent() const { return state_->thread == syscall(SYS_gettid); }
 
+bool RunLoop::hasWatches() const {
+  std::lock_guard lock(state_->mutex);
+  return !state_->watches.empty();
+}
+
 double RunLoop::now() { return Clock::shared()->uptime(); }
 
 void RunLoop::wake() const {
-  const uint64_t one = 1;
-  [[maybe_unused]] auto n = write(state_->wakeFd, &one, sizeof one);
+  state_->wake();
 }
 
 void RunLoop::post(Task task) {
+  bool wasEmpty = false;
   {
     std::lock_guard lock(state_->mutex);
+    wasEmpty = state_->posted.empty();
     state_->posted.push_back(std::move(task));
   }
-  wake();
+  // The loop looks at its queue before it blocks, so only the first task it has not seen yet
+  // needs the wake-up system call.
+  if (wasEmpty) wake();
 }
 
 TaskHandle RunLoop::postAfter(double delaySeconds, Task task) {
   auto timed = std::make_shared<detail::TimedTask>();
   timed->due = now() + std::max(0.0, std::isnan(delaySeconds) ? 0.0 : delaySeconds);
   timed->task = std::move(task);
+  bool earliest = false;
   {
     std::lock_guard lock(state_->mutex);
     timed->sequence = state_->nextSequence++;
-    state_->timers.push(timed);
+    state_->timers.push(ScheduledTask{timed->due, timed->sequence, timed});
+    earliest = state_->timers.top().task == timed;
   }
-  wake();
+  // A later timer does not shorten the wait the loop is in.
+  if (earliest) wake();
   return TaskHandle(timed);
 }
 
@@ -213,9 +245,10 @@ std::optional<double> RunLoop::nextDelay() const {
   std::lock_guard lock(state_->mutex);
   if (!state_->posted.empty()) return 0.0;
   // Cancelled tasks wait in the heap until they come up; they must not shape the wait.
-  while (!state_->timers.empty() && state_->timers.top()->cancelled) state_->timers.pop();
+  while (!state_->timers.empty() && state_->timers.top().task->stage != detail::TimedTask::kPending)
+    state_->timers.pop();
   if (state_->timers.empty()) return std::nullopt;
-  return std::max(0.0, state_->timers.top()->due - now());
+  return std::max(0.0, state_->timers.top().due - now());
 }
 
 bool RunLoop::runPosted() {
@@ -231,17 +264,18 @@ bool RunLoop::runPosted() {
 void RunLoop::fireTimers() {
   // Only timers due at entry run, so a timer that reschedules itself cannot starve the loop.
   const double limit = now();
-  for (;;) {
-    std::shared_ptr<detail::TimedTask> timed;
-    {
-      std::lock_guard lock(state_->mutex);
-      if (state_->timers.empty() || state_->timers.top()->due > limit) return;
-      timed = state_->timers.top();
+  std::vector<std::shared_ptr<detail::TimedTask>> due;
+  {
+    std::lock_guard lock(state_->mutex);
+    while (!state_->timers.empty() && state_->timers.top().due <= limit) {
+      due.push_back(std::move(const_cast<ScheduledTask&>(state_->timers.top()).task));
       state_->timers.pop();
     }
-    if (timed->cancelled) continue;
-    timed->done = true;
-    if (auto task = timed->take()) task();
+  }
+  for (const auto& timed : due) {
+    if (!timed->claim(detail::TimedTask::kStarted)) continue;  // cancelled, maybe just now
+    auto task = std::move(timed->task);
+    if (task) task();
   }
 }
 
@@ -252,6 +286,7 @@ void RunLoop::dispatchFdEvents(int timeoutMs) {
     const int fd = events[i].data.fd;
     if (fd == state_->wakeFd) {
       uint64_t value;
+      state_->wakePending = false;
       [[maybe_unused]] auto r = read(state_->wakeFd, &value, sizeof value);
       continue;
     }
@@ -276,7 +311,13 @@ bool RunLoop::runReady() {
     fireTimers();
     ran = true;
   }
-  dispatchFdEvents(0);
+  // Without watches a poll would only consume the wake-up, which a plain read does cheaper.
+  if (hasWatches()) {
+    dispatchFdEvents(0);
+  } else if (state_->wakePending.exchange(false)) {
+    uint64_t value;
+    [[maybe_unused]] auto r = read(state_->wakeFd, &value, sizeof value);
+  }
   return ran;
 }
 
@@ -317,8 +358,8 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSec
   const auto realEnd = steady_clock::now() + duration<double>(timeoutSeconds);
   const double clockEnd = now() + timeoutSeconds;
   while (!predicate()) {
-    const double left = manual ? duration<double>(realEnd - steady_clock::now()).count()
-                               : clockEnd - now();
+    const double left =
+        manual ? duration<double>(realEnd - steady_clock::now()).count() : clockEnd - now();
     if (left <= 0) return predicate();
     runOnce(std::min(left, 0.25));
   }
@@ -335,6 +376,8 @@ void RunLoop::stop() {
   wake();
 }
 
-bool isMainThread() { return syscall(SYS_gettid) == getpid(); }
+bool isMainThread() {
+  return syscall(SYS_gettid) == getpid();
+}
 
 }  // namespace platform

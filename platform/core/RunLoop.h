@@ -94,11 +94,12 @@ class RunLoop {
   struct State;
   RunLoop();
   void wake() const;
+  bool hasWatches() const;
   void fireTimers();
   void dispatchFdEvents(int timeoutMs);
   bool runPosted();
 
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;  // shared with the clock listener
 };
 
 // Whether the caller runs on the process's main thread.

@@ -22,7 +22,7 @@ HostLookup::Result HostLookup::lookup(const std::string& host, uint16_t port) {
   const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(list, freeaddrinfo);
   for (const addrinfo* entry = list; entry; entry = entry->ai_next) {
     const auto* begin = reinterpret_cast<const uint8_t*>(entry->ai_addr);
-    SocketAddress address(std::vector<uint8_t>(begin, begin + entry->ai_addrlen));
+    SocketAddressData address(std::vector<uint8_t>(begin, begin + entry->ai_addrlen));
     if (entry->ai_family == AF_INET && !result.address4) result.address4 = address;
     if (entry->ai_family == AF_INET6 && !result.address6) result.address6 = address;
   }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/SocketAddress.h"
+#include "platform/net/SocketAddressData.h"
 
 namespace platform {
 
@@ -15,8 +15,8 @@ struct HostLookup {
   static const int kNonRecoverableFailure;
 
   struct Result {
-    std::optional<SocketAddress> address4;
-    std::optional<SocketAddress> address6;
+    std::optional<SocketAddressData> address4;
+    std::optional<SocketAddressData> address6;
     int errorCode = 0;  // the resolver's error number, 0 on success
   };
 

@@ -20,7 +20,7 @@ NetworkInterfaces::Addresses NetworkInterfaces::addressesOf(const std::string& i
     if (family != AF_INET && family != AF_INET6) continue;
     const size_t size = family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
     const auto* begin = reinterpret_cast<const uint8_t*>(entry->ifa_addr);
-    SocketAddress address(std::vector<uint8_t>(begin, begin + size));
+    SocketAddressData address(std::vector<uint8_t>(begin, begin + size));
     if (interfaceOrAddress != entry->ifa_name && interfaceOrAddress != address.host()) continue;
     auto& slot = family == AF_INET ? found.address4 : found.address6;
     if (slot) continue;

@@ -3,15 +3,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/SocketAddress.h"
+#include "platform/net/SocketAddressData.h"
 
 namespace platform {
 
 // The system's list of interface addresses.
 struct NetworkInterfaces {
   struct Addresses {
-    std::optional<SocketAddress> address4;
-    std::optional<SocketAddress> address6;
+    std::optional<SocketAddressData> address4;
+    std::optional<SocketAddressData> address6;
   };
 
   // The first IPv4 and the first IPv6 address of the interface whose name (such as "eth0")

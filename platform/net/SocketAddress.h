@@ -2,47 +2,22 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace platform {
 
-// A socket address held as the bytes of the system's IPv4 (16-byte) or IPv6 (28-byte)
-// socket address structure, the form in which addresses travel as data between classes.
-class SocketAddress {
- public:
-  static constexpr size_t kIPv4Size = 16;
-  static constexpr size_t kIPv6Size = 28;
+// A socket address as numeric text and port.
+struct SocketAddress {
+  enum class Family { kIPv4, kIPv6 };
 
-  SocketAddress() = default;
-  explicit SocketAddress(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  Family family = Family::kIPv4;
+  std::string address;     // dotted decimal or colon-hexadecimal
+  std::uint16_t port = 0;  // host byte order
 
-  static SocketAddress ipv4Any(uint16_t port = 0);
-  static SocketAddress ipv6Any(uint16_t port = 0);
-  static SocketAddress ipv4Loopback(uint16_t port = 0);
-  static SocketAddress ipv6Loopback(uint16_t port = 0);
-  // A numeric IPv4 or IPv6 host; empty for anything else.
-  static std::optional<SocketAddress> fromNumericHost(const std::string& host, uint16_t port);
-
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-  bool empty() const { return bytes_.empty(); }
-  // Family and exact size agree with an IPv4 / IPv6 socket address.
-  bool isIPv4() const;
-  bool isIPv6() const;
-  // The address in printed form ("" when it is neither family) and the port in host order.
-  std::string host() const;
-  uint16_t port() const;
-  void setPort(uint16_t port);
-
-  bool operator==(const SocketAddress&) const = default;
-
- private:
-  std::vector<uint8_t> bytes_;
+  // From the bytes of a socket address (sockaddr_in or sockaddr_in6); empty for other families
+  // or for bytes too short for their family.
+  static std::optional<SocketAddress> fromBytes(std::span<const std::uint8_t> bytes);
 };
-
-// Reads host and port from address bytes: fewer than 16 bytes, an IPv6 family with fewer
-// than 28 bytes, or any family but the two, answer false.
-bool hostAndPortFromAddressBytes(const std::vector<uint8_t>& bytes, std::string* host,
-                                 uint16_t* port);
 
 }  // namespace platform

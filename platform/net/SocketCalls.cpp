@@ -18,18 +18,18 @@ bool failed(int* error) {
   return false;
 }
 
-const sockaddr* asSockaddr(const SocketAddress& address) {
+const sockaddr* asSockaddr(const SocketAddressData& address) {
   return reinterpret_cast<const sockaddr*>(address.bytes().data());
 }
 
-std::optional<SocketAddress> addressFrom(int fd, bool peer) {
+std::optional<SocketAddressData> addressFrom(int fd, bool peer) {
   sockaddr_storage storage{};
   socklen_t length = sizeof(storage);
   auto* raw = reinterpret_cast<sockaddr*>(&storage);
   if ((peer ? getpeername(fd, raw, &length) : getsockname(fd, raw, &length)) != 0)
     return std::nullopt;
   const auto* begin = reinterpret_cast<const uint8_t*>(&storage);
-  return SocketAddress(std::vector<uint8_t>(begin, begin + length));
+  return SocketAddressData(std::vector<uint8_t>(begin, begin + length));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ bool SocketCalls::setReuseAddress(int fd, int* error) {
   return true;
 }
 
-bool SocketCalls::bindTo(int fd, const SocketAddress& address, int* error) {
+bool SocketCalls::bindTo(int fd, const SocketAddressData& address, int* error) {
   if (bind(fd, asSockaddr(address), static_cast<socklen_t>(address.bytes().size())) != 0)
     return failed(error);
   return true;
@@ -64,7 +64,7 @@ bool SocketCalls::listenOn(int fd, int backlog, int* error) {
   return true;
 }
 
-bool SocketCalls::connectTo(int fd, const SocketAddress& address, int* error) {
+bool SocketCalls::connectTo(int fd, const SocketAddressData& address, int* error) {
   int result;
   do {
     result = connect(fd, asSockaddr(address), static_cast<socklen_t>(address.bytes().size()));
@@ -73,7 +73,7 @@ bool SocketCalls::connectTo(int fd, const SocketAddress& address, int* error) {
   return true;
 }
 
-int SocketCalls::acceptFrom(int fd, SocketAddress* peer, int* error) {
+int SocketCalls::acceptFrom(int fd, SocketAddressData* peer, int* error) {
   sockaddr_storage storage{};
   socklen_t length = sizeof(storage);
   const int child = accept4(fd, reinterpret_cast<sockaddr*>(&storage), &length, SOCK_CLOEXEC);
@@ -83,7 +83,7 @@ int SocketCalls::acceptFrom(int fd, SocketAddress* peer, int* error) {
   }
   if (peer) {
     const auto* begin = reinterpret_cast<const uint8_t*>(&storage);
-    *peer = SocketAddress(std::vector<uint8_t>(begin, begin + length));
+    *peer = SocketAddressData(std::vector<uint8_t>(begin, begin + length));
   }
   return child;
 }
@@ -109,11 +109,11 @@ void SocketCalls::closeDescriptor(int fd) {
   if (fd >= 0) close(fd);
 }
 
-std::optional<SocketAddress> SocketCalls::peerAddress(int fd) {
+std::optional<SocketAddressData> SocketCalls::peerAddress(int fd) {
   return addressFrom(fd, true);
 }
 
-std::optional<SocketAddress> SocketCalls::localAddress(int fd) {
+std::optional<SocketAddressData> SocketCalls::localAddress(int fd) {
   return addressFrom(fd, false);
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/net/SocketAddress.h"
+#include "platform/net/SocketAddressData.h"
 
 namespace platform {
 
@@ -17,12 +17,12 @@ struct SocketCalls {
   static int openStream(Family family, int* error);
   static bool setNonBlocking(int fd, int* error);
   static bool setReuseAddress(int fd, int* error);
-  static bool bindTo(int fd, const SocketAddress& address, int* error);
+  static bool bindTo(int fd, const SocketAddressData& address, int* error);
   static bool listenOn(int fd, int backlog, int* error);
   // Blocks until connected or refused.
-  static bool connectTo(int fd, const SocketAddress& address, int* error);
+  static bool connectTo(int fd, const SocketAddressData& address, int* error);
   // The new descriptor, or -1; *peer gets the peer's address.
-  static int acceptFrom(int fd, SocketAddress* peer, int* error);
+  static int acceptFrom(int fd, SocketAddressData* peer, int* error);
   static ssize_t readFrom(int fd, void* buffer, size_t length, int* error);
   // Never raises the broken-pipe signal.
   static ssize_t writeTo(int fd, const void* bytes, size_t length, int* error);
@@ -30,8 +30,8 @@ struct SocketCalls {
   static bool shutdownWrite(int fd, int* error);
   static void closeDescriptor(int fd);
 
-  static std::optional<SocketAddress> peerAddress(int fd);
-  static std::optional<SocketAddress> localAddress(int fd);
+  static std::optional<SocketAddressData> peerAddress(int fd);
+  static std::optional<SocketAddressData> localAddress(int fd);
   // Bytes the kernel holds for reading.
   static size_t bytesAvailable(int fd);
   // Whether a write would go through right now (no waiting).

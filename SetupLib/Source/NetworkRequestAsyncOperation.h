@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include "SetupLib/Source/NetworkRequest.h"
+#include "SetupLib/Source/ProfiledAsyncOperation.h"
+#include "platform/core/RunLoop.h"
+
+// One request as an operation: starting it executes the request, success finishes it, and a
+// failed execution is retried (at once after a time-out, else after kRetryDelay) until
+// maxRetryCount executions have failed, which fails the operation with set-up error 0.
+class NetworkRequestAsyncOperation : public ProfiledAsyncOperation, public NetworkRequestDelegate {
+ public:
+  static constexpr unsigned kDefaultMaxRetryCount = 5;
+  static constexpr double kRetryDelay = 3.0;
+
+  static std::shared_ptr<NetworkRequestAsyncOperation> operationWithNetworkRequest(
+      std::shared_ptr<NetworkRequest> request);
+  ~NetworkRequestAsyncOperation() override;
+
+  void start() override;
+  void cancel() override;
+
+  const std::shared_ptr<NetworkRequest>& networkRequest() const { return networkRequest_; }
+  // Executions allowed in all (at least one is made).
+  unsigned maxRetryCount() const { return maxRetryCount_; }
+  void setMaxRetryCount(unsigned count) { maxRetryCount_ = count; }
+  // Failed executions so far.
+  unsigned retryCount() const { return retryCount_; }
+  void setRetryCount(unsigned count) { retryCount_ = count; }
+
+  void networkRequestDidComplete(NetworkRequest& request) override;
+  void networkRequest(NetworkRequest& request, const platform::Error& error) override;
+  void networkRequestWasCancelled(NetworkRequest& request) override;
+
+ protected:
+  explicit NetworkRequestAsyncOperation(std::shared_ptr<NetworkRequest> request);
+
+  // Makes an operation of a subclass and makes it its request's delegate.
+  template <class Operation, class... Args>
+  static std::shared_ptr<Operation> make(Args&&... args) {
+    std::shared_ptr<Operation> operation(new Operation(std::forward<Args>(args)...));
+    operation->attachToRequest();
+    return operation;
+  }
+
+ private:
+  void attachToRequest();
+  void detachFromRequest();
+
+  std::shared_ptr<NetworkRequest> networkRequest_;
+  unsigned maxRetryCount_ = kDefaultMaxRetryCount;
+  unsigned retryCount_ = 0;
+  platform::TaskHandle pendingRetry_;
+};

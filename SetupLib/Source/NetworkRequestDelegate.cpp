@@ -1,0 +1,3 @@
+#include "SetupLib/Source/NetworkRequestDelegate.h"
+
+void NetworkRequestDelegate::networkRequestWasCancelled(NetworkRequest&) {}

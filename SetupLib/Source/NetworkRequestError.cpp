@@ -1,0 +1,31 @@
+#include "SetupLib/Source/NetworkRequestError.h"
+
+#include <array>
+
+#include "platform/core/Assert.h"
+
+namespace {
+
+constexpr std::array<const char*, 8> kDescriptions = {
+    "request cancelled", "network I/O error", "network I/O timeout", "invalid response received",
+    "entity not found",  "access denied",     "server busy",         "operation not supported",
+};
+
+bool isValidCode(long code) {
+  return code >= 1 && code <= static_cast<long>(kDescriptions.size());
+}
+
+long checkedCode(long code) {
+  PLATFORM_ASSERT(isValidCode(code), "invalid error code");
+  return code;
+}
+
+}  // namespace
+
+NetworkRequestError::NetworkRequestError(long code, UserInfo additionalUserInfo)
+    : platform::Error(kDomain, checkedCode(code), std::move(additionalUserInfo)) {}
+
+std::string NetworkRequestError::localizedDescriptionForCode(long code) {
+  PLATFORM_ASSERT(isValidCode(code), "invalid error code");
+  return kDescriptions[static_cast<size_t>(code - 1)];
+}

@@ -1,0 +1,6 @@
+#include "SetupLib/Source/PlixLogger.h"
+
+PlixLogger& PlixLogger::sharedInstance() {
+  static PlixLogger instance;
+  return instance;
+}

@@ -1,0 +1,40 @@
+#include "SetupLib/Source/SetupRequest.h"
+
+#include "platform/core/Format.h"
+#include "platform/net/Ipv4Address.h"
+#include "platform/net/UrlError.h"
+
+SetupRequest::SetupRequest(std::string userAgent, std::shared_ptr<SetupPlixDevice> device)
+    : NetworkRequest(std::move(userAgent)), device_(std::move(device)) {}
+
+std::optional<platform::Url> SetupRequest::setupURLForDevice(const SetupPlixDevice& device) {
+  const auto& address = device.ipAddress();
+  if (!address || !platform::Ipv4Address::parse(*address)) return std::nullopt;
+  return platform::Url::parse(
+      platform::format("http://%@/setup", platform::format("%@:%d", *address, kSetupPort)));
+}
+
+std::optional<platform::Url> SetupRequest::setupURL() const {
+  return device_ ? setupURLForDevice(*device_) : std::nullopt;
+}
+
+std::optional<platform::Url> SetupRequest::urlForPath(std::string_view path) {
+  const auto base = setupURL();
+  if (!base) return std::nullopt;
+  return platform::Url::parse(platform::format("%@/%@", base->absoluteString(), path));
+}
+
+void SetupRequest::performSetupGet(std::string_view path, double timeout, int32_t maxResponseSize) {
+  if (const auto url = urlForPath(path))
+    performHTTPGet(*url, timeout, maxResponseSize);
+  else
+    failWithoutSending(platform::UrlError::make(platform::UrlError::kUnsupportedUrl));
+}
+
+void SetupRequest::performSetupPost(std::string_view path, const std::optional<MimeData>& data,
+                                    double timeout, int32_t maxResponseSize) {
+  if (const auto url = urlForPath(path))
+    performHTTPPost(*url, data, timeout, maxResponseSize);
+  else
+    failWithoutSending(platform::UrlError::make(platform::UrlError::kUnsupportedUrl));
+}

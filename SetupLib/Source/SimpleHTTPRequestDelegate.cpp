@@ -1,0 +1,3 @@
+#include "SetupLib/Source/SimpleHTTPRequestDelegate.h"
+
+void SimpleHTTPRequestDelegate::configureURLRequest(platform::UrlRequest&, SimpleHTTPRequest&) {}

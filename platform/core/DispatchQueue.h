@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class RunLoop;
+
+// A queue of work: the main queue (the main thread's run loop), a serial queue with a thread
+// of its own, or one of the global concurrent queues (a shared pool of threads). Delays are
+// measured on the shared clock, so a manual clock drives them.
+class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
+ public:
+  using Task = std::function<void()>;
+  enum class Priority { High, Default, Low, Background };
+
+  static std::shared_ptr<DispatchQueue> main();
+  // One queue object per priority; all of them share one pool of threads.
+  static std::shared_ptr<DispatchQueue> global(Priority priority = Priority::Default);
+  static std::shared_ptr<DispatchQueue> createSerial(const std::string& label);
+
+  ~DispatchQueue();
+  DispatchQueue(const DispatchQueue&) = delete;
+  DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+  const std::string& label() const;
+  bool isConcurrent() const;
+
+  void async(Task task);
+  // Runs the task and returns when it has run. Inline when the caller already runs on this
+  // queue (and always on a concurrent queue); otherwise the caller blocks while the queue runs it.
+  void sync(const Task& task);
+  // Runs the task on this queue once delaySeconds have passed on the shared clock. The queue
+  // stays alive until then.
+  void after(double delaySeconds, Task task);
+
+  // Whether the caller runs on this queue (the main thread counts as the main queue).
+  bool isCurrent() const;
+
+  // Queue-specific values: non-owning tokens, compared or tested for presence by their owner.
+  void setSpecific(const void* key, const void* value);
+  const void* getSpecific(const void* key) const;
+  // The value for the key on the queue the caller runs on; null when none or off any queue.
+  static const void* currentSpecific(const void* key);
+
+  // The run loop that runs this queue's work; null for a concurrent queue.
+  RunLoop* runLoop() const;
+
+  struct Private;
+  struct State;
+  DispatchQueue(const Private& init);
+
+ private:
+  static const DispatchQueue* current();
+  bool ownsCallingThread() const;
+
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+#include "platform/core/DispatchSource.h"
+
+#include <sys/ioctl.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/core/Assert.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
+
+namespace platform {
+
+enum class SourceKind { Read, Write, Timer };
+
+struct DispatchSource::Private {
+  SourceKind kind;
+  int fd;
+  std::shared_ptr<DispatchQueue> queue;
+};
+
+struct DispatchSource::State {
+  explicit State(const Private& init)
+      : kind(init.kind), fd(init.fd), queue(init.queue), loop(*init.queue->runLoop()) {}
+
+  const SourceKind kind;
+  const int fd;
+  const std::shared_ptr<DispatchQueue> queue;
+  RunLoop& loop;
+
+  mutable std::mutex mutex;
+  std::shared_ptr<const EventHandler> eventHandler;
+  CancelHandler cancelHandler;
+  int suspendCount = 1;
+  bool cancelled = false;
+  FdWatchHandle watch;
+  TaskHandle timerTask;
+  bool timerSet = false;
+  double nextFire = 0;
+  double interval = 0;
+  unsigned long timerGeneration = 0;  // tells a superseded timer task from the current one
+};
+
+namespace {
+
+std::shared_ptr<DispatchSource> makeSource(SourceKind kind, int fd,
+                                           std::shared_ptr<DispatchQueue> queue) {
+  PLATFORM_ASSERT(queue && queue->runLoop(),
+                  "A dispatch source needs the main queue or a serial queue as its target");
+  PLATFORM_ASSERT(kind == SourceKind::Timer || fd >= 0, "A dispatch source needs a descriptor");
+  return std::make_shared<DispatchSource>(DispatchSource::Private{kind, fd, std::move(queue)});
+}
+
+std::size_t bytesAvailable(int fd) {
+  int count = 0;
+  if (ioctl(fd, FIONREAD, &count) != 0) return 1;  // no estimate for this kind of descriptor
+  return static_cast<std::size_t>(std::max(0, count));
+}
+
+}  // namespace
+
+DispatchSource::DispatchSource(const Private& init) : state_(std::make_unique<State>(init)) {}
+
+DispatchSource::~DispatchSource() {
+  std::lock_guard lock(state_->mutex);
+  disarm();
+}
+
+std::shared_ptr<DispatchSource> DispatchSource::createRead(int fd,
+                                                           std::shared_ptr<DispatchQueue> queue) {
+  return makeSource(SourceKind::Read, fd, std::move(queue));
+}
+
+std::shared_ptr<DispatchSource> DispatchSource::createWrite(int fd,
+                                                            std::shared_ptr<DispatchQueue> queue) {
+  return makeSource(SourceKind::Write, fd, std::move(queue));
+}
+
+std::shared_ptr<DispatchSource> DispatchSource::createTimer(std::shared_ptr<DispatchQueue> queue) {
+  return makeSource(SourceKind::Timer, -1, std::move(queue));
+}
+
+void DispatchSource::setEventHandler(EventHandler handler) {
+  auto shared = handler ? std::make_shared<const EventHandler>(std::move(handler)) : nullptr;
+  std::lock_guard lock(state_->mutex);
+  if (!state_->cancelled) state_->eventHandler.swap(shared);
+}
+
+void DispatchSource::setCancelHandler(CancelHandler handler) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->cancelled) state_->cancelHandler.swap(handler);
+}
+
+void DispatchSource::setTimer(double delaySeconds, double intervalSeconds, double) {
+  PLATFORM_ASSERT(state_->kind == SourceKind::Timer, "setTimer applies to timer sources only");
+  std::lock_guard lock(state_->mutex);
+  if (state_->cancelled) return;
+  state_->nextFire = RunLoop::now() + (delaySeconds > 0 ? delaySeconds : 0.0);
+  state_->interval = intervalSeconds > 0 && std::isfinite(intervalSeconds) ? intervalSeconds : 0.0;
+  state_->timerSet = true;
+  if (state_->suspendCount == 0) scheduleTimer();
+}
+
+void DispatchSource::resume() {
+  std::lock_guard lock(state_->mutex);
+  PLATFORM_ASSERT(state_->suspendCount > 0, "Dispatch source resumed more often than suspended");
+  if (--state_->suspendCount == 0 && !state_->cancelled) arm();
+}
+
+void DispatchSource::suspend() {
+  std::lock_guard lock(state_->mutex);
+  if (state_->suspendCount++ == 0 && !state_->cancelled) disarm();
+}
+
+void DispatchSource::cancel() {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->cancelled) return;
+    state_->cancelled = true;
+    disarm();
+  }
+  // Queued behind any event handler already posted or running on the target queue.
+  state_->queue->async([self = shared_from_this()] { self->finishCancel(); });
+}
+
+bool DispatchSource::isCancelled() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->cancelled;
+}
+
+int DispatchSource::fd() const {
+  return state_->fd;
+}
+
+const std::shared_ptr<DispatchQueue>& DispatchSource::queue() const {
+  return state_->queue;
+}
+
+void DispatchSource::arm() {
+  if (state_->kind == SourceKind::Timer) {
+    if (state_->timerSet) scheduleTimer();
+    return;
+  }
+  // A suspended source drops its watch instead of muting it: a hung-up descriptor would
+  // otherwise keep waking the loop.
+  const unsigned events = state_->kind == SourceKind::Read ? kFdRead : kFdWrite;
+  state_->watch = state_->loop.watchFd(state_->fd, events, [weak = weak_from_this()](unsigned) {
+    if (auto self = weak.lock()) self->deliverFdEvent();
+  });
+}
+
+void DispatchSource::disarm() {
+  state_->watch.cancel();
+  state_->watch = FdWatchHandle();
+  state_->timerTask.cancel();
+  state_->timerTask = TaskHandle();
+}
+
+void DispatchSource::scheduleTimer() {
+  const unsigned long generation = ++state_->timerGeneration;
+  state_->timerTask.cancel();
+  state_->timerTask = state_->loop.postAfter(state_->nextFire - RunLoop::now(),
+                                             [weak = weak_from_this(), generation] {
+                                               if (auto self = weak.lock())
+                                                 self->deliverTimer(generation);
+                                             });
+}
+
+void DispatchSource::deliverFdEvent() {
+  std::shared_ptr<const EventHandler> handler;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->cancelled || state_->suspendCount > 0) return;
+    handler = state_->eventHandler;
+  }
+  if (!handler) return;
+  (*handler)(state_->kind == SourceKind::Read ? bytesAvailable(state_->fd) : 1);
+}
+
+void DispatchSource::deliverTimer(unsigned long generation) {
+  std::shared_ptr<const EventHandler> handler;
+  std::size_t fires = 1;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->cancelled || state_->suspendCount > 0 || !state_->timerSet ||
+        generation != state_->timerGeneration)
+      return;
+    const double now = RunLoop::now();
+    if (now < state_->nextFire) return scheduleTimer();
+    if (state_->interval > 0) {
+      fires += static_cast<std::size_t>(std::floor((now - state_->nextFire) / state_->interval));
+      state_->nextFire += static_cast<double>(fires) * state_->interval;
+      scheduleTimer();
+    } else {
+      state_->timerSet = false;
+      state_->timerTask = TaskHandle();
+    }
+    handler = state_->eventHandler;
+  }
+  if (handler) (*handler)(fires);
+}
+
+void DispatchSource::finishCancel() {
+  CancelHandler handler;
+  std::shared_ptr<const EventHandler> released;
+  {
+    std::lock_guard lock(state_->mutex);
+    handler.swap(state_->cancelHandler);
+    released.swap(state_->eventHandler);
+  }
+  released.reset();
+  if (handler) handler();
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/core/FileHandle.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+std::shared_ptr<FileHandle> FileHandle::standardOutput() {
+  static const auto handle = std::make_shared<FileHandle>(STDOUT_FILENO, false);
+  return handle;
+}
+
+std::shared_ptr<FileHandle> FileHandle::standardError() {
+  static const auto handle = std::make_shared<FileHandle>(STDERR_FILENO, false);
+  return handle;
+}
+
+std::shared_ptr<FileHandle> FileHandle::openForAppending(const std::string& path, mode_t mode) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+  if (descriptor < 0) return nullptr;
+  return std::make_shared<FileHandle>(descriptor, true);
+}
+
+FileHandle::FileHandle(int descriptor, bool ownsDescriptor)
+    : descriptor_(descriptor), ownsDescriptor_(ownsDescriptor) {}
+
+FileHandle::~FileHandle() {
+  if (ownsDescriptor_) ::close(descriptor_);
+}
+
+bool FileHandle::writeAll(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace platform

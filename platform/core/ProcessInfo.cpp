@@ -1,0 +1,31 @@
+#include "platform/core/ProcessInfo.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform {
+
+std::optional<std::string> ProcessInfo::processName() {
+  const char* name = program_invocation_short_name;
+  if (name == nullptr || *name == '\0') return std::nullopt;
+  return std::string(name);
+}
+
+int32_t ProcessInfo::processIdentifier() {
+  return static_cast<int32_t>(::getpid());
+}
+
+uintptr_t ProcessInfo::currentThreadHandle() {
+  return static_cast<uintptr_t>(::pthread_self());
+}
+
+std::optional<std::string> ProcessInfo::environmentValue(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/RunLoop.h"
+
+namespace platform {
+
+// One libcurl multi handle per thread, driven by that thread's run loop: sockets through fd
+// watches, curl's own timer through a monotonic timer fd (curl's internal timers follow real
+// time even while a test holds the shared clock still). Transfers share its connection cache.
+class CurlMulti {
+ public:
+  // A transfer's owner. Both calls happen on the loop thread, outside any curl call.
+  class Client {
+   public:
+    virtual ~Client() = default;
+    virtual void transferDone(CURLcode result) = 0;
+    // Runs after every turn of curl so that the client can hand on what its callbacks queued.
+    virtual void deliverPending() = 0;
+  };
+
+  ~CurlMulti();
+  CurlMulti(const CurlMulti&) = delete;
+  CurlMulti& operator=(const CurlMulti&) = delete;
+
+  // The calling thread's multi, made on first use.
+  static CurlMulti& current();
+
+  RunLoop& loop() const { return loop_; }
+  // A fresh easy handle, reused from finished transfers where possible.
+  CURL* makeEasy();
+  // Starts a transfer; the multi holds the client until the transfer is done or removed.
+  void add(CURL* easy, std::shared_ptr<Client> client);
+  // Stops a transfer (inside a curl callback, once curl has returned). With recycle the multi
+  // takes the handle back, and the caller must not use it any more.
+  void remove(CURL* easy, bool recycle = false);
+
+ private:
+  CurlMulti();
+  static int onSocket(CURL* easy, curl_socket_t fd, int what, void* self, void* socketData);
+  static int onTimer(CURLM* multi, long timeoutMs, void* self);
+  void drive(curl_socket_t fd, int events);
+  void detach(CURL* easy, bool recycle);
+
+  RunLoop& loop_;
+  CURLM* multi_;
+  int timerFd_;
+  FdWatchHandle timerWatch_;
+  bool insideCurl_ = false;
+  bool drivePosted_ = false;
+  std::vector<CURL*> spareEasies_;
+  std::map<curl_socket_t, FdWatchHandle> sockets_;
+  std::map<CURL*, std::shared_ptr<Client>> clients_;
+};
+
+}  // namespace platform

@@ -1,0 +1,660 @@
+#include "platform/net/UrlConnection.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <deque>
+#include <variant>
+
+#include "platform/core/Assert.h"
+#include "platform/net/CurlMulti.h"
+#include "platform/net/UrlError.h"
+
+namespace platform {
+namespace {
+
+constexpr int kMaxRedirects = 16;
+
+struct HeadEvent {
+  int status;
+  HttpHeaders headers;
+};
+struct DataEvent {
+  std::vector<uint8_t> bytes;
+};
+struct SentEvent {
+  int64_t totalSent;
+};
+struct DoneEvent {
+  CURLcode result;
+  long osErrno;
+};
+using Event = std::variant<HeadEvent, DataEvent, SentEvent, DoneEvent>;
+
+std::string lowercased(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+bool isSupported(const Url& url) {
+  const auto scheme = lowercased(url.scheme());
+  return (scheme == "http" || scheme == "https") && !url.host().empty();
+}
+
+bool sameOrigin(const Url& a, const Url& b) {
+  return lowercased(a.scheme()) == lowercased(b.scheme()) &&
+         lowercased(a.host()) == lowercased(b.host()) && a.effectivePort() == b.effectivePort();
+}
+
+UrlError::Code errorCodeFor(CURLcode result, long osErrno) {
+  switch (result) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return UrlError::kUnsupportedUrl;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return UrlError::kCannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+      return osErrno == ENETUNREACH || osErrno == ENETDOWN ? UrlError::kNotConnectedToInternet
+                                                           : UrlError::kCannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT:
+      return UrlError::kTimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_USE_SSL_FAILED:
+      return UrlError::kSecureConnectionFailed;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+      return UrlError::kNetworkConnectionLost;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return UrlError::kBadServerResponse;
+    default:
+      return UrlError::kUnknown;
+  }
+}
+
+std::string authenticationMethodOf(std::string_view header) {
+  const auto scheme = lowercased(header.substr(0, header.find(' ')));
+  if (scheme == "basic") return UrlAuthenticationChallenge::kMethodHttpBasic;
+  if (scheme == "digest") return UrlAuthenticationChallenge::kMethodHttpDigest;
+  return UrlAuthenticationChallenge::kMethodDefault;
+}
+
+std::string realmOf(std::string_view header) {
+  const auto lower = lowercased(header);
+  const auto at = lower.find("realm=");
+  if (at == std::string::npos) return {};
+  std::string_view rest = header.substr(at + 6);
+  if (rest.starts_with('"')) {
+    rest.remove_prefix(1);
+    return std::string(rest.substr(0, rest.find('"')));
+  }
+  return std::string(trimmed(rest.substr(0, rest.find(','))));
+}
+
+std::vector<uint8_t> derOf(X509* certificate) {
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  if (length <= 0) return {};
+  std::vector<uint8_t> bytes(der, der + length);
+  OPENSSL_free(der);
+  return bytes;
+}
+
+}  // namespace
+
+class UrlConnection::State : public CurlMulti::Client, public std::enable_shared_from_this<State> {
+ public:
+  State(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate)
+      : original(request), current(std::move(request)), delegate_(std::move(delegate)) {}
+  ~State() override {
+    if (easy_) curl_easy_cleanup(easy_);  // only when the connection never got to its end
+    curl_slist_free_all(headerList_);
+  }
+
+  void start(std::shared_ptr<UrlConnection> owner);
+  void cancel();
+  void transferDone(CURLcode result) override;
+  void deliverPending() override;
+
+  const UrlRequest original;
+  UrlRequest current;
+
+ private:
+  static size_t onHeader(char* data, size_t size, size_t count, void* self);
+  static size_t onWrite(char* data, size_t size, size_t count, void* self);
+  static size_t onRead(char* buffer, size_t size, size_t count, void* self);
+  static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
+  static CURLcode onSslContext(CURL* easy, void* sslContext, void* self);
+  static int onVerifyCertificate(X509_STORE_CTX* store, void* self);
+
+  void beginAttempt();
+  void configureBody();
+  void configureHeaders();
+  void configureTls();
+  void handle(HeadEvent& head);
+  void handle(DataEvent& data);
+  void handle(SentEvent& sent);
+  void handle(DoneEvent& done);
+  bool followRedirect(const UrlResponse& response);
+  bool answerAuthentication(const UrlResponse& response);
+  template <class Call>
+  bool tell(Call&& call);
+  void conclude(std::optional<Error> error);
+  void end();
+  void queue(Event event) { events_.emplace_back(generation_, std::move(event)); }
+  // Callbacks only mark activity; the time is read once per turn of curl.
+  void noteActivity() { active_ = true; }
+  void armIdleTimer(double delay);
+  void onIdleTimer();
+
+  std::weak_ptr<UrlConnectionDelegate> delegate_;
+  std::shared_ptr<UrlConnection> owner_;  // the running connection keeps itself alive
+  CurlMulti* multi_ = nullptr;
+  CURL* easy_ = nullptr;
+  curl_slist* headerList_ = nullptr;
+  std::atomic<bool> cancelled_{false};
+  bool ended_ = false;
+  bool delivering_ = false;
+
+  uint64_t generation_ = 0;  // one per attempt (redirect, credential retry)
+  std::deque<std::pair<uint64_t, Event>> events_;
+  int headStatus_ = 0;
+  std::vector<HttpHeaders::Field> headFields_;
+  bool headComplete_ = false;
+  bool responseDelivered_ = false;
+  int64_t uploaded_ = 0;
+  int64_t uploadedReported_ = 0;
+  bool bodyStreamFailed_ = false;
+
+  int redirectCount_ = 0;
+  int authFailures_ = 0;
+  std::optional<UrlCredential> credential_;
+
+  bool active_ = false;
+  double lastActivity_ = 0;
+  TaskHandle idleTimer_;
+};
+
+void UrlConnection::State::start(std::shared_ptr<UrlConnection> owner) {
+  if (multi_ || cancelled_) return;
+  multi_ = &CurlMulti::current();
+  owner_ = std::move(owner);
+  if (!isSupported(current.url())) {
+    multi_->loop().post([self = shared_from_this()] {
+      self->conclude(
+          UrlError::make(UrlError::kUnsupportedUrl, self->current.url().absoluteString()));
+    });
+    return;
+  }
+  lastActivity_ = RunLoop::now();
+  if (current.timeout() > 0) armIdleTimer(current.timeout());
+  beginAttempt();
+}
+
+void UrlConnection::State::cancel() {
+  if (cancelled_.exchange(true) || !multi_) return;
+  if (multi_->loop().isCurrent())
+    end();
+  else
+    multi_->loop().post([self = shared_from_this()] { self->end(); });
+}
+
+void UrlConnection::State::beginAttempt() {
+  if (easy_) {
+    multi_->remove(easy_);
+    curl_easy_reset(easy_);
+  } else {
+    easy_ = multi_->makeEasy();
+    PLATFORM_ASSERT(easy_, "Cannot create a transfer");
+  }
+  ++generation_;
+  headStatus_ = 0;
+  headFields_.clear();
+  headComplete_ = false;
+  uploaded_ = uploadedReported_ = 0;
+
+  const auto target = current.url().withFragment(std::nullopt).absoluteString();
+  curl_easy_setopt(easy_, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &State::onHeader);
+  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &State::onWrite);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &State::onProgress);
+  curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+  configureBody();
+  configureHeaders();
+  if (credential_) {
+    curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(easy_, CURLOPT_USERNAME, credential_->user().c_str());
+    curl_easy_setopt(easy_, CURLOPT_PASSWORD, credential_->password().c_str());
+  }
+  if (lowercased(current.url().scheme()) == "https") configureTls();
+  multi_->add(easy_, shared_from_this());
+}
+
+void UrlConnection::State::configureBody() {
+  const auto& method = current.method();
+  const auto& body = current.body();
+  const auto& stream = current.bodyStream();
+  if (body) {
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body->data());
+  } else if (stream) {
+    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &State::onRead);
+    curl_easy_setopt(easy_, CURLOPT_READDATA, this);
+    const auto length = stream->length();
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                     length ? static_cast<curl_off_t>(*length) : -1);
+  } else if (method == "POST") {
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, "");
+  } else if (method == "HEAD") {
+    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+  } else if (method == "GET") {
+    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+  }
+  if (method != "POST" && method != "HEAD" && (method != "GET" || body || stream))
+    curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+}
+
+void UrlConnection::State::configureHeaders() {
+  curl_slist_free_all(headerList_);
+  headerList_ = nullptr;
+  const auto& headers = current.headers();
+  for (const auto& [name, value] : headers.fields()) {
+    const auto line = value.empty() ? name + ";" : name + ": " + value;
+    headerList_ = curl_slist_append(headerList_, line.c_str());
+  }
+  // Keep curl's own additions out: no "Expect: 100-continue" wait, no form content type.
+  if (!headers.contains("Expect")) headerList_ = curl_slist_append(headerList_, "Expect:");
+  if ((current.body() || current.bodyStream()) && !headers.contains("Content-Type"))
+    headerList_ = curl_slist_append(headerList_, "Content-Type:");
+  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+}
+
+void UrlConnection::State::configureTls() {
+  // The delegate gets the verdict of the system store and the final say, so the check is
+  // done in our own callback; where that callback cannot be installed curl checks as usual.
+  if (curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &State::onSslContext) != CURLE_OK) return;
+  curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+  // A resumed session skips the check; every new connection must be checked.
+  curl_easy_setopt(easy_, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+}
+
+CURLcode UrlConnection::State::onSslContext(CURL*, void* sslContext, void* self) {
+  auto* context = static_cast<SSL_CTX*>(sslContext);
+  SSL_CTX_set_default_verify_paths(context);
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_set_cert_verify_callback(context, &State::onVerifyCertificate, self);
+  return CURLE_OK;
+}
+
+int UrlConnection::State::onVerifyCertificate(X509_STORE_CTX* store, void* self) {
+  auto& state = *static_cast<State*>(self);
+  if (state.cancelled_ || state.ended_) return 0;
+  const auto& url = state.current.url();
+  X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(store);
+  if (X509_VERIFY_PARAM_set1_ip_asc(param, url.host().c_str()) != 1)
+    X509_VERIFY_PARAM_set1_host(param, url.host().c_str(), 0);
+
+  UrlAuthenticationChallenge challenge;
+  challenge.host = url.host();
+  challenge.port = url.effectivePort().value_or(443);
+  challenge.protocol = "https";
+  challenge.authenticationMethod = UrlAuthenticationChallenge::kMethodServerTrust;
+  challenge.trustedBySystem = X509_verify_cert(store) == 1;
+  if (!challenge.trustedBySystem)
+    challenge.trustFailureReason = X509_verify_cert_error_string(X509_STORE_CTX_get_error(store));
+  X509* leaf = X509_STORE_CTX_get0_cert(store);
+  if (leaf) challenge.certificateChain.push_back(derOf(leaf));
+  if (STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(store)) {
+    for (int i = 0; i < sk_X509_num(sent); ++i) {
+      X509* certificate = sk_X509_value(sent, i);
+      if (!leaf || X509_cmp(certificate, leaf) != 0)
+        challenge.certificateChain.push_back(derOf(certificate));
+    }
+  }
+
+  std::optional<UrlChallengeAnswer> answer;
+  if (!state.tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+        answer = delegate.didReceiveAuthenticationChallenge(connection, challenge);
+      }))
+    return 0;
+  bool accepted = challenge.trustedBySystem;
+  if (answer->disposition() == UrlChallengeAnswer::Disposition::kCancel) accepted = false;
+  if (answer->disposition() == UrlChallengeAnswer::Disposition::kUseCredential)
+    accepted = answer->credential() && answer->credential()->trustsServer();
+  if (!accepted) return 0;
+  if (!challenge.trustedBySystem) {
+    // Only this delegate trusts the server: no later request may reuse the connection.
+    curl_easy_setopt(state.easy_, CURLOPT_FORBID_REUSE, 1L);
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+  }
+  return 1;
+}
+
+size_t UrlConnection::State::onHeader(char* data, size_t size, size_t count, void* self) {
+  auto& state = *static_cast<State*>(self);
+  const size_t length = size * count;
+  if (state.cancelled_) return 0;
+  state.noteActivity();
+  std::string_view line(data, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    const auto space = line.find(' ');
+    int status = 0;
+    if (space != std::string_view::npos)
+      std::from_chars(line.data() + space + 1, line.data() + line.size(), status);
+    state.headStatus_ = status;
+    state.headFields_.clear();
+    state.headComplete_ = false;
+  } else if (state.headComplete_) {
+    // Trailers of a chunked body.
+  } else if (line.empty()) {
+    if (state.headStatus_ >= 200 || state.headStatus_ < 100) {
+      HttpHeaders headers;
+      for (auto& [name, value] : state.headFields_)
+        headers.append(std::move(name), std::move(value));
+      state.headComplete_ = true;
+      state.queue(HeadEvent{state.headStatus_, std::move(headers)});
+    }
+  } else if ((line[0] == ' ' || line[0] == '\t') && !state.headFields_.empty()) {
+    state.headFields_.back().second += " " + std::string(trimmed(line));
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    state.headFields_.emplace_back(std::string(trimmed(line.substr(0, colon))),
+                                   std::string(trimmed(line.substr(colon + 1))));
+  }
+  return length;
+}
+
+size_t UrlConnection::State::onWrite(char* data, size_t size, size_t count, void* self) {
+  auto& state = *static_cast<State*>(self);
+  const size_t length = size * count;
+  if (state.cancelled_) return 0;
+  state.noteActivity();
+  state.queue(DataEvent{std::vector<uint8_t>(data, data + length)});
+  return length;
+}
+
+size_t UrlConnection::State::onRead(char* buffer, size_t size, size_t count, void* self) {
+  auto& state = *static_cast<State*>(self);
+  if (state.cancelled_) return CURL_READFUNC_ABORT;
+  const long read = state.current.bodyStream()->read(
+      std::span<uint8_t>(reinterpret_cast<uint8_t*>(buffer), size * count));
+  if (read < 0) {
+    state.bodyStreamFailed_ = true;
+    return CURL_READFUNC_ABORT;
+  }
+  state.noteActivity();
+  // Stream bodies count what curl took: its own count includes the chunk framing.
+  if (read > 0) {
+    state.uploaded_ += read;
+    state.queue(SentEvent{state.uploaded_});
+  }
+  return static_cast<size_t>(read);
+}
+
+int UrlConnection::State::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t,
+                                     curl_off_t uploaded) {
+  auto& state = *static_cast<State*>(self);
+  if (state.cancelled_) return 1;
+  if (!state.current.bodyStream() && uploaded > state.uploaded_) {
+    state.uploaded_ = uploaded;
+    state.noteActivity();
+    state.queue(SentEvent{uploaded});
+  }
+  return 0;
+}
+
+void UrlConnection::State::transferDone(CURLcode result) {
+  long osErrno = 0;
+  curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
+  queue(DoneEvent{result, osErrno});
+}
+
+void UrlConnection::State::deliverPending() {
+  // A delegate that runs the loop again must not see later events before earlier ones.
+  if (active_) {
+    active_ = false;
+    lastActivity_ = RunLoop::now();
+  }
+  if (delivering_) return;
+  delivering_ = true;
+  const auto keep = shared_from_this();
+  while (!events_.empty() && !cancelled_ && !ended_) {
+    auto [generation, event] = std::move(events_.front());
+    events_.pop_front();
+    if (generation != generation_) continue;
+    std::visit([this](auto& e) { handle(e); }, event);
+  }
+  delivering_ = false;
+}
+
+void UrlConnection::State::handle(HeadEvent& head) {
+  const UrlResponse response(current.url(), head.status, std::move(head.headers));
+  const bool redirect = head.status == 301 || head.status == 302 || head.status == 303 ||
+                        head.status == 307 || head.status == 308;
+  if (redirect && followRedirect(response)) return;
+  if (head.status == 401 && answerAuthentication(response)) return;
+  responseDelivered_ = true;
+  tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+    delegate.didReceiveResponse(connection, response);
+  });
+}
+
+void UrlConnection::State::handle(DataEvent& data) {
+  tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+    delegate.didReceiveData(connection, data.bytes);
+  });
+}
+
+void UrlConnection::State::handle(SentEvent& sent) {
+  const int64_t written = sent.totalSent - uploadedReported_;
+  uploadedReported_ = sent.totalSent;
+  int64_t expected = -1;
+  if (current.body())
+    expected = static_cast<int64_t>(current.body()->size());
+  else if (current.bodyStream() && current.bodyStream()->length())
+    expected = static_cast<int64_t>(*current.bodyStream()->length());
+  tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+    delegate.didSendBodyData(connection, written, sent.totalSent, expected);
+  });
+}
+
+void UrlConnection::State::handle(DoneEvent& done) {
+  const auto url = current.url().absoluteString();
+  if (done.result == CURLE_OK) {
+    conclude(responseDelivered_ ? std::nullopt
+                                : std::optional(UrlError::make(UrlError::kBadServerResponse, url)));
+  } else if (bodyStreamFailed_) {
+    conclude(UrlError::make(UrlError::kUnknown, url));
+  } else {
+    conclude(UrlError::make(errorCodeFor(done.result, done.osErrno), url));
+  }
+}
+
+// True when the redirect was taken (or the connection ended); false delivers the response.
+bool UrlConnection::State::followRedirect(const UrlResponse& response) {
+  const auto locations = response.headers().values("Location");
+  const auto target = current.url().resolve(trimmed(locations.front()));
+  if (!target) return false;
+  UrlRequest proposed = current;
+  proposed.setUrl(*target);
+  const int status = response.statusCode();
+  const auto& method = current.method();
+  if ((status == 303 && method != "HEAD") ||
+      ((status == 301 || status == 302) && method == "POST")) {
+    proposed.setMethod("GET");
+    proposed.setBody(std::nullopt);
+    proposed.setBodyStream(nullptr);
+    proposed.headers().remove("Content-Type");
+    proposed.headers().remove("Content-Length");
+  } else if (proposed.bodyStream()) {
+    return false;  // a stream body cannot be sent a second time
+  }
+  if (redirectCount_ >= kMaxRedirects) {
+    conclude(UrlError::make(UrlError::kHttpTooManyRedirects, current.url().absoluteString()));
+    return true;
+  }
+  std::optional<UrlRequest> next;
+  if (!tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+        next = delegate.willSendRequest(connection, proposed, response);
+      }))
+    return true;
+  if (!next) return false;
+  ++redirectCount_;
+  // Credentials belong to the server that asked for them.
+  if (!sameOrigin(current.url(), next->url())) credential_.reset(), authFailures_ = 0;
+  current = std::move(*next);
+  if (!isSupported(current.url())) {
+    conclude(UrlError::make(UrlError::kUnsupportedUrl, current.url().absoluteString()));
+    return true;
+  }
+  beginAttempt();
+  return true;
+}
+
+// True when a credential was sent or the connection ended; false delivers the 401 response.
+bool UrlConnection::State::answerAuthentication(const UrlResponse& response) {
+  const auto header = response.headers().value("WWW-Authenticate");
+  if (!header) return false;
+  const auto& url = current.url();
+  UrlAuthenticationChallenge challenge;
+  challenge.host = url.host();
+  challenge.port = url.effectivePort().value_or(0);
+  challenge.protocol = lowercased(url.scheme());
+  challenge.realm = realmOf(*header);
+  challenge.authenticationMethod = authenticationMethodOf(*header);
+  challenge.previousFailureCount = authFailures_;
+  challenge.failureResponse = response;
+  std::optional<UrlChallengeAnswer> answer;
+  if (!tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+        answer = delegate.didReceiveAuthenticationChallenge(connection, challenge);
+      }))
+    return true;
+  switch (answer->disposition()) {
+    case UrlChallengeAnswer::Disposition::kCancel:
+      conclude(UrlError::make(UrlError::kUserCancelledAuthentication, url.absoluteString()));
+      return true;
+    case UrlChallengeAnswer::Disposition::kUseCredential:
+      if (!answer->credential() || answer->credential()->trustsServer() ||
+          challenge.authenticationMethod != UrlAuthenticationChallenge::kMethodHttpBasic)
+        return false;
+      credential_ = answer->credential();
+      ++authFailures_;
+      beginAttempt();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Calls the delegate while the connection runs; false when the connection ended meanwhile.
+template <class Call>
+bool UrlConnection::State::tell(Call&& call) {
+  if (cancelled_ || ended_) return false;
+  const auto delegate = delegate_.lock();
+  const auto owner = owner_;
+  if (!delegate || !owner) {
+    cancel();  // nobody to tell
+    return false;
+  }
+  call(*delegate, *owner);
+  return !cancelled_ && !ended_;
+}
+
+void UrlConnection::State::conclude(std::optional<Error> error) {
+  if (cancelled_ || ended_) return;
+  const auto delegate = delegate_.lock();
+  const auto owner = owner_;
+  end();
+  if (!delegate || !owner) return;
+  if (error)
+    delegate->didFailWithError(*owner, *error);
+  else
+    delegate->didFinishLoading(*owner);
+}
+
+void UrlConnection::State::end() {
+  if (ended_) return;
+  ended_ = true;
+  idleTimer_.cancel();
+  if (easy_) multi_->remove(std::exchange(easy_, nullptr), true);
+  events_.clear();
+  owner_.reset();
+}
+
+void UrlConnection::State::armIdleTimer(double delay) {
+  idleTimer_ = multi_->loop().postAfter(delay, [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->onIdleTimer();
+  });
+}
+
+void UrlConnection::State::onIdleTimer() {
+  if (cancelled_ || ended_) return;
+  const double idle = RunLoop::now() - lastActivity_;
+  if (idle >= current.timeout()) {
+    conclude(UrlError::make(UrlError::kTimedOut, current.url().absoluteString()));
+    return;
+  }
+  armIdleTimer(current.timeout() - idle);
+}
+
+std::shared_ptr<UrlConnection> UrlConnection::create(
+    UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate) {
+  return std::shared_ptr<UrlConnection>(new UrlConnection(std::move(request), std::move(delegate)));
+}
+
+UrlConnection::UrlConnection(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate)
+    : state_(std::make_shared<State>(std::move(request), std::move(delegate))) {}
+
+UrlConnection::~UrlConnection() {
+  state_->cancel();
+}
+
+void UrlConnection::start() {
+  state_->start(shared_from_this());
+}
+
+void UrlConnection::cancel() {
+  const auto state = state_;  // cancelling may release the last owner of this object
+  state->cancel();
+}
+
+const UrlRequest& UrlConnection::originalRequest() const {
+  return state_->original;
+}
+
+const UrlRequest& UrlConnection::currentRequest() const {
+  return state_->current;
+}
+
+}  // namespace platform
