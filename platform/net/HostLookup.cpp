@@ -30,8 +30,4 @@ HostLookup::Result HostLookup::lookup(const std::string& host, uint16_t port) {
   return result;
 }
 
-std::string HostLookup::errorText(int errorCode) {
-  return gai_strerror(errorCode);
-}
-
 }  // namespace platform

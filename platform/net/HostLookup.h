@@ -21,8 +21,6 @@ struct HostLookup {
   };
 
   static Result lookup(const std::string& host, uint16_t port);
-  // The resolver's text for one of its error numbers.
-  static std::string errorText(int errorCode);
 };
 
 }  // namespace platform

@@ -22,8 +22,7 @@ class SocketAddressData {
   static SocketAddressData ipv4Loopback(uint16_t port = 0);
   static SocketAddressData ipv6Loopback(uint16_t port = 0);
   // A numeric IPv4 or IPv6 host; empty for anything else.
-  static std::optional<SocketAddressData> fromNumericHost(const std::string& host,
-                                                          uint16_t port);
+  static std::optional<SocketAddressData> fromNumericHost(const std::string& host, uint16_t port);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   bool empty() const { return bytes_.empty(); }

@@ -105,6 +105,16 @@ bool SocketCalls::shutdownWrite(int fd, int* error) {
   return true;
 }
 
+int SocketCalls::duplicate(int fd, int* error) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) failed(error);
+  return copy;
+}
+
+void SocketCalls::shutdownBoth(int fd) {
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
 void SocketCalls::closeDescriptor(int fd) {
   if (fd >= 0) close(fd);
 }

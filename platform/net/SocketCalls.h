@@ -28,6 +28,10 @@ struct SocketCalls {
   static ssize_t writeTo(int fd, const void* bytes, size_t length, int* error);
   // Ends our sending side (the peer reads end of stream).
   static bool shutdownWrite(int fd, int* error);
+  // Ends both directions, also of a connect under way on another copy of the descriptor.
+  static void shutdownBoth(int fd);
+  // A second descriptor of the same socket.
+  static int duplicate(int fd, int* error);
   static void closeDescriptor(int fd);
 
   static std::optional<SocketAddressData> peerAddress(int fd);

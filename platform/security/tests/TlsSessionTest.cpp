@@ -59,7 +59,7 @@ class FdTransport {
 
 int connectToLoopback(uint16_t port) {
   const int fd = SocketCalls::openStream(SocketCalls::Family::kIPv4, nullptr);
-  EXPECT_TRUE(SocketCalls::connectTo(fd, SocketAddress::ipv4Loopback(port), nullptr));
+  EXPECT_TRUE(SocketCalls::connectTo(fd, SocketAddressData::ipv4Loopback(port), nullptr));
   return fd;
 }
 
@@ -218,7 +218,7 @@ TEST_F(TlsSessionTest, SettingsThatCannotApplyNameTheirStep) {
 
 TEST_F(TlsSessionTest, ServerSideHandshakesWithAnIndependentClient) {
   const int listener = SocketCalls::openStream(SocketCalls::Family::kIPv4, nullptr);
-  ASSERT_TRUE(SocketCalls::bindTo(listener, SocketAddress::ipv4Loopback(0), nullptr));
+  ASSERT_TRUE(SocketCalls::bindTo(listener, SocketAddressData::ipv4Loopback(0), nullptr));
   ASSERT_TRUE(SocketCalls::listenOn(listener, 4, nullptr));
   const uint16_t port = SocketCalls::localAddress(listener)->port();
 
