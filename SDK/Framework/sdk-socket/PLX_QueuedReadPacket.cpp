@@ -1,0 +1,119 @@
+#include "SDK/Framework/sdk-socket/PLX_QueuedReadPacket.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "SDK/Framework/sdk-socket/PLX_QueuedSocketPreBuffer.h"
+#include "platform/core/Assert.h"
+
+namespace {
+constexpr const char* kNotForTermReads = "This method does not apply to term reads";
+constexpr const char* kNotForNonTermReads = "This method does not apply to non-term reads";
+constexpr const char* kInvalidHint = "Invalid parameter: bytesAvailable";
+}  // namespace
+
+PLX_QueuedReadPacket::PLX_QueuedReadPacket(std::shared_ptr<std::vector<uint8_t>> data,
+                                           size_t startOffset, size_t maxLength, double timeout,
+                                           size_t readLength,
+                                           std::optional<std::vector<uint8_t>> terminator, long tag)
+    : maxLength(maxLength),
+      timeout(timeout),
+      readLength(readLength),
+      term(std::move(terminator)),
+      tag(tag) {
+  if (data) {
+    buffer = std::move(data);
+    this->startOffset = startOffset;
+    bufferOwner = false;
+    originalBufferLength = buffer->size();
+  } else {
+    buffer = std::make_shared<std::vector<uint8_t>>(readLength);
+    this->startOffset = 0;
+    bufferOwner = true;
+    originalBufferLength = 0;
+  }
+}
+
+size_t PLX_QueuedReadPacket::roomInBuffer() const {
+  const size_t used = startOffset + bytesDone;
+  return buffer->size() > used ? buffer->size() - used : 0;
+}
+
+void PLX_QueuedReadPacket::ensureCapacityForAdditionalDataOfLength(size_t n) {
+  const size_t room = roomInBuffer();
+  if (room < n) buffer->resize(buffer->size() + (n - room));
+}
+
+size_t PLX_QueuedReadPacket::readLengthForNonTermWithHint(size_t bytesAvailable) const {
+  PLATFORM_ASSERT(!term, kNotForTermReads);
+  PLATFORM_ASSERT(bytesAvailable > 0, kInvalidHint);
+  if (readLength > 0) return std::min(bytesAvailable, readLength - bytesDone);
+  if (maxLength > 0) return std::min(bytesAvailable, maxLength - bytesDone);
+  return bytesAvailable;
+}
+
+size_t PLX_QueuedReadPacket::readLengthForTermWithHint(size_t bytesAvailable,
+                                                       bool* shouldPreBuffer) const {
+  PLATFORM_ASSERT(term, kNotForNonTermReads);
+  PLATFORM_ASSERT(bytesAvailable > 0, kInvalidHint);
+  size_t result = bytesAvailable;
+  if (maxLength > 0) result = std::min(result, maxLength - bytesDone);
+  if (shouldPreBuffer) *shouldPreBuffer = roomInBuffer() < result;
+  return result;
+}
+
+size_t PLX_QueuedReadPacket::readLengthForTermWithPreBuffer(
+    const PLX_QueuedSocketPreBuffer& preBuffer, bool* found) const {
+  PLATFORM_ASSERT(term, kNotForNonTermReads);
+  PLATFORM_ASSERT(preBuffer.availableBytes() > 0, "Invoked with empty pre buffer!");
+  const std::vector<uint8_t>& t = *term;
+  const size_t termLength = t.size();
+  const size_t available = preBuffer.availableBytes();
+  if (bytesDone + available < termLength) return available;
+
+  size_t maxPreBufferLength = available;
+  if (maxLength > 0) maxPreBufferLength = std::min(maxPreBufferLength, maxLength - bytesDone);
+  const uint8_t* pre = preBuffer.readBuffer();
+  const uint8_t* tail = buffer->data() + startOffset + bytesDone;  // one past our last byte
+
+  // The window first reaches b bytes back into the buffer, then lies wholly in the pre-buffer.
+  size_t bufferBytes = std::min(bytesDone, termLength - 1);
+  const size_t windows = maxPreBufferLength + bufferBytes >= termLength
+                             ? maxPreBufferLength + bufferBytes - termLength + 1
+                             : 0;
+  size_t preIndex = 0;
+  for (size_t i = 0; i < windows; ++i) {
+    bool match;
+    if (bufferBytes > 0) {
+      match = std::memcmp(tail - bufferBytes, t.data(), bufferBytes) == 0 &&
+              std::memcmp(pre, t.data() + bufferBytes, termLength - bufferBytes) == 0;
+      if (match) {
+        *found = true;
+        return termLength - bufferBytes;
+      }
+      --bufferBytes;
+    } else {
+      if (std::memcmp(pre + preIndex, t.data(), termLength) == 0) {
+        *found = true;
+        return preIndex + termLength;
+      }
+      ++preIndex;
+    }
+  }
+  *found = false;
+  return maxPreBufferLength;
+}
+
+ssize_t PLX_QueuedReadPacket::searchForTermAfterPreBuffering(ssize_t n) const {
+  PLATFORM_ASSERT(term, kNotForNonTermReads);
+  const std::vector<uint8_t>& t = *term;
+  const size_t termLength = t.size();
+  const size_t end = bytesDone + static_cast<size_t>(n);
+  const uint8_t* bytes = buffer->data() + startOffset;
+  size_t position = bytesDone + 1 > termLength ? bytesDone + 1 - termLength : 0;
+  for (; position + termLength <= end; ++position) {
+    if (std::memcmp(bytes + position, t.data(), termLength) == 0)
+      return static_cast<ssize_t>(end - (position + termLength));
+  }
+  return -1;
+}
