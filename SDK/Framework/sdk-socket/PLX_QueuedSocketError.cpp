@@ -68,8 +68,8 @@ Error PLX_QueuedSocketError::errnoError(int errorNumber) {
 Error PLX_QueuedSocketError::sslError(int status, const std::string& detail) {
   Error error(kSslDomain, status);
   error = error.withUserInfoValue(kRecoverySuggestionKey,
-                                  std::string("Error code definition can be found in Apple's "
-                                              "SecureTransport.h"));
+                                  std::string("Error code definition can be found in "
+                                              "platform/security/TlsSession.h"));
   if (!detail.empty()) error = error.withUserInfoValue(Error::kLocalizedFailureReasonKey, detail);
   return error;
 }
