@@ -1,0 +1,66 @@
+#include "SDK/Framework/Classes/PLXPlixChannel.h"
+
+#include "SDK/Framework/Classes/PLXLogger.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Format.h"
+
+PLXPlixChannel::PLXPlixChannel(std::string protocolNamespace)
+    : protocolNamespace_(std::move(protocolNamespace)) {
+  PLATFORM_ASSERT(!protocolNamespace_.empty(), "Must supply a namespace");
+  PLATFORM_ASSERT(protocolNamespace_.size() <= kMaxNamespaceLength,
+                  platform::format("Namespace length is too long (%lu); maximum length is %lu",
+                                   protocolNamespace_.size(), kMaxNamespaceLength));
+  PLATFORM_ASSERT(protocolNamespace_.starts_with(kNamespacePrefix),
+                  platform::format("Namespace must have prefix: \"%@\"", kNamespacePrefix));
+}
+
+void PLXPlixChannel::connect() {
+  if (connected_) return;
+  connected_ = true;
+  didConnect();
+}
+
+void PLXPlixChannel::disconnect() {
+  if (!connected_) return;
+  connected_ = false;
+  didDisconnect();
+}
+
+std::shared_ptr<PLXPlixChannelHandler> PLXPlixChannel::connectedHandler() const {
+  return connected_ ? handler_.lock() : nullptr;
+}
+
+bool PLXPlixChannel::sendTextMessage(const std::string& message) {
+  PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "sending message: %@", message);
+  const auto handler = connectedHandler();
+  return handler && handler->sendTextMessage(message, protocolNamespace_);
+}
+
+bool PLXPlixChannel::sendTextMessage(const std::string& message, const std::string& destinationID) {
+  PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "sending message: %@", message);
+  const auto handler = connectedHandler();
+  return handler && handler->sendTextMessage(message, protocolNamespace_, destinationID);
+}
+
+bool PLXPlixChannel::sendBinaryMessage(std::span<const std::uint8_t> message) {
+  const auto handler = connectedHandler();
+  return handler && handler->sendBinaryMessage(message, protocolNamespace_);
+}
+
+bool PLXPlixChannel::sendBinaryMessage(std::span<const std::uint8_t> message,
+                                       const std::string& destinationID) {
+  const auto handler = connectedHandler();
+  return handler && handler->sendBinaryMessage(message, protocolNamespace_, destinationID);
+}
+
+std::int32_t PLXPlixChannel::generateRequestID() {
+  if (const auto handler = handler_.lock()) return handler->generateRequestID();
+  PLXLogger::sharedInstance().logFromFunction(
+      __PRETTY_FUNCTION__, "Can't generate a sequence number with no delegate; returning 0");
+  return 0;
+}
+
+std::string PLXPlixChannel::description() const {
+  return platform::format("<%p:%@> namespace: %@", static_cast<const void*>(this), className(),
+                          protocolNamespace_);
+}
