@@ -6,6 +6,7 @@
 #include "SetupLib/Source/GetDeviceDescriptorRequest.h"
 #include "SetupLib/Source/SSDPDeviceRecord.h"
 #include "SetupLib/Source/SSDPDeviceScanner.h"
+#include "SetupLib/Source/tests/SSDPAnswer.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -98,13 +99,8 @@ class SSDPDeviceScannerTest : public ::testing::Test {
   // An accepted SSDP answer, as the search hands it over.
   void answer(std::string location, std::optional<std::string> from,
               std::string usn = "uuid:kb-test-device") {
-    SSDPResponse response;
-    response.okStatus = true;
-    response.expiration = 1800;
-    response.usn = std::move(usn);
-    response.location = std::move(location);
-    response.host = std::move(from);
-    scanner->didReceiveScanResponse(response);
+    scanner->didReceiveScanResponse(
+        acceptedSSDPAnswer(std::move(usn), std::move(location), std::move(from)));
   }
   void answer() { answer(device.location(), device.address()); }
   bool runUntilEvent(const std::string& event) {

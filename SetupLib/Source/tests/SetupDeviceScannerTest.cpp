@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SetupLib/Source/SetupDeviceScanner.h"
+#include "SetupLib/Source/tests/SSDPAnswer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
@@ -45,13 +46,8 @@ class SetupDeviceScannerTest : public ::testing::Test {
   }
 
   void answer() {
-    SSDPResponse response;
-    response.okStatus = true;
-    response.expiration = 1800;
-    response.usn = "uuid:" + device.deviceID();
-    response.location = device.location();
-    response.host = device.address();
-    scanner->didReceiveScanResponse(response);
+    scanner->didReceiveScanResponse(
+        acceptedSSDPAnswer("uuid:" + device.deviceID(), device.location(), device.address()));
   }
   bool runUntil(const std::function<bool()>& predicate) {
     return platform::RunLoop::main().runUntil(predicate, 10);
