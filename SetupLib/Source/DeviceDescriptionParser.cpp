@@ -4,6 +4,8 @@
 #include <cctype>
 #include <climits>
 
+#include "SetupLib/Source/SSDPDeviceID.h"
+
 namespace {
 
 std::string trimmed(const std::string& text) {
@@ -11,15 +13,6 @@ std::string trimmed(const std::string& text) {
   const auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
   const auto end = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
   return begin < end ? std::string(begin, end) : std::string();
-}
-
-// The text after the first "uuid:" in any case, or the whole text.
-std::string withoutUuidPrefix(const std::string& text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const auto at = lower.find("uuid:");
-  return at == std::string::npos ? text : text.substr(at + 5);
 }
 
 // The text's leading integer; negative values and text without digits give 0.
@@ -133,7 +126,7 @@ void DeviceDescriptionParser::endLeaf() {
       device_->setModelName(text);
       break;
     case Leaf::kUDN:
-      device_->setDeviceID(withoutUuidPrefix(text));
+      device_->setDeviceID(ssdp_deviceIDFromText(text));
       break;
     case Leaf::kServiceType:
       serviceTypes_.push_back(text);

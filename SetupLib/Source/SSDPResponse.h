@@ -18,6 +18,8 @@ class SSDPResponse {
   // The USN up to its first "::".
   std::optional<std::string> usn;
   std::optional<std::string> bootID;
+  // The address the answer came from; set by the scanner that received it.
+  std::optional<std::string> host;
   // Seconds of "max-age=" in CACHE-CONTROL; 0 when absent.
   std::int32_t expiration = 0;
   bool okStatus = false;

@@ -77,12 +77,13 @@ void SSDPScanner::receiveScanReply() {
 }
 
 bool SSDPScanner::onUDPSocketDidReceiveData(AsyncUDPSocket&, const std::vector<std::uint8_t>& data,
-                                            long, const std::string&, std::uint16_t) {
+                                            long, const std::string& host, std::uint16_t) {
   if (!timer_) return false;
   const auto self = shared_from_this();
   if (isAscii(data)) {
-    const auto response =
+    auto response =
         SSDPResponse::SSDPResponseWithHTTPResponse(std::string(data.begin(), data.end()));
+    response.host = host;
     if (isAcceptable(response)) {
       if (const auto delegate = delegate_.lock()) delegate->didReceiveScanResponse(response);
     }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "SetupLib/Source/SSDPDevice.h"
+
+// Hears a device scanner's scans and devices; every report is optional.
+class SSDPDeviceScannerListener {
+ public:
+  virtual ~SSDPDeviceScannerListener() = default;
+  virtual void scanStarted() {}
+  virtual void scanStopped() {}
+  virtual void deviceDidComeOnline(const std::shared_ptr<SSDPDevice>&) {}
+  virtual void deviceDidGoOffline(const std::shared_ptr<SSDPDevice>&) {}
+};

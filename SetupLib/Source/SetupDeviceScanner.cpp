@@ -1,0 +1,167 @@
+#include "SetupLib/Source/SetupDeviceScanner.h"
+
+#include <algorithm>
+
+#include "SetupLib/Source/SetupDeviceScannerWeakListener.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Format.h"
+#include "toolbox/VXTLogger.h"
+
+namespace {
+
+// Devices without an id match nothing.
+bool sameDeviceID(const SSDPDevice& a, const SSDPDevice& b) {
+  return a.deviceID() && a.deviceID() == b.deviceID();
+}
+
+}  // namespace
+
+std::shared_ptr<SetupDeviceScanner> SetupDeviceScanner::create(std::string userAgent,
+                                                               SSDPSearchEndpoint endpoint) {
+  auto scanner =
+      std::make_shared<SetupDeviceScanner>(Private{}, std::move(userAgent), std::move(endpoint));
+  scanner->addListener(std::make_shared<SetupDeviceScannerWeakListener>(scanner));
+  return scanner;
+}
+
+SetupDeviceScanner::SetupDeviceScanner(Private, std::string userAgent, SSDPSearchEndpoint endpoint)
+    : SSDPDeviceScanner(Private{}, std::move(userAgent), std::move(endpoint)) {}
+
+SetupDeviceScanner::~SetupDeviceScanner() {
+  for (const auto& operation : pendingOperations_) operation->setDelegate({});
+}
+
+void SetupDeviceScanner::startScan() {
+  if (isScanning()) return;
+  ssdpScanStartTime_ = platform::Clock::shared()->now();
+  clearScannedDevices();
+  SSDPDeviceScanner::startScan();
+}
+
+void SetupDeviceScanner::stopScan() {
+  if (!isScanning()) return;
+  clearScannedDevices();
+  SSDPDeviceScanner::stopScan();
+}
+
+void SetupDeviceScanner::addSetupListener(std::weak_ptr<SetupDeviceScannerListener> listener) {
+  setupListeners_.push_back(std::move(listener));
+}
+
+void SetupDeviceScanner::removeSetupListener(
+    const std::shared_ptr<SetupDeviceScannerListener>& listener) {
+  std::erase_if(setupListeners_, [&](const std::weak_ptr<SetupDeviceScannerListener>& entry) {
+    const auto held = entry.lock();
+    return !held || held == listener;
+  });
+}
+
+void SetupDeviceScanner::addSetupDevice(const std::shared_ptr<SetupPlixDevice>& device) {
+  PLATFORM_ASSERT(device != nullptr, "Trying to add nil device");
+  const bool listed = std::any_of(setupDevices_.begin(), setupDevices_.end(),
+                                  [&](const auto& entry) { return entry->isEqual(*device); });
+  if (listed) return;
+  setupDevices_.push_back(device);
+  setupDeviceOnline(device);
+}
+
+void SetupDeviceScanner::removeSetupDevice(const std::shared_ptr<SetupPlixDevice>& device) {
+  const auto it = std::find_if(setupDevices_.begin(), setupDevices_.end(),
+                               [&](const auto& entry) { return entry->isEqual(*device); });
+  if (it == setupDevices_.end()) return;
+  setupDevices_.erase(it);
+  setupDeviceOffline(device);
+}
+
+void SetupDeviceScanner::notifySetupDeviceWasUpdated(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  tellSetupListeners(
+      [&](SetupDeviceScannerListener& listener) { listener.setupDeviceWasUpdated(device); });
+}
+
+void SetupDeviceScanner::clearScannedDevices() {
+  const auto operations = std::exchange(pendingOperations_, {});
+  for (const auto& operation : operations) {
+    operation->setDelegate({});
+    operation->cancel();
+  }
+  setupDevices_.clear();
+}
+
+void SetupDeviceScanner::notifyScanDidStart() {
+  tellSetupListeners([](SetupDeviceScannerListener& listener) { listener.scanStarted(); });
+}
+
+void SetupDeviceScanner::notifyScanDidStop() {
+  tellSetupListeners([](SetupDeviceScannerListener& listener) { listener.scanStopped(); });
+}
+
+void SetupDeviceScanner::deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device) {
+  auto setupDevice = std::make_shared<SetupPlixDevice>(*device);
+  auto operation = GetDeviceInfoRequestAsyncOperation::create(userAgent(), std::move(setupDevice));
+  operation->setDelegate(std::static_pointer_cast<SetupDeviceScanner>(shared_from_this()));
+  pendingOperations_.push_back(operation);
+  operation->start();
+}
+
+void SetupDeviceScanner::deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device) {
+  // A device never reported online is not reported offline.
+  if (removePendingOperationForDevice(*device)) return;
+  const auto it = std::find_if(setupDevices_.begin(), setupDevices_.end(),
+                               [&](const auto& entry) { return sameDeviceID(*entry, *device); });
+  if (it == setupDevices_.end()) return;
+  const auto setupDevice = *it;
+  setupDevices_.erase(it);
+  setupDeviceOffline(setupDevice);
+}
+
+void SetupDeviceScanner::asyncOperation(AsyncOperation& operation,
+                                        const std::optional<platform::Error>& error) {
+  const auto self = shared_from_this();
+  const auto& device = static_cast<GetDeviceInfoRequestAsyncOperation&>(operation).device();
+  // Matched by identity, so that a device without an id is still found.
+  const auto it = std::find_if(pendingOperations_.begin(), pendingOperations_.end(),
+                               [&](const Operation& entry) { return entry.get() == &operation; });
+  if (it != pendingOperations_.end()) {
+    operation.setDelegate({});
+    pendingOperations_.erase(it);
+  } else {
+    VXTLogger::sharedLogger()->logFuncError(
+        __PRETTY_FUNCTION__, "Got an operation result for an operation we don't know about: %@",
+        static_cast<const void*>(&operation));
+  }
+  if (error) return;  // dropped without a word; tried again when it comes online again
+  setupDevices_.push_back(device);
+  setupDeviceOnline(device);
+}
+
+bool SetupDeviceScanner::removePendingOperationForDevice(const SSDPDevice& device) {
+  const auto it = std::find_if(
+      pendingOperations_.begin(), pendingOperations_.end(),
+      [&](const Operation& operation) { return sameDeviceID(*operation->device(), device); });
+  if (it == pendingOperations_.end()) return false;
+  const auto operation = *it;
+  pendingOperations_.erase(it);
+  operation->setDelegate({});
+  operation->cancel();
+  return true;
+}
+
+void SetupDeviceScanner::setupDeviceOnline(const std::shared_ptr<SetupPlixDevice>& device) {
+  tellSetupListeners(
+      [&](SetupDeviceScannerListener& listener) { listener.setupDeviceDidComeOnline(device); });
+}
+
+void SetupDeviceScanner::setupDeviceOffline(const std::shared_ptr<SetupPlixDevice>& device) {
+  tellSetupListeners(
+      [&](SetupDeviceScannerListener& listener) { listener.setupDeviceDidGoOffline(device); });
+}
+
+template <class Report>
+void SetupDeviceScanner::tellSetupListeners(Report report) {
+  const auto listeners = setupListeners_;
+  for (const auto& entry : listeners) {
+    if (const auto listener = entry.lock()) report(*listener);
+  }
+}

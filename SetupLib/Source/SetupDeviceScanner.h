@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SetupLib/Source/AsyncOperation.h"
+#include "SetupLib/Source/GetDeviceInfoRequestAsyncOperation.h"
+#include "SetupLib/Source/SSDPDeviceScanner.h"
+#include "SetupLib/Source/SetupDeviceScannerListener.h"
+#include "SetupLib/Source/SetupPlixDevice.h"
+
+// The device scanner of set-up: a discovered device is reported online only once its info has
+// been read from its set-up API. Main thread only; its own listeners are held weakly.
+class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelegate {
+ public:
+  static std::shared_ptr<SetupDeviceScanner> create(std::string userAgent,
+                                                    SSDPSearchEndpoint endpoint = {});
+  ~SetupDeviceScanner() override;
+
+  void startScan() override;
+  void stopScan() override;
+
+  // The devices whose info was read, in the order they became ready.
+  std::vector<std::shared_ptr<SetupPlixDevice>> setupDevices() const { return setupDevices_; }
+  // Seconds since 1970 when the last scan started.
+  double ssdpScanStartTime() const { return ssdpScanStartTime_; }
+  void setSsdpScanStartTime(double seconds) { ssdpScanStartTime_ = seconds; }
+
+  void addSetupListener(std::weak_ptr<SetupDeviceScannerListener> listener);
+  void removeSetupListener(const std::shared_ptr<SetupDeviceScannerListener>& listener);
+
+  // Lists a device unless an equal one is listed, and reports it online.
+  void addSetupDevice(const std::shared_ptr<SetupPlixDevice>& device);
+  // Unlists the first device equal to this one and reports the given device offline.
+  void removeSetupDevice(const std::shared_ptr<SetupPlixDevice>& device);
+  void notifySetupDeviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
+  // Cancels every device-info read and forgets every device, without reports.
+  void clearScannedDevices();
+
+  // From the base scanner, through the weak listener.
+  void notifyScanDidStart();
+  void notifyScanDidStop();
+  void deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device);
+  void deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device);
+
+  // A device-info read has finished.
+  void asyncOperation(AsyncOperation& operation,
+                      const std::optional<platform::Error>& error) override;
+
+  SetupDeviceScanner(Private, std::string userAgent, SSDPSearchEndpoint endpoint);
+
+ protected:
+  const char* className() const override { return "SetupDeviceScanner"; }
+
+ private:
+  using Operation = std::shared_ptr<GetDeviceInfoRequestAsyncOperation>;
+
+  bool removePendingOperationForDevice(const SSDPDevice& device);
+  void setupDeviceOnline(const std::shared_ptr<SetupPlixDevice>& device);
+  void setupDeviceOffline(const std::shared_ptr<SetupPlixDevice>& device);
+  template <class Report>
+  void tellSetupListeners(Report report);
+
+  std::vector<Operation> pendingOperations_;
+  std::vector<std::shared_ptr<SetupPlixDevice>> setupDevices_;
+  std::vector<std::weak_ptr<SetupDeviceScannerListener>> setupListeners_;
+  double ssdpScanStartTime_ = 0;
+};

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SetupLib/Source/SetupDeviceScanner.h"
+#include "SetupLib/Source/tests/SSDPAnswer.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
+#include "tests/fixtures/FakeDialDevice.h"
+#include "tests/fixtures/ScopedNetworkNamespace.h"
+
+namespace {
+
+using fixtures::FakeDialDevice;
+using Reply = fixtures::TestHttpServer::Reply;
+
+class RecordingSetupListener : public SetupDeviceScannerListener {
+ public:
+  void scanStarted() override { events.push_back("start"); }
+  void scanStopped() override { events.push_back("stop"); }
+  void setupDeviceDidComeOnline(const std::shared_ptr<SetupPlixDevice>& device) override {
+    events.push_back("online " + device->friendlyName().value_or("?"));
+    devices.push_back(device);
+  }
+  void setupDeviceDidGoOffline(const std::shared_ptr<SetupPlixDevice>& device) override {
+    events.push_back("offline " + device->friendlyName().value_or("?"));
+    devices.push_back(device);
+  }
+  void setupDeviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device) override {
+    events.push_back("updated " + device->friendlyName().value_or("?"));
+  }
+  bool has(const std::string& event) const {
+    return std::find(events.begin(), events.end(), event) != events.end();
+  }
+  std::vector<std::string> events;
+  std::vector<std::shared_ptr<SetupPlixDevice>> devices;
+};
+
+class SetupDeviceScannerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scanner->addSetupListener(listener);
+    scanner->startScan();
+  }
+
+  void answer() {
+    scanner->didReceiveScanResponse(
+        acceptedSSDPAnswer("uuid:" + device.deviceID(), device.location(), device.address()));
+  }
+  bool runUntil(const std::function<bool()>& predicate) {
+    return platform::RunLoop::main().runUntil(predicate, 10);
+  }
+  size_t infoRequests() {
+    size_t count = 0;
+    for (const auto& request : device.server().requests())
+      count += request.path == FakeDialDevice::kDeviceInfoPath;
+    return count;
+  }
+
+  platform::ScopedManualClock clock;
+  FakeDialDevice device;
+  std::shared_ptr<SetupDeviceScanner> scanner =
+      SetupDeviceScanner::create("Kestrelbox/1.0", {"239.255.255.77", 9, "127.0.0.1"});
+  std::shared_ptr<RecordingSetupListener> listener = std::make_shared<RecordingSetupListener>();
+};
+
+TEST_F(SetupDeviceScannerTest, ADeviceIsOnlineOnceItsInfoWasRead) {
+  const double started = clock->now();
+  answer();
+  ASSERT_TRUE(runUntil([&] { return listener->has("online Living Room"); }));
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "online Living Room"}));
+  ASSERT_EQ(scanner->setupDevices().size(), 1u);
+  const auto ready = scanner->setupDevices().front();
+  EXPECT_EQ(ready->buildVersion(), "1.0");  // from the device info
+  EXPECT_EQ(ready->setupState(), 60);
+  EXPECT_EQ(ready->ipAddress(), device.address());
+  EXPECT_EQ(scanner->ssdpScanStartTime(), started);
+  EXPECT_EQ(device.server().requests().back().target, "/setup/sorvik_info?options=detail");
+
+  platform::RunLoop::main().runFor(15.0);  // no more answers: the sweep at 15 s drops it
+  EXPECT_EQ(listener->events.back(), "offline Living Room");
+  EXPECT_EQ(listener->devices.back(), ready);
+  EXPECT_TRUE(scanner->setupDevices().empty());
+}
+
+TEST_F(SetupDeviceScannerTest, ADeviceWhoseInfoCannotBeReadIsNeverReported) {
+  device.server().route("GET", FakeDialDevice::kDeviceInfoPath, Reply::text(500, "no"));
+  answer();
+  ASSERT_TRUE(runUntil([&] { return !scanner->devices().empty(); }));  // the description was read
+  for (size_t tries = 1; tries < 5; ++tries) {
+    ASSERT_TRUE(runUntil([&] { return infoRequests() == tries; }));
+    answer();
+    platform::RunLoop::main().runFor(3.0);  // the pause between tries
+  }
+  ASSERT_TRUE(runUntil([&] { return infoRequests() == 5; }));
+  platform::RunLoop::main().runUntil([] { return false; }, 0.2);
+  EXPECT_TRUE(scanner->setupDevices().empty());
+  EXPECT_EQ(listener->events, std::vector<std::string>{"start"});
+  EXPECT_EQ(scanner->devices().size(), 1u);
+}
+
+TEST_F(SetupDeviceScannerTest, ADeviceThatExpiresWhileItsInfoIsReadIsDroppedSilently) {
+  Reply silent;
+  silent.silent = true;
+  device.server().route("GET", FakeDialDevice::kDeviceInfoPath, silent);
+  answer();
+  ASSERT_TRUE(runUntil([&] { return infoRequests() == 1; }));
+  platform::RunLoop::main().runFor(15.0);
+  EXPECT_TRUE(scanner->devices().empty());
+  platform::RunLoop::main().runFor(30.0);  // a cancelled read neither retries nor reports
+  EXPECT_EQ(listener->events, std::vector<std::string>{"start"});
+  EXPECT_LE(infoRequests(), 2u);  // at most the one retry right after the first time-out
+}
+
+TEST_F(SetupDeviceScannerTest, StopClearsTheListWithoutOfflineReports) {
+  answer();
+  ASSERT_TRUE(runUntil([&] { return listener->has("online Living Room"); }));
+  scanner->startScan();  // already scanning
+  scanner->stopScan();
+  scanner->stopScan();
+  EXPECT_TRUE(scanner->setupDevices().empty());
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "online Living Room", "stop"}));
+}
+
+TEST_F(SetupDeviceScannerTest, AppRemovalsAndUpdatesAreReportedForReadyDevicesOnly) {
+  answer();
+  ASSERT_TRUE(runUntil([&] { return listener->has("online Living Room"); }));
+  const auto stranger = std::make_shared<SetupPlixDevice>("10.9.9.9");
+  scanner->removeSetupDevice(stranger);
+  const auto ready = scanner->setupDevices().front();
+  const auto copy = std::static_pointer_cast<SetupPlixDevice>(ready->copy());
+  scanner->notifySetupDeviceWasUpdated(ready);
+  scanner->removeSetupDevice(copy);
+  EXPECT_EQ(listener->devices.back(), copy);  // the object passed in
+  scanner->addSetupDevice(copy);
+  scanner->addSetupDevice(copy);
+  EXPECT_EQ(listener->events,
+            (std::vector<std::string>{"start", "online Living Room", "updated Living Room",
+                                      "offline Living Room", "online Living Room"}));
+  EXPECT_EQ(scanner->setupDevices().size(), 1u);
+}
+
+TEST_F(SetupDeviceScannerTest, ListenersAreHeldWeaklyAndTheScannerDoesNotOwnItself) {
+  auto other = std::make_shared<RecordingSetupListener>();
+  scanner->addSetupListener(other);
+  other.reset();
+  scanner->removeSetupListener(listener);
+  scanner->stopScan();
+  EXPECT_EQ(listener->events, std::vector<std::string>{"start"});
+  std::weak_ptr<SetupDeviceScanner> weak = scanner;
+  scanner.reset();
+  EXPECT_TRUE(weak.expired());
+}
+
+// A device inside a network namespace of the test's own, found end to end: its SSDP answer,
+// its description and its device info.
+TEST(SetupDeviceScannerNamespaceTest, FindsADeviceAndLosesItWhenItStopsAnswering) {
+  KB_REQUIRE_ROOT_FOR_NAMESPACES();
+  fixtures::ScopedNetworkNamespace ns(platform::format("kb-setupscan-%d", ::getpid()));
+  ASSERT_TRUE(ns.entered());
+  ASSERT_TRUE(ns.run("ip -n %@ link set lo up"));
+  platform::ScopedManualClock clock;
+  FakeDialDevice device("ns-device", "Namespace Box");
+  device.startAnswering("239.255.255.250", 1900, "127.0.0.1");
+
+  const auto scanner =
+      SetupDeviceScanner::create("Kestrelbox/1.0", {"239.255.255.250", 1900, "127.0.0.1"});
+  const auto listener = std::make_shared<RecordingSetupListener>();
+  scanner->addSetupListener(listener);
+  scanner->startScan();
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(
+      [&] { return listener->has("online Namespace Box"); }, 10));
+  const auto found = listener->devices.front();
+  EXPECT_EQ(found->ipAddress(), device.address());
+  EXPECT_EQ(found->deviceID(), "ns-device");
+  EXPECT_EQ(found->buildVersion(), "1.0");
+  EXPECT_GE(device.answered(), 1);
+
+  device.stopAnswering();
+  platform::RunLoop::main().runFor(16.0);
+  EXPECT_EQ(listener->events,
+            (std::vector<std::string>{"start", "online Namespace Box", "offline Namespace Box"}));
+  scanner->stopScan();
+}
+
+}  // namespace
