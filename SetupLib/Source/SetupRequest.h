@@ -26,6 +26,11 @@ class SetupRequest : public NetworkRequest {
   const std::shared_ptr<SetupPlixDevice>& device() const { return device_; }
   void setDevice(std::shared_ptr<SetupPlixDevice> device) { device_ = std::move(device); }
 
+  // The JSON handling of a reply: code 2 for a status other than 200, code 4 for a body that
+  // isn't "application/json" or doesn't parse; else 0, with the value in value.
+  static long parseJSONReply(int statusCode, const std::optional<MimeData>& data,
+                             platform::Json& value);
+
  protected:
   // path may carry a query ("sorvik_info?options=detail").
   void performSetupGet(std::string_view path, double timeout,
