@@ -22,17 +22,20 @@ class MonitorDeviceStateTest : public FakeSetupDeviceTest {
  protected:
   static constexpr long kNoAnswer = -100;
 
+  // The server thread may still answer a poll while the fixture is torn down, so the handler
+  // shares the script instead of pointing into the fixture.
   void serveStates(std::deque<long> states) {
-    std::lock_guard lock(mutex_);
-    states_ = std::move(states);
-    server.route("GET", "/setup/sorvik_info", [this](const TestHttpServer::Request&) {
+    auto script = std::make_shared<Script>();
+    script->states = std::move(states);
+    script_ = script;
+    server.route("GET", "/setup/sorvik_info", [script](const TestHttpServer::Request&) {
       long state;
       {
-        std::lock_guard lock(mutex_);
-        state = states_.front();
-        if (states_.size() > 1) states_.pop_front();
+        std::lock_guard lock(script->mutex);
+        state = script->states.front();
+        if (script->states.size() > 1) script->states.pop_front();
       }
-      while (hold_) std::this_thread::yield();
+      while (script->hold) std::this_thread::yield();
       if (state == kNoAnswer) return TestHttpServer::Reply::text(503, "busy");
       return TestHttpServer::Reply::text(200, platform::Json{{"setup_state", state}}.dump(),
                                          "application/json");
@@ -62,11 +65,15 @@ class MonitorDeviceStateTest : public FakeSetupDeviceTest {
   platform::ScopedManualClock clock;
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   std::shared_ptr<MonitorDeviceStateAsyncOperation> monitor;
-  std::atomic<bool> hold_{false};
+  void hold(bool value) { script_->hold = value; }
 
  private:
-  std::mutex mutex_;
-  std::deque<long> states_;
+  struct Script {
+    std::atomic<bool> hold{false};
+    std::mutex mutex;
+    std::deque<long> states;
+  };
+  std::shared_ptr<Script> script_;
 };
 
 TEST_F(MonitorDeviceStateTest, AConnectedDeviceSucceedsWithoutAPoll) {
@@ -141,12 +148,12 @@ TEST_F(MonitorDeviceStateTest, ASilentDeviceTimesOut30SecondsAfterItsLastReply) 
 }
 
 TEST_F(MonitorDeviceStateTest, PollsAreOneSecondApartStartToStart) {
-  hold_ = true;
   serveStates({30});
+  hold(true);
   startMonitor();
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 1; }, 10));
   clock->advance(0.3);  // the reply takes 0.3 s
-  hold_ = false;
+  hold(false);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return device->setupState() == 30; }, 10));
   EXPECT_NEAR(monitor->lastSuccessfulPollTime() - monitor->timeOfLastPoll(), 0.3, 1e-6);
   RunLoop::main().runFor(0.69);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "SetupLib/Source/ConnectToNetworkRequestAsyncOperation.h"
 #include "SetupLib/Source/GetScannedNetworksRequestAsyncOperation.h"
 #include "SetupLib/Source/PlixSetupError.h"
@@ -128,9 +130,9 @@ TEST_F(WiFiRequestOperationsTest, ConnectEventsByContext) {
 }
 
 TEST_F(WiFiRequestOperationsTest, SaveSendsImmediateAndReportsTheRetries) {
-  int calls = 0;
-  server.route("POST", "/setup/save_wifi", [&calls](const TestHttpServer::Request&) {
-    return ++calls == 1
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  server.route("POST", "/setup/save_wifi", [calls](const TestHttpServer::Request&) {
+    return ++*calls == 1
                ? TestHttpServer::Reply::text(503, "")
                : TestHttpServer::Reply::text(200, R"({"setup_state":60})", "application/json");
   });
