@@ -17,8 +17,7 @@ long GetAppDeviceIDRequest::processResponse(int statusCode, const platform::Url&
                                             const platform::HttpHeaders&,
                                             const std::optional<MimeData>& data) {
   platform::Json reply;
-  if (const long code = parseJSONReply(statusCode, data, reply)) return code;
-  if (!reply.is_object()) return NetworkRequestError::kInvalidResponseReceived;
+  if (const long code = parseJSONReply(statusCode, data, reply, ReplyShape::kObject)) return code;
   appDeviceId_ = setup_stringForKey(reply, "app_device_id");
   certificate_ = setup_stringForKey(reply, "certificate");
   signedData_ = setup_stringForKey(reply, "signed_data");

@@ -1,6 +1,5 @@
 #include "SetupLib/Source/GetSupportedLocalesRequest.h"
 
-#include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/SetupJsonLookup.h"
 
 void GetSupportedLocalesRequest::execute() {
@@ -11,8 +10,7 @@ long GetSupportedLocalesRequest::processResponse(int statusCode, const platform:
                                                  const platform::HttpHeaders&,
                                                  const std::optional<MimeData>& data) {
   platform::Json list;
-  if (const long code = parseJSONReply(statusCode, data, list)) return code;
-  if (!list.is_array()) return NetworkRequestError::kInvalidResponseReceived;
+  if (const long code = parseJSONReply(statusCode, data, list, ReplyShape::kArray)) return code;
   locales_.clear();
   for (const auto& element : list) {
     if (!element.is_object()) continue;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/SetupJsonLookup.h"
 
 void GetSupportedTimeZonesRequest::execute() {
@@ -13,8 +12,7 @@ long GetSupportedTimeZonesRequest::processResponse(int statusCode, const platfor
                                                    const platform::HttpHeaders&,
                                                    const std::optional<MimeData>& data) {
   platform::Json list;
-  if (const long code = parseJSONReply(statusCode, data, list)) return code;
-  if (!list.is_array()) return NetworkRequestError::kInvalidResponseReceived;
+  if (const long code = parseJSONReply(statusCode, data, list, ReplyShape::kArray)) return code;
   timeZones_.clear();
   for (const auto& element : list) {
     if (!element.is_object()) continue;

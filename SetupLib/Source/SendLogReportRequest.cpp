@@ -1,6 +1,5 @@
 #include "SetupLib/Source/SendLogReportRequest.h"
 
-#include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/SetupJsonLookup.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Uuid.h"
@@ -30,8 +29,7 @@ long SendLogReportRequest::processResponse(int statusCode, const platform::Url&,
                                            const platform::HttpHeaders&,
                                            const std::optional<MimeData>& data) {
   platform::Json reply;
-  if (const long code = parseJSONReply(statusCode, data, reply)) return code;
-  if (!reply.is_object()) return NetworkRequestError::kInvalidResponseReceived;
+  if (const long code = parseJSONReply(statusCode, data, reply, ReplyShape::kObject)) return code;
   deviceReportID_ = setup_stringForKey(reply, "crash_report_id");
   return 0;
 }

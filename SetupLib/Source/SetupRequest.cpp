@@ -41,12 +41,14 @@ void SetupRequest::performSetupPost(std::string_view path, const std::optional<M
 }
 
 long SetupRequest::parseJSONReply(int statusCode, const std::optional<MimeData>& data,
-                                  platform::Json& value) {
+                                  platform::Json& value, ReplyShape shape) {
   if (statusCode != 200) return NetworkRequestError::kNetworkIOError;
   if (!data || data->type() != "application/json")
     return NetworkRequestError::kInvalidResponseReceived;
   auto parsed = parseJSON(data->textData());
-  if (!parsed) return NetworkRequestError::kInvalidResponseReceived;
+  if (!parsed || (shape == ReplyShape::kObject && !parsed->is_object()) ||
+      (shape == ReplyShape::kArray && !parsed->is_array()))
+    return NetworkRequestError::kInvalidResponseReceived;
   value = std::move(*parsed);
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "SetupLib/Source/WiFiNetworkListRequest.h"
 
-#include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/SetupJsonLookup.h"
 
 WiFiNetworkListRequest::WiFiNetworkListRequest(std::string userAgent,
@@ -18,8 +17,7 @@ long WiFiNetworkListRequest::processResponse(int statusCode, const platform::Url
                                              const platform::HttpHeaders&,
                                              const std::optional<MimeData>& data) {
   platform::Json list;
-  if (const long code = parseJSONReply(statusCode, data, list)) return code;
-  if (!list.is_array()) return NetworkRequestError::kInvalidResponseReceived;
+  if (const long code = parseJSONReply(statusCode, data, list, ReplyShape::kArray)) return code;
   networks_.clear();
   for (const auto& element : list) {
     if (element.is_object()) networks_.push_back(networkFromJSON(element));
