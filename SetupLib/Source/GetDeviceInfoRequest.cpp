@@ -31,12 +31,9 @@ void GetDeviceInfoRequest::execute() {
 long GetDeviceInfoRequest::processResponse(int statusCode, const platform::Url&,
                                            const platform::HttpHeaders&,
                                            const std::optional<MimeData>& data) {
-  if (statusCode != 200) return NetworkRequestError::kNetworkIOError;
-  if (!data || data->type() != "application/json")
-    return NetworkRequestError::kInvalidResponseReceived;
-  const auto info = parseJSON(data->textData());
+  platform::Json info;
+  if (const long code = parseJSONReply(statusCode, data, info)) return code;
   // A reply that is JSON but no object is as unusable as one that is no JSON at all.
-  if (!info || !device()->updateWithDeviceInfo(*info))
-    return NetworkRequestError::kInvalidResponseReceived;
+  if (!device()->updateWithDeviceInfo(info)) return NetworkRequestError::kInvalidResponseReceived;
   return 0;
 }

@@ -69,3 +69,14 @@ void NetworkRequestAsyncOperation::networkRequest(NetworkRequest& request,
 }
 
 void NetworkRequestAsyncOperation::networkRequestWasCancelled(NetworkRequest&) {}
+
+plxl::PLXLEvent NetworkRequestAsyncOperation::outcomeEvent(
+    std::optional<plxl::PLXLEventType> type) const {
+  plxl::PLXLEvent event;
+  if (type) event.set_type(*type);
+  event.set_timems(static_cast<int64_t>(startTime() * 1000));
+  event.set_durationms(static_cast<int64_t>(duration() * 1000));
+  event.set_value(isSuccessful() ? 1 : 0);
+  event.set_count(retryCount());
+  return event;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "SetupLib/Source/NetworkRequest.h"
 #include "SetupLib/Source/ProfiledAsyncOperation.h"
@@ -34,6 +35,10 @@ class NetworkRequestAsyncOperation : public ProfiledAsyncOperation, public Netwo
   void networkRequestWasCancelled(NetworkRequest& request) override;
 
  protected:
+  // An event of this run: start time, duration, value 1 for success else 0, and the retry
+  // count; without a type when none is given.
+  plxl::PLXLEvent outcomeEvent(std::optional<plxl::PLXLEventType> type) const;
+
   explicit NetworkRequestAsyncOperation(std::shared_ptr<NetworkRequest> request);
 
   // Makes an operation of a subclass and makes it its request's delegate.

@@ -6,6 +6,8 @@
 class ScanForNetworksRequest : public SetupRequest {
  public:
   static constexpr double kTimeout = 10.0;
+
   using SetupRequest::SetupRequest;
-  void execute() override { performSetupPost("scan_wifi", std::nullopt, kTimeout); }
+
+  void execute() override;
 };

@@ -1,5 +1,6 @@
 #include "SetupLib/Source/SetupRequest.h"
 
+#include "SetupLib/Source/NetworkRequestError.h"
 #include "platform/core/Format.h"
 #include "platform/net/Ipv4Address.h"
 #include "platform/net/UrlError.h"
@@ -37,4 +38,17 @@ void SetupRequest::performSetupPost(std::string_view path, const std::optional<M
     performHTTPPost(*url, data, timeout, maxResponseSize);
   else
     failWithoutSending(platform::UrlError::make(platform::UrlError::kUnsupportedUrl));
+}
+
+long SetupRequest::parseJSONReply(int statusCode, const std::optional<MimeData>& data,
+                                  platform::Json& value, ReplyShape shape) {
+  if (statusCode != 200) return NetworkRequestError::kNetworkIOError;
+  if (!data || data->type() != "application/json")
+    return NetworkRequestError::kInvalidResponseReceived;
+  auto parsed = parseJSON(data->textData());
+  if (!parsed || (shape == ReplyShape::kObject && !parsed->is_object()) ||
+      (shape == ReplyShape::kArray && !parsed->is_array()))
+    return NetworkRequestError::kInvalidResponseReceived;
+  value = std::move(*parsed);
+  return 0;
 }

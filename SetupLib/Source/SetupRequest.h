@@ -26,6 +26,13 @@ class SetupRequest : public NetworkRequest {
   const std::shared_ptr<SetupPlixDevice>& device() const { return device_; }
   void setDevice(std::shared_ptr<SetupPlixDevice> device) { device_ = std::move(device); }
 
+  enum class ReplyShape { kAny, kObject, kArray };
+  // The JSON handling of a reply: code 2 for a status other than 200, code 4 for a body that
+  // isn't "application/json", doesn't parse or isn't of the shape; else 0, with the value in
+  // value.
+  static long parseJSONReply(int statusCode, const std::optional<MimeData>& data,
+                             platform::Json& value, ReplyShape shape = ReplyShape::kAny);
+
  protected:
   // path may carry a query ("sorvik_info?options=detail").
   void performSetupGet(std::string_view path, double timeout,

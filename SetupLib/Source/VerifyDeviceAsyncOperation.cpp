@@ -69,12 +69,6 @@ void VerifyDeviceAsyncOperation::finish(const std::optional<platform::Error>& er
 
 std::optional<std::vector<plxl::PLXLEvent>> VerifyDeviceAsyncOperation::analyticsEventsInContext(
     int32_t context) const {
-  plxl::PLXLEvent event;
-  event.set_type(context == 0 ? plxl::AppDeviceSetupGetSorvikInfo
-                              : plxl::AppDeviceSettingsGetSorvikInfo);
-  event.set_timems(static_cast<int64_t>(startTime() * 1000));
-  event.set_durationms(static_cast<int64_t>(duration() * 1000));
-  event.set_value(isSuccessful() ? 1 : 0);
-  event.set_count(retryCount());
-  return std::vector<plxl::PLXLEvent>{event};
+  return std::vector<plxl::PLXLEvent>{outcomeEvent(
+      context == 0 ? plxl::AppDeviceSetupGetSorvikInfo : plxl::AppDeviceSettingsGetSorvikInfo)};
 }

@@ -1,6 +1,5 @@
 #include "SetupLib/Source/WiFiNetworkListRequest.h"
 
-#include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/SetupJsonLookup.h"
 
 WiFiNetworkListRequest::WiFiNetworkListRequest(std::string userAgent,
@@ -17,14 +16,10 @@ void WiFiNetworkListRequest::execute() {
 long WiFiNetworkListRequest::processResponse(int statusCode, const platform::Url&,
                                              const platform::HttpHeaders&,
                                              const std::optional<MimeData>& data) {
-  if (statusCode != 200) return NetworkRequestError::kNetworkIOError;
-  if (!data || data->type() != "application/json") {
-    return NetworkRequestError::kInvalidResponseReceived;
-  }
-  const auto list = parseJSON(data->textData());
-  if (!list || !list->is_array()) return NetworkRequestError::kInvalidResponseReceived;
+  platform::Json list;
+  if (const long code = parseJSONReply(statusCode, data, list, ReplyShape::kArray)) return code;
   networks_.clear();
-  for (const auto& element : *list) {
+  for (const auto& element : list) {
     if (element.is_object()) networks_.push_back(networkFromJSON(element));
   }
   return 0;

@@ -22,13 +22,13 @@ class MonitorDeviceStateTest : public FakeSetupDeviceTest {
  protected:
   static constexpr long kNoAnswer = -100;
 
+  // The server thread may still answer a poll while the fixture is torn down, so the handler
+  // shares the script instead of pointing into the fixture.
   void serveStates(std::deque<long> states) {
-    {
-      std::lock_guard lock(script_->mutex);
-      script_->states = std::move(states);
-    }
-    // The server thread may still answer while the test object goes: it shares the script.
-    server.route("GET", "/setup/sorvik_info", [script = script_](const TestHttpServer::Request&) {
+    auto script = std::make_shared<Script>();
+    script->states = std::move(states);
+    script_ = script;
+    server.route("GET", "/setup/sorvik_info", [script](const TestHttpServer::Request&) {
       long state;
       {
         std::lock_guard lock(script->mutex);
@@ -65,13 +65,15 @@ class MonitorDeviceStateTest : public FakeSetupDeviceTest {
   platform::ScopedManualClock clock;
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   std::shared_ptr<MonitorDeviceStateAsyncOperation> monitor;
+  void hold(bool value) { script_->hold = value; }
 
+ private:
   struct Script {
     std::atomic<bool> hold{false};
     std::mutex mutex;
     std::deque<long> states;
   };
-  std::shared_ptr<Script> script_ = std::make_shared<Script>();
+  std::shared_ptr<Script> script_;
 };
 
 TEST_F(MonitorDeviceStateTest, AConnectedDeviceSucceedsWithoutAPoll) {
@@ -146,12 +148,12 @@ TEST_F(MonitorDeviceStateTest, ASilentDeviceTimesOut30SecondsAfterItsLastReply) 
 }
 
 TEST_F(MonitorDeviceStateTest, PollsAreOneSecondApartStartToStart) {
-  script_->hold = true;
   serveStates({30});
+  hold(true);
   startMonitor();
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 1; }, 10));
   clock->advance(0.3);  // the reply takes 0.3 s
-  script_->hold = false;
+  hold(false);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return device->setupState() == 30; }, 10));
   EXPECT_NEAR(monitor->lastSuccessfulPollTime() - monitor->timeOfLastPoll(), 0.3, 1e-6);
   RunLoop::main().runFor(0.69);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "SetupLib/Source/ConnectToNetworkRequest.h"
+#include "SetupLib/Source/ForgetNetworkRequest.h"
 #include "SetupLib/Source/GetConfiguredNetworksRequest.h"
 #include "SetupLib/Source/GetScannedNetworksRequest.h"
 #include "SetupLib/Source/SaveWiFiRequest.h"
+#include "SetupLib/Source/ScanForNetworksRequest.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"
 
 namespace {
@@ -108,6 +110,33 @@ TEST_F(WiFiRequestsTest, SaveWiFiReadsTheStateAndFailsOnlyOnStatus) {
   run(std::make_shared<SaveWiFiRequest>("Kestrelbox/1.0", device, false));
   EXPECT_EQ(server.requests().back().body, R"({"immediate":false})");
   EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 4"});
+}
+
+TEST_F(WiFiRequestsTest, ScanAndForgetPostAndSucceedOnlyOn200) {
+  struct Case {
+    std::function<std::shared_ptr<NetworkRequest>()> make;
+    const char* path;
+    const char* body;
+  };
+  const Case cases[] = {
+      {[&] { return std::make_shared<ScanForNetworksRequest>("Kestrelbox/1.0", device); },
+       "/setup/scan_wifi", ""},
+      {[&] { return std::make_shared<ForgetNetworkRequest>("Kestrelbox/1.0", device, 5); },
+       "/setup/forget_wifi", R"({"wpa_id":5})"},
+  };
+  for (const auto& testCase : cases) {
+    for (const int status : {200, 201, 500}) {
+      recorder->events.clear();
+      server.route("POST", testCase.path, TestHttpServer::Reply::text(status, "whatever"));
+      run(testCase.make());
+      EXPECT_EQ(recorder->events, std::vector<std::string>{status == 200 ? "complete" : "fail 4"})
+          << testCase.path << " " << status;
+      const auto sent = server.requests().back();
+      EXPECT_EQ(sent.method, "POST");
+      EXPECT_EQ(sent.body, testCase.body);
+    }
+  }
+  EXPECT_EQ(server.requests().back().header("Content-Type"), "application/json");
 }
 
 }  // namespace

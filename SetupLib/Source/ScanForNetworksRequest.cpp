@@ -1,0 +1,5 @@
+#include "SetupLib/Source/ScanForNetworksRequest.h"
+
+void ScanForNetworksRequest::execute() {
+  performSetupPost("scan_wifi", std::nullopt, kTimeout);
+}
