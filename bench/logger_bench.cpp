@@ -21,7 +21,7 @@ void BM_VXTLoggerStandardLine(benchmark::State& state) {
   int request = 0;
   for (auto _ : state) {
     logger->logFuncError("-[NetworkRequest start]", "request %d to %@ failed: %@", ++request,
-                         "http://192.168.255.249:8008/setup/eureka_info", "timed out");
+                         "http://192.168.255.249:8008/setup/sorvik_info", "timed out");
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -41,7 +41,7 @@ void BM_SnprintfLine(benchmark::State& state) {
         std::snprintf(line, sizeof line, "%s %s[%d/%p] [lvl=%d] %s request %d to %s failed: %s\n",
                       date, "logger_bench", static_cast<int>(::getpid()),
                       reinterpret_cast<void*>(::pthread_self()), 3, "-[NetworkRequest start]",
-                      ++request, "http://192.168.255.249:8008/setup/eureka_info", "timed out");
+                      ++request, "http://192.168.255.249:8008/setup/sorvik_info", "timed out");
     benchmark::DoNotOptimize(::write(fd, line, static_cast<size_t>(length)));
   }
   ::close(fd);

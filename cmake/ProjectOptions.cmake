@@ -24,7 +24,8 @@ function(kb_add_library name)
   target_link_libraries(${name} PUBLIC kb_options ${ARG_DEPS})
 endfunction()
 
-# kb_add_test(name SOURCES ... DEPS ...): a GoogleTest executable registered with ctest.
+# kb_add_test(name SOURCES ... DEPS ...): a unit-test executable whose cases ctest runs one by
+# one (listed after each build).
 function(kb_add_test name)
   if(NOT KB_BUILD_TESTS)
     return()
@@ -32,7 +33,14 @@ function(kb_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kb_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(cases ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D OUT=${cases}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ListTests.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file} "if(EXISTS [=[${cases}]=])\n  include([=[${cases}]=])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # kb_add_globbed_library(name DEPS ...): the library of the current directory, made of every

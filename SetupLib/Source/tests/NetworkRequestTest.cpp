@@ -79,8 +79,8 @@ TEST_F(NetworkRequestTest, OriginAndUserAgentComeFromTheMainBundle) {
 }
 
 TEST_F(NetworkRequestTest, PostSendsTheBodyWhoseTypeWinsOverAStoredContentType) {
-  server.route("POST", "/setup/set_eureka_info", Reply::text(200, "", "application/json"));
-  request->path = "set_eureka_info";
+  server.route("POST", "/setup/set_sorvik_info", Reply::text(200, "", "application/json"));
+  request->path = "set_sorvik_info";
   request->body = MimeData::mimeDataWithJSONObject({{"name", "Den"}});
   request->execute();
   ASSERT_TRUE(runUntilEvents());
@@ -92,7 +92,7 @@ TEST_F(NetworkRequestTest, PostSendsTheBodyWhoseTypeWinsOverAStoredContentType) 
   // The same rule on the exchange itself, with a "Content-Type" stored first.
   auto exchange = std::make_shared<SimpleHTTPRequest>();
   exchange->setValueForHTTPHeaderField("text/plain", "Content-Type");
-  exchange->startPostRequest(*platform::Url::parse(server.url("/setup/set_eureka_info")),
+  exchange->startPostRequest(*platform::Url::parse(server.url("/setup/set_sorvik_info")),
                              MimeData::withTextData("{}", "application/json"));
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 2; }, 10));
   EXPECT_EQ(server.requests().at(1).header("Content-Type"), "application/json");
