@@ -49,8 +49,7 @@ class Counter : public PLX_QueuedSocketDelegate {
     socket->startTLS(serverSettings);
     socket->readDataWithTimeout(-1, 0);
   }
-  void socketDidReadData(const SocketPtr& socket, const std::vector<uint8_t>& data,
-                         long) override {
+  void socketDidReadData(const SocketPtr& socket, const std::vector<uint8_t>& data, long) override {
     received += data.size();
     if (received < kTotal) socket->readDataWithTimeout(-1, 0);
   }
@@ -64,8 +63,8 @@ void BM_QueuedSocketTls13(benchmark::State& state) {
   for (auto _ : state) {
     auto delegate = std::make_shared<Counter>();
     delegate->serverSettings.isServer = true;
-    delegate->serverSettings.certificates = platform::TlsIdentity::fromPemFiles(
-        certificates.serverKey(), certificates.serverChain());
+    delegate->serverSettings.certificates =
+        platform::TlsIdentity::fromPemFiles(certificates.serverKey(), certificates.serverChain());
     auto main = platform::DispatchQueue::main();
     auto server = PLX_QueuedSocket::create(delegate, main);
     auto client = PLX_QueuedSocket::create(delegate, main);

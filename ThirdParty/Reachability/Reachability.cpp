@@ -1,7 +1,6 @@
 #include "ThirdParty/Reachability/Reachability.h"
 
 #include "platform/core/NotificationCenter.h"
-
 #include "platform/net/RoutingTable.h"
 
 struct Reachability::Private {};

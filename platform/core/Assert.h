@@ -11,11 +11,11 @@ namespace platform {
 
 }  // namespace platform
 
-#define PLATFORM_ASSERT(condition, message)                                                 \
-  do {                                                                                      \
-    if (!(condition))                                                                       \
-      ::platform::assertionFailure((message), static_cast<const char*>(__PRETTY_FUNCTION__), \
-                                   __FILE__, __LINE__);                                     \
+#define PLATFORM_ASSERT(condition, message)                                                        \
+  do {                                                                                             \
+    if (!(condition))                                                                              \
+      ::platform::assertionFailure((message), static_cast<const char*>(__PRETTY_FUNCTION__),       \
+                                   __FILE__, __LINE__);                                            \
   } while (false)
 
 #define PLATFORM_ASSERT_MAIN_THREAD(message) PLATFORM_ASSERT(::platform::isMainThread(), message)

@@ -98,6 +98,8 @@ ScopedManualClock::ScopedManualClock()
   Clock::setShared(clock_);
 }
 
-ScopedManualClock::~ScopedManualClock() { Clock::setShared(previous_); }
+ScopedManualClock::~ScopedManualClock() {
+  Clock::setShared(previous_);
+}
 
 }  // namespace platform

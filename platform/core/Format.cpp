@@ -58,10 +58,14 @@ int bitsFor(const std::string& length) {
 
 long long truncateSigned(long long value, int bits) {
   switch (bits) {
-    case 8: return static_cast<int8_t>(value);
-    case 16: return static_cast<int16_t>(value);
-    case 32: return static_cast<int32_t>(value);
-    default: return value;
+    case 8:
+      return static_cast<int8_t>(value);
+    case 16:
+      return static_cast<int16_t>(value);
+    case 32:
+      return static_cast<int32_t>(value);
+    default:
+      return value;
   }
 }
 
@@ -86,7 +90,8 @@ std::string formatOne(const Spec& spec, const FormatArg& arg) {
       return snprintfString(head + "ll" + spec.conversion, value);
     }
     case 'c':
-      return snprintfString(head + "c", static_cast<int>(static_cast<unsigned char>(arg.asSigned())));
+      return snprintfString(head + "c",
+                            static_cast<int>(static_cast<unsigned char>(arg.asSigned())));
     case 'f':
     case 'F':
     case 'e':
@@ -106,21 +111,26 @@ std::string formatOne(const Spec& spec, const FormatArg& arg) {
   }
 }
 
-bool isLengthChar(char c) { return c == 'h' || c == 'l' || c == 'q' || c == 'L' || c == 'z' || c == 't' || c == 'j'; }
+bool isLengthChar(char c) {
+  return c == 'h' || c == 'l' || c == 'q' || c == 'L' || c == 'z' || c == 't' || c == 'j';
+}
 
 }  // namespace
 
 long long FormatArg::asSigned() const {
   switch (kind_) {
-    case Kind::kSigned: return signed_;
+    case Kind::kSigned:
+      return signed_;
     case Kind::kUnsigned:
-    case Kind::kPointer: return static_cast<long long>(unsigned_);
+    case Kind::kPointer:
+      return static_cast<long long>(unsigned_);
     case Kind::kDouble:
       if (std::isnan(double_)) return 0;
       if (double_ >= 9.2e18) return std::numeric_limits<long long>::max();
       if (double_ <= -9.2e18) return std::numeric_limits<long long>::min();
       return static_cast<long long>(double_);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -131,19 +141,27 @@ unsigned long long FormatArg::asUnsigned() const {
 
 double FormatArg::asDouble() const {
   switch (kind_) {
-    case Kind::kDouble: return double_;
-    case Kind::kSigned: return static_cast<double>(signed_);
-    case Kind::kUnsigned: return static_cast<double>(unsigned_);
-    default: return 0;
+    case Kind::kDouble:
+      return double_;
+    case Kind::kSigned:
+      return static_cast<double>(signed_);
+    case Kind::kUnsigned:
+      return static_cast<double>(unsigned_);
+    default:
+      return 0;
   }
 }
 
 std::string FormatArg::asObjectText() const {
   switch (kind_) {
-    case Kind::kNull: return "(null)";
-    case Kind::kText: return text_;
-    case Kind::kPointer: return snprintfString("0x%llx", unsigned_);
-    default: return numberText(*this);
+    case Kind::kNull:
+      return "(null)";
+    case Kind::kText:
+      return text_;
+    case Kind::kPointer:
+      return snprintfString("0x%llx", unsigned_);
+    default:
+      return numberText(*this);
   }
 }
 
@@ -160,14 +178,16 @@ std::string formatv(std::string_view format, std::span<const FormatArg> args) {
     }
     Spec spec;
     size_t j = i + 1;
-    while (j < format.size() && std::string_view("-+ #0'").find(format[j]) != std::string_view::npos)
+    while (j < format.size() &&
+           std::string_view("-+ #0'").find(format[j]) != std::string_view::npos)
       spec.flags += format[j++];
     auto readNumber = [&]() -> std::optional<int> {
       if (j < format.size() && format[j] == '*') {
         ++j;
         return static_cast<int>(std::clamp<long long>(take().asSigned(), -4096, 4096));
       }
-      if (j >= format.size() || !std::isdigit(static_cast<unsigned char>(format[j]))) return std::nullopt;
+      if (j >= format.size() || !std::isdigit(static_cast<unsigned char>(format[j])))
+        return std::nullopt;
       int value = 0;
       while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
         value = std::min(value * 10 + (format[j++] - '0'), 4096);

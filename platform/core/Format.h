@@ -37,8 +37,8 @@ class FormatArg {
   template <std::floating_point T>
   FormatArg(T value) : kind_(Kind::kDouble), double_(static_cast<double>(value)) {}
   template <class T>
-    requires std::is_enum_v<T>
-  FormatArg(T value) : FormatArg(static_cast<std::underlying_type_t<T>>(value)) {}
+  requires std::is_enum_v<T> FormatArg(T value)
+      : FormatArg(static_cast<std::underlying_type_t<T>>(value)) {}
   FormatArg(const char* text) : kind_(text ? Kind::kText : Kind::kNull), text_(text ? text : "") {}
   FormatArg(char* text) : FormatArg(static_cast<const char*>(text)) {}
   FormatArg(std::string text) : kind_(Kind::kText), text_(std::move(text)) {}
@@ -48,8 +48,7 @@ class FormatArg {
   template <Describable T>
   FormatArg(const T& value) : kind_(Kind::kText), text_(value.description()) {}
   template <Dumpable T>
-    requires(!Describable<T>)
-  FormatArg(const T& value) : kind_(Kind::kText), text_(value.dump()) {}
+  requires(!Describable<T>) FormatArg(const T& value) : kind_(Kind::kText), text_(value.dump()) {}
   template <class T>
   FormatArg(const std::shared_ptr<T>& value) : FormatArg(value ? FormatArg(*value) : FormatArg()) {}
   template <class T>

@@ -9,7 +9,8 @@ std::optional<Json> parseJson(std::string_view text, bool allowFragments,
     return std::nullopt;
   };
   Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (value.is_discarded()) return fail("The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+  if (value.is_discarded())
+    return fail("The data couldn\u2019t be read because it isn\u2019t in the correct format.");
   if (!allowFragments && !value.is_object() && !value.is_array())
     return fail("JSON text did not start with array or object.");
   return value;

@@ -100,7 +100,9 @@ void FdWatchHandle::cancel() const {
   watch_->update();
 }
 
-bool FdWatchHandle::isActive() const { return watch_ && !watch_->cancelled; }
+bool FdWatchHandle::isActive() const {
+  return watch_ && !watch_->cancelled;
+}
 
 struct RunLoop::State {
   int epollFd = -1;
@@ -181,14 +183,18 @@ RunLoop& RunLoop::current() {
   return *loop;
 }
 
-bool RunLoop::isCurrent() const { return state_->thread == syscall(SYS_gettid); }
+bool RunLoop::isCurrent() const {
+  return state_->thread == syscall(SYS_gettid);
+}
 
 bool RunLoop::hasWatches() const {
   std::lock_guard lock(state_->mutex);
   return !state_->watches.empty();
 }
 
-double RunLoop::now() { return Clock::shared()->uptime(); }
+double RunLoop::now() {
+  return Clock::shared()->uptime();
+}
 
 void RunLoop::wake() const {
   state_->wake();
@@ -239,7 +245,9 @@ FdWatchHandle RunLoop::watchFd(int fd, unsigned events, FdCallback callback) {
   return FdWatchHandle(watch);
 }
 
-int RunLoop::pollFd() const { return state_->epollFd; }
+int RunLoop::pollFd() const {
+  return state_->epollFd;
+}
 
 std::optional<double> RunLoop::nextDelay() const {
   {

@@ -14,7 +14,9 @@ Timer::Timer(Private, RunLoop& loop, double interval, bool repeats, Callback cal
       repeats_(repeats),
       callback_(std::move(callback)) {}
 
-Timer::~Timer() { pending_.cancel(); }
+Timer::~Timer() {
+  pending_.cancel();
+}
 
 std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Callback callback) {
   return scheduled(RunLoop::current(), interval, repeats, std::move(callback));
@@ -30,7 +32,8 @@ std::shared_ptr<Timer> Timer::scheduled(RunLoop& loop, double interval, bool rep
 
 void Timer::arm() {
   // The pending task owns the timer: a scheduled timer lives until it is invalidated.
-  pending_ = loop_.postAfter(fireDate_ - RunLoop::now(), [self = shared_from_this()] { self->onFire(); });
+  pending_ =
+      loop_.postAfter(fireDate_ - RunLoop::now(), [self = shared_from_this()] { self->onFire(); });
 }
 
 void Timer::onFire() {

@@ -1,7 +1,8 @@
+#include "toolbox/VXTCookieStorage.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Clock.h"
-#include "toolbox/VXTCookieStorage.h"
 
 namespace {
 

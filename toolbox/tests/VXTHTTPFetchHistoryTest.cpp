@@ -1,7 +1,8 @@
+#include "toolbox/VXTHTTPFetchHistory.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Clock.h"
-#include "toolbox/VXTHTTPFetchHistory.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
+#include "toolbox/VXTHTTPFetcherLogging.h"
+
 #include <gtest/gtest.h>
 
 #include "toolbox/VXTFetcherUserAgent.h"
-#include "toolbox/VXTHTTPFetcherLogging.h"
 
 namespace {
 

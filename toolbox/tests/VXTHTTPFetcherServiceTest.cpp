@@ -1,8 +1,9 @@
+#include "toolbox/VXTHTTPFetcherService.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/TestHttpServer.h"
-#include "toolbox/VXTHTTPFetcherService.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "toolbox/VXTHTTPFetcher.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/TestHttpServer.h"
 #include "toolbox/VXTHTTPFetchHistory.h"
-#include "toolbox/VXTHTTPFetcher.h"
 
 namespace {
 

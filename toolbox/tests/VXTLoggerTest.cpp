@@ -1,3 +1,5 @@
+#include "toolbox/VXTLogger.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 #include "toolbox/VXTLogMininumLevelFilter.h"
 #include "toolbox/VXTLogNoFilter.h"
 #include "toolbox/VXTLogStandardFormatter.h"
-#include "toolbox/VXTLogger.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "toolbox/VXTStringEncoding.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-
-#include "toolbox/VXTStringEncoding.h"
 
 using namespace std::literals;
 

@@ -1,6 +1,7 @@
+#include "SetupLib/Source/AnalyticsLog.h"
+
 #include <gtest/gtest.h>
 
-#include "SetupLib/Source/AnalyticsLog.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 

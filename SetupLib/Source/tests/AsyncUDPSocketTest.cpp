@@ -1,9 +1,10 @@
+#include "SetupLib/Source/AsyncUDPSocket.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "SetupLib/Source/AsyncUDPSocket.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 

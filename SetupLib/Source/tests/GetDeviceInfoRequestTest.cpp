@@ -1,6 +1,7 @@
+#include "SetupLib/Source/GetDeviceInfoRequest.h"
+
 #include <gtest/gtest.h>
 
-#include "SetupLib/Source/GetDeviceInfoRequest.h"
 #include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"
 #include "platform/core/Clock.h"

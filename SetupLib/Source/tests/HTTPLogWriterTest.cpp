@@ -1,3 +1,5 @@
+#include "SetupLib/Source/HTTPLogWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "SetupLib/Source/ConsoleLogWriter.h"
-#include "SetupLib/Source/HTTPLogWriter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/FakeRoutingSource.h"

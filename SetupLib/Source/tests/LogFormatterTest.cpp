@@ -1,8 +1,8 @@
+#include "SetupLib/Source/LogFormatter.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
-
-#include "SetupLib/Source/LogFormatter.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "SetupLib/Source/MonitorDeviceStateAsyncOperation.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <deque>
 #include <mutex>
 
-#include "SetupLib/Source/MonitorDeviceStateAsyncOperation.h"
 #include "SetupLib/Source/PlixSetupError.h"
 #include "SetupLib/Source/SetupStatePoller.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"

@@ -1,10 +1,11 @@
+#include "SetupLib/Source/NetworkRequestAsyncOperation.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "SetupLib/Source/GetDeviceInfoRequest.h"
 #include "SetupLib/Source/GetDeviceInfoRequestAsyncOperation.h"
-#include "SetupLib/Source/NetworkRequestAsyncOperation.h"
 #include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/PlixSetupError.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"

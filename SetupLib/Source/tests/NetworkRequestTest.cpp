@@ -1,6 +1,7 @@
+#include "SetupLib/Source/NetworkRequest.h"
+
 #include <gtest/gtest.h>
 
-#include "SetupLib/Source/NetworkRequest.h"
 #include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/PlixSetupError.h"
 #include "SetupLib/Source/SetupRequest.h"

@@ -1,10 +1,11 @@
+#include "SetupLib/Source/PlixSecurityUtils.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "SetupLib/Source/PlixSecurityUtils.h"
 #include "SetupLib/Source/SetupBase64.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "tests/fixtures/TestDeviceChain.h"

@@ -1,6 +1,7 @@
+#include "SetupLib/Source/PlixSetupError.h"
+
 #include <gtest/gtest.h>
 
-#include "SetupLib/Source/PlixSetupError.h"
 #include "SetupLib/Source/tests/TestOperations.h"
 
 namespace {

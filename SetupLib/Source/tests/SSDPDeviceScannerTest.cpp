@@ -1,3 +1,5 @@
+#include "SetupLib/Source/SSDPDeviceScanner.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "SetupLib/Source/GetDeviceDescriptorRequest.h"
 #include "SetupLib/Source/SSDPDeviceRecord.h"
-#include "SetupLib/Source/SSDPDeviceScanner.h"
 #include "SetupLib/Source/tests/SSDPAnswer.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"
 #include "platform/core/Clock.h"

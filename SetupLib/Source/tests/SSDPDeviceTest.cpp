@@ -1,8 +1,9 @@
+#include "SetupLib/Source/SSDPDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "SetupLib/Source/SSDPDevice.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 
 namespace {

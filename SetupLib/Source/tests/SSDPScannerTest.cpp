@@ -1,10 +1,11 @@
+#include "SetupLib/Source/SSDPScanner.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "SetupLib/Source/SSDPResponse.h"
-#include "SetupLib/Source/SSDPScanner.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/SSDPResponder.h"

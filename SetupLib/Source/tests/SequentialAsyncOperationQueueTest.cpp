@@ -1,9 +1,10 @@
+#include "SetupLib/Source/SequentialAsyncOperationQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
-#include "SetupLib/Source/SequentialAsyncOperationQueue.h"
 #include "SetupLib/Source/tests/TestOperations.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"

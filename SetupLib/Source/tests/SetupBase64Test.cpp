@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "SetupLib/Source/SetupBase64.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,10 @@
+#include "SetupLib/Source/SetupDeviceScanner.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "SetupLib/Source/SetupDeviceScanner.h"
 #include "SetupLib/Source/tests/SSDPAnswer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"

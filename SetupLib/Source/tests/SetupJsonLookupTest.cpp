@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "SetupLib/Source/SetupJsonLookup.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "SetupLib/Source/SetupLocale.h"
+
 #include <gtest/gtest.h>
 
 #include "SetupLib/Source/PlixLocale.h"
 #include "SetupLib/Source/PlixTimeZoneUtils.h"
-#include "SetupLib/Source/SetupLocale.h"
 #include "tests/fixtures/ScopedLocaleEnvironment.h"
 #include "tests/fixtures/ScopedTimeZoneEnvironment.h"
 

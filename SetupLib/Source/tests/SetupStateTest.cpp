@@ -1,7 +1,8 @@
+#include "SetupLib/Source/SetupState.h"
+
 #include <gtest/gtest.h>
 
 #include "SetupLib/Source/DebugUtils.h"
-#include "SetupLib/Source/SetupState.h"
 #include "SetupLib/Source/WiFiNetwork.h"
 
 namespace {

@@ -1,9 +1,10 @@
+#include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "SetupLib/Source/PlixSetupError.h"
-#include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"
 #include "SetupLib/Source/tests/TestOperations.h"
 #include "tests/fixtures/TestDeviceChain.h"

@@ -1,8 +1,8 @@
+#include "ThirdParty/Reachability/Reachability.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/NotificationCenter.h"
-
-#include "ThirdParty/Reachability/Reachability.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/FakeRoutingSource.h"
 

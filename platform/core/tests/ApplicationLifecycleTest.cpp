@@ -1,9 +1,9 @@
+#include "platform/core/ApplicationLifecycle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/core/ApplicationLifecycle.h"
 
 namespace {
 

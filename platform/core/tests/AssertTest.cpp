@@ -8,7 +8,9 @@
 
 namespace {
 
-void mustBePositive(int value) { PLATFORM_ASSERT(value > 0, "Value must be positive"); }
+void mustBePositive(int value) {
+  PLATFORM_ASSERT(value > 0, "Value must be positive");
+}
 
 TEST(AssertDeathTest, NamesMessageFunctionFileAndLine) {
   EXPECT_DEATH(mustBePositive(0),
@@ -16,7 +18,9 @@ TEST(AssertDeathTest, NamesMessageFunctionFileAndLine) {
                "Value must be positive");
 }
 
-TEST(AssertTest, PassingConditionContinues) { mustBePositive(1); }
+TEST(AssertTest, PassingConditionContinues) {
+  mustBePositive(1);
+}
 
 TEST(MainThreadTest, OnlyTheProcessMainThreadIsMain) {
   EXPECT_TRUE(platform::isMainThread());

@@ -1,11 +1,11 @@
+#include "platform/core/Bundle.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include "platform/core/Bundle.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "platform/core/DateFormatter.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "platform/core/DateFormatter.h"
 #include "platform/core/ProcessInfo.h"
 
 namespace {

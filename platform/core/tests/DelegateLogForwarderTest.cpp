@@ -1,8 +1,8 @@
+#include "platform/core/DelegateLogForwarder.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/core/DelegateLogForwarder.h"
 
 namespace {
 

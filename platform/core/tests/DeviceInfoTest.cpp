@@ -1,11 +1,11 @@
+#include "platform/core/DeviceInfo.h"
+
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "platform/core/DeviceInfo.h"
 
 namespace {
 

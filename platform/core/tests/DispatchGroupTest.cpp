@@ -1,9 +1,10 @@
+#include "platform/core/DispatchGroup.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 #include "platform/core/Clock.h"
-#include "platform/core/DispatchGroup.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchSemaphore.h"
 #include "platform/core/RunLoop.h"

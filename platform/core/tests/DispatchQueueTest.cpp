@@ -1,3 +1,5 @@
+#include "platform/core/DispatchQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchSemaphore.h"
 #include "platform/core/RunLoop.h"
 

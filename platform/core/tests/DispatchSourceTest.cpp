@@ -1,3 +1,5 @@
+#include "platform/core/DispatchSource.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,7 +13,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchSemaphore.h"
-#include "platform/core/DispatchSource.h"
 #include "platform/core/RunLoop.h"
 
 namespace {

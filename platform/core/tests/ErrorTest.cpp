@@ -8,7 +8,8 @@ using platform::Error;
 
 TEST(ErrorTest, DefaultDescriptionNamesDomainAndCode) {
   const Error error("SomeDomain", 7);
-  EXPECT_EQ(error.localizedDescription(), "The operation couldn\u2019t be completed. (SomeDomain error 7.)");
+  EXPECT_EQ(error.localizedDescription(),
+            "The operation couldn\u2019t be completed. (SomeDomain error 7.)");
   EXPECT_EQ(error.description(),
             "Error Domain=SomeDomain Code=7 \"The operation couldn\u2019t be completed. "
             "(SomeDomain error 7.)\"");

@@ -1,8 +1,8 @@
+#include "platform/core/JsonLookup.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "platform/core/JsonLookup.h"
 
 namespace {
 

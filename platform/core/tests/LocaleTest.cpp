@@ -1,8 +1,9 @@
+#include "platform/core/Locale.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/core/Locale.h"
 #include "tests/fixtures/ScopedLocaleEnvironment.h"
 
 namespace {

@@ -1,11 +1,11 @@
+#include "platform/core/NamedPasteboard.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
-
-#include "platform/core/NamedPasteboard.h"
 
 namespace {
 

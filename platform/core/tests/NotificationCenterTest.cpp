@@ -1,11 +1,11 @@
+#include "platform/core/NotificationCenter.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/core/NotificationCenter.h"
 
 namespace {
 

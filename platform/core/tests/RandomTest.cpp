@@ -1,10 +1,10 @@
+#include "platform/core/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <set>
-
-#include "platform/core/Random.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
+#include "platform/core/TemporaryFile.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "platform/core/TemporaryFile.h"
 
 namespace {
 

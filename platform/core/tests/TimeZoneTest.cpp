@@ -1,6 +1,7 @@
+#include "platform/core/TimeZone.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/core/TimeZone.h"
 #include "tests/fixtures/ScopedTimeZoneEnvironment.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/core/Url.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

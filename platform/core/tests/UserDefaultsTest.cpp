@@ -1,3 +1,5 @@
+#include "platform/core/UserDefaults.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-
-#include "platform/core/UserDefaults.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "platform/core/Uuid.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
-
-#include "platform/core/Uuid.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
+#include "platform/net/CaptiveNetwork.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/net/CaptiveNetwork.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/net/NetworkReachability.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,7 +7,6 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/NetworkReachability.h"
 #include "tests/fixtures/FakeRoutingSource.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 

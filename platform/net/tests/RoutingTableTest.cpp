@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/net/RoutingTable.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "platform/net/SocketAddressData.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/net/DatagramSocket.h"
 #include "platform/net/HostLookup.h"
 #include "platform/net/NetworkInterfaces.h"
 #include "platform/net/PosixError.h"
-#include "platform/net/SocketAddressData.h"
 #include "platform/net/SocketCalls.h"
 
 namespace platform {

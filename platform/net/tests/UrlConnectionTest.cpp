@@ -1,3 +1,5 @@
+#include "platform/net/UrlConnection.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,7 +12,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/UrlConnection.h"
 #include "platform/net/UrlError.h"
 #include "tests/fixtures/TestHttpServer.h"
 

@@ -1,6 +1,7 @@
+#include "platform/security/Certificate.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/security/Certificate.h"
 #include "platform/security/Digest.h"
 #include "tests/fixtures/TestDeviceChain.h"
 

@@ -1,7 +1,8 @@
+#include "platform/security/CertificateTrust.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Clock.h"
-#include "platform/security/CertificateTrust.h"
 #include "tests/fixtures/TestDeviceChain.h"
 
 namespace platform {

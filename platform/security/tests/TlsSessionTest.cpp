@@ -1,10 +1,11 @@
+#include "platform/security/TlsSession.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 
 #include <cstdlib>
 
 #include "platform/net/SocketCalls.h"
-#include "platform/security/TlsSession.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/TestCertificates.h"
 

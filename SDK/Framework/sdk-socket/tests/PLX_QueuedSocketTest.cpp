@@ -1,8 +1,9 @@
+#include "SDK/Framework/sdk-socket/PLX_QueuedSocket.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "SDK/Framework/sdk-socket/PLX_QueuedSocket.h"
 #include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
