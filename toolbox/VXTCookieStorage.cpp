@@ -6,14 +6,9 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/FileHandle.h"
+#include "platform/core/Text.h"
 
 namespace {
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool sameKey(const platform::HttpCookie& a, const platform::HttpCookie& b) {
   return a.name() == b.name() && a.domain() == b.domain() && a.path() == b.path();
@@ -28,7 +23,7 @@ void reportProgrammingError(const std::string& text) {
 }
 
 bool domainMatches(const std::string& cookieDomain, const std::string& host) {
-  const std::string domain = lowercased(cookieDomain);
+  const std::string domain = platform::asciiLowercased(cookieDomain);
   if (host == "localhost") return domain == "localhost" || domain == "localhost.local";
   // A cookie for ".d" or "d" covers the host d and every host below d, never "xd".
   const std::string bare = domain.starts_with('.') ? domain.substr(1) : domain;
@@ -52,7 +47,7 @@ bool pathMatches(const std::string& cookiePath, const std::string& urlPath) {
 bool VXTCookieStorage::cookieMatchesURL(const platform::HttpCookie& cookie,
                                         const platform::Url& url) {
   if (url.host().empty()) return false;
-  if (!domainMatches(cookie.domain(), lowercased(url.host()))) return false;
+  if (!domainMatches(cookie.domain(), platform::asciiLowercased(url.host()))) return false;
   if (!pathMatches(cookie.path(), url.path())) return false;
   return !cookie.isSecure() || url.scheme() == "https";
 }

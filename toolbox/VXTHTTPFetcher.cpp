@@ -10,19 +10,13 @@
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Random.h"
+#include "platform/core/Text.h"
 #include "platform/net/UrlError.h"
 #include "toolbox/VXTHTTPFetcherLogging.h"
 
 namespace {
 
 using platform::Error;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 void consoleLine(const std::string& line) {
   platform::FileHandle::standardError()->writeAll(line + "\n");
@@ -99,15 +93,16 @@ bool VXTHTTPFetcher::isRequestGet(const platform::UrlRequest& request) const {
 }
 
 bool VXTHTTPFetcher::passesSchemePolicy(const platform::Url& url) const {
-  if (url.scheme().empty() || equalsIgnoringCase(url.scheme(), "https")) return true;
+  if (url.scheme().empty() || platform::equalsIgnoringAsciiCase(url.scheme(), "https")) return true;
   const auto& host = url.host();
-  if (equalsIgnoringCase(host, "localhost") || host == "::1" || host == "127.0.0.1") {
+  if (platform::equalsIgnoringAsciiCase(host, "localhost") || host == "::1" ||
+      host == "127.0.0.1") {
     if (allowLocalhostRequest_) return true;
     consoleLine("Localhost fetch disallowed for " + url.absoluteString());
     return false;
   }
   for (const auto& scheme : allowedInsecureSchemes())
-    if (equalsIgnoringCase(scheme, url.scheme())) return true;
+    if (platform::equalsIgnoringAsciiCase(scheme, url.scheme())) return true;
   consoleLine("Fetch disallowed for " + url.absoluteString());
   return false;
 }
@@ -496,14 +491,15 @@ std::optional<platform::UrlRequest> VXTHTTPFetcher::willSendRequest(
   const auto& current = request_->url();
   std::string scheme = current.scheme();
   // Never from HTTPS to HTTP; from HTTP to HTTPS is welcome.
-  if (equalsIgnoringCase(scheme, "http") && equalsIgnoringCase(proposed.url().scheme(), "https"))
+  if (platform::equalsIgnoringAsciiCase(scheme, "http") &&
+      platform::equalsIgnoringAsciiCase(proposed.url().scheme(), "https"))
     scheme = proposed.url().scheme();
   const auto url = platform::Url::parse(scheme + ":" + proposed.url().resourceSpecifier());
   if (!url) return std::nullopt;
   next.setUrl(*url);
   for (const auto& [name, value] : proposed.headers().fields()) next.headers().set(name, value);
   // Credentials and cookies of one host never go to another; the jar adds the new host's own.
-  if (!equalsIgnoringCase(current.host(), url->host())) {
+  if (!platform::equalsIgnoringAsciiCase(current.host(), url->host())) {
     next.headers().remove("Authorization");
     next.headers().remove("Cookie");
   } else if (cookieStorage_ &&

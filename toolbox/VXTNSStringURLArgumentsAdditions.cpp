@@ -1,5 +1,6 @@
 #include "toolbox/VXTNSStringURLArgumentsAdditions.h"
 
+#include "platform/core/Text.h"
 #include "platform/core/Utf8.h"
 
 namespace {
@@ -7,13 +8,6 @@ namespace {
 bool isUnreserved(unsigned char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
          ch == '-' || ch == '_' || ch == '.' || ch == '~';
-}
-
-int hexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -44,8 +38,8 @@ std::optional<std::string> vxt_stringByUnescapingFromURLArgument(std::string_vie
       decoded += ' ';
     } else if (ch == '%') {
       if (argument.size() - i < 3) return std::nullopt;
-      const int high = hexValue(argument[i + 1]);
-      const int low = hexValue(argument[i + 2]);
+      const int high = platform::hexDigitValue(argument[i + 1]);
+      const int low = platform::hexDigitValue(argument[i + 2]);
       if (high < 0 || low < 0) return std::nullopt;
       decoded += static_cast<char>(high << 4 | low);
       i += 2;

@@ -5,15 +5,9 @@
 #include <climits>
 
 #include "SetupLib/Source/SSDPDeviceID.h"
+#include "platform/core/Text.h"
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-  const auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
-  const auto end = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
-  return begin < end ? std::string(begin, end) : std::string();
-}
 
 // The text's leading integer; negative values and text without digits give 0.
 std::uint32_t dimension(const std::string& text) {
@@ -114,7 +108,7 @@ void DeviceDescriptionParser::endIcon() {
 }
 
 void DeviceDescriptionParser::endLeaf() {
-  const std::string text = trimmed(textData_);
+  const std::string text(platform::trimmedAsciiWhitespace(textData_));
   switch (currentTag_) {
     case Leaf::kFriendlyName:
       device_->setFriendlyName(text);

@@ -9,6 +9,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Text.h"
 #include "platform/net/UrlError.h"
 
 namespace {
@@ -26,9 +27,7 @@ std::vector<std::string> splitAtDashes(const std::string& text) {
 
 // Traditional Chinese speakers ask devices for "zh-TW"; everyone else gets the default.
 bool prefersTraditionalChinese() {
-  std::string language = setup_preferredLanguageCode();
-  std::transform(language.begin(), language.end(), language.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string language = platform::asciiLowercased(setup_preferredLanguageCode());
   if (!language.starts_with("zh")) return false;
   const auto parts = splitAtDashes(language);
   const auto has = [&](const char* part) {

@@ -4,16 +4,10 @@
 #include <cctype>
 #include <map>
 
+#include "platform/core/Text.h"
 #include "platform/core/TimeZone.h"
 
 namespace {
-
-std::string lowercased(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 const std::map<std::string, std::string, std::less<>>& deprecatedNames() {
   static const std::map<std::string, std::string, std::less<>> names = {
@@ -30,7 +24,7 @@ const std::map<std::string, std::string, std::less<>>& deprecatedNames() {
 std::optional<std::string> PlixTimeZoneUtils::timeZoneNameFromDeprecatedTimeZoneName(
     std::string_view name) {
   const auto& names = deprecatedNames();
-  const auto it = names.find(lowercased(name));
+  const auto it = names.find(platform::asciiLowercased(name));
   if (it == names.end()) return std::nullopt;
   return it->second;
 }
@@ -38,10 +32,10 @@ std::optional<std::string> PlixTimeZoneUtils::timeZoneNameFromDeprecatedTimeZone
 std::optional<PlixTimeZone> PlixTimeZoneUtils::bestMatchTimeZoneToTimeZone(
     std::string_view timeZoneName, long secondsFromGMT,
     const std::vector<PlixTimeZone>& plixTimeZones) {
-  const std::string name = lowercased(
+  const std::string name = platform::asciiLowercased(
       timeZoneNameFromDeprecatedTimeZoneName(timeZoneName).value_or(std::string(timeZoneName)));
   for (const auto& zone : plixTimeZones)
-    if (zone.identifier() && lowercased(*zone.identifier()) == name) return zone;
+    if (zone.identifier() && platform::asciiLowercased(*zone.identifier()) == name) return zone;
   const long offsetMinutes = secondsFromGMT / 60;
   for (const auto& zone : plixTimeZones)
     if (zone.gmtOffset() == offsetMinutes) return zone;

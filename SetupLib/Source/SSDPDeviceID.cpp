@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/Text.h"
+
 std::string ssdp_deviceIDFromText(const std::string& text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = platform::asciiLowercased(text);
   const auto at = lower.find("uuid:");
   return at == std::string::npos ? text : text.substr(at + 5);
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Text.h"
+
 namespace {
 
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -15,13 +17,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     lines.push_back(text.substr(start, end - start));
   lines.push_back(text.substr(start));
   return lines;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // Leading spaces, an optional sign and decimal digits; 0 without digits, clamped to 32 bits.
@@ -50,21 +45,21 @@ SSDPResponse SSDPResponse::SSDPResponseWithHTTPResponse(const std::string& text)
     if (separator == std::string_view::npos) continue;
     const std::string_view name = lines[i].substr(0, separator);
     const std::string value(lines[i].substr(separator + 2));
-    if (equalsIgnoringCase(name, "CACHE-CONTROL")) {
+    if (platform::equalsIgnoringAsciiCase(name, "CACHE-CONTROL")) {
       const auto maxAge = value.find("max-age=");
       if (maxAge != std::string::npos)
         response.expiration = leadingInteger(std::string_view(value).substr(maxAge + 8));
-    } else if (equalsIgnoringCase(name, "DATE")) {
+    } else if (platform::equalsIgnoringAsciiCase(name, "DATE")) {
       response.date = value;
-    } else if (equalsIgnoringCase(name, "LOCATION")) {
+    } else if (platform::equalsIgnoringAsciiCase(name, "LOCATION")) {
       response.location = value;
-    } else if (equalsIgnoringCase(name, "SERVER")) {
+    } else if (platform::equalsIgnoringAsciiCase(name, "SERVER")) {
       response.server = value;
-    } else if (equalsIgnoringCase(name, "ST")) {
+    } else if (platform::equalsIgnoringAsciiCase(name, "ST")) {
       response.searchTarget = value;
-    } else if (equalsIgnoringCase(name, "NTS")) {
+    } else if (platform::equalsIgnoringAsciiCase(name, "NTS")) {
       response.notification = value;
-    } else if (equalsIgnoringCase(name, "USN")) {
+    } else if (platform::equalsIgnoringAsciiCase(name, "USN")) {
       const auto end = value.find("::");
       if (end != std::string::npos) response.usn = value.substr(0, end);
     }

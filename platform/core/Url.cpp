@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/core/Text.h"
+
 namespace platform {
 namespace {
 
@@ -25,11 +27,6 @@ bool isUrlChar(char c) {
   return c != '\0' && (isUnreserved(c) || std::strchr(":/?#[]@!$&'()*+,;=%", c));
 }
 
-int hexValue(char c) {
-  if (isDigit(c)) return c - '0';
-  return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
-}
-
 bool hasValidCharacters(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (!isUrlChar(text[i])) return false;
@@ -44,13 +41,6 @@ bool isValidScheme(std::string_view scheme) {
   return std::all_of(scheme.begin(), scheme.end(), [](char c) {
     return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
   });
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // RFC 3986 section 5.2.4.
@@ -167,8 +157,8 @@ std::optional<std::string> Url::password() const {
 
 std::optional<int> Url::effectivePort() const {
   if (port_) return port_;
-  if (equalsIgnoringCase(scheme_, "http")) return 80;
-  if (equalsIgnoringCase(scheme_, "https")) return 443;
+  if (platform::equalsIgnoringAsciiCase(scheme_, "http")) return 80;
+  if (platform::equalsIgnoringAsciiCase(scheme_, "https")) return 443;
   return std::nullopt;
 }
 
@@ -274,7 +264,8 @@ std::optional<std::string> Url::percentDecode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return std::nullopt;
-    out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    out += static_cast<char>(platform::hexDigitValue(text[i + 1]) * 16 +
+                             platform::hexDigitValue(text[i + 2]));
     i += 2;
   }
   return out;

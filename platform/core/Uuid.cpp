@@ -1,6 +1,7 @@
 #include "platform/core/Uuid.h"
 
 #include "platform/core/Random.h"
+#include "platform/core/Text.h"
 
 namespace platform {
 namespace {
@@ -9,13 +10,6 @@ constexpr std::size_t kTextLength = 36;
 
 bool isDashPosition(std::size_t index) {
   return index == 8 || index == 13 || index == 18 || index == 23;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -37,7 +31,7 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
       if (text[i] != '-') return std::nullopt;
       continue;
     }
-    const int value = hexValue(text[i]);
+    const int value = platform::hexDigitValue(text[i]);
     if (value < 0) return std::nullopt;
     bytes[nibble / 2] = static_cast<std::uint8_t>(bytes[nibble / 2] << 4 | value);
     ++nibble;

@@ -7,22 +7,10 @@
 #include <ctime>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 
 namespace platform {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
-std::string lowercased(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool isIpAddress(std::string_view host) {
   return host.find(':') != std::string_view::npos ||
@@ -93,7 +81,7 @@ std::optional<double> HttpCookie::parseDate(std::string_view text) {
       continue;
     }
     if (!month && token.size() >= 3) {
-      const auto prefix = lowercased(token.substr(0, 3));
+      const auto prefix = platform::asciiLowercased(token.substr(0, 3));
       const auto found = std::find_if(std::begin(kMonths), std::end(kMonths),
                                       [&](const char* name) { return prefix == name; });
       if (found != std::end(kMonths)) {
@@ -122,14 +110,15 @@ std::optional<double> HttpCookie::parseDate(std::string_view text) {
 }
 
 std::optional<HttpCookie> HttpCookie::parseSetCookie(std::string_view field, const Url& url) {
-  const std::string host = lowercased(url.host());
+  const std::string host = platform::asciiLowercased(url.host());
   if (host.empty()) return std::nullopt;
   const auto semicolon = field.find(';');
   const auto pair = field.substr(0, semicolon);
   const auto equals = pair.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  HttpCookie cookie(std::string(trimmed(pair.substr(0, equals))),
-                    std::string(trimmed(pair.substr(equals + 1))), host, defaultPath(url));
+  HttpCookie cookie(std::string(platform::trimmedAsciiWhitespace(pair.substr(0, equals))),
+                    std::string(platform::trimmedAsciiWhitespace(pair.substr(equals + 1))), host,
+                    defaultPath(url));
   if (cookie.name_.empty()) return std::nullopt;
 
   std::optional<double> expires, maxAgeExpiry;
@@ -139,9 +128,11 @@ std::optional<HttpCookie> HttpCookie::parseSetCookie(std::string_view field, con
     const auto attribute = rest.substr(0, next);
     rest = next == std::string_view::npos ? "" : rest.substr(next + 1);
     const auto eq = attribute.find('=');
-    const auto name = lowercased(trimmed(attribute.substr(0, eq)));
-    const auto value =
-        eq == std::string_view::npos ? std::string_view() : trimmed(attribute.substr(eq + 1));
+    const auto name =
+        platform::asciiLowercased(platform::trimmedAsciiWhitespace(attribute.substr(0, eq)));
+    const auto value = eq == std::string_view::npos
+                           ? std::string_view()
+                           : platform::trimmedAsciiWhitespace(attribute.substr(eq + 1));
     if (name == "expires") {
       if (auto date = parseDate(value)) expires = date;
     } else if (name == "max-age") {
@@ -152,7 +143,7 @@ std::optional<HttpCookie> HttpCookie::parseSetCookie(std::string_view field, con
         maxAgeExpiry = seconds > 0 ? now + seconds : now - 1;
       }
     } else if (name == "domain" && !value.empty()) {
-      auto domain = lowercased(value.starts_with('.') ? value.substr(1) : value);
+      auto domain = platform::asciiLowercased(value.starts_with('.') ? value.substr(1) : value);
       // A server may set cookies for its own domain only.
       if (!domainCovers(domain, host)) return std::nullopt;
       cookie.domain_ = "." + domain;

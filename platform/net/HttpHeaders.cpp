@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/Text.h"
+
 namespace platform {
 
 HttpHeaders::HttpHeaders(std::initializer_list<Field> fields) {
@@ -10,10 +12,7 @@ HttpHeaders::HttpHeaders(std::initializer_list<Field> fields) {
 }
 
 bool HttpHeaders::namesEqual(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+  return equalsIgnoringAsciiCase(a, b);
 }
 
 std::optional<std::string> HttpHeaders::value(std::string_view name) const {

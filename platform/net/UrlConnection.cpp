@@ -14,6 +14,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Text.h"
 #include "platform/net/CurlMulti.h"
 #include "platform/net/UrlError.h"
 
@@ -38,27 +39,15 @@ struct DoneEvent {
 };
 using Event = std::variant<HeadEvent, DataEvent, SentEvent, DoneEvent>;
 
-std::string lowercased(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
 bool isSupported(const Url& url) {
-  const auto scheme = lowercased(url.scheme());
+  const auto scheme = platform::asciiLowercased(url.scheme());
   return (scheme == "http" || scheme == "https") && !url.host().empty();
 }
 
 bool sameOrigin(const Url& a, const Url& b) {
-  return lowercased(a.scheme()) == lowercased(b.scheme()) &&
-         lowercased(a.host()) == lowercased(b.host()) && a.effectivePort() == b.effectivePort();
+  return platform::asciiLowercased(a.scheme()) == platform::asciiLowercased(b.scheme()) &&
+         platform::asciiLowercased(a.host()) == platform::asciiLowercased(b.host()) &&
+         a.effectivePort() == b.effectivePort();
 }
 
 UrlError::Code errorCodeFor(CURLcode result, long osErrno) {
@@ -95,14 +84,14 @@ UrlError::Code errorCodeFor(CURLcode result, long osErrno) {
 }
 
 std::string authenticationMethodOf(std::string_view header) {
-  const auto scheme = lowercased(header.substr(0, header.find(' ')));
+  const auto scheme = platform::asciiLowercased(header.substr(0, header.find(' ')));
   if (scheme == "basic") return UrlAuthenticationChallenge::kMethodHttpBasic;
   if (scheme == "digest") return UrlAuthenticationChallenge::kMethodHttpDigest;
   return UrlAuthenticationChallenge::kMethodDefault;
 }
 
 std::string realmOf(std::string_view header) {
-  const auto lower = lowercased(header);
+  const auto lower = platform::asciiLowercased(header);
   const auto at = lower.find("realm=");
   if (at == std::string::npos) return {};
   std::string_view rest = header.substr(at + 6);
@@ -110,7 +99,7 @@ std::string realmOf(std::string_view header) {
     rest.remove_prefix(1);
     return std::string(rest.substr(0, rest.find('"')));
   }
-  return std::string(trimmed(rest.substr(0, rest.find(','))));
+  return std::string(platform::trimmedAsciiWhitespace(rest.substr(0, rest.find(','))));
 }
 
 std::vector<uint8_t> derOf(X509* certificate) {
@@ -266,7 +255,7 @@ void UrlConnection::State::beginAttempt() {
     curl_easy_setopt(easy_, CURLOPT_USERNAME, credential_->user().c_str());
     curl_easy_setopt(easy_, CURLOPT_PASSWORD, credential_->password().c_str());
   }
-  if (lowercased(current.url().scheme()) == "https") configureTls();
+  if (platform::asciiLowercased(current.url().scheme()) == "https") configureTls();
   multi_->add(easy_, shared_from_this());
 }
 
@@ -400,10 +389,11 @@ size_t UrlConnection::State::onHeader(char* data, size_t size, size_t count, voi
       state.queue(HeadEvent{state.headStatus_, std::move(headers)});
     }
   } else if ((line[0] == ' ' || line[0] == '\t') && !state.headFields_.empty()) {
-    state.headFields_.back().second += " " + std::string(trimmed(line));
+    state.headFields_.back().second += " " + std::string(platform::trimmedAsciiWhitespace(line));
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-    state.headFields_.emplace_back(std::string(trimmed(line.substr(0, colon))),
-                                   std::string(trimmed(line.substr(colon + 1))));
+    state.headFields_.emplace_back(
+        std::string(platform::trimmedAsciiWhitespace(line.substr(0, colon))),
+        std::string(platform::trimmedAsciiWhitespace(line.substr(colon + 1))));
   }
   return length;
 }
@@ -517,7 +507,7 @@ void UrlConnection::State::handle(DoneEvent& done) {
 // True when the redirect was taken (or the connection ended); false delivers the response.
 bool UrlConnection::State::followRedirect(const UrlResponse& response) {
   const auto locations = response.headers().values("Location");
-  const auto target = current.url().resolve(trimmed(locations.front()));
+  const auto target = current.url().resolve(platform::trimmedAsciiWhitespace(locations.front()));
   if (!target) return false;
   UrlRequest proposed = current;
   proposed.setUrl(*target);
@@ -563,7 +553,7 @@ bool UrlConnection::State::answerAuthentication(const UrlResponse& response) {
   UrlAuthenticationChallenge challenge;
   challenge.host = url.host();
   challenge.port = url.effectivePort().value_or(0);
-  challenge.protocol = lowercased(url.scheme());
+  challenge.protocol = platform::asciiLowercased(url.scheme());
   challenge.realm = realmOf(*header);
   challenge.authenticationMethod = authenticationMethodOf(*header);
   challenge.previousFailureCount = authFailures_;

@@ -4,23 +4,10 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/core/Text.h"
+
 namespace platform {
-namespace {
-
-std::string trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(" \t");
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 UrlResponse::UrlResponse(Url url, int statusCode, HttpHeaders headers)
     : url_(std::move(url)), statusCode_(statusCode), headers_(std::move(headers)) {
@@ -28,11 +15,11 @@ UrlResponse::UrlResponse(Url url, int statusCode, HttpHeaders headers)
     std::string_view rest = *type;
     for (bool first = true; first || !rest.empty(); first = false) {
       const auto semicolon = rest.find(';');
-      const auto part = trimmed(rest.substr(0, semicolon));
+      const auto part = platform::trimmedAsciiWhitespace(rest.substr(0, semicolon));
       rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
       if (first) {
-        mimeType_ = lowercased(part);
-      } else if (lowercased(part.substr(0, 8)) == "charset=") {
+        mimeType_ = platform::asciiLowercased(part);
+      } else if (platform::asciiLowercased(part.substr(0, 8)) == "charset=") {
         textEncodingName_ = part.substr(8);
         std::erase(textEncodingName_, '"');
       }
