@@ -7,9 +7,8 @@ endif()
 add_library(kb_options INTERFACE)
 target_compile_options(kb_options INTERFACE -Wall -Wextra)
 target_include_directories(kb_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-target_compile_definitions(kb_options INTERFACE
-  KB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  KB_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+# Absolute paths are compiled only into the files that need them, so that a clone in another
+# folder still hits the compiler cache everywhere else.
 
 if(KB_SANITIZE)
   set(kb_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
