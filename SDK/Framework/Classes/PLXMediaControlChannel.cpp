@@ -14,20 +14,6 @@ namespace {
 
 constexpr std::int32_t kNoRequest = PLXRequestTracker::kInvalidRequestID;
 
-template <class... Args>
-void log(const char* function, std::string_view format, const Args&... args) {
-  PLXLogger::sharedInstance().logFromFunction(function, format, args...);
-}
-
-// An id that does not fit is no id at all, so that it can never match a pending request.
-std::int32_t requestIDOf(const platform::Json& message) {
-  const long id = plx_integerForKey(message, "requestId");
-  if (id < std::numeric_limits<std::int32_t>::min() ||
-      id > std::numeric_limits<std::int32_t>::max())
-    return kNoRequest;
-  return static_cast<std::int32_t>(id);
-}
-
 // The first status of a MEDIA_STATUS message, if it has one.
 const platform::Json* firstStatusOf(const platform::Json& message) {
   const platform::Json* statuses = platform::jsonValueForKey(message, "status");
@@ -62,7 +48,8 @@ std::optional<long> PLXMediaControlChannel::mediaSessionID() const {
 
 std::optional<long> PLXMediaControlChannel::requiredMediaSessionID() const {
   if (!mediaStatus_) {
-    log(__PRETTY_FUNCTION__,
+    PLXLogger::sharedInstance().logFromFunction(
+        __PRETTY_FUNCTION__,
         "Calling a method that requires a media status with no media status, ignoring; make sure "
         "that media is loaded, the media channel has received a status, and that this method is "
         "not being called while the device manager is attempting to reconnect");
@@ -145,7 +132,8 @@ std::int32_t PLXMediaControlChannel::seekToTimeInterval(
   } else if (resumeState == kResumeStatePause) {
     keys["resumeState"] = "PLAYBACK_PAUSE";
   } else if (resumeState != kResumeStateUnchanged) {
-    log(__PRETTY_FUNCTION__, "Unknown resume state %ld, treating as unchanged.", resumeState);
+    PLXLogger::sharedInstance().logFromFunction(
+        __PRETTY_FUNCTION__, "Unknown resume state %ld, treating as unchanged.", resumeState);
   }
   return sendSessionRequest(kSeek, "SEEK", std::move(keys), customData);
 }
@@ -236,21 +224,24 @@ void PLXMediaControlChannel::requestTrackerDidReplace(PLXRequestTracker& /*track
 
 void PLXMediaControlChannel::didReceiveTextMessage(const std::string& text) {
   const auto keepAlive = shared_from_this();
-  log(__PRETTY_FUNCTION__, "message received: %@", text);
+  PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "message received: %@", text);
   const auto message = PLXJSONUtils::parseJSON(text);
   if (!message || !message->is_object()) {
-    log(__PRETTY_FUNCTION__, "Malformed message received; ignoring: %@", text);
+    PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__,
+                                                "Malformed message received; ignoring: %@", text);
     return;
   }
   const std::string type = plx_stringForKey(*message, "type").value_or("");
-  const std::int32_t requestID = requestIDOf(*message);
+  const std::int32_t requestID = requestIDOfMessage(*message);
   if (type == "MEDIA_STATUS") {
     handleMediaStatus(*message, requestID);
   } else if (type == "INVALID_PLAYER_STATE") {
-    log(__PRETTY_FUNCTION__, "Received unexpected error: Invalid Player State.");
+    PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__,
+                                                "Received unexpected error: Invalid Player State.");
     handleRequestError(*message, requestID, PLXError::kInvalidMediaPlayerState);
   } else if (type == "INVALID_REQUEST") {
-    log(__PRETTY_FUNCTION__, "Received unexpected error: Invalid Request.");
+    PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__,
+                                                "Received unexpected error: Invalid Request.");
     handleRequestError(*message, requestID, PLXError::kInvalidRequest);
   } else if (type == "LOAD_FAILED") {
     handleLoadError(*message, requestID, PLXError::kMediaLoadFailed);

@@ -1,7 +1,6 @@
 #include "SDK/Framework/Classes/PLXReceiverControlChannel.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "SDK/Framework/Classes/PLXJSONUtils.h"
@@ -14,20 +13,6 @@ constexpr std::string_view kReceiverStatus = "RECEIVER_STATUS";
 constexpr std::string_view kAppAvailability = "GET_APP_AVAILABILITY";
 constexpr std::string_view kLaunchError = "LAUNCH_ERROR";
 constexpr std::string_view kInvalidRequest = "INVALID_REQUEST";
-
-template <class... Args>
-void log(const char* function, std::string_view format, const Args&... args) {
-  PLXLogger::sharedInstance().logFromFunction(function, format, args...);
-}
-
-// An id that does not fit is no id at all, so that it can never match a pending request.
-std::int32_t requestIDOf(const platform::Json& message) {
-  const long id = plx_integerForKey(message, "requestId");
-  if (id < std::numeric_limits<std::int32_t>::min() ||
-      id > std::numeric_limits<std::int32_t>::max())
-    return PLXRequestTracker::kInvalidRequestID;
-  return static_cast<std::int32_t>(id);
-}
 
 long launchErrorCode(const std::optional<std::string>& reason) {
   static const std::pair<std::string_view, long> kCodes[] = {
@@ -71,7 +56,8 @@ PLXReceiverControlChannel::~PLXReceiverControlChannel() {
 std::int32_t PLXReceiverControlChannel::launchApplication(
     const std::string& applicationID, const std::optional<std::string>& senderLanguageCode) {
   if (isLaunchingApplication()) {
-    log(__PRETTY_FUNCTION__,
+    PLXLogger::sharedInstance().logFromFunction(
+        __PRETTY_FUNCTION__,
         "Cannot launch an application while an application is already launching.");
     reportLaunchFailure(PLXError::kDuplicateRequest);
     return PLXRequestTracker::kInvalidRequestID;
@@ -173,13 +159,14 @@ void PLXReceiverControlChannel::didReceiveTextMessage(const std::string& text) {
   const auto keepAlive = shared_from_this();
   const auto message = PLXJSONUtils::parseJSON(text);
   if (!message || !message->is_object()) {
-    log(__PRETTY_FUNCTION__, "Invalid message received: %@", text);
+    PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "Invalid message received: %@",
+                                                text);
     return;
   }
-  log(__PRETTY_FUNCTION__, "received: %@", text);
+  PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "received: %@", text);
   const std::string type = plx_stringForKey(*message, "type")
                                .value_or(plx_stringForKey(*message, "responseType").value_or(""));
-  const std::int32_t requestID = requestIDOf(*message);
+  const std::int32_t requestID = requestIDOfMessage(*message);
   if (type == kReceiverStatus) {
     handleReceiverStatus(*message, requestID);
   } else if (type == kAppAvailability) {
@@ -237,7 +224,8 @@ void PLXReceiverControlChannel::handleAppAvailability(const platform::Json& mess
   for (const auto& [applicationID, value] : availabilityJSON->items()) {
     const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
     if (text != "APP_AVAILABLE" && text != "APP_UNAVAILABLE") {
-      log(__PRETTY_FUNCTION__, "Unknown availability string '%@', treating as unavailable", text);
+      PLXLogger::sharedInstance().logFromFunction(
+          __PRETTY_FUNCTION__, "Unknown availability string '%@', treating as unavailable", text);
     }
     availability[applicationID] = value.is_string() && text == "APP_AVAILABLE";
   }

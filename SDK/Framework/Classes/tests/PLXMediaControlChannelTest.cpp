@@ -7,6 +7,7 @@
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXMediaControlChannel.h"
 #include "SDK/Framework/Classes/tests/FakeChannelHandler.h"
+#include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
@@ -51,17 +52,6 @@ class RecordingDelegate : public PLXMediaControlChannelDelegate {
   std::optional<PLXError> lastError;
 };
 
-class LogLines : public PLXLoggerDelegate {
- public:
-  void logFromFunction(const char*, const std::string& message) override {
-    lines.push_back(message);
-  }
-  bool contains(const std::string& line) const {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  std::vector<std::string> lines;
-};
-
 // Without "media", so that receiving it again changes nothing.
 const std::string kPlayingUpdate =
     R"("mediaSessionId":7,"playerState":"PLAYING","playbackRate":1,"currentTime":30)";
@@ -101,7 +91,7 @@ class PLXMediaControlChannelTest : public testing::Test {
   std::string lastSent() const { return handler->sent.empty() ? "" : handler->sent.back().message; }
 
   platform::ScopedManualClock clock;
-  std::shared_ptr<LogLines> log = std::make_shared<LogLines>();
+  std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
   std::shared_ptr<FakeChannelHandler> handler = std::make_shared<FakeChannelHandler>();
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   std::shared_ptr<PLXMediaControlChannel> channel = PLXMediaControlChannel::create();

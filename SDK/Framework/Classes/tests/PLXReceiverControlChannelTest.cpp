@@ -5,6 +5,7 @@
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXReceiverControlChannel.h"
 #include "SDK/Framework/Classes/tests/FakeChannelHandler.h"
+#include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
@@ -50,17 +51,6 @@ class RecordingDelegate : public PLXReceiverControlChannelDelegate {
   Events events;
 };
 
-class LogLines : public PLXLoggerDelegate {
- public:
-  void logFromFunction(const char*, const std::string& message) override {
-    lines.push_back(message);
-  }
-  bool contains(const std::string& line) const {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  std::vector<std::string> lines;
-};
-
 std::string statusMessage(std::int32_t requestID, const std::string& statusBody) {
   return platform::format(R"({"type":"RECEIVER_STATUS","requestId":%d,"status":{%@}})", requestID,
                           statusBody);
@@ -86,7 +76,7 @@ class PLXReceiverControlChannelTest : public testing::Test {
   platform::ScopedManualClock clock;
   std::shared_ptr<FakeChannelHandler> handler = std::make_shared<FakeChannelHandler>();
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-  std::shared_ptr<LogLines> log = std::make_shared<LogLines>();
+  std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
   std::shared_ptr<PLXReceiverControlChannel> channel =
       PLXReceiverControlChannel::create("receiver-0");
 };
