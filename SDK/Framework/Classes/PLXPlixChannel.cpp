@@ -1,6 +1,9 @@
 #include "SDK/Framework/Classes/PLXPlixChannel.h"
 
+#include <limits>
+
 #include "SDK/Framework/Classes/PLXLogger.h"
+#include "SDK/Framework/Classes/PLXTypedValueLookup.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 
@@ -58,6 +61,15 @@ std::int32_t PLXPlixChannel::generateRequestID() {
   PLXLogger::sharedInstance().logFromFunction(
       __PRETTY_FUNCTION__, "Can't generate a sequence number with no delegate; returning 0");
   return 0;
+}
+
+// An id that does not fit is no id at all, so that it can never match a pending request.
+std::int32_t PLXPlixChannel::requestIDOfMessage(const platform::Json& message) {
+  const long id = plx_integerForKey(message, "requestId");
+  if (id < std::numeric_limits<std::int32_t>::min() ||
+      id > std::numeric_limits<std::int32_t>::max())
+    return 0;
+  return static_cast<std::int32_t>(id);
 }
 
 std::string PLXPlixChannel::description() const {

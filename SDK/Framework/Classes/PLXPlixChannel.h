@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SDK/Framework/Classes/PLXPlixChannelHandler.h"
+#include "platform/core/Json.h"
 
 // Base of every namespaced message channel on a device connection. Main thread only.
 class PLXPlixChannel {
@@ -49,6 +50,8 @@ class PLXPlixChannel {
 
  protected:
   virtual const char* className() const { return "PLXPlixChannel"; }
+  // The message's integer "requestId"; 0 when missing or not a 32-bit value.
+  static std::int32_t requestIDOfMessage(const platform::Json& message);
 
  private:
   std::shared_ptr<PLXPlixChannelHandler> connectedHandler() const;
