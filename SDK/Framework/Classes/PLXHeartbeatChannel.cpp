@@ -1,0 +1,93 @@
+#include "SDK/Framework/Classes/PLXHeartbeatChannel.h"
+
+#include "SDK/Framework/Classes/PLXJSONUtils.h"
+#include "SDK/Framework/Classes/PLXLogger.h"
+#include "SDK/Framework/Classes/PLXTimerAdditions.h"
+#include "platform/core/Assert.h"
+
+PLXHeartbeatChannel::PLXHeartbeatChannel() : PLXPlixChannel(kNamespace) {}
+
+// The timers call back into this object: they must not outlive it.
+PLXHeartbeatChannel::~PLXHeartbeatChannel() {
+  stopHeartbeat();
+}
+
+void PLXHeartbeatChannel::startHeartbeatWithInactivityTimeout(double inactivityTimeout) {
+  inactivityTimeout_ = inactivityTimeout;
+  heartbeatInterval_ = inactivityTimeout * 0.5;
+  PLATFORM_ASSERT(heartbeatInterval_ < inactivityTimeout_,
+                  "maxInactivityInterval must be greater than _heartbeatInterval");
+  scheduleTimers();
+}
+
+void PLXHeartbeatChannel::resetHeartbeat() {
+  // After a stop or a time-out only a new start may bring the heartbeat back.
+  if (isRunning()) scheduleTimers();
+}
+
+void PLXHeartbeatChannel::stopHeartbeat() {
+  if (heartbeatTimer_) heartbeatTimer_->invalidate();
+  heartbeatTimer_.reset();
+  if (inactivityTimer_) inactivityTimer_->invalidate();
+  inactivityTimer_.reset();
+}
+
+void PLXHeartbeatChannel::scheduleTimers() {
+  if (heartbeatTimer_) heartbeatTimer_->invalidate();
+  heartbeatTimer_ = platform::Timer::scheduled(heartbeatInterval_, true,
+                                               [this](platform::Timer&) { heartbeatTimerFired(); });
+  plx_setTolerance(*heartbeatTimer_, heartbeatInterval_ / 10);
+  if (inactivityTimer_) inactivityTimer_->invalidate();
+  inactivityTimer_ = platform::Timer::scheduled(
+      inactivityTimeout_, true, [this](platform::Timer&) { inactivityTimerFired(); });
+  plx_setTolerance(*inactivityTimer_, inactivityTimeout_ / 10);
+}
+
+void PLXHeartbeatChannel::heartbeatTimerFired() {
+  PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "Ping out");
+  sendPing();
+}
+
+void PLXHeartbeatChannel::inactivityTimerFired() {
+  PLXLogger::sharedInstance().logFromFunction(
+      __PRETTY_FUNCTION__, "Max ping messages sent with no reponse - firing failure message!");
+  if (const auto delegate = delegate_.lock()) delegate->heartbeatChannelDidTimeout(*this);
+  stopHeartbeat();
+}
+
+bool PLXHeartbeatChannel::sendPing() {
+  return sendMessageOfType("PING");
+}
+
+bool PLXHeartbeatChannel::sendPong() {
+  return sendMessageOfType("PONG");
+}
+
+bool PLXHeartbeatChannel::sendMessageOfType(const char* type) {
+  return sendTextMessage(PLXJSONUtils::writeJSON({{"type", type}}), kTransportDestinationID);
+}
+
+void PLXHeartbeatChannel::didDisconnect() {
+  PLXPlixChannel::didDisconnect();
+  PLXLogger::sharedInstance().logFromFunction(
+      __PRETTY_FUNCTION__, "disconnected - stopping heartbeat timer if necessary");
+  stopHeartbeat();
+}
+
+void PLXHeartbeatChannel::didReceiveTextMessage(const std::string& message) {
+  const auto json = PLXJSONUtils::parseJSON(message);
+  if (!json || !json->is_object()) {
+    PLXLogger::sharedInstance().logFromFunction(
+        __PRETTY_FUNCTION__, "Malformed message received; ignoring: %@", message);
+    return;
+  }
+  resetHeartbeat();
+  const auto type = json->find("type");
+  if (type == json->end() || !type->is_string()) return;
+  if (*type == "PING") {
+    PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "Ping in - Pong Out");
+    sendPong();
+  } else if (*type == "PONG") {
+    PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "Pong in");
+  }
+}
