@@ -48,6 +48,11 @@ struct FdWatch {
 
 namespace {
 
+pid_t currentThreadId() {
+  thread_local const pid_t id = static_cast<pid_t>(syscall(SYS_gettid));
+  return id;
+}
+
 // The schedule keeps due time and order next to the task so that heap moves compare without
 // following pointers.
 struct ScheduledTask {
@@ -184,7 +189,7 @@ RunLoop& RunLoop::current() {
 }
 
 bool RunLoop::isCurrent() const {
-  return state_->thread == syscall(SYS_gettid);
+  return state_->thread == currentThreadId();
 }
 
 bool RunLoop::hasWatches() const {
@@ -208,8 +213,8 @@ void RunLoop::post(Task task) {
     state_->posted.push_back(std::move(task));
   }
   // The loop looks at its queue before it blocks, so only the first task it has not seen yet
-  // needs the wake-up system call.
-  if (wasEmpty) wake();
+  // needs the wake-up system call, and none when the loop posts to itself.
+  if (wasEmpty && !isCurrent()) wake();
 }
 
 TaskHandle RunLoop::postAfter(double delaySeconds, Task task) {
@@ -223,8 +228,8 @@ TaskHandle RunLoop::postAfter(double delaySeconds, Task task) {
     state_->timers.push(ScheduledTask{timed->due, timed->sequence, timed});
     earliest = state_->timers.top().task == timed;
   }
-  // A later timer does not shorten the wait the loop is in.
-  if (earliest) wake();
+  // A later timer does not shorten the wait the loop is in; the loop's own thread is not waiting.
+  if (earliest && !isCurrent()) wake();
   return TaskHandle(timed);
 }
 
@@ -397,7 +402,7 @@ void RunLoop::stop() {
 }
 
 bool isMainThread() {
-  return syscall(SYS_gettid) == getpid();
+  return currentThreadId() == getpid();
 }
 
 }  // namespace platform

@@ -48,7 +48,8 @@ class FdWatchHandle {
 // own thread with no lock held, so they may post, schedule, cancel or run the loop again.
 //
 // To embed the loop in another event loop, poll pollFd() for readability, wake up at
-// nextDelay() at the latest, and call runReady().
+// nextDelay() at the latest (ask it again before every wait: work that the loop's own thread
+// posts shows there as 0, not on the fd), and call runReady().
 class RunLoop {
  public:
   using Task = std::function<void()>;

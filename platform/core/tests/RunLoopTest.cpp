@@ -112,9 +112,12 @@ TEST_F(RunLoopTest, EmbeddingExposesPollFdAndNextDelay) {
   loop.postAfter(3, [] {});
   EXPECT_DOUBLE_EQ(*loop.nextDelay(), 3.0);
   loop.post([] {});
-  EXPECT_DOUBLE_EQ(*loop.nextDelay(), 0.0);
+  EXPECT_DOUBLE_EQ(*loop.nextDelay(), 0.0);  // the loop's own posts show here
+  loop.runReady();
   pollfd pfd{loop.pollFd(), POLLIN, 0};
-  EXPECT_EQ(poll(&pfd, 1, 0), 1);  // the posted task made the loop's fd readable
+  EXPECT_EQ(poll(&pfd, 1, 0), 0);
+  std::thread([&] { loop.post([] {}); }).join();
+  EXPECT_EQ(poll(&pfd, 1, 0), 1);  // another thread's post made the loop's fd readable
   loop.runReady();
   loop.runFor(3);
 }
