@@ -428,13 +428,12 @@ bool VXTHTTPFetcher::waitForCompletionWithTimeout(double seconds) {
 }
 
 bool VXTHTTPFetcher::waitInSlices(double seconds, bool runLoop, const std::function<bool()>& done) {
+  if (runLoop) return platform::RunLoop::current().runUntil(done, seconds);
+  // Off the loop (callbacks go to a delegate queue) the caller's thread can only look again.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    if (runLoop)
-      platform::RunLoop::current().runOnce(0.001);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
