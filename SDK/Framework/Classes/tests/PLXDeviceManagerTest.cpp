@@ -289,6 +289,16 @@ class PLXDeviceManagerTest : public ::testing::Test {
     delegate->take();
   }
 
+  // Connected to the application "A1" that was already running, nothing left to report.
+  void connectAndJoinRunningApp() {
+    peer.running = FakeReceiver::App{};
+    connectAndSettle();
+    manager->joinApplication(std::nullopt);
+    ASSERT_TRUE(waitForEvent("app A1 S1 joined"));
+    ASSERT_TRUE(waitForPeer("CONNECT T1"));
+    delegate->take();
+  }
+
   platform::ScopedManualClock clock;
   FakeReceiver peer;
   std::shared_ptr<PLXDevice> device = std::make_shared<PLXDevice>("127.0.0.1", peer.port());
@@ -419,10 +429,7 @@ TEST_F(PLXDeviceManagerTest, DuplicateJoinIsRefused) {
 }
 
 TEST_F(PLXDeviceManagerTest, AppThatStopsRunningDisconnectsWithOrWithoutError) {
-  peer.running = FakeReceiver::App{};
-  connectAndSettle();
-  manager->joinApplication(std::nullopt);
-  ASSERT_TRUE(waitForEvent("app A1 S1 joined"));
+  connectAndJoinRunningApp();
   EXPECT_NE(manager->stopApplication(), 0);
   EXPECT_EQ(manager->stopApplication(), 0);
   ASSERT_TRUE(waitForEvent("app disconnected nil"));
@@ -440,11 +447,7 @@ TEST_F(PLXDeviceManagerTest, AppThatStopsRunningDisconnectsWithOrWithoutError) {
 }
 
 TEST_F(PLXDeviceManagerTest, ExplicitDisconnectClosesTheAppThenTheSocket) {
-  peer.running = FakeReceiver::App{};
-  connectAndSettle();
-  manager->joinApplication(std::nullopt);
-  ASSERT_TRUE(waitForEvent("app A1 S1 joined"));
-  delegate->take();
+  connectAndJoinRunningApp();
   manager->disconnect();
   ASSERT_TRUE(waitForEvent("disconnected nil"));
   EXPECT_EQ(delegate->events, Strings{"disconnected nil"});
@@ -455,11 +458,7 @@ TEST_F(PLXDeviceManagerTest, ExplicitDisconnectClosesTheAppThenTheSocket) {
 }
 
 TEST_F(PLXDeviceManagerTest, PeerDropReconnectsAndRejoinsTheApp) {
-  peer.running = FakeReceiver::App{};
-  connectAndSettle();
-  manager->joinApplication(std::nullopt);
-  ASSERT_TRUE(waitForEvent("app A1 S1 joined"));
-  delegate->take();
+  connectAndJoinRunningApp();
   peer.received.clear();
 
   peer.drop();
@@ -508,11 +507,7 @@ TEST_F(PLXDeviceManagerTest, SilentReceiverTimesOutTheHeartbeat) {
 }
 
 TEST_F(PLXDeviceManagerTest, BackgroundSuspendsAndForegroundRejoins) {
-  peer.running = FakeReceiver::App{};
-  connectAndSettle();
-  manager->joinApplication(std::nullopt);
-  ASSERT_TRUE(waitForEvent("app A1 S1 joined"));
-  delegate->take();
+  connectAndJoinRunningApp();
   auto& center = platform::NotificationCenter::defaultCenter();
   center.post(platform::kApplicationDidEnterBackgroundNotification);
   ASSERT_TRUE(waitForEvent("suspended 1"));
