@@ -1,0 +1,891 @@
+#include "SDK/Framework/Classes/PLXDeviceManager.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "SDK/Framework/Classes/PLXError.h"
+#include "SDK/Framework/Classes/PLXLogger.h"
+#include "SDK/Framework/Classes/PLXTimerAdditions.h"
+#include "platform/core/ApplicationLifecycle.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Uuid.h"
+#include "transport.pb.h"
+
+namespace {
+
+template <class... Args>
+void logLine(const char* function, std::string_view format, const Args&... args) {
+  PLXLogger::sharedInstance().logFromFunction(function, format, args...);
+}
+
+double now() {
+  return platform::Clock::shared()->now();
+}
+
+}  // namespace
+
+// ---- Creation and destruction ----
+
+std::shared_ptr<PLXDeviceManager> PLXDeviceManager::create(std::shared_ptr<PLXDevice> device,
+                                                           const std::string& clientPackageName,
+                                                           bool ignoreAppStateNotifications) {
+  PLATFORM_ASSERT(device != nullptr, "must initialize with a device!");
+  auto manager = std::make_shared<PLXDeviceManager>(Private{}, std::move(device), clientPackageName,
+                                                    ignoreAppStateNotifications);
+  manager->receiverControlChannel_->setDelegate(manager);
+  manager->deviceAuthChannel_->setDelegate(manager);
+  manager->heartbeatChannel_->setDelegate(manager);
+  manager->addChannel(manager->receiverControlChannel_);
+  manager->addChannel(manager->deviceAuthChannel_);
+  manager->addChannel(manager->connectionControlChannel_);
+  manager->addChannel(manager->heartbeatChannel_);
+  return manager;
+}
+
+PLXDeviceManager::PLXDeviceManager(Private, std::shared_ptr<PLXDevice> device,
+                                   const std::string& clientPackageName,
+                                   bool ignoreAppStateNotifications)
+    : device_(std::move(device)),
+      sourceID_(platform::Uuid::random().string()),
+      receiverControlChannel_(PLXReceiverControlChannel::create(kReceiverDestinationID)),
+      deviceAuthChannel_(std::make_shared<PLXDeviceAuthChannel>()),
+      connectionControlChannel_(std::make_shared<PLXConnectionControlChannel>(clientPackageName)),
+      heartbeatChannel_(std::make_shared<PLXHeartbeatChannel>()),
+      ignoreAppStateNotifications_(ignoreAppStateNotifications) {}
+
+// Nobody is told: the owner let go of the manager.
+PLXDeviceManager::~PLXDeviceManager() {
+  unregisterForAppStateNotifications();
+  heartbeatChannel_->stopHeartbeat();
+  if (socket_) {
+    socket_->setDelegate({});
+    socket_->disconnect();
+  }
+}
+
+// ---- Connecting and disconnecting ----
+
+void PLXDeviceManager::connect() {
+  PLATFORM_ASSERT(platform::isMainThread(), "Must be on main thread");
+  if (connectionState_ != kDisconnected && connectionState_ != kDisconnecting) return;
+  startConnectionAttempt();
+  registerForAppStateNotifications();
+}
+
+void PLXDeviceManager::connectWithInactivityTimeout(double inactivityTimeout) {
+  PLATFORM_ASSERT(
+      inactivityTimeout >= kMinimumInactivityTimeout,
+      platform::format("timeout must be greater than or equal to %f", kMinimumInactivityTimeout));
+  inactivityTimeout_ = inactivityTimeout;
+  connect();
+}
+
+void PLXDeviceManager::disconnect() {
+  disconnectWithError(std::nullopt, true);
+}
+
+void PLXDeviceManager::startConnectionAttempt() {
+  connectionState_ = kConnecting;
+  lastConnectAttemptIntervalSince1970_ = now();
+  nextRequestID_ = 1;
+  socketAuthenticated_ = false;
+  if (socket_) socket_->setDelegate({});
+  socket_ = PLXPlixSocket::create();
+  socket_->setDelegate(weak_from_this());
+  const auto& host = device_->ipAddress();
+  const auto port = static_cast<std::uint16_t>(device_->servicePort());
+  if (!host || !socket_->connectToHost(*host, port))
+    plixSocketDidFailToConnectWithError(*socket_, PLXError(PLXError::kNetwork));
+}
+
+void PLXDeviceManager::disconnectWithError(const std::optional<platform::Error>& error,
+                                           bool isExplicit) {
+  if (connectionState_ != kConnecting && connectionState_ != kConnected) return;
+  disconnectionError_ = error;
+  cancelPendingRequests();
+  // A suspension keeps listening for the return to the foreground.
+  if (!isPaused_) unregisterForAppStateNotifications();
+  connectionState_ = kDisconnecting;
+  if (isExplicit && connectedAppTransportID_) {
+    connectionControlChannel_->disconnectFromDestinationID(*connectedAppTransportID_);
+    connectedAppTransportID_.reset();
+  }
+  isConnectedToApp_ = false;
+  if (const auto socket = socket_) socket->disconnect();
+}
+
+void PLXDeviceManager::cancelPendingRequests() {
+  const PLXError cancelled(PLXError::kUnexpectedDisconnect);
+  if (clearJoin())
+    notifyDelegate(
+        [&](auto& d) { d.deviceManagerDidFailToConnectToApplicationWithError(*this, cancelled); });
+  if (clearStop())
+    notifyDelegate(
+        [&](auto& d) { d.deviceManagerDidFailToStopApplicationWithError(*this, cancelled); });
+  if (isReconnecting_) {
+    disconnectionError_ = reconnectCauseError_;
+    endReconnect();
+  }
+}
+
+void PLXDeviceManager::releaseSocket() {
+  if (!socket_) return;
+  socket_->setDelegate({});
+  socket_.reset();
+}
+
+// ---- From TLS to connected ----
+
+void PLXDeviceManager::plixSocketDidConnectWithPeerSecTrust(PLXPlixSocket& socket,
+                                                            const PeerTrust& peerTrust) {
+  PLATFORM_ASSERT(platform::isMainThread(), "Must be on main thread");
+  if (!isCurrentSocket(socket)) return;
+  receiverControlChannel_->connect();
+  deviceAuthChannel_->connect();
+  connectionControlChannel_->connect();
+  heartbeatChannel_->connect();
+  if (!peerTrust.empty())
+    deviceAuthChannel_->sendChallengeWithPeerSecTrust(peerTrust);
+  else
+    disconnectWithError(PLXError(PLXError::kDeviceAuthentication), false);
+}
+
+void PLXDeviceManager::deviceAuthChannelDidAuthenticate(PLXDeviceAuthChannel&) {
+  if (connectionState_ != kConnecting) return;
+  logLine(__PRETTY_FUNCTION__, "Authentic device, connecting receiver channel");
+  connectionControlChannel_->connectToDestinationID(kReceiverDestinationID);
+  connectionState_ = kConnected;
+  socketAuthenticated_ = true;
+  if (!isReconnecting_) {
+    notifyDelegate([&](auto& d) { d.deviceManagerDidConnect(*this); });
+    requestDeviceStatus();
+  } else if (pausedAppID_) {
+    const auto appID = std::exchange(pausedAppID_, std::nullopt);
+    joinApplication(appID, std::exchange(pausedSessionID_, std::nullopt));
+  } else {
+    endReconnect();
+    notifyDelegate([&](auto& d) { d.deviceManagerDidResumeConnection(*this, false); });
+    requestDeviceStatus();
+  }
+  if (connectionState_ == kConnected)
+    heartbeatChannel_->startHeartbeatWithInactivityTimeout(inactivityTimeout_);
+}
+
+void PLXDeviceManager::deviceAuthChannelDidFailToAuthenticateWithError(
+    PLXDeviceAuthChannel&, const platform::Error& error) {
+  logLine(__PRETTY_FUNCTION__, "Not an authentic device, disconnecting.");
+  disconnectWithError(error, false);
+}
+
+void PLXDeviceManager::heartbeatChannelDidTimeout(PLXHeartbeatChannel&) {
+  logLine(__PRETTY_FUNCTION__, "Receiver not responding to heartbeat, disconnecting.");
+  disconnectWithError(PLXError(PLXError::kTimeout), false);
+}
+
+// ---- Receiving and sending ----
+
+void PLXDeviceManager::plixSocketDidReceiveMessage(PLXPlixSocket& socket,
+                                                   std::span<const std::uint8_t> message) {
+  if (!isCurrentSocket(socket)) return;
+  if (connectionState_ != kConnecting && connectionState_ != kConnected) return;
+  routeMessage(message);
+}
+
+void PLXDeviceManager::routeMessage(std::span<const std::uint8_t> bytes) {
+  plxpb::PLXPBPlixMessage message;
+  if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+    logLine(__PRETTY_FUNCTION__, "Invalid message data: %@",
+            std::string(bytes.begin(), bytes.end()));
+    return;
+  }
+  heartbeatChannel_->resetHeartbeat();
+  const auto& protocolNamespace = message.namespace_p();
+  // Until the device has proved itself only its answer to the challenge is heard.
+  const bool authenticated = connectionState_ == kConnected;
+  const auto found = channels_.find(protocolNamespace);
+  const auto channel = found == channels_.end() ? nullptr : found->second;
+  if (!channel || !channel->isConnected() || (!authenticated && channel != deviceAuthChannel_)) {
+    logLine(__PRETTY_FUNCTION__,
+            "No connected channel is currently attached for namespace %@; ignoring message.",
+            protocolNamespace);
+    return;
+  }
+  if (message.payloadtype() != plxpb::PLXPBPlixMessage::String) {
+    const auto& payload = message.payloadbinary();
+    channel->didReceiveBinaryMessage(
+        std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+  } else {
+    channel->didReceiveTextMessage(message.payloadutf8());
+  }
+}
+
+std::optional<std::string> PLXDeviceManager::currentDestination() const {
+  if (!connectedAppTransportID_)
+    logLine(__PRETTY_FUNCTION__, "No current destination ID, dropping message");
+  return connectedAppTransportID_;
+}
+
+bool PLXDeviceManager::sendTextMessage(const std::string& message,
+                                       const std::string& protocolNamespace) {
+  const auto destination = currentDestination();
+  return destination && sendTextMessage(message, protocolNamespace, *destination);
+}
+
+bool PLXDeviceManager::sendTextMessage(const std::string& message,
+                                       const std::string& protocolNamespace,
+                                       const std::string& destinationID) {
+  return sendMessage(protocolNamespace, destinationID, &message, {});
+}
+
+bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
+                                         const std::string& protocolNamespace) {
+  const auto destination = currentDestination();
+  return destination && sendBinaryMessage(message, protocolNamespace, *destination);
+}
+
+bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
+                                         const std::string& protocolNamespace,
+                                         const std::string& destinationID) {
+  return sendMessage(protocolNamespace, destinationID, nullptr, message);
+}
+
+bool PLXDeviceManager::sendMessage(const std::string& protocolNamespace,
+                                   const std::string& destinationID, const std::string* text,
+                                   std::span<const std::uint8_t> binary) {
+  PLATFORM_ASSERT(!protocolNamespace.empty(), "namespace must be non-nil");
+  PLATFORM_ASSERT(!destinationID.empty(), "destination ID must be non-nil");
+  plxpb::PLXPBPlixMessage message;
+  message.set_protocolversion(plxpb::PLXPBPlixMessage::Plixv210);
+  message.set_sourceid(sourceID_);
+  message.set_destinationid(destinationID);
+  message.set_namespace_p(protocolNamespace);
+  if (text) {
+    message.set_payloadtype(plxpb::PLXPBPlixMessage::String);
+    message.set_payloadutf8(*text);
+  } else {
+    message.set_payloadtype(plxpb::PLXPBPlixMessage::Binary);
+    message.set_payloadbinary(std::string(binary.begin(), binary.end()));
+  }
+  if (!socket_) return false;
+  const auto bytes = message.SerializeAsString();
+  return socket_->sendMessage(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::int32_t PLXDeviceManager::generateRequestID() {
+  const auto requestID = nextRequestID_;
+  // Wraps to 1, never to 0 or below.
+  nextRequestID_ = requestID == std::numeric_limits<std::int32_t>::max() ? 1 : requestID + 1;
+  return requestID;
+}
+
+// ---- Channels ----
+
+bool PLXDeviceManager::addChannel(const std::shared_ptr<PLXPlixChannel>& channel) {
+  PLATFORM_ASSERT(channel != nullptr, "channel must be non-nil");
+  const auto& protocolNamespace = channel->protocolNamespace();
+  if (channels_.contains(protocolNamespace)) return false;
+  channel->setHandler(weak_from_this());
+  const auto& namespaces = applicationMetadata_ ? applicationMetadata_->namespaces() : std::nullopt;
+  if (isConnected() && isConnectedToApp_ && namespaces &&
+      std::ranges::find(*namespaces, protocolNamespace) != namespaces->end())
+    channel->connect();
+  channels_.emplace(protocolNamespace, channel);
+  return true;
+}
+
+bool PLXDeviceManager::removeChannel(const std::shared_ptr<PLXPlixChannel>& channel) {
+  PLATFORM_ASSERT(channel != nullptr, "channel must be non-nil");
+  const auto found = channels_.find(channel->protocolNamespace());
+  if (found == channels_.end()) return false;
+  const auto registered = found->second;
+  registered->setHandler({});
+  if (registered->isConnected() && isConnected()) registered->disconnect();
+  channels_.erase(found);
+  return true;
+}
+
+bool PLXDeviceManager::isInternalChannel(const PLXPlixChannel& channel) const {
+  return &channel == receiverControlChannel_.get() || &channel == deviceAuthChannel_.get() ||
+         &channel == connectionControlChannel_.get() || &channel == heartbeatChannel_.get();
+}
+
+// ---- The socket ends ----
+
+void PLXDeviceManager::plixSocketDidFailToConnectWithError(
+    PLXPlixSocket& socket, const std::optional<platform::Error>& error) {
+  if (!isCurrentSocket(socket)) return;
+  connectionState_ = kDisconnected;
+  isConnectedToApp_ = false;
+  releaseSocket();
+  handleAttemptFailure(error);
+}
+
+void PLXDeviceManager::plixSocketDidDisconnectWithError(
+    PLXPlixSocket& socket, const std::optional<platform::Error>& error) {
+  if (!isCurrentSocket(socket)) return;
+  // A connection that ends before the device proved itself is a failed attempt, not a lost
+  // connection: nobody was told it had connected.
+  tearDownConnection();
+  if (!std::exchange(socketAuthenticated_, false) && !isPaused_) {
+    releaseSocket();
+    handleAttemptFailure(error);
+    return;
+  }
+  handleLostConnection(error);
+}
+
+void PLXDeviceManager::handleAttemptFailure(const std::optional<platform::Error>& socketError) {
+  auto error = socketError;
+  if (isPaused_) {
+    error = PLXError(PLXError::kAppDidEnterBackground);
+  } else if (isReconnecting_) {
+    scheduleNextAttempt();
+    return;
+  }
+  if (disconnectionError_) {
+    finishDisconnect(std::exchange(disconnectionError_, std::nullopt));
+    return;
+  }
+  clearJoin();
+  notifyDelegate([&](auto& d) { d.deviceManagerDidFailToConnectWithError(*this, error); });
+}
+
+void PLXDeviceManager::tearDownConnection() {
+  cancelPendingRequests();
+  heartbeatChannel_->stopHeartbeat();
+  connectionState_ = kDisconnected;
+  isConnectedToApp_ = false;
+}
+
+void PLXDeviceManager::handleLostConnection(const std::optional<platform::Error>& socketError) {
+  const auto appID = applicationMetadata_ ? applicationMetadata_->applicationID() : std::nullopt;
+  const auto sessionID = applicationSessionID_;
+  applicationMetadata_.reset();
+  connectedAppTransportID_.reset();
+  applicationSessionID_.reset();
+  statusRequestID_ = 0;
+  for (const auto& [protocolNamespace, channel] : std::map(channels_)) channel->disconnect();
+
+  if (isPaused_) {
+    notifyDelegate([&](auto& d) {
+      d.deviceManagerDidSuspendConnectionWithReason(*this, kSuspendReasonAppBackgrounded);
+    });
+    return;
+  }
+  const auto error =
+      disconnectionError_ ? std::exchange(disconnectionError_, std::nullopt) : socketError;
+  if (error && error->code() != PLXError::kDeviceAuthentication && reconnectTimeout_ > 0) {
+    notifyDelegate([&](auto& d) {
+      d.deviceManagerDidSuspendConnectionWithReason(*this, kSuspendReasonNetworkLost);
+    });
+    reconnectCauseError_ = error;
+    pausedAppID_ = appID;
+    pausedSessionID_ = sessionID;
+    reconnectWithTimeout(reconnectTimeout_);
+    return;
+  }
+  unregisterForAppStateNotifications();
+  notifyDidDisconnect(error);
+  releaseSocket();
+}
+
+// The end of a connection the manager itself ended; an application that was waiting to be
+// rejoined is gone as well.
+void PLXDeviceManager::finishDisconnect(const std::optional<platform::Error>& error) {
+  if (std::exchange(pausedAppID_, std::nullopt)) {
+    pausedSessionID_.reset();
+    notifyDelegate(
+        [&](auto& d) { d.deviceManagerDidDisconnectFromApplicationWithError(*this, error); });
+  }
+  unregisterForAppStateNotifications();
+  notifyDidDisconnect(error);
+}
+
+// ---- Reconnecting ----
+
+void PLXDeviceManager::reconnectWithTimeout(double timeout) {
+  if (isReconnecting_) {
+    logLine(__PRETTY_FUNCTION__, "Can't reconnect, already connecting.");
+    return;
+  }
+  isReconnecting_ = true;
+  reconnectStartIntervalSince1970_ = now();
+  reconnectTimeoutTimer_ = plx_scheduledTimerWithTimeInterval(
+      timeout, weak_from_this(), &PLXDeviceManager::reconnectTimeoutTimerFired, false);
+  startConnectionAttempt();
+}
+
+void PLXDeviceManager::endReconnect() {
+  if (reconnectTimeoutTimer_) reconnectTimeoutTimer_->invalidate();
+  if (nextConnectionAttemptTimer_) nextConnectionAttemptTimer_->invalidate();
+  reconnectTimeoutTimer_.reset();
+  nextConnectionAttemptTimer_.reset();
+  isReconnecting_ = false;
+}
+
+void PLXDeviceManager::scheduleNextAttempt() {
+  const double delay =
+      std::max(0.0, kMinimumAttemptSpacing - (now() - lastConnectAttemptIntervalSince1970_));
+  nextConnectionAttemptTimer_ = plx_scheduledTimerWithTimeInterval(
+      delay, weak_from_this(), &PLXDeviceManager::nextConnectionAttemptTimerFired, false);
+}
+
+void PLXDeviceManager::nextConnectionAttemptTimerFired(platform::Timer&) {
+  nextConnectionAttemptTimer_.reset();
+  if (isReconnecting_ && connectionState_ == kDisconnected) startConnectionAttempt();
+}
+
+void PLXDeviceManager::reconnectTimeoutTimerFired(platform::Timer&) {
+  const auto cause = reconnectCauseError_;
+  endReconnect();
+  if (connectionState_ == kDisconnected) {
+    // Between two attempts no socket is left to report the end.
+    finishDisconnect(cause);
+    return;
+  }
+  disconnectWithError(cause, false);
+}
+
+// ---- Background and foreground ----
+
+void PLXDeviceManager::registerForAppStateNotifications() {
+  if (ignoreAppStateNotifications_ || backgroundObserver_.isActive()) return;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const std::weak_ptr<PLXDeviceManager> weakSelf = weak_from_this();
+  backgroundObserver_ = center.addObserver(platform::kApplicationDidEnterBackgroundNotification,
+                                           [weakSelf](const auto&) {
+                                             if (const auto self = weakSelf.lock())
+                                               self->applicationDidEnterBackground();
+                                           });
+  foregroundObserver_ = center.addObserver(platform::kApplicationWillEnterForegroundNotification,
+                                           [weakSelf](const auto&) {
+                                             if (const auto self = weakSelf.lock())
+                                               self->applicationWillEnterForeground();
+                                           });
+}
+
+void PLXDeviceManager::unregisterForAppStateNotifications() {
+  backgroundObserver_.reset();
+  foregroundObserver_.reset();
+}
+
+void PLXDeviceManager::applicationDidEnterBackground() {
+  if (connectionState_ == kConnected) {
+    isPaused_ = true;
+    pausedAppID_ = applicationMetadata_ ? applicationMetadata_->applicationID() : std::nullopt;
+    pausedSessionID_ = applicationSessionID_;
+    disconnectWithError(std::nullopt, false);
+  } else if (connectionState_ == kConnecting && isReconnecting_) {
+    endReconnect();
+    isPaused_ = true;
+    disconnectWithError(std::nullopt, false);
+  } else if (connectionState_ == kConnecting) {
+    isPaused_ = true;
+    disconnectWithError(std::nullopt, false);
+    isPaused_ = false;
+    clearJoin();
+    const PLXError error(PLXError::kAppDidEnterBackground);
+    notifyDelegate(
+        [&](auto& d) { d.deviceManagerDidFailToConnectToApplicationWithError(*this, error); });
+  }
+  if (!isPaused_) unregisterForAppStateNotifications();
+}
+
+void PLXDeviceManager::applicationWillEnterForeground() {
+  if (!isPaused_) return;
+  isPaused_ = false;
+  reconnectCauseError_ = PLXError(PLXError::kAppDidEnterBackground);
+  reconnectWithTimeout(kForegroundReconnectTimeout);
+}
+
+// ---- Notifying the delegate ----
+
+template <class Callback>
+void PLXDeviceManager::notifyDelegate(Callback&& callback) {
+  if (const auto delegate = delegate_.lock()) callback(*delegate);
+}
+
+void PLXDeviceManager::notifyDidDisconnect(const std::optional<platform::Error>& error) {
+  clearDeviceState();
+  notifyDelegate([&](auto& d) { d.deviceManagerDidDisconnectWithError(*this, error); });
+}
+
+void PLXDeviceManager::clearDeviceState() {
+  applicationMetadata_.reset();
+  applicationStatusText_.reset();
+  deviceVolume_ = 0;
+  deviceMuted_ = false;
+  activeInputStatus_ = PLXReceiverStatus::kStatusUnknown;
+}
+
+// ---- Receiver applications ----
+
+std::int32_t PLXDeviceManager::requestDeviceStatus() {
+  if (connectionState_ != kConnecting && connectionState_ != kConnected) return 0;
+  statusRequestID_ = receiverControlChannel_->requestDeviceStatus();
+  return statusRequestID_;
+}
+
+std::int32_t PLXDeviceManager::requestAvailabilityForAppIDs(
+    const std::vector<std::string>& applicationIDs) {
+  if (connectionState_ != kConnecting && connectionState_ != kConnected) return 0;
+  return receiverControlChannel_->requestAvailabilityForAppIDs(applicationIDs);
+}
+
+std::int32_t PLXDeviceManager::launchApplication(const std::string& applicationID) {
+  return launchApplication(applicationID, std::optional<PLXLaunchOptions>());
+}
+
+std::int32_t PLXDeviceManager::launchApplication(const std::string& applicationID,
+                                                 bool relaunchIfRunning) {
+  return launchApplication(applicationID, PLXLaunchOptions(std::nullopt, relaunchIfRunning));
+}
+
+std::int32_t PLXDeviceManager::launchApplication(
+    const std::string& applicationID, const std::optional<PLXLaunchOptions>& launchOptions) {
+  if (applicationID.empty()) {
+    reportFailureToConnectToApplication(PLXError(PLXError::kApplicationNotFound));
+    return 0;
+  }
+  if (applicationIDToJoin_) {
+    logLine(__PRETTY_FUNCTION__, "Cannot launch app while a join is in progress");
+    reportFailureToConnectToApplication(PLXError(PLXError::kDuplicateRequest));
+    return 0;
+  }
+  const auto options = launchOptions.value_or(PLXLaunchOptions());
+  if (options.relaunchIfRunning()) {
+    joinAppRequestID_ =
+        receiverControlChannel_->launchApplication(applicationID, options.languageCode());
+    return joinAppRequestID_;
+  }
+  shouldLaunchIfJoinFails_ = true;
+  launchOptionsIfJoinFails_ = options;
+  joinApplication(applicationID);
+  return joinAppRequestID_;
+}
+
+std::int32_t PLXDeviceManager::joinApplication(const std::optional<std::string>& applicationID) {
+  return joinApplication(applicationID, std::nullopt);
+}
+
+std::int32_t PLXDeviceManager::joinApplication(const std::optional<std::string>& applicationID,
+                                               const std::optional<std::string>& sessionID) {
+  if (applicationIDToJoin_ || receiverControlChannel_->isLaunchingApplication()) {
+    logLine(__PRETTY_FUNCTION__,
+            "Cannot launch or join an application while an application is already being joined.");
+    reportFailureToConnectToApplication(PLXError(PLXError::kDuplicateRequest));
+    return 0;
+  }
+  const auto appID = applicationID.value_or("");
+  if (isConnectedToApp_) {
+    const auto& connectedID =
+        applicationMetadata_ ? applicationMetadata_->applicationID() : std::nullopt;
+    const bool matches = (appID.empty() || appID == connectedID) &&
+                         (!sessionID || sessionID == applicationSessionID_);
+    if (!matches) {
+      logLine(__PRETTY_FUNCTION__, "Already connected to a different app or session");
+      reportFailureToConnectToApplication(PLXError(PLXError::kApplicationNotRunning));
+    } else {
+      logLine(__PRETTY_FUNCTION__, "Already connected to requested app");
+      const auto metadata = *applicationMetadata_;
+      notifyDelegate([&](auto& d) {
+        d.deviceManagerDidConnectToPlixApplication(*this, metadata, sessionID, false);
+      });
+    }
+    shouldLaunchIfJoinFails_ = false;
+    launchOptionsIfJoinFails_.reset();
+    return 0;
+  }
+  applicationIDToJoin_ = appID;
+  sessionIDToJoin_ = sessionID;
+  joinAppRequestID_ = requestDeviceStatus();
+  if (joinAppRequestID_ == 0) {
+    clearJoin();
+    logLine(__PRETTY_FUNCTION__,
+            "Network error, couldn't request device status to join application");
+    reportFailureToConnectToApplication(PLXError(PLXError::kNetwork));
+  }
+  return joinAppRequestID_;
+}
+
+bool PLXDeviceManager::leaveApplication() {
+  if (!isConnectedToApp_) return false;
+  disconnectFromApplication(std::nullopt);
+  return true;
+}
+
+std::int32_t PLXDeviceManager::stopApplication() {
+  return stopApplicationWithSessionID(std::nullopt);
+}
+
+std::int32_t PLXDeviceManager::stopApplicationWithSessionID(
+    const std::optional<std::string>& sessionID) {
+  if (sessionID && !isConnectedToApp_) {
+    logLine(__PRETTY_FUNCTION__, "Stopping app while app not connected, ignoring");
+    return 0;
+  }
+  if (isStoppingApp_) {
+    logLine(__PRETTY_FUNCTION__, "App is already being stopped, ignoring");
+    return 0;
+  }
+  clearStop();
+  const auto requestID = sessionID
+                             ? receiverControlChannel_->stopApplicationWithSessionID(*sessionID)
+                             : receiverControlChannel_->stopApplication();
+  if (requestID != 0 && isConnectedToApp_) {
+    stopAppRequestID_ = requestID;
+    isStoppingApp_ = true;
+  }
+  return requestID;
+}
+
+std::int32_t PLXDeviceManager::setVolume(float volume) {
+  return receiverControlChannel_->setVolume(volume);
+}
+
+std::int32_t PLXDeviceManager::setMuted(bool muted) {
+  return receiverControlChannel_->setMuted(muted);
+}
+
+void PLXDeviceManager::connectToApplication(const PLXApplicationStatus& status, bool launched) {
+  const auto transportID = status.transportID().value_or("");
+  connectedAppTransportID_ = transportID;
+  const bool wasReconnecting = isReconnecting_;
+  if (wasReconnecting) endReconnect();
+  clearJoin();
+  if (transportID.empty() || !connectionControlChannel_->connectToDestinationID(transportID)) {
+    if (wasReconnecting)
+      notifyDelegate([&](auto& d) { d.deviceManagerDidResumeConnection(*this, false); });
+    else
+      reportFailureToConnectToApplication(PLXError(PLXError::kNetwork));
+    return;
+  }
+  isConnectedToApp_ = true;
+  applicationMetadata_ = status.metadata();
+  logLine(__PRETTY_FUNCTION__, "Connected to application %@, transport ID %@",
+          applicationMetadata_ ? applicationMetadata_->description() : std::string("(none)"),
+          transportID);
+  const auto namespaces = applicationMetadata_ ? applicationMetadata_->namespaces() : std::nullopt;
+  for (const auto& [protocolNamespace, channel] : std::map(channels_)) {
+    if (namespaces && std::ranges::find(*namespaces, protocolNamespace) != namespaces->end())
+      channel->connect();
+  }
+  if (wasReconnecting) {
+    notifyDelegate([&](auto& d) { d.deviceManagerDidResumeConnection(*this, true); });
+    return;
+  }
+  applicationSessionID_ = status.sessionID();
+  const auto metadata = applicationMetadata_.value_or(
+      PLXApplicationMetadata(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+  notifyDelegate([&](auto& d) {
+    d.deviceManagerDidConnectToPlixApplication(*this, metadata, status.sessionID(), launched);
+  });
+}
+
+void PLXDeviceManager::disconnectFromApplication(const std::optional<platform::Error>& error) {
+  for (const auto& [protocolNamespace, channel] : std::map(channels_)) {
+    if (!isInternalChannel(*channel)) channel->disconnect();
+  }
+  applicationMetadata_.reset();
+  if (connectedAppTransportID_) {
+    connectionControlChannel_->disconnectFromDestinationID(*connectedAppTransportID_);
+    connectedAppTransportID_.reset();
+    applicationSessionID_.reset();
+  }
+  isConnectedToApp_ = false;
+  notifyDelegate(
+      [&](auto& d) { d.deviceManagerDidDisconnectFromApplicationWithError(*this, error); });
+}
+
+void PLXDeviceManager::reportFailureToConnectToApplication(const platform::Error& error) {
+  if (isReconnecting_ && error.code() != PLXError::kDuplicateRequest) {
+    endReconnect();
+    disconnectFromApplication(PLXError(PLXError::kApplicationNotRunning));
+    return;
+  }
+  notifyDelegate(
+      [&](auto& d) { d.deviceManagerDidFailToConnectToApplicationWithError(*this, error); });
+}
+
+bool PLXDeviceManager::clearJoin() {
+  const bool pending = joinAppRequestID_ != 0;
+  if (pending) receiverControlChannel_->cancelRequest(joinAppRequestID_);
+  joinAppRequestID_ = 0;
+  const bool joining = applicationIDToJoin_.has_value();
+  applicationIDToJoin_.reset();
+  sessionIDToJoin_.reset();
+  shouldLaunchIfJoinFails_ = false;
+  launchOptionsIfJoinFails_.reset();
+  return pending || joining;
+}
+
+bool PLXDeviceManager::clearStop() {
+  const bool pending = stopAppRequestID_ != 0;
+  if (pending) receiverControlChannel_->cancelRequest(stopAppRequestID_);
+  stopAppRequestID_ = 0;
+  isStoppingApp_ = false;
+  return pending;
+}
+
+// ---- Receiver status ----
+
+void PLXDeviceManager::receiverControlChannelDidReceiveReceiverStatus(
+    PLXReceiverControlChannel&, const PLXReceiverStatus& receiverStatus,
+    const PLXApplicationStatus& applicationStatus, std::int32_t requestID) {
+  const bool namesApplication = applicationStatus.metadata() && applicationStatus.sessionID();
+  // A device with nothing running answers the join's own request: that join has failed.
+  const bool answersJoin = requestID != 0 && requestID == joinAppRequestID_;
+  if (applicationIDToJoin_ && (namesApplication || answersJoin)) {
+    handleJoinStatus(applicationStatus);
+    return;
+  }
+  checkConnectedApplicationStillRuns(applicationStatus);
+  const bool answering = requestID != 0 && requestID == statusRequestID_;
+  if (answering) statusRequestID_ = 0;
+  updateFromStatus(receiverStatus, applicationStatus, answering);
+}
+
+void PLXDeviceManager::handleJoinStatus(const PLXApplicationStatus& status) {
+  const auto appID = *applicationIDToJoin_;
+  const auto sessionID = sessionIDToJoin_;
+  const bool launchIfFails = shouldLaunchIfJoinFails_;
+  auto options = launchOptionsIfJoinFails_;
+  joinAppRequestID_ = 0;
+  clearJoin();
+  const bool running = status.metadata() && status.sessionID();
+  const bool appMatches = running && status.transportID() && !status.transportID()->empty() &&
+                          (appID.empty() || status.metadata()->applicationID() == appID);
+  const bool sessionMatches = !sessionID || sessionID == status.sessionID();
+  if (appMatches && sessionMatches) {
+    logLine(__PRETTY_FUNCTION__, "Application to join (%@) is available", appID);
+    connectToApplication(status, false);
+    return;
+  }
+  logLine(__PRETTY_FUNCTION__, "Application to join (%@, session %@) is NOT available", appID,
+          sessionID.value_or("(none)"));
+  if (launchIfFails && !appID.empty()) {
+    auto relaunch = options.value_or(PLXLaunchOptions());
+    relaunch.setRelaunchIfRunning(true);
+    launchApplication(appID, relaunch);
+  } else {
+    reportFailureToConnectToApplication(PLXError(PLXError::kApplicationNotRunning));
+  }
+}
+
+void PLXDeviceManager::checkConnectedApplicationStillRuns(const PLXApplicationStatus& status) {
+  if (!isConnectedToApp_ || receiverControlChannel_->isLaunchingApplication()) return;
+  const bool stillRuns = status.metadata() && status.transportID() == connectedAppTransportID_;
+  if (stillRuns) return;
+  logLine(__PRETTY_FUNCTION__, "Application is no longer running");
+  if (clearStop())
+    disconnectFromApplication(std::nullopt);
+  else
+    disconnectFromApplication(PLXError(PLXError::kApplicationNotRunning));
+}
+
+void PLXDeviceManager::updateFromStatus(const PLXReceiverStatus& receiverStatus,
+                                        const PLXApplicationStatus& applicationStatus,
+                                        bool answering) {
+  bool reported = false;
+  const auto& metadata = applicationStatus.metadata();
+  if ((metadata && metadata != applicationMetadata_ && (applicationMetadata_ = metadata, true)) ||
+      answering) {
+    logLine(__PRETTY_FUNCTION__, "calling delegate didReceiveApplicationMetadata:");
+    notifyDelegate([&](auto& d) {
+      d.deviceManagerDidReceiveApplicationMetadata(*this, applicationMetadata_);
+    });
+    reported = true;
+  }
+  const auto& text = applicationStatus.statusText();
+  if ((text && text != applicationStatusText_ && (applicationStatusText_ = text, true)) ||
+      answering) {
+    logLine(__PRETTY_FUNCTION__, "status text has changed; calling delegate");
+    notifyDelegate([&](auto& d) {
+      d.deviceManagerDidReceiveApplicationStatusText(*this, applicationStatusText_);
+    });
+    reported = true;
+  }
+  const bool volumeChanged =
+      receiverStatus.hasVolume() &&
+      (receiverStatus.volume() != deviceVolume_ || receiverStatus.muted() != deviceMuted_);
+  if (volumeChanged) {
+    deviceVolume_ = receiverStatus.volume();
+    deviceMuted_ = receiverStatus.muted();
+  }
+  if (volumeChanged || answering) {
+    logLine(__PRETTY_FUNCTION__, "volume has changed; calling delegate");
+    notifyDelegate([&](auto& d) {
+      d.deviceManagerVolumeDidChangeToLevel(*this, deviceVolume_, deviceMuted_);
+    });
+    reported = true;
+  }
+  reported |=
+      updateStatusValue(receiverStatus.activeInputStatus(), activeInputStatus_, answering,
+                        "active input status has changed; calling delegate",
+                        &PLXDeviceManagerDelegate::deviceManagerDidReceiveActiveInputStatus);
+  reported |= updateStatusValue(receiverStatus.standbyStatus(), standbyStatus_, answering,
+                                "standby status has changed; calling delegate",
+                                &PLXDeviceManagerDelegate::deviceManagerDidReceiveStandbyStatus);
+  if (!reported) return;
+  if (const auto internal = internalDelegate_.lock()) internal->deviceManagerDidUpdateStatus(*this);
+}
+
+bool PLXDeviceManager::updateStatusValue(std::int32_t value, std::int32_t& stored, bool answering,
+                                         const char* logText, StatusCallback callback) {
+  const bool changed = value != PLXReceiverStatus::kStatusUnknown && value != stored;
+  if (changed) stored = value;
+  if (!changed && !answering) return false;
+  logLine(__PRETTY_FUNCTION__, logText);
+  notifyDelegate([&](auto& d) { (d.*callback)(*this, stored); });
+  return true;
+}
+
+// ---- Other receiver control results ----
+
+void PLXDeviceManager::receiverControlChannelDidLaunchPlixApplication(
+    PLXReceiverControlChannel&, const PLXApplicationStatus& applicationStatus) {
+  connectToApplication(applicationStatus, true);
+}
+
+void PLXDeviceManager::receiverControlChannelDidFailToLaunchPlixApplicationWithError(
+    PLXReceiverControlChannel&, const PLXError& error) {
+  clearJoin();
+  reportFailureToConnectToApplication(error);
+}
+
+void PLXDeviceManager::receiverControlChannelRequestDidFailWithID(PLXReceiverControlChannel&,
+                                                                  std::int32_t requestID,
+                                                                  const PLXError& error) {
+  if (requestID != 0 && requestID == stopAppRequestID_) {
+    stopAppRequestID_ = 0;
+    clearStop();
+    notifyDelegate(
+        [&](auto& d) { d.deviceManagerDidFailToStopApplicationWithError(*this, error); });
+  } else if (requestID != 0 && requestID == joinAppRequestID_) {
+    joinAppRequestID_ = 0;
+    clearJoin();
+    reportFailureToConnectToApplication(error);
+  } else {
+    logLine(__PRETTY_FUNCTION__, "Receiver control channel request ID %ld failed with error %@",
+            static_cast<long>(requestID), error.description());
+    notifyDelegate(
+        [&](auto& d) { d.deviceManagerRequestDidFailWithError(*this, requestID, error); });
+  }
+}
+
+void PLXDeviceManager::receiverControlChannelDidReplaceRequestWithID(PLXReceiverControlChannel&,
+                                                                     std::int32_t requestID) {
+  const PLXError error(PLXError::kReplaced);
+  notifyDelegate([&](auto& d) { d.deviceManagerRequestDidFailWithError(*this, requestID, error); });
+}
+
+void PLXDeviceManager::receiverControlChannelDidReceiveAppAvailability(
+    PLXReceiverControlChannel&, const std::map<std::string, bool>& availability) {
+  if (const auto internal = internalDelegate_.lock())
+    internal->deviceManagerDidReceiveAppAvailability(*this, availability);
+}
