@@ -86,7 +86,11 @@ std::shared_ptr<PLXDevice> deviceFromRecord(const platform::NetServiceRecord& re
 struct PLXDeviceScanner::Private {};
 
 std::shared_ptr<PLXDeviceScanner> PLXDeviceScanner::create(Dependencies dependencies) {
-  PLATFORM_ASSERT(dependencies.filterFactory, "a device scanner needs a filter factory");
+  if (!dependencies.filterFactory) {
+    dependencies.filterFactory = [](std::weak_ptr<PLXDeviceFilterDelegate> delegate) {
+      return PLXDeviceFilter::create(std::move(delegate));
+    };
+  }
   auto scanner = std::make_shared<PLXDeviceScanner>(Private{}, std::move(dependencies));
   scanner->initialise();
   return scanner;

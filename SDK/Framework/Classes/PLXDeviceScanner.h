@@ -31,7 +31,7 @@ class PLXDeviceScanner : public PLXDeviceFilterDelegate,
       std::function<std::shared_ptr<PLXDeviceFilter>(std::weak_ptr<PLXDeviceFilterDelegate>)>;
 
   struct Dependencies {
-    FilterFactory filterFactory;  // required
+    FilterFactory filterFactory;  // null: the real filter
     platform::ServiceBrowser::Factory browserFactory = platform::ServiceBrowser::defaultFactory();
     std::shared_ptr<PLXNetworkReachability> reachability;        // null: a new watcher
     platform::NotificationCenter* notificationCenter = nullptr;  // null: the default centre
