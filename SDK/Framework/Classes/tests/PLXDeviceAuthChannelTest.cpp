@@ -1,10 +1,11 @@
+#include "SDK/Framework/Classes/PLXDeviceAuthChannel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
-#include "SDK/Framework/Classes/PLXDeviceAuthChannel.h"
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/tests/ChannelTestSupport.h"
 #include "device_auth.pb.h"

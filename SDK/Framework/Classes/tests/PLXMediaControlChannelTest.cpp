@@ -1,3 +1,5 @@
+#include "SDK/Framework/Classes/PLXMediaControlChannel.h"
+
 #include <gtest/gtest.h>
 
 #include <any>
@@ -5,7 +7,6 @@
 
 #include "SDK/Framework/Classes/PLXJSONUtils.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/PLXMediaControlChannel.h"
 #include "SDK/Framework/Classes/tests/FakeChannelHandler.h"
 #include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"

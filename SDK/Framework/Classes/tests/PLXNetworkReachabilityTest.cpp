@@ -1,6 +1,7 @@
+#include "SDK/Framework/Classes/PLXNetworkReachability.h"
+
 #include <gtest/gtest.h>
 
-#include "SDK/Framework/Classes/PLXNetworkReachability.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeRoutingSource.h"

@@ -1,8 +1,9 @@
+#include "SDK/Framework/Classes/PLXPlixChannel.h"
+
 #include <gtest/gtest.h>
 
 #include "SDK/Framework/Classes/PLXJSONUtils.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/PLXPlixChannel.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "SDK/Framework/Classes/PLXPlixSocket.h"
+
 #include <gtest/gtest.h>
 
 #include "SDK/Framework/Classes/PLXDeviceAuthChannel.h"
 #include "SDK/Framework/Classes/PLXError.h"
-#include "SDK/Framework/Classes/PLXPlixSocket.h"
 #include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "device_auth.pb.h"
 #include "platform/core/Clock.h"

@@ -1,9 +1,10 @@
+#include "SDK/Framework/Classes/PLXReceiverControlChannel.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/PLXReceiverControlChannel.h"
 #include "SDK/Framework/Classes/tests/FakeChannelHandler.h"
 #include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "SDK/Framework/Classes/PLXTypedValueLookup.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
