@@ -1,5 +1,6 @@
 #include "platform/core/DispatchSource.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <cmath>
@@ -49,6 +50,14 @@ std::shared_ptr<DispatchSource> makeSource(SourceKind kind, int fd,
                   "A dispatch source needs the main queue or a serial queue as its target");
   PLATFORM_ASSERT(kind == SourceKind::Timer || fd >= 0, "A dispatch source needs a descriptor");
   return std::make_shared<DispatchSource>(DispatchSource::Private{kind, fd, std::move(queue)});
+}
+
+// Readiness reported by one wait can be stale by the time its handler runs: an earlier handler
+// of the same wake-up may have read the bytes. Only a descriptor that is readable now (data, or
+// end of stream) makes a read event, so that 0 bytes always means end of stream.
+bool stillReady(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  return ::poll(&entry, 1, 0) != 0;
 }
 
 std::size_t bytesAvailable(int fd) {
@@ -174,7 +183,9 @@ void DispatchSource::deliverFdEvent() {
     handler = state_->eventHandler;
   }
   if (!handler) return;
-  (*handler)(state_->kind == SourceKind::Read ? bytesAvailable(state_->fd) : 1);
+  const bool read = state_->kind == SourceKind::Read;
+  if (!stillReady(state_->fd, read ? POLLIN : POLLOUT)) return;
+  (*handler)(read ? bytesAvailable(state_->fd) : 1);
 }
 
 void DispatchSource::deliverTimer(unsigned long generation) {

@@ -298,3 +298,28 @@ TEST_F(DispatchSourceDeathTest, ResumingMoreThanSuspendedIsAProgrammingError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DispatchSourceTest, ReadinessUsedUpByAnEarlierHandlerIsNotReportedAsEndOfStream) {
+  Pipe pipe;
+  auto first = DispatchSource::createRead(pipe.reader(), main);
+  auto second = DispatchSource::createRead(pipe.reader(), main);
+  std::vector<size_t> firstEvents, secondEvents;
+  first->setEventHandler([&](size_t available) {
+    firstEvents.push_back(available);
+    pipe.drain();
+  });
+  second->setEventHandler([&](size_t available) { secondEvents.push_back(available); });
+  first->resume();
+  second->resume();
+  pipe.write("x");
+  runMain();
+  EXPECT_EQ(firstEvents, (std::vector<size_t>{1}));
+  EXPECT_TRUE(secondEvents.empty());  // a 0 here would read as end of stream
+  first->cancel();
+  second->cancel();
+  runMain();
+}
+
+}  // namespace
