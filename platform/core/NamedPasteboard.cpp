@@ -8,25 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/UniqueFd.h"
+
 namespace platform {
 
 struct NamedPasteboard::Private {};
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool makePrivateDirectory(const std::string& directory) {
   std::error_code error;
@@ -70,8 +58,7 @@ std::shared_ptr<NamedPasteboard> NamedPasteboard::withName(const std::string& na
   const std::string path = directory + "/" + name;
   if (create) {
     if (!makePrivateDirectory(directory)) return nullptr;
-    const FileDescriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) return nullptr;
   } else {
     struct stat info {};
@@ -81,7 +68,7 @@ std::shared_ptr<NamedPasteboard> NamedPasteboard::withName(const std::string& na
 }
 
 std::optional<std::string> NamedPasteboard::string() const {
-  const FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   std::string text;
   char buffer[4096];
@@ -98,7 +85,7 @@ std::optional<std::string> NamedPasteboard::string() const {
 
 bool NamedPasteboard::setString(std::string_view text) {
   std::string temporary = path_ + ".XXXXXX";
-  const FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  const UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
   const bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), text);
   if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {

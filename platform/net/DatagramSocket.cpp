@@ -122,39 +122,23 @@ std::optional<DatagramSocket> DatagramSocket::open(Family family) {
   return DatagramSocket(fd, family);
 }
 
-DatagramSocket::~DatagramSocket() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-DatagramSocket::DatagramSocket(DatagramSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), family_(other.family_) {}
-
-DatagramSocket& DatagramSocket::operator=(DatagramSocket&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    family_ = other.family_;
-  }
-  return *this;
-}
-
 int DatagramSocket::setReuseAddress(bool on) const {
   const int value = on ? 1 : 0;
-  return result(::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value));
+  return result(::setsockopt(fd_.get(), SOL_SOCKET, SO_REUSEADDR, &value, sizeof value));
 }
 
 int DatagramSocket::setBroadcast(bool on) const {
   const int value = on ? 1 : 0;
-  return result(::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &value, sizeof value));
+  return result(::setsockopt(fd_.get(), SOL_SOCKET, SO_BROADCAST, &value, sizeof value));
 }
 
 int DatagramSocket::bind(std::span<const std::uint8_t> address) const {
-  return result(::bind(fd_, reinterpret_cast<const sockaddr*>(address.data()),
+  return result(::bind(fd_.get(), reinterpret_cast<const sockaddr*>(address.data()),
                        static_cast<socklen_t>(address.size())));
 }
 
 int DatagramSocket::connect(std::span<const std::uint8_t> address) const {
-  return result(::connect(fd_, reinterpret_cast<const sockaddr*>(address.data()),
+  return result(::connect(fd_.get(), reinterpret_cast<const sockaddr*>(address.data()),
                           static_cast<socklen_t>(address.size())));
 }
 
@@ -166,7 +150,7 @@ int DatagramSocket::joinGroup4(std::span<const std::uint8_t> group,
   ip_mreq request{};
   request.imr_multiaddr = groupAddress->sin_addr;
   request.imr_interface = interfaceAddress->sin_addr;
-  return result(::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request));
+  return result(::setsockopt(fd_.get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request));
 }
 
 int DatagramSocket::joinGroup6(std::span<const std::uint8_t> group) const {
@@ -175,13 +159,13 @@ int DatagramSocket::joinGroup6(std::span<const std::uint8_t> group) const {
   ipv6_mreq request{};
   request.ipv6mr_multiaddr = groupAddress->sin6_addr;
   request.ipv6mr_interface = 0;
-  return result(::setsockopt(fd_, IPPROTO_IPV6, IPV6_JOIN_GROUP, &request, sizeof request));
+  return result(::setsockopt(fd_.get(), IPPROTO_IPV6, IPV6_JOIN_GROUP, &request, sizeof request));
 }
 
 int DatagramSocket::setMulticastInterface4(std::span<const std::uint8_t> interface) const {
   const auto interfaceAddress = addressOf<sockaddr_in>(interface);
   if (!interfaceAddress) return EINVAL;
-  return result(::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &interfaceAddress->sin_addr,
+  return result(::setsockopt(fd_.get(), IPPROTO_IP, IP_MULTICAST_IF, &interfaceAddress->sin_addr,
                              sizeof interfaceAddress->sin_addr));
 }
 
@@ -189,7 +173,7 @@ int DatagramSocket::send(std::span<const std::uint8_t> data,
                          std::optional<std::span<const std::uint8_t>> address) const {
   const auto* to = address ? reinterpret_cast<const sockaddr*>(address->data()) : nullptr;
   const auto toLength = address ? static_cast<socklen_t>(address->size()) : 0;
-  const ssize_t sent = ::sendto(fd_, data.data(), data.size(), MSG_NOSIGNAL, to, toLength);
+  const ssize_t sent = ::sendto(fd_.get(), data.data(), data.size(), MSG_NOSIGNAL, to, toLength);
   return sent < 0 ? errno : 0;
 }
 
@@ -197,7 +181,7 @@ int DatagramSocket::receive(std::size_t maxSize, Datagram& datagram) const {
   datagram.bytes.resize(maxSize);
   sockaddr_storage sender{};
   socklen_t senderLength = sizeof sender;
-  const ssize_t length = ::recvfrom(fd_, datagram.bytes.data(), maxSize, 0,
+  const ssize_t length = ::recvfrom(fd_.get(), datagram.bytes.data(), maxSize, 0,
                                     reinterpret_cast<sockaddr*>(&sender), &senderLength);
   if (length < 0) {
     datagram.bytes.clear();
@@ -209,24 +193,26 @@ int DatagramSocket::receive(std::size_t maxSize, Datagram& datagram) const {
 }
 
 bool DatagramSocket::isReadable() const {
-  return pollFor(fd_, POLLIN);
+  return pollFor(fd_.get(), POLLIN);
 }
 
 bool DatagramSocket::isWritable() const {
-  return pollFor(fd_, POLLOUT);
+  return pollFor(fd_.get(), POLLOUT);
 }
 
 std::optional<SocketAddressBytes> DatagramSocket::localAddress() const {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
-  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
+  if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return std::nullopt;
   return bytesOf(&address, length);
 }
 
 std::optional<SocketAddressBytes> DatagramSocket::peerAddress() const {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
-  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
+  if (::getpeername(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return std::nullopt;
   return bytesOf(&address, length);
 }
 
@@ -235,7 +221,7 @@ int DatagramSocket::maximumTransmissionUnit() const {
   socklen_t length = sizeof mtu;
   const int level = family_ == Family::kIPv4 ? IPPROTO_IP : IPPROTO_IPV6;
   const int option = family_ == Family::kIPv4 ? IP_MTU : IPV6_MTU;
-  return ::getsockopt(fd_, level, option, &mtu, &length) == 0 ? mtu : 0;
+  return ::getsockopt(fd_.get(), level, option, &mtu, &length) == 0 ? mtu : 0;
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/UniqueFd.h"
+
 namespace platform {
 
 // The bytes of a socket address (sockaddr_in: 16 bytes, sockaddr_in6: 28 bytes).
@@ -38,13 +40,12 @@ class DatagramSocket {
 
   // Empty when the system refuses a socket.
   static std::optional<DatagramSocket> open(Family family);
-  ~DatagramSocket();
-  DatagramSocket(DatagramSocket&& other) noexcept;
-  DatagramSocket& operator=(DatagramSocket&& other) noexcept;
+  DatagramSocket(DatagramSocket&& other) noexcept = default;
+  DatagramSocket& operator=(DatagramSocket&& other) noexcept = default;
   DatagramSocket(const DatagramSocket&) = delete;
   DatagramSocket& operator=(const DatagramSocket&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   Family family() const { return family_; }
 
   int setReuseAddress(bool on) const;
@@ -80,7 +81,7 @@ class DatagramSocket {
 
  private:
   DatagramSocket(int fd, Family family) : fd_(fd), family_(family) {}
-  int fd_ = -1;
+  UniqueFd fd_;
   Family family_ = Family::kIPv4;
 };
 

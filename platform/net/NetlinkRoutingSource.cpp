@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/UniqueFd.h"
 
 namespace platform {
 
@@ -18,27 +19,19 @@ namespace {
 
 class Socket {
  public:
-  explicit Socket(unsigned groups) {
-    fd_ =
-        ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | (groups ? SOCK_NONBLOCK : 0), NETLINK_ROUTE);
-    if (fd_ < 0) return;
+  explicit Socket(unsigned groups)
+      : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | (groups ? SOCK_NONBLOCK : 0),
+                     NETLINK_ROUTE)) {
+    if (!fd_.valid()) return;
     sockaddr_nl address{};
     address.nl_family = AF_NETLINK;
     address.nl_groups = groups;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
+    if (::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fd_.reset();
   }
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // Walks the attributes that follow a fixed header of the given size.
