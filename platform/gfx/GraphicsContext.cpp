@@ -445,6 +445,14 @@ void GraphicsContext::drawImage(const Rect& rect, const Image& image) {
                    }});
 }
 
+void GraphicsContext::beginTransparencyLayer() {
+  native_->beginLayer();
+}
+
+void GraphicsContext::endTransparencyLayer() {
+  native_->endLayer();
+}
+
 std::shared_ptr<const Image> GraphicsContext::makeImage() const {
   cairo_surface_t* bitmap = native_->bitmap();
   if (!bitmap) return nullptr;

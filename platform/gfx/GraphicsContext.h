@@ -134,6 +134,13 @@ class GraphicsContext {
   // image's cap insets.
   void drawImage(const Rect& rect, const Image& image);
 
+  // Drawing up to the matching end goes into a transparent layer that is then composited as
+  // one drawing with the alpha, blend mode, shadow and mask clip in force at the begin (inside,
+  // those start afresh; the clip and CTM carry on). Restoring past the begin is ignored; an end
+  // without a begin does nothing.
+  void beginTransparencyLayer();
+  void endTransparencyLayer();
+
   // A copy of the bitmap; null for a context that is not backed by a bitmap.
   std::shared_ptr<const Image> makeImage() const;
 

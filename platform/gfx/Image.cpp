@@ -127,11 +127,10 @@ void Image::drawInRect(GraphicsContext& context, const Rect& rect, BlendMode mod
   cairo_surface_t* bitmap = native_->surface.get();
   const cairo_filter_t filter = native.filter();
   if (resizable_) {
-    const auto pieces =
-        nineSlicePieces(pixelWidth(), pixelHeight(), scale_, capInsets_, resizingMode_, area);
     native.render({GraphicsContext::Native::Drawing::Coverage::Area, area,
                    [&](cairo_t* cr, double paintAlpha) {
-                     drawNineSlice(cr, bitmap, scale_, pieces, filter, paintAlpha);
+                     drawNineSlice(cr, bitmap, scale_, capInsets_, resizingMode_, area, filter,
+                                   paintAlpha);
                    }});
   } else {
     native.render({GraphicsContext::Native::Drawing::Coverage::Area, area,

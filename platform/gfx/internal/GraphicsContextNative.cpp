@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/internal/AlphaBlur.h"
@@ -81,7 +82,7 @@ void GraphicsContext::Native::save() {
 }
 
 void GraphicsContext::Native::restore() {
-  if (states_.size() <= 1) return;
+  if (states_.size() <= 1 || states_.back().beginsLayer) return;
   states_.pop_back();
   cairo_restore(cr_.get());
 }
@@ -94,6 +95,31 @@ void GraphicsContext::Native::setCTM(const AffineTransform& ctm) {
   if (s.degenerate) return;
   const cairo_matrix_t matrix = cairoMatrix(ctm);
   cairo_set_matrix(cr_.get(), &matrix);
+}
+
+void GraphicsContext::Native::beginLayer() {
+  State inside = state();
+  inside.alpha = 1;
+  inside.blendMode = BlendMode::Normal;
+  inside.shadow.reset();
+  inside.mask.reset();
+  inside.beginsLayer = true;
+  cairo_push_group(cr_.get());
+  states_.push_back(std::move(inside));
+}
+
+void GraphicsContext::Native::endLayer() {
+  // Unwind saves left open inside the layer, then the layer itself.
+  auto layerStart =
+      std::find_if(states_.rbegin(), states_.rend(), [](const State& s) { return s.beginsLayer; });
+  if (layerStart == states_.rend()) return;
+  for (auto open = states_.rbegin(); open != layerStart; ++open) cairo_restore(cr_.get());
+  states_.erase(std::prev(layerStart.base()), states_.end());
+  CairoPatternPtr layer(cairo_pop_group(cr_.get()));
+  render({Drawing::Coverage::Clip, {}, [&](cairo_t* cr, double alpha) {
+            cairo_set_source(cr, layer.get());
+            cairo_paint_with_alpha(cr, alpha);
+          }});
 }
 
 cairo_filter_t GraphicsContext::Native::filter() const {

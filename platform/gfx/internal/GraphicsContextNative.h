@@ -40,6 +40,8 @@ class GraphicsContext::Native {
     Size patternPhase;
     // An A8 surface over the whole device (pixel per pixel), the product of the mask clips.
     CairoSurfacePtr mask;
+    // The first state of a transparency layer: restore stops here.
+    bool beginsLayer = false;
   };
 
   // One drawing operation.
@@ -75,6 +77,8 @@ class GraphicsContext::Native {
   void save();
   void restore();
   void setCTM(const AffineTransform& ctm);
+  void beginLayer();
+  void endLayer();
 
   void render(const Drawing& drawing);
   // The colour (a pattern included) as cr's source, with its alpha multiplied by alpha.

@@ -8,9 +8,6 @@ namespace platform {
 
 namespace {
 
-// How far a device coordinate may be from a whole pixel and still count as on it.
-constexpr double kPixelTolerance = 1e-3;
-
 struct Span {
   float sourceStart = 0;
   float sourceLength = 0;
@@ -19,8 +16,20 @@ struct Span {
   bool middle = false;
 };
 
+// One axis of the grid: x' = scale · x + offset in device pixels.
+struct GridAxis {
+  double scale = 1;
+  double offset = 0;
+
+  float snap(float user, float lowest, float highest) const {
+    const double device = std::round(scale * user + offset);
+    return std::clamp(static_cast<float>((device - offset) / scale), lowest, highest);
+  }
+};
+
 std::array<Span, 3> axisSpans(int pixels, float scale, float startCap, float endCap,
-                              float destinationStart, float destinationLength) {
+                              float destinationStart, float destinationLength,
+                              const GridAxis* grid) {
   const float size = static_cast<float>(pixels) / scale;
   startCap = std::clamp(startCap, 0.0f, size);
   endCap = std::clamp(endCap, 0.0f, size - startCap);
@@ -32,7 +41,13 @@ std::array<Span, 3> axisSpans(int pixels, float scale, float startCap, float end
     startLength *= shrink;
     endLength *= shrink;
   }
-  const float middleLength = destinationLength - startLength - endLength;
+  const float destinationEnd = destinationStart + destinationLength;
+  float firstBoundary = destinationStart + startLength;
+  float secondBoundary = destinationEnd - endLength;
+  if (grid) {
+    firstBoundary = grid->snap(firstBoundary, destinationStart, destinationEnd);
+    secondBoundary = grid->snap(secondBoundary, firstBoundary, destinationEnd);
+  }
 
   const int startPixels = std::clamp(static_cast<int>(std::lround(startCap * scale)), 0, pixels);
   const int endPixels =
@@ -44,35 +59,17 @@ std::array<Span, 3> axisSpans(int pixels, float scale, float startCap, float end
     middleStart = std::min(startPixels, pixels - 1);
   }
   return {{
-      {0, static_cast<float>(startPixels), destinationStart, startLength, false},
-      {static_cast<float>(middleStart), static_cast<float>(middlePixels),
-       destinationStart + startLength, middleLength, true},
-      {static_cast<float>(pixels - endPixels), static_cast<float>(endPixels),
-       destinationStart + startLength + middleLength, endLength, false},
+      {0, static_cast<float>(startPixels), destinationStart, firstBoundary - destinationStart,
+       false},
+      {static_cast<float>(middleStart), static_cast<float>(middlePixels), firstBoundary,
+       secondBoundary - firstBoundary, true},
+      {static_cast<float>(pixels - endPixels), static_cast<float>(endPixels), secondBoundary,
+       destinationEnd - secondBoundary, false},
   }};
 }
 
-bool onWholePixel(double value) {
-  return std::fabs(value - std::round(value)) < kPixelTolerance;
-}
-
-// Whether every piece edge lands on a device pixel boundary, so that pieces meet without
-// partially covered pixels.
-bool isPixelAligned(cairo_t* cr, const std::vector<NineSlicePiece>& pieces) {
-  cairo_matrix_t matrix;
-  cairo_get_matrix(cr, &matrix);
-  if (matrix.xy != 0 || matrix.yx != 0) return false;
-  return std::all_of(pieces.begin(), pieces.end(), [&](const NineSlicePiece& piece) {
-    double x1 = piece.destination.minX(), y1 = piece.destination.minY();
-    double x2 = piece.destination.maxX(), y2 = piece.destination.maxY();
-    cairo_user_to_device(cr, &x1, &y1);
-    cairo_user_to_device(cr, &x2, &y2);
-    return onWholePixel(x1) && onWholePixel(y1) && onWholePixel(x2) && onWholePixel(y2);
-  });
-}
-
-void fillPiece(cairo_t* cr, cairo_surface_t* bitmap, float scale, const NineSlicePiece& piece,
-               cairo_filter_t filter) {
+void paintPiece(cairo_t* cr, cairo_surface_t* bitmap, float scale, const NineSlicePiece& piece,
+                cairo_filter_t filter, double alpha) {
   const Rect& s = piece.source;
   const Rect& d = piece.destination;
   cairo_surface_t* slice =
@@ -89,19 +86,31 @@ void fillPiece(cairo_t* cr, cairo_surface_t* bitmap, float scale, const NineSlic
   cairo_pattern_set_matrix(pattern.get(), &matrix);
   cairo_set_source(cr, pattern.get());
   cairo_rectangle(cr, d.minX(), d.minY(), d.width(), d.height());
-  cairo_fill(cr);
+  if (alpha >= 1) {
+    cairo_fill(cr);
+    return;
+  }
+  cairo_save(cr);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
 }
 
 }  // namespace
 
 std::vector<NineSlicePiece> nineSlicePieces(int pixelWidth, int pixelHeight, float scale,
                                             const EdgeInsets& caps, ImageResizingMode mode,
-                                            const Rect& destination) {
+                                            const Rect& destination,
+                                            const AffineTransform* pixelGrid) {
   std::vector<NineSlicePiece> pieces;
   if (pixelWidth <= 0 || pixelHeight <= 0 || scale <= 0 || destination.isEmpty()) return pieces;
   const Rect d = destination.standardized();
-  const auto columns = axisSpans(pixelWidth, scale, caps.left, caps.right, d.minX(), d.width());
-  const auto rows = axisSpans(pixelHeight, scale, caps.top, caps.bottom, d.minY(), d.height());
+  const GridAxis gridX{pixelGrid ? pixelGrid->a : 1, pixelGrid ? pixelGrid->tx : 0};
+  const GridAxis gridY{pixelGrid ? pixelGrid->d : 1, pixelGrid ? pixelGrid->ty : 0};
+  const auto columns = axisSpans(pixelWidth, scale, caps.left, caps.right, d.minX(), d.width(),
+                                 pixelGrid ? &gridX : nullptr);
+  const auto rows = axisSpans(pixelHeight, scale, caps.top, caps.bottom, d.minY(), d.height(),
+                              pixelGrid ? &gridY : nullptr);
   const bool tile = mode == ImageResizingMode::Tile;
   for (const Span& row : rows) {
     for (const Span& column : columns) {
@@ -120,17 +129,34 @@ std::vector<NineSlicePiece> nineSlicePieces(int pixelWidth, int pixelHeight, flo
   return pieces;
 }
 
-void drawNineSlice(cairo_t* cr, cairo_surface_t* bitmap, float scale,
-                   const std::vector<NineSlicePiece>& pieces, cairo_filter_t filter, double alpha) {
-  if (pieces.empty()) return;
-  if (alpha >= 1 && isPixelAligned(cr, pieces)) {
-    for (const NineSlicePiece& piece : pieces) fillPiece(cr, bitmap, scale, piece, filter);
+void drawNineSlice(cairo_t* cr, cairo_surface_t* bitmap, float scale, const EdgeInsets& caps,
+                   ImageResizingMode mode, const Rect& destination, cairo_filter_t filter,
+                   double alpha) {
+  const int width = cairo_image_surface_get_width(bitmap);
+  const int height = cairo_image_surface_get_height(bitmap);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  if (matrix.xy == 0 && matrix.yx == 0) {
+    const AffineTransform grid{static_cast<float>(matrix.xx),
+                               0,
+                               0,
+                               static_cast<float>(matrix.yy),
+                               static_cast<float>(matrix.x0),
+                               static_cast<float>(matrix.y0)};
+    for (const NineSlicePiece& piece :
+         nineSlicePieces(width, height, scale, caps, mode, destination, &grid)) {
+      paintPiece(cr, bitmap, scale, piece, filter, alpha);
+    }
     return;
   }
-  // Partial coverages of neighbouring pieces add up to full coverage at their common edge.
+  // Turned pieces cannot meet on the pixel grid: partial coverages of neighbours are added up
+  // in a group, so that their common edges come out whole.
   cairo_push_group(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-  for (const NineSlicePiece& piece : pieces) fillPiece(cr, bitmap, scale, piece, filter);
+  for (const NineSlicePiece& piece :
+       nineSlicePieces(width, height, scale, caps, mode, destination)) {
+    paintPiece(cr, bitmap, scale, piece, filter, 1);
+  }
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, alpha);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
@@ -23,14 +24,18 @@ struct NineSlicePiece {
 
 // Caps keep their size; when the destination is narrower (or shorter) than the two caps, both
 // shrink in proportion and the middle vanishes. When the caps leave no pixel between them, the
-// pixel after the first cap stands for the middle.
+// pixel after the first cap stands for the middle. With a pixel grid (an axis-aligned user to
+// device transform) the boundaries between pieces move to the nearest whole device pixel, so
+// that neighbouring pieces never share a pixel.
 std::vector<NineSlicePiece> nineSlicePieces(int pixelWidth, int pixelHeight, float scale,
                                             const EdgeInsets& caps, ImageResizingMode mode,
-                                            const Rect& destination);
+                                            const Rect& destination,
+                                            const AffineTransform* pixelGrid = nullptr);
 
-// Paints the pieces onto cr with its operator, alpha multiplied, without seams: pieces whose
-// edges fall between device pixels are joined in a group first.
-void drawNineSlice(cairo_t* cr, cairo_surface_t* bitmap, float scale,
-                   const std::vector<NineSlicePiece>& pieces, cairo_filter_t filter, double alpha);
+// Paints the bitmap (scale pixels per point), resizable with caps, into destination on cr with
+// its operator, alpha multiplied, without seams between the pieces.
+void drawNineSlice(cairo_t* cr, cairo_surface_t* bitmap, float scale, const EdgeInsets& caps,
+                   ImageResizingMode mode, const Rect& destination, cairo_filter_t filter,
+                   double alpha);
 
 }  // namespace platform

@@ -432,6 +432,31 @@ TEST(GraphicsContextTest, AlphaAntialiasingAndInterpolation) {
   EXPECT_EQ(probe(*nearest, 2, 0), kBlue);
 }
 
+TEST(GraphicsContextTest, TransparencyLayerCompositesItsContentOnce) {
+  auto context = canvas(12, 10);
+  context->setAlpha(0.5f);
+  context->setShadow({0, 3}, 0, Color::rgba(0, 0, 1, 1));
+  context->beginTransparencyLayer();
+  context->saveGState();
+  context->setFillColor(Color::rgba(1, 0, 0));
+  // Overlapping panels: inside the layer they are opaque and cast no shadow of their own.
+  context->fillRect({0, 0, 6, 4});
+  context->fillRect({4, 0, 6, 4});
+  context->restoreGState();
+  context->restoreGState();  // Ignored: it would leave the layer.
+  context->endTransparencyLayer();
+  context->endTransparencyLayer();  // Ignored: no layer is open.
+  EXPECT_TRUE(near(probe(*context, 5, 1), {255, 0, 0, 128}, 1));
+  EXPECT_TRUE(near(probe(*context, 1, 1), {255, 0, 0, 128}, 1));
+  EXPECT_TRUE(near(probe(*context, 5, 5), {0, 0, 255, 128}, 1));
+  EXPECT_TRUE(near(probe(*context, 9, 6), {0, 0, 255, 128}, 1));
+  EXPECT_EQ(probe(*context, 11, 6), kClear);
+  // The state in force before the layer is back.
+  context->setFillColor(Color::rgba(0, 1, 0));
+  context->fillRect({0, 8, 1, 1});
+  EXPECT_TRUE(near(probe(*context, 0, 8), {0, 255, 0, 128}, 1));
+}
+
 TEST(GraphicsContextTest, SingularCTMDrawsNothingUntilRestored) {
   auto context = canvas(4, 4);
   context->setFillColor(Color::rgba(1, 0, 0));

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 #include "platform/core/Bundle.h"
 #include "platform/gfx/tests/GfxTestSupport.h"
@@ -241,14 +242,24 @@ TEST(ImageTest, NineSliceAtFractionalPositionsHasNoSeams) {
   solid->setFillColor(Color::rgba(0, 0, 1));
   solid->fillRect({0, 0, 5, 5});
   const auto image = solid->makeImage()->resizable({2, 2, 2, 2});
-  for (const float scale : {1.0f, 2.0f}) {
-    auto context = canvas(9, 9, scale);
+  struct Case {
+    float scale;
+    bool turned;
+    // Turned pieces meet off the pixel grid, where the two partial coverages may round down.
+    int tolerance;
+  };
+  for (const Case& c : {Case{1, false, 0}, Case{2, false, 0}, Case{1, true, 1}}) {
+    auto context = canvas(9, 9, c.scale);
+    if (c.turned) {
+      context->translateCTM(9, 0);
+      context->rotateCTM(std::numbers::pi_v<float> / 2);
+    }
     image->drawInRect(*context, {0.3f, 0.3f, 8.4f, 8.4f});
-    const int last = static_cast<int>(8 * scale);
+    const int last = static_cast<int>(8 * c.scale);
     for (int y = 1; y < last; ++y) {
       for (int x = 1; x < last; ++x) {
-        // Rounding of the two partial coverages may leave one unit.
-        ASSERT_TRUE(near(probe(*context, x, y), kBlue, 1)) << x << ", " << y << " at " << scale;
+        ASSERT_TRUE(near(probe(*context, x, y), kBlue, c.tolerance))
+            << x << ", " << y << " at scale " << c.scale << (c.turned ? " turned" : "");
       }
     }
   }
