@@ -78,7 +78,9 @@ cairo_surface_t* GraphicsContext::Native::bitmap() const {
 
 void GraphicsContext::Native::save() {
   cairo_save(cr_.get());
-  states_.push_back(states_.back());
+  State copy = states_.back();
+  copy.beginsLayer = false;
+  states_.push_back(std::move(copy));
 }
 
 void GraphicsContext::Native::restore() {

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/internal/GraphicsContextNative.h"
 
 namespace platform {
 
@@ -49,9 +50,15 @@ inline std::shared_ptr<GraphicsContext> canvas(float width, float height, float 
   return context;
 }
 
-// The device pixel (x, y) of the context's bitmap.
+// The device pixel (x, y) of the context's bitmap, which must still be drawable.
 inline Image::Pixel probe(const GraphicsContext& context, int x, int y) {
-  return context.makeImage()->pixelAt(x, y);
+  EXPECT_EQ(cairo_status(context.native().cairo()), CAIRO_STATUS_SUCCESS);
+  const auto image = context.makeImage();
+  if (!image) {
+    ADD_FAILURE() << "The context has no bitmap";
+    return {};
+  }
+  return image->pixelAt(x, y);
 }
 
 inline bool near(const Image::Pixel& a, const Image::Pixel& b, int tolerance) {
