@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-#include <numbers>
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/internal/GraphicsContextNative.h"
@@ -57,25 +56,6 @@ void extendPath(cairo_t* cr, const std::function<void(Path&)>& build) {
   build(path);
   appendPath(cr, path, continues ? 1 : 0);
 }
-
-// Keeps cr's path across an operation that builds a path of its own.
-class PathKeeper {
- public:
-  explicit PathKeeper(cairo_t* cr) : cr_(cr) {
-    if (cairo_has_current_point(cr)) path_.reset(cairo_copy_path(cr));
-    cairo_new_path(cr);
-  }
-  ~PathKeeper() {
-    cairo_new_path(cr_);
-    if (path_) cairo_append_path(cr_, path_.get());
-  }
-  PathKeeper(const PathKeeper&) = delete;
-  PathKeeper& operator=(const PathKeeper&) = delete;
-
- private:
-  cairo_t* cr_;
-  CairoPathPtr path_;
-};
 
 void addRectangle(cairo_t* cr, const Rect& rect) {
   cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());

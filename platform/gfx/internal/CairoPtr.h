@@ -30,4 +30,24 @@ inline CairoSurfacePtr adoptSurface(cairo_surface_t* surface) {
   return CairoSurfacePtr(surface, cairo_surface_destroy);
 }
 
+// Keeps cr's path across an operation that builds a path of its own: the path is set aside
+// (leaving cr without one) and put back at the end of the scope.
+class PathKeeper {
+ public:
+  explicit PathKeeper(cairo_t* cr) : cr_(cr) {
+    if (cairo_has_current_point(cr)) path_.reset(cairo_copy_path(cr));
+    cairo_new_path(cr);
+  }
+  ~PathKeeper() {
+    cairo_new_path(cr_);
+    if (path_) cairo_append_path(cr_, path_.get());
+  }
+  PathKeeper(const PathKeeper&) = delete;
+  PathKeeper& operator=(const PathKeeper&) = delete;
+
+ private:
+  cairo_t* cr_;
+  CairoPathPtr path_;
+};
+
 }  // namespace platform

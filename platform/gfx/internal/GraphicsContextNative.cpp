@@ -220,11 +220,8 @@ void GraphicsContext::Native::render(const Drawing& drawing) {
   }
   prepare(cr);
   // Operations with their own geometry leave the path being built alone.
-  CairoPathPtr callerPath;
-  if (!usesPath && cairo_has_current_point(cr)) {
-    callerPath.reset(cairo_copy_path(cr));
-    cairo_new_path(cr);
-  }
+  std::optional<PathKeeper> keeper;
+  if (!usesPath) keeper.emplace(cr);
   const bool shadowed = s.shadow && s.shadow->color.alpha > 0;
   if (!shadowed && !s.mask && s.blendMode != BlendMode::DestinationIn) {
     cairo_set_operator(cr, cairoOperator(s.blendMode));
@@ -240,8 +237,7 @@ void GraphicsContext::Native::render(const Drawing& drawing) {
       composite(layer.get(), false, drawing, path.get());
     }
   }
-  cairo_new_path(cr);
-  if (callerPath) cairo_append_path(cr, callerPath.get());
+  if (usesPath) cairo_new_path(cr);
 }
 
 CairoPatternPtr GraphicsContext::Native::groupLayer(const Drawing& drawing) {

@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include "platform/core/Bundle.h"
+#include "platform/gfx/Gradient.h"
 #include "platform/gfx/tests/GfxTestSupport.h"
 
 namespace platform {
@@ -159,6 +160,14 @@ TEST_F(ImageFileTest, NamedLookupPrefersTheScreenScaleAndFallsBack) {
   EXPECT_EQ(Image::named("sharp", bundle, 1), nullptr);
   EXPECT_EQ(Image::named("photo.jpg", bundle, 2)->pixelWidth(), 2);
   EXPECT_EQ(Image::named("missing", bundle, 2), nullptr);
+}
+
+TEST(ImageTest, ProgrammingErrorsStop) {
+  const auto image = imageOfPixels(1, 1, {kRed});
+  EXPECT_DEATH(image->pixelAt(1, 0), "Pixel outside the image");
+  EXPECT_DEATH(Color::pattern(nullptr), "A pattern colour needs an image");
+  EXPECT_DEATH(Gradient({Color::white(1)}, {0, 1}), "one location per colour");
+  EXPECT_DEATH(Gradient({Color::pattern(image)}), "cannot hold a pattern colour");
 }
 
 TEST(ImageTest, StretchableAndResizableCaps) {
