@@ -255,6 +255,62 @@ TEST_F(PLXDeviceScannerTest, TxtRecordsFromOutsideAreReadSafely) {
   }
 }
 
+// The "ic" value comes from any host on the network: only a plain path on the device itself
+// makes an icon URL.
+TEST_F(PLXDeviceScannerTest, IconPathStaysOnTheDevice) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"/setup/icon.png", "http://192.0.2.20:8009/setup/icon.png"},
+      {"//other/icon.png", "http://192.0.2.20:8009//other/icon.png"},
+      {"@evil.example/x.png", std::nullopt},
+      {"/x@evil.example/x.png", std::nullopt},
+      {"icon.png", std::nullopt},
+      {"", std::nullopt},
+      {"/a\\b.png", std::nullopt},
+      {"/a b.png", std::nullopt},
+      {"/a\tb.png", std::nullopt},
+      {"/a\x7f.png", std::nullopt},
+      {std::string("/a\0b", 4), std::nullopt},
+  };
+  startWithFilteringDisabled();
+  for (const auto& [path, url] : cases) {
+    SCOPED_TRACE(path);
+    listener->last = nullptr;
+    auto r = record("x");
+    r.txtRecord["ic"] = Bytes(path.begin(), path.end());
+    network.announce(r);
+    ASSERT_NE(listener->last, nullptr);
+    const auto& icons = listener->last->icons();
+    if (url) {
+      ASSERT_TRUE(icons && icons->size() == 1);
+      EXPECT_EQ(icons->front().URL().absoluteString(), *url);
+    } else {
+      EXPECT_FALSE(icons && !icons->empty());
+    }
+    scanner->stopScan();
+    scanner->startScan();
+  }
+}
+
+// A stopped service is gone: listeners hear it offline, and a later return is news again.
+TEST_F(PLXDeviceScannerTest, StoppedServiceIsReportedOfflineBeforeItIsForgotten) {
+  startWithFilteringDisabled();
+  network.announce(record("abc"));
+  network.delegate().serviceDidStop(record("abc"));
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"online abc", "offline abc"}));
+  EXPECT_FALSE(scanner->hasDiscoveredDevices());
+  EXPECT_TRUE(scanner->devices().empty());
+  network.announce(record("abc"));
+  EXPECT_EQ(listener->events,
+            (std::vector<std::string>{"online abc", "offline abc", "online abc"}));
+  EXPECT_TRUE(scanner->hasDiscoveredDevices());
+
+  // One that was never reported is forgotten without a word.
+  scanner->setFilteringDisabled(false);
+  network.announce(record("new", "192.0.2.21"));
+  network.delegate().serviceDidStop(record("new", "192.0.2.21"));
+  EXPECT_EQ(listener->events.size(), 3u);
+}
+
 TEST_F(PLXDeviceScannerTest, RemovedServiceStopsResolvingAndDeviceAgesOut) {
   startWithFilteringDisabled();
   const auto pending = record("p");
