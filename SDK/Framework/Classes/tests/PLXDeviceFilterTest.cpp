@@ -136,12 +136,16 @@ TEST(PLXDeviceFilterStatusTextTest, UsesTheApplicationUnlessOnlyTheIdleScreenRun
 
 TEST_F(PLXDeviceFilterTest, AvailableApplicationsDecideByTheAnswer) {
   const auto criteria = PLXFilterCriteria::criteriaForAvailableApplicationsWithIDs({"A1", "B2"});
-  // Nothing needs to run; every available key of the answer counts.
+  // Nothing needs to run; only the ids asked for count.
   peer.availability = {{"A1", "APP_UNAVAILABLE"}, {"B2", "APP_AVAILABLE"}, {"C3", "APP_AVAILABLE"}};
-  EXPECT_EQ(check(criteria), "accepted B2,C3 changed");
+  EXPECT_EQ(check(criteria), "accepted B2 changed");
   EXPECT_TRUE(peerSawPrefix("GET_APP_AVAILABILITY"));
 
   peer.availability = {{"A1", "APP_UNAVAILABLE"}, {"B2", "APP_UNAVAILABLE"}};
+  EXPECT_EQ(check(criteria), "rejected nil");
+
+  // A device that answers for an application it was not asked about does not pass.
+  peer.availability = {{"A1", "APP_UNAVAILABLE"}, {"Z9", "APP_AVAILABLE"}};
   EXPECT_EQ(check(criteria), "rejected nil");
 }
 
