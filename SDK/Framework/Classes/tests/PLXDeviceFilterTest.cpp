@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "tests/fixtures/TcpTestPeer.h"
 
 namespace {
 
@@ -165,6 +167,31 @@ TEST_F(PLXDeviceFilterTest, UnansweredAvailabilityRequestFailsTheCheck) {
 TEST_F(PLXDeviceFilterTest, RefusedConnectionFailsTheCheck) {
   peer.refuseConnections = true;
   EXPECT_EQ(check(std::nullopt).substr(0, 6), "failed");
+}
+
+// A host that stalls before the device proved itself still ends the check, so the scanner gets
+// its filter back.
+TEST_F(PLXDeviceFilterTest, StalledDevicesFailTheCheck) {
+  kbtest::TcpTestPeer silent;
+  const auto silentDevice = std::make_shared<PLXDevice>("127.0.0.1", silent.listen());
+  filter->filterDevice(silentDevice);
+  ASSERT_TRUE(waitFor([&] {
+    return std::any_of(log->lines.begin(), log->lines.end(),
+                       [](const auto& line) { return line.starts_with("socketDidConnect;"); });
+  }));
+  platform::RunLoop::main().runFor(PLXPlixSocket::kHandshakeTimeout + 0.1);
+  ASSERT_TRUE(waitFor([&] { return !delegate->events.empty(); }));
+  EXPECT_EQ(delegate->events, Strings{"failed " + std::to_string(PLXError::kNetwork)});
+  EXPECT_FALSE(filter->active());
+
+  delegate->events.clear();
+  peer.answersChallenge = false;
+  filter->filterDevice(device);
+  ASSERT_TRUE(waitFor([&] { return peer.challenges == 1; }));
+  platform::RunLoop::main().runFor(PLXDeviceManager::kDeviceAuthenticationTimeout + 0.1);
+  ASSERT_TRUE(waitFor([&] { return !delegate->events.empty(); }));
+  EXPECT_EQ(delegate->events, Strings{"failed " + std::to_string(PLXError::kDeviceAuthentication)});
+  EXPECT_FALSE(filter->active());
 }
 
 TEST_F(PLXDeviceFilterTest, StopEndsTheCheckWithoutAReport) {

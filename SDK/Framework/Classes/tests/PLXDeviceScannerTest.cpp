@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SDK/Framework/Classes/PLXDeviceManager.h"
+#include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -462,6 +464,35 @@ TEST_F(PLXDeviceScannerTest, ListenersAreHeldWeaklyAndCopiedBeforeReports) {
   network.announce(record("a"));
   network.announce(record("b", "192.0.2.50"));
   EXPECT_EQ(listener->events, std::vector<std::string>{"online a"});
+}
+
+// Four hosts that advertise the service and never answer the challenge occupy every filter of
+// the pool; their checks end by the authentication time-out and the waiting device is checked.
+TEST_F(PLXDeviceScannerTest, StalledDevicesDoNotHoldTheFilterPool) {
+  std::vector<std::unique_ptr<receivertest::FakeReceiver>> stalled;
+  for (int i = 0; i < PLXDeviceScanner::kFilterPoolSize; ++i) {
+    stalled.push_back(std::make_unique<receivertest::FakeReceiver>());
+    stalled.back()->answersChallenge = false;
+  }
+  receivertest::FakeReceiver genuine;
+  const auto realScanner = PLXDeviceScanner::create(
+      {nullptr, network.factory(), PLXNetworkReachability::create(wifi, routing), &center});
+  realScanner->addListener(listener);
+  realScanner->startScan();
+  for (std::size_t i = 0; i < stalled.size(); ++i)
+    network.announce(record("stalled" + std::to_string(i), "127.0.0.1", stalled[i]->port()));
+  network.announce(record("genuine", "127.0.0.1", genuine.port()));
+
+  const auto allChallenged = [&] {
+    return std::all_of(stalled.begin(), stalled.end(),
+                       [](const auto& host) { return host->challenges == 1; });
+  };
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(allChallenged, 10));
+  EXPECT_EQ(genuine.accepted, 0);
+  platform::RunLoop::main().runFor(PLXDeviceManager::kDeviceAuthenticationTimeout + 0.1);
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !listener->events.empty(); }, 10));
+  EXPECT_EQ(listener->events, std::vector<std::string>{"online genuine"});
+  realScanner->stopScan();
 }
 
 }  // namespace
