@@ -175,10 +175,7 @@ TEST_F(PLXDeviceFilterTest, StalledDevicesFailTheCheck) {
   kbtest::TcpTestPeer silent;
   const auto silentDevice = std::make_shared<PLXDevice>("127.0.0.1", silent.listen());
   filter->filterDevice(silentDevice);
-  ASSERT_TRUE(waitFor([&] {
-    return std::any_of(log->lines.begin(), log->lines.end(),
-                       [](const auto& line) { return line.starts_with("socketDidConnect;"); });
-  }));
+  ASSERT_TRUE(waitFor([&] { return log->containsLineStartingWith("socketDidConnect;"); }));
   platform::RunLoop::main().runFor(PLXPlixSocket::kHandshakeTimeout + 0.1);
   ASSERT_TRUE(waitFor([&] { return !delegate->events.empty(); }));
   EXPECT_EQ(delegate->events, Strings{"failed " + std::to_string(PLXError::kNetwork)});

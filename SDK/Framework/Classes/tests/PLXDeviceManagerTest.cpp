@@ -205,10 +205,7 @@ TEST_F(PLXDeviceManagerTest, StalledHandshakeOrAuthenticationEndsTheAttempt) {
   const auto stalled = PLXDeviceManager::create(silentDevice, "com.example");
   stalled->setDelegate(delegate);
   stalled->connect();
-  ASSERT_TRUE(waitFor([&] {
-    return std::any_of(log->lines.begin(), log->lines.end(),
-                       [](const auto& line) { return line.starts_with("socketDidConnect;"); });
-  }));
+  ASSERT_TRUE(waitFor([&] { return log->containsLineStartingWith("socketDidConnect;"); }));
   platform::RunLoop::main().runFor(PLXPlixSocket::kHandshakeTimeout - 0.1);
   EXPECT_TRUE(delegate->events.empty());
   platform::RunLoop::main().runFor(0.2);

@@ -226,10 +226,8 @@ TEST_F(PLXPlixSocketTest, SilentPeerTimesOutTheHandshake) {
   const auto port = silent.listen();
   socket->setDelegate(recorder);
   ASSERT_TRUE(socket->connectToHost("127.0.0.1", port));
-  ASSERT_TRUE(recorder->waitFor([&] {
-    return std::any_of(log->lines.begin(), log->lines.end(),
-                       [](const auto& line) { return line.starts_with("socketDidConnect;"); });
-  }));
+  ASSERT_TRUE(
+      recorder->waitFor([&] { return log->containsLineStartingWith("socketDidConnect;"); }));
   platform::RunLoop::main().runFor(PLXPlixSocket::kHandshakeTimeout - 0.1);
   EXPECT_TRUE(recorder->events.empty());
   EXPECT_TRUE(socket->connectionPending());
