@@ -79,6 +79,12 @@ class KeyringSession {
     return std::nullopt;
   }
 
+  // What the keyring daemon said, read for up to a second.
+  std::string keyringOutput() {
+    keyring_->waitForOutput("\n", 1);
+    return keyring_->output();
+  }
+
  private:
   std::string root_;
   std::unique_ptr<kbtest::ChildProcess> bus_;
@@ -99,12 +105,14 @@ bool waitUntilServing(SecretServiceKeychain& keychain) {
 
 TEST(SecretServiceKeychainTest, KeepsTheKeychainRulesInARealKeyring) {
   KeyringSession session;
-  if (const auto failure = session.start()) {
+  SecretServiceKeychain keychain("PREFIX.com.example.app");
+  auto failure = session.start();
+  if (!failure && !waitUntilServing(keychain))
+    failure = "the keyring daemon did not answer: " + session.keyringOutput();
+  if (failure) {
     if (onCi()) FAIL() << *failure;
     GTEST_SKIP() << "No Secret Service for this test: " << *failure;
   }
-  SecretServiceKeychain keychain("PREFIX.com.example.app");
-  ASSERT_TRUE(waitUntilServing(keychain)) << "the keyring daemon did not answer";
 
   for (const auto& behaviour : kbtest::keychainBehaviours()) {
     SCOPED_TRACE(behaviour.name);
