@@ -23,10 +23,12 @@ std::optional<std::vector<std::string>> CALLogReader::logs() const {
   const auto description =
       CALLogDescription::logDescriptionFromJSONString(descriptionPasteboard->string());
   if (!description) return std::nullopt;
-
-  std::vector<std::string> lines;
+  // Another program wrote the description: never loop on its word beyond what a ring holds.
   const std::uint32_t count = description->logCount();
   std::uint64_t index = description->logIndex();
+  if (count > kMaxLogCount || (index != 0 && index >= count)) return std::nullopt;
+
+  std::vector<std::string> lines;
   for (std::uint32_t n = 0; n < count; ++n, index = (index + 1) % count) {
     const auto line = pasteboardFactory_->pasteboardWithName(
         platform::format("%@.%lu", logIdentifier_, index), false);

@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kHead = "<html><head>%@</head><body><span class=\"monospace\">";
 constexpr const char* kTail = "</span></body></html>";
-constexpr const char* kLinePattern = R"(^\d\d-\d\d \d\d:\d\d:\d\d.\d\d\d +[0-9]+ +[0-9]+ +)";
+// The fixed start of a line prefix: '#' a digit, '?' any character but a line end.
+constexpr std::string_view kStampPattern = "##-## ##:##:##?###";
 
 std::string styleSheet() {
   return std::string("<style type=\"text/css\">") + ".fatal {color:crimson;font-weight:bold} " +
@@ -119,6 +120,14 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+bool isDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+bool isSpace(char ch) {
+  return ch == ' ';
+}
+
 bool isBlank(const std::string& line) {
   for (const char ch : line)
     if (!std::isspace(static_cast<unsigned char>(ch))) return false;
@@ -165,12 +174,11 @@ std::string LogFormatter::formatKorvaneLogAsHTML(const std::string& log) {
 
 std::string LogFormatter::formatKorvaneLogAsHTMLUnchecked(const std::string& log) {
   const std::string linked = linkify(escapeHtml(log));
-  const std::regex prefix(kLinePattern);
   std::string body;
   std::optional<Style> current;
   for (const auto& line : splitLines(linked)) {
     if (isBlank(line)) continue;
-    const Style style = styleForLine(line, &prefix);
+    const Style style = styleForLine(line, &linePrefixLength);
     if (style != current) {
       if (current) body += "</span>";
       body += spanFor(style);
@@ -186,11 +194,28 @@ std::string LogFormatter::formatGenericLogAsHTML(const std::string& log) {
   return platform::format("%@%@%@", platform::format(kHead, styleSheet()), escapeHtml(log), kTail);
 }
 
-LogFormatter::Style LogFormatter::styleForLine(const std::string& line,
-                                               const std::regex* prefixRegex) {
-  if (!prefixRegex) return styleAfter(line, ' ');
-  std::smatch match;
-  if (std::regex_search(line, match, *prefixRegex))
-    return styleAfter(std::string_view(line).substr(match.position(0) + match.length(0)), ' ');
+std::optional<std::size_t> LogFormatter::linePrefixLength(std::string_view line) {
+  if (line.size() < kStampPattern.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kStampPattern.size(); ++i) {
+    const char ch = line[i];
+    const bool matches = kStampPattern[i] == '#'   ? isDigit(ch)
+                         : kStampPattern[i] == '?' ? ch != '\n' && ch != '\r'
+                                                   : ch == kStampPattern[i];
+    if (!matches) return std::nullopt;
+  }
+  // Blanks and digits never overlap, so each run can be taken whole.
+  std::size_t at = kStampPattern.size();
+  const auto run = [&](bool (*accepts)(char)) {
+    const std::size_t start = at;
+    while (at < line.size() && accepts(line[at])) ++at;
+    return at > start;
+  };
+  if (run(isSpace) && run(isDigit) && run(isSpace) && run(isDigit) && run(isSpace)) return at;
+  return std::nullopt;
+}
+
+LogFormatter::Style LogFormatter::styleForLine(const std::string& line, PrefixMatcher prefix) {
+  if (!prefix) return styleAfter(line, ' ');
+  if (const auto end = prefix(line)) return styleAfter(std::string_view(line).substr(*end), ' ');
   return styleAfter(line, '/');
 }

@@ -1,6 +1,7 @@
 #include "platform/core/NamedPasteboard.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,30 @@ bool writeAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// Replaces the file's content atomically (a new file renamed over it).
+bool replaceText(const std::string& path, std::string_view text) {
+  std::string temporary = path + ".XXXXXX";
+  const UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  const bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), text);
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string counterPath(const std::string& slotPath) {
+  return slotPath + "..changes";
+}
+
+std::int64_t readCount(int fd) {
+  char text[32] = {};
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  return std::strtoll(text, nullptr, 10);
 }
 
 }  // namespace
@@ -84,15 +109,29 @@ std::optional<std::string> NamedPasteboard::string() const {
 }
 
 bool NamedPasteboard::setString(std::string_view text) {
-  std::string temporary = path_ + ".XXXXXX";
-  const UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  const bool written = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), text);
-  if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return countedChange([&] { return replaceText(path_, text); });
+}
+
+bool NamedPasteboard::remove() {
+  return countedChange([&] { return ::unlink(path_.c_str()) == 0 || errno == ENOENT; });
+}
+
+std::int64_t NamedPasteboard::changeCount() const {
+  const UniqueFd fd(::open(counterPath(path_).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  return fd.valid() ? readCount(fd.get()) : 0;
+}
+
+bool NamedPasteboard::countedChange(const std::function<bool()>& change) {
+  const UniqueFd counter(
+      ::open(counterPath(path_).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!counter.valid() || ::flock(counter.get(), LOCK_EX) != 0) return false;
+  // The content changes before the count, so a reader that sees the new count reads the new
+  // content.
+  if (!change()) return false;
+  const std::string next = std::to_string(readCount(counter.get()) + 1);
+  return ::pwrite(counter.get(), next.data(), next.size(), 0) ==
+             static_cast<ssize_t>(next.size()) &&
+         ::ftruncate(counter.get(), static_cast<off_t>(next.size())) == 0;
 }
 
 }  // namespace platform

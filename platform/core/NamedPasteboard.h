@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,7 +10,8 @@
 namespace platform {
 
 // A named, persistent text slot that every program of the user can read and write: one file
-// (mode 0600) per slot in one directory. Names are taken only when they stay inside it.
+// (mode 0600) per slot in one directory. Names are taken only when they stay inside it. Each
+// slot counts its writes in a companion file "<name>..changes", a name no slot can have.
 class NamedPasteboard {
  public:
   // "$XDG_CACHE_HOME/kestrelbox/pasteboards", else under "$HOME/.cache"; empty when neither
@@ -30,11 +33,21 @@ class NamedPasteboard {
   std::optional<std::string> string() const;
   // Replaces the text atomically; false when it could not be stored.
   bool setString(std::string_view text);
+  // Removes the slot; false when it could not be removed.
+  bool remove();
+
+  // How many times any program wrote or removed the slot: it only grows, also across removal
+  // and re-creation, so a reader that remembers it knows when to read again. 0 when never
+  // written.
+  std::int64_t changeCount() const;
 
   struct Private;
   NamedPasteboard(Private, std::string name, std::string path);
 
  private:
+  // Runs the change under the slot's counter lock and counts it when it succeeded.
+  bool countedChange(const std::function<bool()>& change);
+
   std::string name_;
   std::string path_;
 };

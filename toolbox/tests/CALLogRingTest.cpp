@@ -84,6 +84,22 @@ TEST_F(CALLogRingTest, ReaderSkipsMissingLinesAndWraps) {
   EXPECT_EQ(read(), (Lines{"second", "third"}));
 }
 
+// The description comes from another program: a count no ring holds, or a start outside the
+// ring, is a corrupt ring and reads as none.
+TEST_F(CALLogRingTest, ReaderRefusesCorruptRings) {
+  setSlot("ring.0", "first");
+  for (const char* text : {R"({"version":1,"log_index":0,"log_count":2147483647})",
+                           R"({"version":1,"log_index":0,"log_count":10001})",
+                           R"({"version":1,"log_index":1,"log_count":1})",
+                           R"({"version":1,"log_index":7,"log_count":3})",
+                           R"({"version":1,"log_index":1,"log_count":0})"}) {
+    setSlot("ring.description", text);
+    EXPECT_EQ(read(), std::nullopt) << text;
+  }
+  setSlot("ring.description", R"({"version":1,"log_index":0,"log_count":10000})");
+  EXPECT_EQ(read(), Lines{"first"});
+}
+
 TEST_F(CALLogRingTest, RingOfNoLinesKeepsNothing) {
   CALLogWriter writer("ring", 0, factory);
   writer.logMessage("a");

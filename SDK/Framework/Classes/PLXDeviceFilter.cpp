@@ -130,10 +130,12 @@ void PLXDeviceFilter::deviceManagerDidReceiveAppAvailability(
   log(__PRETTY_FUNCTION__, "didReceiveAppAvailability: %@", "{" + answer + "}");
   if (!filterCriteria_ || !filterCriteria_->availableApplicationIDs())
     return notifyFilteringFinished(false, std::nullopt);
-  // Every key of the answer counts, not only the ids asked for.
+  // Only the ids asked for count: a device must not pass for an application nobody asked about.
+  const auto& requested = *filterCriteria_->availableApplicationIDs();
   std::vector<std::string> availableApps;
   for (const auto& [id, available] : availability) {
-    if (!available) continue;
+    if (!available || std::find(requested.begin(), requested.end(), id) == requested.end())
+      continue;
     log(__PRETTY_FUNCTION__, "app available: %@", id);
     availableApps.push_back(id);
   }

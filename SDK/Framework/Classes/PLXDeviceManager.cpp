@@ -93,6 +93,7 @@ void PLXDeviceManager::startConnectionAttempt() {
   lastConnectAttemptIntervalSince1970_ = now();
   nextRequestID_ = 1;
   socketAuthenticated_ = false;
+  stopDeviceAuthenticationTimer();
   if (socket_) socket_->setDelegate({});
   socket_ = PLXPlixSocket::create();
   socket_->setDelegate(weak_from_this());
@@ -104,6 +105,12 @@ void PLXDeviceManager::startConnectionAttempt() {
 
 void PLXDeviceManager::disconnectWithError(const std::optional<platform::Error>& error,
                                            bool isExplicit) {
+  if (connectionState_ == kDisconnected && isReconnecting_) {
+    // Waiting for the next reconnect attempt: no socket is left to report the end.
+    cancelPendingRequests();
+    finishDisconnect(std::exchange(disconnectionError_, std::nullopt));
+    return;
+  }
   if (connectionState_ != kConnecting && connectionState_ != kConnected) return;
   disconnectionError_ = error;
   cancelPendingRequests();
@@ -148,13 +155,32 @@ void PLXDeviceManager::plixSocketDidConnectWithPeerSecTrust(PLXPlixSocket& socke
   deviceAuthChannel_->connect();
   connectionControlChannel_->connect();
   heartbeatChannel_->connect();
-  if (!peerTrust.empty())
-    deviceAuthChannel_->sendChallengeWithPeerSecTrust(peerTrust);
-  else
+  if (peerTrust.empty()) {
     disconnectWithError(PLXError(PLXError::kDeviceAuthentication), false);
+    return;
+  }
+  deviceAuthChannel_->sendChallengeWithPeerSecTrust(peerTrust);
+  // A peer that never answers the challenge must not keep the attempt going.
+  deviceAuthenticationTimer_ =
+      plx_scheduledTimerWithTimeInterval(kDeviceAuthenticationTimeout, weak_from_this(),
+                                         &PLXDeviceManager::deviceAuthenticationTimerFired, false);
+}
+
+void PLXDeviceManager::deviceAuthenticationTimerFired(platform::Timer&) {
+  deviceAuthenticationTimer_.reset();
+  if (connectionState_ != kConnecting) return;
+  logLine(__PRETTY_FUNCTION__,
+          "Device did not answer the authentication challenge, disconnecting.");
+  disconnectWithError(PLXError(PLXError::kDeviceAuthentication), false);
+}
+
+void PLXDeviceManager::stopDeviceAuthenticationTimer() {
+  if (deviceAuthenticationTimer_) deviceAuthenticationTimer_->invalidate();
+  deviceAuthenticationTimer_.reset();
 }
 
 void PLXDeviceManager::deviceAuthChannelDidAuthenticate(PLXDeviceAuthChannel&) {
+  stopDeviceAuthenticationTimer();
   if (connectionState_ != kConnecting) return;
   logLine(__PRETTY_FUNCTION__, "Authentic device, connecting receiver channel");
   connectionControlChannel_->connectToDestinationID(kReceiverDestinationID);
@@ -356,6 +382,7 @@ void PLXDeviceManager::handleAttemptFailure(const std::optional<platform::Error>
 }
 
 void PLXDeviceManager::tearDownConnection() {
+  stopDeviceAuthenticationTimer();
   cancelPendingRequests();
   heartbeatChannel_->stopHeartbeat();
   connectionState_ = kDisconnected;
@@ -417,7 +444,12 @@ void PLXDeviceManager::reconnectWithTimeout(double timeout) {
   reconnectStartIntervalSince1970_ = now();
   reconnectTimeoutTimer_ = plx_scheduledTimerWithTimeInterval(
       timeout, weak_from_this(), &PLXDeviceManager::reconnectTimeoutTimerFired, false);
-  startConnectionAttempt();
+  // The spacing holds for the first attempt too: a device that drops every connection at once
+  // must not be reconnected at full speed.
+  if (now() - lastConnectAttemptIntervalSince1970_ >= kMinimumAttemptSpacing)
+    startConnectionAttempt();
+  else
+    scheduleNextAttempt();
 }
 
 void PLXDeviceManager::endReconnect() {
@@ -437,7 +469,8 @@ void PLXDeviceManager::scheduleNextAttempt() {
 
 void PLXDeviceManager::nextConnectionAttemptTimerFired(platform::Timer&) {
   nextConnectionAttemptTimer_.reset();
-  if (isReconnecting_ && connectionState_ == kDisconnected) startConnectionAttempt();
+  if (isReconnecting_ && (connectionState_ == kDisconnected || connectionState_ == kDisconnecting))
+    startConnectionAttempt();
 }
 
 void PLXDeviceManager::reconnectTimeoutTimerFired(platform::Timer&) {

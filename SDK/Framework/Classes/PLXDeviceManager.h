@@ -49,6 +49,8 @@ class PLXDeviceManager : public PLXPlixChannelHandler,
   static constexpr double kDefaultReconnectTimeout = 10.0;
   static constexpr double kForegroundReconnectTimeout = 10.0;
   static constexpr double kMinimumAttemptSpacing = 3.0;
+  // From the challenge to the device's answer.
+  static constexpr double kDeviceAuthenticationTimeout = 5.0;
 
   // A missing device is a programming error.
   static std::shared_ptr<PLXDeviceManager> create(std::shared_ptr<PLXDevice> device,
@@ -197,6 +199,8 @@ class PLXDeviceManager : public PLXPlixChannelHandler,
   void releaseSocket();
   bool isCurrentSocket(const PLXPlixSocket& socket) const { return &socket == socket_.get(); }
   void handleAttemptFailure(const std::optional<platform::Error>& error);
+  void deviceAuthenticationTimerFired(platform::Timer& timer);
+  void stopDeviceAuthenticationTimer();
   void tearDownConnection();
   void handleLostConnection(const std::optional<platform::Error>& error);
   void finishDisconnect(const std::optional<platform::Error>& error);
@@ -248,6 +252,7 @@ class PLXDeviceManager : public PLXPlixChannelHandler,
   std::shared_ptr<PLXPlixSocket> socket_;
   // Whether the current socket's device proved itself.
   bool socketAuthenticated_ = false;
+  std::shared_ptr<platform::Timer> deviceAuthenticationTimer_;
   std::int32_t nextRequestID_ = 1;
   double inactivityTimeout_ = kDefaultInactivityTimeout;
   double reconnectTimeout_ = kDefaultReconnectTimeout;

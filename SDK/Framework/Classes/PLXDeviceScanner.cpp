@@ -57,6 +57,15 @@ std::int32_t leadingInteger(const std::string& text) {
   return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+// The icon path is appended to the device's own address: anything that could move the URL to
+// another host (user info, backslashes) or split it (blanks, controls) is refused. Text beyond
+// ASCII makes no URL anyway.
+bool isPlainPath(std::string_view path) {
+  return path.starts_with('/') && std::none_of(path.begin(), path.end(), [](unsigned char c) {
+           return c == '@' || c == '\\' || c <= 0x20 || c == 0x7f;
+         });
+}
+
 std::shared_ptr<PLXDevice> deviceFromRecord(const platform::NetServiceRecord& record) {
   const auto& txt = record.txtRecord;
   const auto deviceID = txtText(txt, "id");
@@ -67,7 +76,7 @@ std::shared_ptr<PLXDevice> deviceFromRecord(const platform::NetServiceRecord& re
   device->setFriendlyName(txtText(txt, "fn").value_or(record.service.name));
   device->setServicePort(record.port);
   device->setModelName(txtText(txt, "md"));
-  if (const auto iconPath = txtText(txt, "ic")) {
+  if (const auto iconPath = txtText(txt, "ic"); iconPath && isPlainPath(*iconPath)) {
     const auto text = platform::format("http://%@:%u%@", address->IPAddress(),
                                        static_cast<unsigned>(address->port()), *iconPath);
     // A path that makes no URL gives no icon.
@@ -288,8 +297,13 @@ void PLXDeviceScanner::serviceDidStop(const platform::NetServiceRecord& record) 
   const auto it = record.txtRecord.find("id");
   if (it == record.txtRecord.end()) return;
   const std::string id(it->second.begin(), it->second.end());
-  if (std::all_of(id.begin(), id.end(), [](unsigned char c) { return c < 0x80; }))
-    deviceEntries_.erase(id);
+  if (!std::all_of(id.begin(), id.end(), [](unsigned char c) { return c < 0x80; })) return;
+  const auto entry = deviceEntries_.find(id);
+  if (entry == deviceEntries_.end()) return;
+  const auto gone = entry->second;
+  deviceEntries_.erase(entry);
+  // Listeners must not keep a device that left, nor hear it come online twice.
+  if (gone->notifiedOnline) notifyDeviceOffline(gone->device);
 }
 
 // Entries.

@@ -93,9 +93,13 @@ void PLXPlixSocket::socketDidConnectToHost(const SocketPtr& socket, const std::s
                                            std::uint16_t port) {
   (void)host;
   (void)port;
-  // The time-out covers TCP only; the handshake is not timed.
-  if (connectTimer_) connectTimer_->invalidate();
   log(__PRETTY_FUNCTION__, "socketDidConnect; local port %d", socket->localPort());
+  if (state_ != State::kConnecting) return;
+  // TCP is up: a peer that never completes TLS must not keep the connection pending.
+  if (connectTimer_) connectTimer_->invalidate();
+  connectTimer_ = plx_scheduledTimerWithTimeInterval(kHandshakeTimeout, weak_from_this(),
+                                                     &PLXPlixSocket::handshakeTimerFired, false);
+  plx_setTolerance(*connectTimer_, 1.0);
 }
 
 void PLXPlixSocket::socketDidSecure(const SocketPtr& socket) {
@@ -211,6 +215,13 @@ void PLXPlixSocket::connectTimerFired(platform::Timer& timer) {
   log(__PRETTY_FUNCTION__, "connect timer fired!");
   connectTimer_.reset();
   teardown(PLXError(PLXError::kTimeout));
+}
+
+void PLXPlixSocket::handshakeTimerFired(platform::Timer& timer) {
+  (void)timer;
+  log(__PRETTY_FUNCTION__, "TLS handshake timed out");
+  connectTimer_.reset();
+  teardown(PLXError(PLXError::kNetwork));
 }
 
 void PLXPlixSocket::drainTimerFired(platform::Timer& timer) {

@@ -21,6 +21,8 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
  public:
   static constexpr double kDefaultConnectTimeout = 5.0;
   static constexpr double kMinimumConnectTimeout = 1.0;
+  // From TCP up to TLS up.
+  static constexpr double kHandshakeTimeout = 5.0;
   static constexpr double kDrainTimeout = 3.0;
   // The largest body sent or accepted; a peer announcing more is dropped.
   static constexpr std::size_t kMaxMessageLength = 65536;
@@ -36,7 +38,8 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
   // Ends the connection without telling the delegate.
   ~PLXPlixSocket() override;
 
-  // False unless idle. The time-out covers the TCP connection, raised to at least one second.
+  // False unless idle. The time-out covers the TCP connection, raised to at least one second;
+  // the TLS handshake then has kHandshakeTimeout.
   bool connectToHost(const std::string& host, std::uint16_t port);
   bool connectToHost(const std::string& host, std::uint16_t port, double timeout);
   // False when already idle; pending writes get a short time to drain first.
@@ -83,6 +86,7 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
   void didReadHeader();
   void didReadBody();
   void connectTimerFired(platform::Timer& timer);
+  void handshakeTimerFired(platform::Timer& timer);
   void drainTimerFired(platform::Timer& timer);
   void teardown(const std::optional<platform::Error>& error);
   void stopTimers();
@@ -92,6 +96,7 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
   std::shared_ptr<Bytes> incomingMessage_;
   State state_ = State::kIdle;
   std::uint32_t writesPending_ = 0;
+  // The TCP connect time-out, then the handshake time-out.
   std::shared_ptr<platform::Timer> connectTimer_;
   std::shared_ptr<platform::Timer> drainTimer_;
   bool readHeaderPending_ = false;

@@ -18,19 +18,21 @@ std::string page(const std::string& body) {
 }
 
 TEST(LogFormatterTest, StyleForLine) {
-  const std::regex prefix(R"(^\d\d-\d\d \d\d:\d\d:\d\d.\d\d\d +[0-9]+ +[0-9]+ +)");
   const std::vector<std::pair<std::string, LogFormatter::Style>> cases = {
       {"01-02 03:04:05.678  123  456 E tag: boom", LogFormatter::kError},
       {"01-02 03:04:05.678 1 2 F x", LogFormatter::kFatal},
       {"01-02 03:04:05.678 1 2 D x", LogFormatter::kDebug},
       {"01-02 03:04:05.678 1 2 X x", LogFormatter::kOther},
       {"01-02 03:04:05.678 1 2 W/x", LogFormatter::kOther},
+      {"01-02 03:04:05,678 1 2 I x", LogFormatter::kInfo},
+      {"01-02 03:04:05.678 1 2", LogFormatter::kOther},
+      {"1-02 03:04:05.678 1 2 E x", LogFormatter::kOther},
       {"W/tag: careful", LogFormatter::kWarning},
       {"I/tag", LogFormatter::kInfo},
       {"E tag", LogFormatter::kOther},
   };
   for (const auto& [line, style] : cases)
-    EXPECT_EQ(LogFormatter::styleForLine(line, &prefix), style) << line;
+    EXPECT_EQ(LogFormatter::styleForLine(line, &LogFormatter::linePrefixLength), style) << line;
   EXPECT_EQ(LogFormatter::styleForLine("E tag", nullptr), LogFormatter::kError);
   EXPECT_EQ(LogFormatter::styleForLine("W/tag", nullptr), LogFormatter::kOther);
 }
@@ -56,6 +58,25 @@ TEST(LogFormatterTest, EscapesTheLogAndLinksUrls) {
            "&quot;<a href=\"http://b.example/\">http://b.example/</a>&quot; or "
            "<a href=\"http://www.c.example\">www.c.example</a><br></span>"));
   EXPECT_EQ(LogFormatter::formatGenericLogAsHTML("a<b>\nc"), page("a&lt;b&gt;\nc"));
+}
+
+// Device logs come from outside: a line of any length is styled without running out of stack.
+TEST(LogFormatterTest, VeryLongLinesAreStyledInLinearTime) {
+  constexpr std::size_t kLength = 200000;
+  const std::string prefix = "01-02 03:04:05.678 1 2 ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {prefix + "E " + std::string(kLength, 'x'), "error"},
+      {"01-02 03:04:05.678 " + std::string(kLength, ' ') + "1 2 W x", "warning"},
+      {"01-02 03:04:05.678 " + std::string(kLength, '7') + " 2 I x", "info"},
+      {"01-02 03:04:05.678 1 " + std::string(kLength, '7') + " D", "other"},
+      {"W/" + std::string(kLength, '-'), "warning"},
+      {std::string(kLength, '0'), "other"},
+  };
+  for (const auto& [line, style] : cases) {
+    const auto html = LogFormatter::formatKorvaneLogAsHTMLUnchecked(line);
+    EXPECT_EQ(html, page("<span class=\"" + style + "\">" + line + "<br></span>"))
+        << line.substr(0, 40);
+  }
 }
 
 TEST(LogFormatterTest, CheckedFormRunsOffTheMainThread) {

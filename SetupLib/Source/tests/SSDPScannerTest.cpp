@@ -1,10 +1,15 @@
 #include "SetupLib/Source/SSDPScanner.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "SetupLib/Source/PlixLogger.h"
 #include "SetupLib/Source/SSDPResponse.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
@@ -137,6 +142,126 @@ TEST(SSDPScannerNamespaceTest, FindsAResponderOnItsOwnLoopback) {
   ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !delegate->locations.empty(); }, 5));
   EXPECT_EQ(delegate->locations.front(), config.location);
   scanner->stopScan();
+}
+
+}  // namespace
+
+namespace {
+
+// A datagram socket of the test on 127.0.0.1, read without blocking.
+class LoopbackUdp {
+ public:
+  explicit LoopbackUdp(int type = SOCK_DGRAM, int protocol = 0)
+      : fd_(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol)) {}
+  ~LoopbackUdp() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LoopbackUdp(const LoopbackUdp&) = delete;
+  LoopbackUdp& operator=(const LoopbackUdp&) = delete;
+
+  bool joinOnLoopback(const std::string& group, std::uint16_t port) {
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ip_mreq membership{};
+    inet_pton(AF_INET, group.c_str(), &membership.imr_multiaddr);
+    inet_pton(AF_INET, "127.0.0.1", &membership.imr_interface);
+    return fd_ >= 0 && setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+           bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+           setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
+  }
+  // The port a datagram came from, once one is there.
+  std::optional<std::uint16_t> senderPort() const {
+    char buffer[2048];
+    sockaddr_in sender{};
+    socklen_t length = sizeof sender;
+    if (::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &length) <
+        0)
+      return std::nullopt;
+    return ntohs(sender.sin_port);
+  }
+  bool sendTo(std::uint16_t port, const std::string& bytes) const {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    return ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address),
+                    sizeof address) == static_cast<ssize_t>(bytes.size());
+  }
+
+ private:
+  int fd_;
+};
+
+// A UDP datagram to 127.0.0.1 whose checksum is wrong, for a raw socket. Longer than the
+// kernel checks on arrival, so the socket turns readable and the read itself fails.
+std::string corruptUdpDatagram(std::uint16_t port) {
+  const std::string payload(200, 'x');
+  const auto length = static_cast<std::uint16_t>(8 + payload.size());
+  std::string datagram = {'\x9c',
+                          '\x40',
+                          static_cast<char>(port >> 8),
+                          static_cast<char>(port),
+                          static_cast<char>(length >> 8),
+                          static_cast<char>(length),
+                          0,
+                          0};
+  datagram += payload;
+  // The right checksum over the pseudo header (127.0.0.1 to 127.0.0.1, UDP) and the datagram.
+  std::uint32_t sum = 0x7f00 + 0x0001 + 0x7f00 + 0x0001 + IPPROTO_UDP + length;
+  for (std::size_t i = 0; i < datagram.size(); i += 2)
+    sum += static_cast<std::uint8_t>(datagram[i]) << 8 |
+           (i + 1 < datagram.size() ? static_cast<std::uint8_t>(datagram[i + 1]) : 0);
+  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
+  const auto wrong = static_cast<std::uint16_t>(~sum ^ 0x0101);
+  datagram[6] = static_cast<char>(wrong >> 8);
+  datagram[7] = static_cast<char>(wrong);
+  return datagram;
+}
+
+class LogLines : public PlixLoggerDelegate {
+ public:
+  void logFromFunction(const char*, const std::string& message) override {
+    lines.push_back(message);
+  }
+  bool has(const std::string& prefix) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(prefix); });
+  }
+  std::vector<std::string> lines;
+};
+
+// One failed read must not leave the scan deaf: answers that come later still arrive.
+TEST(SSDPScannerNamespaceTest, AnswersStillArriveAfterAFailedRead) {
+  KB_REQUIRE_ROOT_FOR_NAMESPACES();
+  fixtures::ScopedNetworkNamespace ns(platform::format("kb-ssdp-rx-%d", ::getpid()));
+  ASSERT_TRUE(ns.entered());
+  ASSERT_TRUE(ns.run("ip -n %@ link set lo up"));
+  LoopbackUdp searches;
+  ASSERT_TRUE(searches.joinOnLoopback("239.255.255.250", 1900));
+  const auto log = std::make_shared<LogLines>();
+  PlixLogger::sharedInstance().setDelegate(log);
+
+  const auto scanner = SSDPScanner::create("st", 1.0, 1.0, {"239.255.255.250", 1900, "127.0.0.1"});
+  const auto delegate = std::make_shared<CollectingDelegate>();
+  scanner->setDelegate(delegate);
+  scanner->startScan();
+  std::optional<std::uint16_t> scannerPort;
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(
+      [&] { return (scannerPort = searches.senderPort()).has_value(); }, 5));
+
+  LoopbackUdp raw(SOCK_RAW, IPPROTO_UDP);
+  ASSERT_TRUE(raw.sendTo(0, corruptUdpDatagram(*scannerPort)));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return log->has("socket read error"); }, 5));
+
+  LoopbackUdp device;
+  ASSERT_TRUE(device.sendTo(
+      *scannerPort, "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=60\r\nUSN: uuid:later::x\r\n\r\n"));
+  EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !delegate->usns.empty(); }, 5));
+  EXPECT_EQ(delegate->usns, std::vector<std::string>{"uuid:later"});
+  scanner->stopScan();
+  PlixLogger::sharedInstance().setDelegate(nullptr);
 }
 
 }  // namespace

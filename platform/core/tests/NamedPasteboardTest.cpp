@@ -60,4 +60,32 @@ TEST_F(NamedPasteboardTest, DoesNotFollowSymbolicLinks) {
   EXPECT_FALSE(std::filesystem::exists(root + "/target"));
 }
 
+TEST_F(NamedPasteboardTest, CountsEveryChangeByAnyHolderAcrossRemoval) {
+  const auto first = NamedPasteboard::withName("com.example.prefs", true, directory);
+  const auto second = NamedPasteboard::withName("com.example.prefs", false, directory);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->changeCount(), 0);
+  ASSERT_TRUE(first->setString(std::string("bin\0ary", 6)));
+  EXPECT_EQ(second->changeCount(), 1);
+  EXPECT_EQ(second->string(), std::string("bin\0ary", 6));
+  ASSERT_TRUE(second->setString("other"));
+  EXPECT_EQ(first->changeCount(), 2);
+
+  ASSERT_TRUE(first->remove());
+  EXPECT_EQ(second->changeCount(), 3);
+  EXPECT_EQ(second->string(), std::nullopt);
+  EXPECT_EQ(NamedPasteboard::withName("com.example.prefs", false, directory), nullptr);
+  const auto again = NamedPasteboard::withName("com.example.prefs", true, directory);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->changeCount(), 3) << "a re-created slot does not start again at a seen count";
+  ASSERT_TRUE(again->setString("new"));
+  EXPECT_EQ(first->changeCount(), 4);
+
+  const std::string counter = "com.example.prefs..changes";
+  EXPECT_FALSE(NamedPasteboard::isValidName(counter));
+  struct stat info {};
+  ASSERT_EQ(::stat((directory + "/" + counter).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 }  // namespace

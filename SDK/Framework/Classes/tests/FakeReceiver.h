@@ -14,6 +14,7 @@
 #include "SDK/Framework/Classes/PLXReceiverControlChannel.h"
 #include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "device_auth.pb.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/security/Digest.h"
 #include "platform/security/TlsIdentity.h"
@@ -54,6 +55,7 @@ class FakeReceiver {
         platform::TlsIdentity::fromPemFiles(pki.selfSignedKey(), pki.selfSignedPem());
     server_.delegate->onAccept = [this, settings](const SocketPtr& connection) {
       ++accepted;
+      acceptTimes.push_back(platform::Clock::shared()->now());
       if (refuseConnections) return connection->disconnect();
       this->connection = connection;
       connection->startTLS(settings);
@@ -97,10 +99,19 @@ class FakeReceiver {
   float volume = 0.5f;
   bool genuine = true;
   bool refuseConnections = false;
+  // Stalls device authentication: challenges are counted and never answered.
+  bool answersChallenge = true;
+  // Sends a receiver status ahead of its answer to the challenge.
+  bool sendsStatusBeforeAuthentication = false;
+  // Drops every connection as soon as the sender connects to the platform receiver.
+  bool dropsOnceConnected = false;
   // Texts as "destination namespace payload"; "CONNECT"/"CLOSE" as "<type> destination".
   Strings received;
   std::vector<std::string> sourceIDs;
   int accepted = 0;
+  // The clock's time of each accepted connection.
+  std::vector<double> acceptTimes;
+  int challenges = 0;
   SocketPtr connection;
 
  private:
@@ -123,11 +134,18 @@ class FakeReceiver {
   void handle(const plxpb::PLXPBPlixMessage& message) {
     sourceIDs.push_back(message.sourceid());
     const auto& ns = message.namespace_p();
-    if (ns == PLXDeviceAuthChannel::kNamespace) return answerChallenge();
+    if (ns == PLXDeviceAuthChannel::kNamespace) {
+      ++challenges;
+      if (sendsStatusBeforeAuthentication) broadcastStatus();
+      if (answersChallenge) answerChallenge();
+      return;
+    }
     const auto json = platform::parseJson(message.payloadutf8());
     const auto type = json && json->contains("type") ? (*json)["type"].get<std::string>() : "";
     if (ns == PLXConnectionControlChannel::kNamespace) {
       received.push_back(type + " " + message.destinationid());
+      if (dropsOnceConnected && type == "CONNECT" && message.destinationid() == "receiver-0")
+        drop();
     } else if (ns == PLXHeartbeatChannel::kNamespace) {
       received.push_back(type);
     } else if (ns == PLXReceiverControlChannel::kNamespace && json) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "tests/fixtures/TcpTestPeer.h"
 
 namespace {
 
@@ -136,12 +138,16 @@ TEST(PLXDeviceFilterStatusTextTest, UsesTheApplicationUnlessOnlyTheIdleScreenRun
 
 TEST_F(PLXDeviceFilterTest, AvailableApplicationsDecideByTheAnswer) {
   const auto criteria = PLXFilterCriteria::criteriaForAvailableApplicationsWithIDs({"A1", "B2"});
-  // Nothing needs to run; every available key of the answer counts.
+  // Nothing needs to run; only the ids asked for count.
   peer.availability = {{"A1", "APP_UNAVAILABLE"}, {"B2", "APP_AVAILABLE"}, {"C3", "APP_AVAILABLE"}};
-  EXPECT_EQ(check(criteria), "accepted B2,C3 changed");
+  EXPECT_EQ(check(criteria), "accepted B2 changed");
   EXPECT_TRUE(peerSawPrefix("GET_APP_AVAILABILITY"));
 
   peer.availability = {{"A1", "APP_UNAVAILABLE"}, {"B2", "APP_UNAVAILABLE"}};
+  EXPECT_EQ(check(criteria), "rejected nil");
+
+  // A device that answers for an application it was not asked about does not pass.
+  peer.availability = {{"A1", "APP_UNAVAILABLE"}, {"Z9", "APP_AVAILABLE"}};
   EXPECT_EQ(check(criteria), "rejected nil");
 }
 
@@ -161,6 +167,28 @@ TEST_F(PLXDeviceFilterTest, UnansweredAvailabilityRequestFailsTheCheck) {
 TEST_F(PLXDeviceFilterTest, RefusedConnectionFailsTheCheck) {
   peer.refuseConnections = true;
   EXPECT_EQ(check(std::nullopt).substr(0, 6), "failed");
+}
+
+// A host that stalls before the device proved itself still ends the check, so the scanner gets
+// its filter back.
+TEST_F(PLXDeviceFilterTest, StalledDevicesFailTheCheck) {
+  kbtest::TcpTestPeer silent;
+  const auto silentDevice = std::make_shared<PLXDevice>("127.0.0.1", silent.listen());
+  filter->filterDevice(silentDevice);
+  ASSERT_TRUE(waitFor([&] { return log->containsLineStartingWith("socketDidConnect;"); }));
+  platform::RunLoop::main().runFor(PLXPlixSocket::kHandshakeTimeout + 0.1);
+  ASSERT_TRUE(waitFor([&] { return !delegate->events.empty(); }));
+  EXPECT_EQ(delegate->events, Strings{"failed " + std::to_string(PLXError::kNetwork)});
+  EXPECT_FALSE(filter->active());
+
+  delegate->events.clear();
+  peer.answersChallenge = false;
+  filter->filterDevice(device);
+  ASSERT_TRUE(waitFor([&] { return peer.challenges == 1; }));
+  platform::RunLoop::main().runFor(PLXDeviceManager::kDeviceAuthenticationTimeout + 0.1);
+  ASSERT_TRUE(waitFor([&] { return !delegate->events.empty(); }));
+  EXPECT_EQ(delegate->events, Strings{"failed " + std::to_string(PLXError::kDeviceAuthentication)});
+  EXPECT_FALSE(filter->active());
 }
 
 TEST_F(PLXDeviceFilterTest, StopEndsTheCheckWithoutAReport) {

@@ -9,6 +9,7 @@
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
+#include "tests/fixtures/TcpTestPeer.h"
 
 namespace {
 
@@ -196,6 +197,34 @@ TEST_F(PLXDeviceManagerTest, FailuresBeforeConnectedEndTheAttempt) {
   }
 }
 
+// Neither a listener that never speaks TLS nor a TLS peer that never answers the challenge
+// keeps the manager connecting.
+TEST_F(PLXDeviceManagerTest, StalledHandshakeOrAuthenticationEndsTheAttempt) {
+  kbtest::TcpTestPeer silent;
+  const auto silentDevice = std::make_shared<PLXDevice>("127.0.0.1", silent.listen());
+  const auto stalled = PLXDeviceManager::create(silentDevice, "com.example");
+  stalled->setDelegate(delegate);
+  stalled->connect();
+  ASSERT_TRUE(waitFor([&] { return log->containsLineStartingWith("socketDidConnect;"); }));
+  platform::RunLoop::main().runFor(PLXPlixSocket::kHandshakeTimeout - 0.1);
+  EXPECT_TRUE(delegate->events.empty());
+  platform::RunLoop::main().runFor(0.2);
+  EXPECT_EQ(delegate->take(), Strings{"failed 1"});
+  EXPECT_EQ(stalled->connectionState(), PLXDeviceManager::kDisconnected);
+
+  peer.answersChallenge = false;
+  manager->connect();
+  ASSERT_TRUE(waitFor([&] { return peer.challenges == 1; }));
+  platform::RunLoop::main().runFor(PLXDeviceManager::kDeviceAuthenticationTimeout - 0.1);
+  EXPECT_TRUE(delegate->events.empty());
+  EXPECT_TRUE(manager->isConnecting());
+  platform::RunLoop::main().runFor(0.2);
+  ASSERT_TRUE(waitForEvent("disconnected 3"));
+  EXPECT_EQ(delegate->events, Strings{"disconnected 3"});
+  EXPECT_EQ(manager->connectionState(), PLXDeviceManager::kDisconnected);
+  EXPECT_FALSE(peer.saw("CONNECT receiver-0"));
+}
+
 TEST_F(PLXDeviceManagerTest, RoutesMessagesByNamespaceToConnectedChannelsOnly) {
   peer.running = FakeReceiver::App{};
   connectAndSettle();
@@ -293,6 +322,10 @@ TEST_F(PLXDeviceManagerTest, PeerDropReconnectsAndRejoinsTheApp) {
   peer.received.clear();
 
   peer.drop();
+  ASSERT_TRUE(waitForEvent("suspended 2"));
+  // The connection had only just been made: the attempt waits for its spacing.
+  EXPECT_FALSE(manager->isConnecting());
+  platform::RunLoop::main().runFor(PLXDeviceManager::kMinimumAttemptSpacing);
   ASSERT_TRUE(waitForEvent("resumed rejoined"));
   ASSERT_TRUE(waitForPeer("CONNECT T1"));
   EXPECT_EQ(delegate->events, (Strings{"suspended 2", "resumed rejoined"}));
@@ -313,6 +346,8 @@ TEST_F(PLXDeviceManagerTest, PeerDropWithoutReconnectWindowDisconnects) {
 
 TEST_F(PLXDeviceManagerTest, ReconnectAttemptsAreSpacedAndEndWithTheWindow) {
   connectAndSettle();
+  // Up for a while: the first attempt goes out at once.
+  platform::RunLoop::main().runFor(4);
   peer.refuseConnections = true;
   peer.drop();
   ASSERT_TRUE(waitForEvent("suspended 2"));
@@ -325,6 +360,52 @@ TEST_F(PLXDeviceManagerTest, ReconnectAttemptsAreSpacedAndEndWithTheWindow) {
   EXPECT_EQ(peer.accepted, 1 + 4);
   EXPECT_FALSE(manager->isReconnecting());
   EXPECT_EQ(manager->connectionState(), PLXDeviceManager::kDisconnected);
+}
+
+// A device that authenticates and drops every connection at once is reconnected no faster
+// than one attempt every 3 seconds, the first attempt of each reconnect included.
+TEST_F(PLXDeviceManagerTest, DeviceThatDropsEveryConnectionIsNotReconnectedAtFullSpeed) {
+  connectAndSettle();
+  peer.dropsOnceConnected = true;
+  platform::RunLoop::main().runFor(0.1);
+  peer.drop();
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    ASSERT_TRUE(waitForEvent("suspended 2"));
+    delegate->take();
+    const auto accepted = peer.accepted;
+    // The last attempt started 0.1 s ago: nothing for another 2.8 s...
+    EXPECT_FALSE(manager->isConnecting());
+    platform::RunLoop::main().runFor(PLXDeviceManager::kMinimumAttemptSpacing - 0.2);
+    EXPECT_FALSE(manager->isConnecting());
+    EXPECT_EQ(peer.accepted, accepted);
+    // ...then the next attempt, which authenticates and is dropped again.
+    platform::RunLoop::main().runFor(0.2);
+    ASSERT_TRUE(waitFor([&] { return peer.accepted == accepted + 1; }));
+  }
+
+  // Disconnecting while the next attempt waits ends the reconnect.
+  ASSERT_TRUE(waitForEvent("suspended 2"));
+  delegate->take();
+  const auto accepted = peer.accepted;
+  manager->disconnect();
+  EXPECT_EQ(delegate->take(), Strings{"disconnected 1"});
+  EXPECT_FALSE(manager->isReconnecting());
+  platform::RunLoop::main().runFor(10);
+  EXPECT_EQ(peer.accepted, accepted);
+}
+
+// Until the device has proved itself, nothing it sends reaches the receiver channel.
+TEST_F(PLXDeviceManagerTest, StatusBeforeTheAuthenticationAnswerIsNotDelivered) {
+  peer.sendsStatusBeforeAuthentication = true;
+  peer.volume = 0.75f;
+  manager->connect();
+  ASSERT_TRUE(waitForEvent("updated"));
+  EXPECT_EQ(delegate->take(), (Strings{"connected", "metadata nil", "text nil",
+                                       "volume 0.75 unmuted", "input 1", "standby 0", "updated"}));
+  EXPECT_TRUE(log->contains("No connected channel is currently attached for namespace " +
+                            std::string(PLXReceiverControlChannel::kNamespace) +
+                            "; ignoring message."));
 }
 
 TEST_F(PLXDeviceManagerTest, SilentReceiverTimesOutTheHeartbeat) {
@@ -345,6 +426,7 @@ TEST_F(PLXDeviceManagerTest, BackgroundSuspendsAndForegroundRejoins) {
   EXPECT_TRUE(manager->isPaused());
   EXPECT_FALSE(peer.saw("CLOSE T1"));
   center.post(platform::kApplicationWillEnterForegroundNotification);
+  platform::RunLoop::main().runFor(PLXDeviceManager::kMinimumAttemptSpacing);
   ASSERT_TRUE(waitForEvent("resumed rejoined"));
   EXPECT_EQ(delegate->events, (Strings{"suspended 1", "resumed rejoined"}));
   EXPECT_FALSE(manager->isPaused());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SDK/Framework/Classes/PLXDeviceManager.h"
+#include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -255,6 +257,62 @@ TEST_F(PLXDeviceScannerTest, TxtRecordsFromOutsideAreReadSafely) {
   }
 }
 
+// The "ic" value comes from any host on the network: only a plain path on the device itself
+// makes an icon URL.
+TEST_F(PLXDeviceScannerTest, IconPathStaysOnTheDevice) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"/setup/icon.png", "http://192.0.2.20:8009/setup/icon.png"},
+      {"//other/icon.png", "http://192.0.2.20:8009//other/icon.png"},
+      {"@evil.example/x.png", std::nullopt},
+      {"/x@evil.example/x.png", std::nullopt},
+      {"icon.png", std::nullopt},
+      {"", std::nullopt},
+      {"/a\\b.png", std::nullopt},
+      {"/a b.png", std::nullopt},
+      {"/a\tb.png", std::nullopt},
+      {"/a\x7f.png", std::nullopt},
+      {std::string("/a\0b", 4), std::nullopt},
+  };
+  startWithFilteringDisabled();
+  for (const auto& [path, url] : cases) {
+    SCOPED_TRACE(path);
+    listener->last = nullptr;
+    auto r = record("x");
+    r.txtRecord["ic"] = Bytes(path.begin(), path.end());
+    network.announce(r);
+    ASSERT_NE(listener->last, nullptr);
+    const auto& icons = listener->last->icons();
+    if (url) {
+      ASSERT_TRUE(icons && icons->size() == 1);
+      EXPECT_EQ(icons->front().URL().absoluteString(), *url);
+    } else {
+      EXPECT_FALSE(icons && !icons->empty());
+    }
+    scanner->stopScan();
+    scanner->startScan();
+  }
+}
+
+// A stopped service is gone: listeners hear it offline, and a later return is news again.
+TEST_F(PLXDeviceScannerTest, StoppedServiceIsReportedOfflineBeforeItIsForgotten) {
+  startWithFilteringDisabled();
+  network.announce(record("abc"));
+  network.delegate().serviceDidStop(record("abc"));
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"online abc", "offline abc"}));
+  EXPECT_FALSE(scanner->hasDiscoveredDevices());
+  EXPECT_TRUE(scanner->devices().empty());
+  network.announce(record("abc"));
+  EXPECT_EQ(listener->events,
+            (std::vector<std::string>{"online abc", "offline abc", "online abc"}));
+  EXPECT_TRUE(scanner->hasDiscoveredDevices());
+
+  // One that was never reported is forgotten without a word.
+  scanner->setFilteringDisabled(false);
+  network.announce(record("new", "192.0.2.21"));
+  network.delegate().serviceDidStop(record("new", "192.0.2.21"));
+  EXPECT_EQ(listener->events.size(), 3u);
+}
+
 TEST_F(PLXDeviceScannerTest, RemovedServiceStopsResolvingAndDeviceAgesOut) {
   startWithFilteringDisabled();
   const auto pending = record("p");
@@ -406,6 +464,35 @@ TEST_F(PLXDeviceScannerTest, ListenersAreHeldWeaklyAndCopiedBeforeReports) {
   network.announce(record("a"));
   network.announce(record("b", "192.0.2.50"));
   EXPECT_EQ(listener->events, std::vector<std::string>{"online a"});
+}
+
+// Four hosts that advertise the service and never answer the challenge occupy every filter of
+// the pool; their checks end by the authentication time-out and the waiting device is checked.
+TEST_F(PLXDeviceScannerTest, StalledDevicesDoNotHoldTheFilterPool) {
+  std::vector<std::unique_ptr<receivertest::FakeReceiver>> stalled;
+  for (int i = 0; i < PLXDeviceScanner::kFilterPoolSize; ++i) {
+    stalled.push_back(std::make_unique<receivertest::FakeReceiver>());
+    stalled.back()->answersChallenge = false;
+  }
+  receivertest::FakeReceiver genuine;
+  const auto realScanner = PLXDeviceScanner::create(
+      {nullptr, network.factory(), PLXNetworkReachability::create(wifi, routing), &center});
+  realScanner->addListener(listener);
+  realScanner->startScan();
+  for (std::size_t i = 0; i < stalled.size(); ++i)
+    network.announce(record("stalled" + std::to_string(i), "127.0.0.1", stalled[i]->port()));
+  network.announce(record("genuine", "127.0.0.1", genuine.port()));
+
+  const auto allChallenged = [&] {
+    return std::all_of(stalled.begin(), stalled.end(),
+                       [](const auto& host) { return host->challenges == 1; });
+  };
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(allChallenged, 10));
+  EXPECT_EQ(genuine.accepted, 0);
+  platform::RunLoop::main().runFor(PLXDeviceManager::kDeviceAuthenticationTimeout + 0.1);
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !listener->events.empty(); }, 10));
+  EXPECT_EQ(listener->events, std::vector<std::string>{"online genuine"});
+  realScanner->stopScan();
 }
 
 }  // namespace

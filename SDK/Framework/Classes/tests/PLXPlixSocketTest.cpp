@@ -4,6 +4,8 @@
 
 #include "SDK/Framework/Classes/PLXDeviceAuthChannel.h"
 #include "SDK/Framework/Classes/PLXError.h"
+#include "SDK/Framework/Classes/PLXLogger.h"
+#include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "device_auth.pb.h"
 #include "platform/core/Clock.h"
@@ -212,6 +214,27 @@ TEST_F(PLXPlixSocketTest, ConnectTimeoutIsAtLeastOneSecond) {
   EXPECT_TRUE(recorder->events.empty());
   platform::RunLoop::main().runFor(0.2);
   EXPECT_EQ(recorder->events, std::vector<std::string>{"failed 2"});
+}
+
+// A listener that takes the TCP connection and never speaks TLS: the handshake has its own
+// time-out once TCP is up.
+TEST_F(PLXPlixSocketTest, SilentPeerTimesOutTheHandshake) {
+  platform::ScopedManualClock clock;
+  const auto log = std::make_shared<RecordingLogger>();
+  PLXLogger::sharedInstance().setDelegate(log);
+  kbtest::TcpTestPeer silent;
+  const auto port = silent.listen();
+  socket->setDelegate(recorder);
+  ASSERT_TRUE(socket->connectToHost("127.0.0.1", port));
+  ASSERT_TRUE(
+      recorder->waitFor([&] { return log->containsLineStartingWith("socketDidConnect;"); }));
+  platform::RunLoop::main().runFor(PLXPlixSocket::kHandshakeTimeout - 0.1);
+  EXPECT_TRUE(recorder->events.empty());
+  EXPECT_TRUE(socket->connectionPending());
+  platform::RunLoop::main().runFor(0.2);
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"failed 1"});
+  EXPECT_EQ(socket->state(), PLXPlixSocket::State::kIdle);
+  PLXLogger::sharedInstance().setDelegate(nullptr);
 }
 
 // The channel's handler and delegate in the loopback test: frames what the channel sends

@@ -15,5 +15,9 @@ class RecordingLogger : public PLXLoggerDelegate {
   bool contains(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
+  bool containsLineStartingWith(const std::string& prefix) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(prefix); });
+  }
   std::vector<std::string> lines;
 };

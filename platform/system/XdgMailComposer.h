@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/system/MailComposer.h"
+
+namespace platform {
+
+// Composes through the desktop's "xdg-email" command found on PATH, run directly with the
+// message as separate arguments (never through a shell). Attachments are written, readable by
+// this user only, into a fresh folder of the attachment directory, where the mail program
+// reads them later; folders older than a day are removed at the next message.
+class XdgMailComposer final : public MailComposer {
+ public:
+  // "$XDG_CACHE_HOME/kestrelbox/mail", else under "$HOME/.cache"; empty when neither is set.
+  static std::string defaultAttachmentDirectory();
+
+  explicit XdgMailComposer(std::string attachmentDirectory = defaultAttachmentDirectory());
+
+  bool canSendMail() override;
+  void compose(const MailMessage& message, Completion completion) override;
+
+ private:
+  // The command's arguments after its name; empty when the attachments can't be written.
+  std::optional<std::vector<std::string>> arguments(const MailMessage& message);
+
+  std::string attachmentDirectory_;
+};
+
+}  // namespace platform
