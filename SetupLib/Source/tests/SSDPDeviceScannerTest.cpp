@@ -66,6 +66,23 @@ TEST(GetDeviceDescriptorRequestTest, OnlyAnXmlBodyThatParsesIsADescription) {
   EXPECT_EQ(sent.header("User-Agent"), "Kestrelbox/1.0");
 }
 
+TEST(GetDeviceDescriptorRequestTest, ADescriptionIsReadOnlyFromTheHostItWasAskedOf) {
+  FakeDialDevice device;
+  FakeDialDevice elsewhere("evil-id", "Evil");
+  device.server().route("GET", FakeDialDevice::kDescriptionPath,
+                        Reply::redirect(302, elsewhere.location()));
+  const auto found = std::make_shared<SSDPDevice>(device.address(), 8009);
+  const auto request = std::make_shared<GetDeviceDescriptorRequest>(
+      "Kestrelbox/1.0", *platform::Url::parse(device.location()), found);
+  const auto recorder = std::make_shared<RequestRecorder>();
+  request->setDelegate(recorder);
+  request->execute();
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !recorder->events.empty(); }, 10));
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 2"});
+  EXPECT_EQ(found->friendlyName(), std::nullopt);
+  EXPECT_EQ(elsewhere.server().requestCount(), 0u);
+}
+
 TEST(SSDPDeviceRecordTest, ExpiresStrictlyAfterTenSeconds) {
   SSDPDeviceRecord record("id", std::make_shared<SSDPDevice>("10.0.0.1", 8009), 100.0);
   EXPECT_FALSE(record.isExpiredAt(110.0));
