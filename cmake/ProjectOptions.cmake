@@ -16,6 +16,17 @@ if(KB_SANITIZE)
   target_link_options(kb_options INTERFACE ${kb_san})
 endif()
 
+# kb_add_subdirectories(dir ...): adds each directory (relative to the current one); one without
+# a CMakeLists.txt stops the configuration.
+function(kb_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "Library directory ${dir} (named in ${CMAKE_CURRENT_LIST_FILE}) has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
 # kb_add_library(name SOURCES ... DEPS ...): one static library per library directory.
 function(kb_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
