@@ -4,8 +4,14 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+option(KB_WERROR "Treat warnings as errors" OFF)
+
 add_library(kb_options INTERFACE)
-target_compile_options(kb_options INTERFACE -Wall -Wextra)
+# A subclass method that hides an overload of its base class's virtual is a warning too.
+target_compile_options(kb_options INTERFACE -Wall -Wextra -Woverloaded-virtual)
+if(KB_WERROR)
+  target_compile_options(kb_options INTERFACE -Werror)
+endif()
 target_include_directories(kb_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 # Absolute paths are compiled only into the files that need them, so that a clone in another
 # folder still hits the compiler cache everywhere else.

@@ -149,9 +149,11 @@ TEST_F(NetworkRequestTest, ReplyCapKeepsExactlyTheCapAndFailsWithTheTooLargeCaus
 TEST_F(NetworkRequestTest, TheTruncatedBufferHoldsExactlyTheCap) {
   // Sees the exchange's buffer at the moment it fails.
   struct Listener : SimpleHTTPRequestDelegate {
-    void httpRequest(SimpleHTTPRequest&, int, const platform::Url&, const platform::HttpHeaders&,
-                     const std::optional<MimeData>&) override {}
-    void httpRequest(SimpleHTTPRequest& exchange, const platform::Error& e) override {
+    void httpRequestDidCompleteWithStatusCode(SimpleHTTPRequest&, int, const platform::Url&,
+                                              const platform::HttpHeaders&,
+                                              const std::optional<MimeData>&) override {}
+    void httpRequestDidFailWithError(SimpleHTTPRequest& exchange,
+                                     const platform::Error& e) override {
       kept = exchange.responseData()->size();
       error = e;
     }

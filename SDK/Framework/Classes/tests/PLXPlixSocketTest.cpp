@@ -221,14 +221,15 @@ class AuthHarness : public PLXPlixChannelHandler, public PLXDeviceAuthChannelDel
   explicit AuthHarness(std::shared_ptr<PLXPlixSocket> socket) : socket_(std::move(socket)) {}
 
   bool sendTextMessage(const std::string&, const std::string&) override { return false; }
-  bool sendTextMessage(const std::string&, const std::string&, const std::string&) override {
+  bool sendTextMessageToDestinationID(const std::string&, const std::string&,
+                                      const std::string&) override {
     return false;
   }
   bool sendBinaryMessage(std::span<const std::uint8_t>, const std::string&) override {
     return false;
   }
-  bool sendBinaryMessage(std::span<const std::uint8_t> bytes, const std::string& ns,
-                         const std::string& destination) override {
+  bool sendBinaryMessageToDestinationID(std::span<const std::uint8_t> bytes, const std::string& ns,
+                                        const std::string& destination) override {
     return socket_->sendMessage(
         bytesOf(binaryMessage("sender-0", destination, ns, textOf(bytes)).SerializeAsString()));
   }
