@@ -12,7 +12,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 using Reply = TestHttpServer::Reply;
 
@@ -56,7 +56,7 @@ class NetworkRequestTest : public FakeSetupDeviceTest {
 };
 
 TEST_F(NetworkRequestTest, GetGoesToTheDevicesSetupPathWithTheLibraryHeaders) {
-  ScopedLocaleEnvironment english(nullptr, nullptr, "en_US.UTF-8");
+  kbtest::ScopedLocaleEnvironment english(nullptr, nullptr, "en_US.UTF-8");
   server.route("GET", "/setup/scan_results", Reply::text(200, "[]", "application/json"));
   request->path = "scan_results";
   request->execute();
@@ -109,7 +109,7 @@ TEST_F(NetworkRequestTest, AcceptLanguageAsksForTraditionalChineseOnly) {
       {"en_US", std::nullopt}, {"zh_CN", std::nullopt},
   };
   for (const auto& c : cases) {
-    ScopedLocaleEnvironment environment(c.language, nullptr, nullptr);
+    kbtest::ScopedLocaleEnvironment environment(c.language, nullptr, nullptr);
     SimpleHTTPRequest exchange;
     request->addRequestHeaders(exchange);
     EXPECT_EQ(exchange.requestHeaders().value("Accept-Language"), c.header) << c.language;
@@ -220,7 +220,7 @@ TEST_F(NetworkRequestTest, ASilentDeviceTimesOutWithCode3OnTheRequestsTimeout) {
 }
 
 TEST_F(NetworkRequestTest, AConnectionFailureIsCode2WithTheCause) {
-  fixtures::TestHttpServer other;  // nothing listens on the set-up port of its address
+  kbtest::TestHttpServer other;  // nothing listens on the set-up port of its address
   device->setIPAddress(other.address() == server.address() ? "127.0.0.2" : other.address());
   request->execute();
   ASSERT_TRUE(runUntilEvents());

@@ -15,11 +15,11 @@
 
 namespace {
 
-using fixtures::FakeDialDevice;
-using Reply = fixtures::TestHttpServer::Reply;
+using kbtest::FakeDialDevice;
+using Reply = kbtest::TestHttpServer::Reply;
 
 TEST(GetDeviceDescriptorRequestTest, OnlyAnXmlBodyThatParsesIsADescription) {
-  fixtures::TestHttpServer server;
+  kbtest::TestHttpServer server;
   const std::string good = FakeDialDevice::descriptionXml("id-1", "Den");
   const std::string oversized = "<root><device><friendlyName>Big</friendlyName></device>" +
                                 std::string(17000, ' ') + "</root>";

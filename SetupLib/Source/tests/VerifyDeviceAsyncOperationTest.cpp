@@ -11,8 +11,8 @@
 
 namespace {
 
-using fixtures::TestDeviceChain;
-using fixtures::TestHttpServer;
+using kbtest::TestDeviceChain;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 
 class VerifyDeviceAsyncOperationTest : public FakeSetupDeviceTest {

@@ -4,11 +4,11 @@
 
 #include "SDK/Framework/Classes/PLXDeviceAuthChannel.h"
 #include "SDK/Framework/Classes/PLXError.h"
-#include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "device_auth.pb.h"
 #include "platform/core/Clock.h"
 #include "platform/security/Digest.h"
 #include "platform/security/TlsIdentity.h"
+#include "tests/fixtures/RecordingSocketDelegate.h"
 #include "tests/fixtures/TcpTestPeer.h"
 #include "tests/fixtures/TestCertificates.h"
 #include "tests/fixtures/TestDeviceChain.h"
@@ -17,7 +17,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using sockettest::SocketPtr;
+using kbtest::SocketPtr;
 
 std::string frame(const std::string& body) {
   const auto n = static_cast<std::uint32_t>(body.size());
@@ -91,7 +91,7 @@ class TlsPeer {
     return server.delegate->find("read", before)->data;
   }
 
-  sockettest::Client server;
+  kbtest::SocketClient server;
   SocketPtr connection;
 };
 
@@ -292,8 +292,8 @@ class DeviceAuthOverTlsTest : public PLXPlixSocketTest {
 
     plxpb::PLXPBDeviceAuthMessage answer;
     auto& response = *answer.mutable_response();
-    response.set_clientauthcertificate(textOf(fixtures::TestDeviceChain::certificateDer("device")));
-    response.set_signature(textOf(fixtures::TestDeviceChain::signSha1Digest(
+    response.set_clientauthcertificate(textOf(kbtest::TestDeviceChain::certificateDer("device")));
+    response.set_signature(textOf(kbtest::TestDeviceChain::signSha1Digest(
         "device", platform::Digest::sha1(signedCertificateDer))));
     peer.write(
         frame(AuthHarness::binaryMessage("receiver-0", "sender-0", PLXDeviceAuthChannel::kNamespace,
