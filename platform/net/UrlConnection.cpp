@@ -8,10 +8,10 @@
 #include <deque>
 #include <variant>
 
+#include "internal/CurlMulti.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Text.h"
-#include "platform/net/CurlMulti.h"
 #include "platform/net/UrlError.h"
 #include "platform/security/ServerTrustCheck.h"
 

@@ -3,7 +3,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
-#include "platform/security/SecurityNative.h"
+#include "internal/SecurityNative.h"
 
 namespace platform {
 namespace {
