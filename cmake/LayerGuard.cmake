@@ -45,7 +45,7 @@ function(kb_guard_third_party package)
       foreach(header IN LISTS headers)
         set(found TRUE)
         kb_write_guard(${guard}/${header}
-          "<${header}> belongs to ${package}, which only the platform libraries that link it use: go through their types")
+          "<${header}> belongs to ${package}: only a target that links ${package} itself includes it; use the platform's types")
       endforeach()
     endforeach()
   endforeach()
