@@ -116,12 +116,12 @@ int main(int argc, char** argv) {
     std::printf("discovery_bench creates a network namespace and must run as root; skipped\n");
     return 0;
   }
-  fixtures::ScopedNetworkNamespace ns(platform::format("kb-discobench-%d", ::getpid()));
+  kbtest::ScopedNetworkNamespace ns(platform::format("kb-discobench-%d", ::getpid()));
   if (!ns.entered() || !ns.run("ip -n %@ link set lo up")) {
     std::fprintf(stderr, "cannot set up the network namespace\n");
     return 1;
   }
-  fixtures::FakeDialDevice fake("bench-device", "Bench Box");
+  kbtest::FakeDialDevice fake("bench-device", "Bench Box");
   fake.startAnswering(kGroup, kPort, kInterface);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -18,14 +18,14 @@ constexpr int kHosts = 10;
 constexpr int kFetchesPerHost = 100;
 constexpr size_t kBodySize = 256;
 
-std::vector<std::unique_ptr<fixtures::TestHttpServer>>& servers() {
+std::vector<std::unique_ptr<kbtest::TestHttpServer>>& servers() {
   static auto instances = [] {
-    std::vector<std::unique_ptr<fixtures::TestHttpServer>> made;
+    std::vector<std::unique_ptr<kbtest::TestHttpServer>> made;
     for (int host = 1; host <= kHosts; ++host) {
-      made.push_back(std::make_unique<fixtures::TestHttpServer>(
-          fixtures::TestHttpServer::Transport::kPlain, "127.0.0." + std::to_string(host)));
+      made.push_back(std::make_unique<kbtest::TestHttpServer>(
+          kbtest::TestHttpServer::Transport::kPlain, "127.0.0." + std::to_string(host)));
       made.back()->route("GET", "/small",
-                         fixtures::TestHttpServer::Reply::text(200, std::string(kBodySize, 's')));
+                         kbtest::TestHttpServer::Reply::text(200, std::string(kBodySize, 's')));
     }
     return made;
   }();

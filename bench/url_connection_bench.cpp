@@ -11,11 +11,10 @@ namespace {
 
 constexpr int kRequests = 1000;
 
-fixtures::TestHttpServer& server() {
-  static fixtures::TestHttpServer instance;
+kbtest::TestHttpServer& server() {
+  static kbtest::TestHttpServer instance;
   static const bool routed = [] {
-    instance.route("GET", "/kib",
-                   fixtures::TestHttpServer::Reply::text(200, std::string(1024, 'k')));
+    instance.route("GET", "/kib", kbtest::TestHttpServer::Reply::text(200, std::string(1024, 'k')));
     return true;
   }();
   (void)routed;

@@ -4,11 +4,19 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+option(KB_WERROR "Treat warnings as errors" OFF)
+
 add_library(kb_options INTERFACE)
-target_compile_options(kb_options INTERFACE -Wall -Wextra)
+# A subclass method that hides an overload of its base class's virtual is a warning too.
+target_compile_options(kb_options INTERFACE -Wall -Wextra -Woverloaded-virtual)
+if(KB_WERROR)
+  target_compile_options(kb_options INTERFACE -Werror)
+endif()
 target_include_directories(kb_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 # Absolute paths are compiled only into the files that need them, so that a clone in another
 # folder still hits the compiler cache everywhere else.
+
+include(${CMAKE_CURRENT_LIST_DIR}/LayerGuard.cmake)
 
 if(KB_SANITIZE)
   set(kb_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -16,11 +24,24 @@ if(KB_SANITIZE)
   target_link_options(kb_options INTERFACE ${kb_san})
 endif()
 
-# kb_add_library(name SOURCES ... DEPS ...): one static library per library directory.
+# kb_add_subdirectories(dir ...): adds each directory (relative to the current one); one without
+# a CMakeLists.txt stops the configuration.
+function(kb_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "Library directory ${dir} (named in ${CMAKE_CURRENT_LIST_FILE}) has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
+# kb_add_library(name SOURCES ... DEPS ... PRIVATE_DEPS ...): one static library per library
+# directory. DEPS: what its headers use (the project's libraries); PRIVATE_DEPS: what only its
+# sources use (third-party libraries), which dependants neither see nor may include.
 function(kb_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_link_libraries(${name} PUBLIC kb_options ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC kb_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # kb_add_test(name SOURCES ... DEPS ...): a unit-test executable whose cases ctest runs one by
@@ -42,13 +63,15 @@ function(kb_add_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# kb_add_globbed_library(name DEPS ...): the library of the current directory, made of every
-# .cpp in it (an interface target while the directory has none yet).
+# kb_add_globbed_library(name DEPS ... PRIVATE_DEPS ...): the library of the current directory,
+# made of every .cpp in it (an interface target while the directory has none yet). Headers in its
+# internal/ folder are for its own sources only.
 function(kb_add_globbed_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  kb_guard_internal_headers()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
-    kb_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+    kb_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE kb_options ${ARG_DEPS})
@@ -58,11 +81,17 @@ function(kb_add_globbed_library name)
   endif()
 endfunction()
 
-# kb_add_globbed_test(name DEPS ...): one test executable of every .cpp in the current directory.
+# kb_add_globbed_test(name DEPS ...): one test executable of every .cpp in the current directory,
+# the tests/ folder of a library. The tests reach the library's internal headers as its sources
+# do ("internal/X.h").
 function(kb_add_globbed_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     kb_add_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+    get_filename_component(library_dir ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    if(TARGET ${name} AND EXISTS ${library_dir}/internal)
+      target_include_directories(${name} PRIVATE ${library_dir})
+    endif()
   endif()
 endfunction()

@@ -35,8 +35,8 @@ class VXTFetcherAuthorizationProtocol {
   virtual std::optional<std::string> userEmail() const = 0;
 
   // Optional: signs the request and calls the handler; not offered by default.
-  virtual bool authorizeRequest(const std::shared_ptr<platform::UrlRequest>& /*request*/,
-                                CompletionHandler /*handler*/) {
+  virtual bool authorizeRequestWithCompletionHandler(
+      const std::shared_ptr<platform::UrlRequest>& /*request*/, CompletionHandler /*handler*/) {
     return false;
   }
   // Optional: prepares a refresh of the credentials for the next authorization and answers

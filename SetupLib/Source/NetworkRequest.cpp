@@ -144,9 +144,10 @@ long NetworkRequest::processResponse(int statusCode, const platform::Url&,
 
 void NetworkRequest::didFailWithError(const platform::Error&) {}
 
-void NetworkRequest::httpRequest(SimpleHTTPRequest&, int statusCode, const platform::Url& finalURL,
-                                 const platform::HttpHeaders& headers,
-                                 const std::optional<MimeData>& data) {
+void NetworkRequest::httpRequestDidCompleteWithStatusCode(SimpleHTTPRequest&, int statusCode,
+                                                          const platform::Url& finalURL,
+                                                          const platform::HttpHeaders& headers,
+                                                          const std::optional<MimeData>& data) {
   const auto self = shared_from_this();  // the delegate may let go of this request
   const long length = data && data->data() ? long(data->data()->size()) : 0;
   PlixLogger::sharedInstance().logFromFunction(
@@ -163,7 +164,8 @@ void NetworkRequest::httpRequest(SimpleHTTPRequest&, int statusCode, const platf
   if (const auto delegate = delegate_.lock()) delegate->networkRequest(*this, error);
 }
 
-void NetworkRequest::httpRequest(SimpleHTTPRequest& request, const platform::Error& error) {
+void NetworkRequest::httpRequestDidFailWithError(SimpleHTTPRequest& request,
+                                                 const platform::Error& error) {
   const auto self = shared_from_this();
   PlixLogger::sharedInstance().logFromFunction(__func__, "httpRequest:%@didFailWithError:%@",
                                                request, error);

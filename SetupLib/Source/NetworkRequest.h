@@ -51,10 +51,12 @@ class NetworkRequest : public SimpleHTTPRequestDelegate,
   virtual std::string description() const;
 
   // SimpleHTTPRequestDelegate.
-  void httpRequest(SimpleHTTPRequest& request, int statusCode, const platform::Url& finalURL,
-                   const platform::HttpHeaders& headers,
-                   const std::optional<MimeData>& data) override;
-  void httpRequest(SimpleHTTPRequest& request, const platform::Error& error) override;
+  void httpRequestDidCompleteWithStatusCode(SimpleHTTPRequest& request, int statusCode,
+                                            const platform::Url& finalURL,
+                                            const platform::HttpHeaders& headers,
+                                            const std::optional<MimeData>& data) override;
+  void httpRequestDidFailWithError(SimpleHTTPRequest& request,
+                                   const platform::Error& error) override;
   // The platform request has no cellular switch to turn off, so this adds nothing yet.
   void configureURLRequest(platform::UrlRequest& urlRequest, SimpleHTTPRequest& request) override;
 

@@ -113,13 +113,16 @@ void SimpleHTTPRequest::didFinishLoading(platform::UrlConnection&) {
   const auto delegate = delegate_.lock();
   if (truncated_) {
     if (delegate)
-      delegate->httpRequest(*this, PlixSetupError(PlixSetupError::kHTTPResponseTooLarge));
+      delegate->httpRequestDidFailWithError(*this,
+                                            PlixSetupError(PlixSetupError::kHTTPResponseTooLarge));
     return;
   }
   std::optional<MimeData> body;
   if (responseData_)
     body = MimeData(responseData_, responseMimeType_.value_or("application/octet-stream"));
-  if (delegate) delegate->httpRequest(*this, status_, *finalUrl(), responseHeaders_, body);
+  if (delegate)
+    delegate->httpRequestDidCompleteWithStatusCode(*this, status_, *finalUrl(), responseHeaders_,
+                                                   body);
 }
 
 void SimpleHTTPRequest::didFailWithError(platform::UrlConnection&, const platform::Error& error) {
@@ -131,11 +134,11 @@ void SimpleHTTPRequest::abandon(const platform::Error& error) {
   const auto self = shared_from_this();  // the delegate may let go of this request
   if (connection_) connection_->cancel();
   connection_.reset();
-  if (const auto delegate = delegate_.lock()) delegate->httpRequest(*this, error);
+  if (const auto delegate = delegate_.lock()) delegate->httpRequestDidFailWithError(*this, error);
 }
 
 void SimpleHTTPRequest::fail(const platform::Error& error) {
   responseData_.reset();
   connection_.reset();
-  if (const auto delegate = delegate_.lock()) delegate->httpRequest(*this, error);
+  if (const auto delegate = delegate_.lock()) delegate->httpRequestDidFailWithError(*this, error);
 }

@@ -16,10 +16,12 @@ class SimpleHTTPRequestDelegate {
   virtual ~SimpleHTTPRequestDelegate() = default;
 
   // An HTTP reply arrived whole; data is the body with its MIME type.
-  virtual void httpRequest(SimpleHTTPRequest& request, int statusCode,
-                           const platform::Url& finalURL, const platform::HttpHeaders& headers,
-                           const std::optional<MimeData>& data) = 0;
-  virtual void httpRequest(SimpleHTTPRequest& request, const platform::Error& error) = 0;
+  virtual void httpRequestDidCompleteWithStatusCode(SimpleHTTPRequest& request, int statusCode,
+                                                    const platform::Url& finalURL,
+                                                    const platform::HttpHeaders& headers,
+                                                    const std::optional<MimeData>& data) = 0;
+  virtual void httpRequestDidFailWithError(SimpleHTTPRequest& request,
+                                           const platform::Error& error) = 0;
   // A last look at the platform request before it is sent; nothing by default.
   virtual void configureURLRequest(platform::UrlRequest& urlRequest, SimpleHTTPRequest& request);
 };

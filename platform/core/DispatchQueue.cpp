@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "internal/DispatchWorkerPool.h"
 #include "platform/core/Assert.h"
-#include "platform/core/DispatchWorkerPool.h"
 #include "platform/core/RunLoop.h"
 
 namespace platform {

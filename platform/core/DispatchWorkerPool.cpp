@@ -1,4 +1,4 @@
-#include "platform/core/DispatchWorkerPool.h"
+#include "internal/DispatchWorkerPool.h"
 
 #include <array>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #include "platform/core/NotificationCenter.h"
 
-#include "platform/core/NotificationRegistry.h"
+#include "internal/NotificationRegistry.h"
 
 namespace platform {
 

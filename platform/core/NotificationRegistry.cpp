@@ -1,4 +1,4 @@
-#include "platform/core/NotificationRegistry.h"
+#include "internal/NotificationRegistry.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/core/NotificationRegistry.h"
+#include "internal/NotificationRegistry.h"
 
 namespace platform {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <functional>
 
+#include "internal/GraphicsContextNative.h"
+#include "internal/ImageNative.h"
+#include "internal/PaintBitmap.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/internal/GraphicsContextNative.h"
-#include "platform/gfx/internal/ImageNative.h"
-#include "platform/gfx/internal/PaintBitmap.h"
 
 namespace platform {
 

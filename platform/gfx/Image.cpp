@@ -4,14 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "internal/GraphicsContextNative.h"
+#include "internal/ImageCodec.h"
+#include "internal/ImageNative.h"
+#include "internal/NineSlice.h"
+#include "internal/PaintBitmap.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Bundle.h"
 #include "platform/gfx/GraphicsContextStack.h"
-#include "platform/gfx/internal/GraphicsContextNative.h"
-#include "platform/gfx/internal/ImageCodec.h"
-#include "platform/gfx/internal/ImageNative.h"
-#include "platform/gfx/internal/NineSlice.h"
-#include "platform/gfx/internal/PaintBitmap.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/net/AvahiRunLoopPoll.h"
+#include "internal/AvahiRunLoopPoll.h"
 
 #include <avahi-common/watch.h>
 #include <sys/time.h>

@@ -1,4 +1,4 @@
-#include "platform/net/AvahiServiceBrowser.h"
+#include "internal/AvahiServiceBrowser.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "internal/AvahiRunLoopPoll.h"
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/AvahiRunLoopPoll.h"
 #include "platform/net/SocketAddressData.h"
 
 namespace platform {

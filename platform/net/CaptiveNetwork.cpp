@@ -3,7 +3,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "platform/net/Nl80211CaptiveNetwork.h"
+#include "internal/Nl80211CaptiveNetwork.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/net/CurlMulti.h"
+#include "internal/CurlMulti.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/net/NetlinkRoutingSource.h"
+#include "internal/NetlinkRoutingSource.h"
 
 #include <arpa/inet.h>
 #include <linux/netlink.h>

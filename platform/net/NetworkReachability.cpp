@@ -1,6 +1,6 @@
 #include "platform/net/NetworkReachability.h"
 
-#include "platform/net/NetlinkRoutingSource.h"
+#include "internal/NetlinkRoutingSource.h"
 
 namespace platform {
 

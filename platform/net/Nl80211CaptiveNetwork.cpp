@@ -1,4 +1,4 @@
-#include "platform/net/Nl80211CaptiveNetwork.h"
+#include "internal/Nl80211CaptiveNetwork.h"
 
 #include <linux/nl80211.h>
 #include <net/if.h>

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/net/UrlResponse.h"
+#include "platform/security/ServerTrust.h"
 
 namespace platform {
 
@@ -30,11 +29,8 @@ class UrlAuthenticationChallenge {
   // The 401 response of an HTTP challenge.
   std::optional<UrlResponse> failureResponse;
 
-  // Server trust only: the certificates the server sent (DER, leaf first) and the verdict of
-  // the system trust store including the host-name check.
-  std::vector<std::vector<uint8_t>> certificateChain;
-  bool trustedBySystem = false;
-  std::string trustFailureReason;
+  // Server trust only: the certificates the server sent and the system trust store's verdict.
+  std::optional<ServerTrust> serverTrust;
 
   bool isServerTrust() const { return authenticationMethod == kMethodServerTrust; }
 };

@@ -1,9 +1,5 @@
 #include "platform/net/UrlConnection.h"
 
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -12,11 +8,12 @@
 #include <deque>
 #include <variant>
 
+#include "internal/CurlMulti.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Text.h"
-#include "platform/net/CurlMulti.h"
 #include "platform/net/UrlError.h"
+#include "platform/security/ServerTrustCheck.h"
 
 namespace platform {
 namespace {
@@ -102,18 +99,11 @@ std::string realmOf(std::string_view header) {
   return std::string(platform::trimmedAsciiWhitespace(rest.substr(0, rest.find(','))));
 }
 
-std::vector<uint8_t> derOf(X509* certificate) {
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(certificate, &der);
-  if (length <= 0) return {};
-  std::vector<uint8_t> bytes(der, der + length);
-  OPENSSL_free(der);
-  return bytes;
-}
-
 }  // namespace
 
-class UrlConnection::State : public CurlMulti::Client, public std::enable_shared_from_this<State> {
+class UrlConnection::State : public CurlMulti::Client,
+                             public ServerTrustCheck,
+                             public std::enable_shared_from_this<State> {
  public:
   State(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate)
       : original(request), current(std::move(request)), delegate_(std::move(delegate)) {}
@@ -126,6 +116,8 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
   void cancel();
   void transferDone(CURLcode result) override;
   void deliverPending() override;
+  std::string expectedHost() const override { return current.url().host(); }
+  bool shouldTrust(const ServerTrust& trust) override;
 
   const UrlRequest original;
   UrlRequest current;
@@ -136,7 +128,6 @@ class UrlConnection::State : public CurlMulti::Client, public std::enable_shared
   static size_t onRead(char* buffer, size_t size, size_t count, void* self);
   static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
   static CURLcode onSslContext(CURL* easy, void* sslContext, void* self);
-  static int onVerifyCertificate(X509_STORE_CTX* store, void* self);
 
   void startHere(std::shared_ptr<UrlConnection> owner);
   void beginAttempt();
@@ -312,55 +303,32 @@ void UrlConnection::State::configureTls() {
 }
 
 CURLcode UrlConnection::State::onSslContext(CURL*, void* sslContext, void* self) {
-  auto* context = static_cast<SSL_CTX*>(sslContext);
-  SSL_CTX_set_default_verify_paths(context);
-  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-  SSL_CTX_set_cert_verify_callback(context, &State::onVerifyCertificate, self);
+  static_cast<State*>(self)->installOn(sslContext);
   return CURLE_OK;
 }
 
-int UrlConnection::State::onVerifyCertificate(X509_STORE_CTX* store, void* self) {
-  auto& state = *static_cast<State*>(self);
-  if (state.cancelled_ || state.ended_) return 0;
-  const auto& url = state.current.url();
-  X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(store);
-  if (X509_VERIFY_PARAM_set1_ip_asc(param, url.host().c_str()) != 1)
-    X509_VERIFY_PARAM_set1_host(param, url.host().c_str(), 0);
-
+bool UrlConnection::State::shouldTrust(const ServerTrust& trust) {
+  if (cancelled_ || ended_) return false;
+  const auto& url = current.url();
   UrlAuthenticationChallenge challenge;
   challenge.host = url.host();
   challenge.port = url.effectivePort().value_or(443);
   challenge.protocol = "https";
   challenge.authenticationMethod = UrlAuthenticationChallenge::kMethodServerTrust;
-  challenge.trustedBySystem = X509_verify_cert(store) == 1;
-  if (!challenge.trustedBySystem)
-    challenge.trustFailureReason = X509_verify_cert_error_string(X509_STORE_CTX_get_error(store));
-  X509* leaf = X509_STORE_CTX_get0_cert(store);
-  if (leaf) challenge.certificateChain.push_back(derOf(leaf));
-  if (STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(store)) {
-    for (int i = 0; i < sk_X509_num(sent); ++i) {
-      X509* certificate = sk_X509_value(sent, i);
-      if (!leaf || X509_cmp(certificate, leaf) != 0)
-        challenge.certificateChain.push_back(derOf(certificate));
-    }
-  }
+  challenge.serverTrust = trust;
 
   std::optional<UrlChallengeAnswer> answer;
-  if (!state.tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+  if (!tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
         answer = delegate.didReceiveAuthenticationChallenge(connection, challenge);
       }))
-    return 0;
-  bool accepted = challenge.trustedBySystem;
+    return false;
+  bool accepted = trust.trustedBySystem;
   if (answer->disposition() == UrlChallengeAnswer::Disposition::kCancel) accepted = false;
   if (answer->disposition() == UrlChallengeAnswer::Disposition::kUseCredential)
     accepted = answer->credential() && answer->credential()->trustsServer();
-  if (!accepted) return 0;
-  if (!challenge.trustedBySystem) {
-    // Only this delegate trusts the server: no later request may reuse the connection.
-    curl_easy_setopt(state.easy_, CURLOPT_FORBID_REUSE, 1L);
-    X509_STORE_CTX_set_error(store, X509_V_OK);
-  }
-  return 1;
+  // Only this delegate trusts the server: no later request may reuse the connection.
+  if (accepted && !trust.trustedBySystem) curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
+  return accepted;
 }
 
 size_t UrlConnection::State::onHeader(char* data, size_t size, size_t count, void* self) {

@@ -1,6 +1,6 @@
 #include "platform/security/Certificate.h"
 
-#include "platform/security/SecurityNative.h"
+#include "internal/SecurityNative.h"
 
 namespace platform {
 

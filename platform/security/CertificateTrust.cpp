@@ -4,8 +4,8 @@
 
 #include <ctime>
 
+#include "internal/SecurityNative.h"
 #include "platform/core/Clock.h"
-#include "platform/security/SecurityNative.h"
 
 namespace platform {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <openssl/rsa.h>
 
+#include "internal/SecurityNative.h"
 #include "platform/security/Digest.h"
-#include "platform/security/SecurityNative.h"
 
 namespace platform {
 namespace {

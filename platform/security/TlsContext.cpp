@@ -4,7 +4,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
-#include "platform/security/TlsNative.h"
+#include "internal/TlsNative.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/security/TlsNative.h"
+#include "internal/TlsNative.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "platform/security/TlsNative.h"
+#include "internal/TlsNative.h"
 
 namespace platform {
 

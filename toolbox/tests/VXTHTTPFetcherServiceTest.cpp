@@ -7,7 +7,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 using Reply = TestHttpServer::Reply;
 

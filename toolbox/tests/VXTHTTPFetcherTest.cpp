@@ -19,7 +19,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::Error;
 using platform::RunLoop;
 using platform::Url;

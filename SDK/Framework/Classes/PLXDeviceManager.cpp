@@ -258,24 +258,24 @@ std::optional<std::string> PLXDeviceManager::currentDestination() const {
 bool PLXDeviceManager::sendTextMessage(const std::string& message,
                                        const std::string& protocolNamespace) {
   const auto destination = currentDestination();
-  return destination && sendTextMessage(message, protocolNamespace, *destination);
+  return destination && sendTextMessageToDestinationID(message, protocolNamespace, *destination);
 }
 
-bool PLXDeviceManager::sendTextMessage(const std::string& message,
-                                       const std::string& protocolNamespace,
-                                       const std::string& destinationID) {
+bool PLXDeviceManager::sendTextMessageToDestinationID(const std::string& message,
+                                                      const std::string& protocolNamespace,
+                                                      const std::string& destinationID) {
   return sendMessage(protocolNamespace, destinationID, &message, {});
 }
 
 bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
                                          const std::string& protocolNamespace) {
   const auto destination = currentDestination();
-  return destination && sendBinaryMessage(message, protocolNamespace, *destination);
+  return destination && sendBinaryMessageToDestinationID(message, protocolNamespace, *destination);
 }
 
-bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
-                                         const std::string& protocolNamespace,
-                                         const std::string& destinationID) {
+bool PLXDeviceManager::sendBinaryMessageToDestinationID(std::span<const std::uint8_t> message,
+                                                        const std::string& protocolNamespace,
+                                                        const std::string& destinationID) {
   return sendMessage(protocolNamespace, destinationID, nullptr, message);
 }
 

@@ -113,13 +113,14 @@ class PLXDeviceManager : public PLXPlixChannelHandler,
 
   // To the connected application; false without one.
   bool sendTextMessage(const std::string& message, const std::string& protocolNamespace) override;
-  bool sendTextMessage(const std::string& message, const std::string& protocolNamespace,
-                       const std::string& destinationID) override;
+  bool sendTextMessageToDestinationID(const std::string& message,
+                                      const std::string& protocolNamespace,
+                                      const std::string& destinationID) override;
   bool sendBinaryMessage(std::span<const std::uint8_t> message,
                          const std::string& protocolNamespace) override;
-  bool sendBinaryMessage(std::span<const std::uint8_t> message,
-                         const std::string& protocolNamespace,
-                         const std::string& destinationID) override;
+  bool sendBinaryMessageToDestinationID(std::span<const std::uint8_t> message,
+                                        const std::string& protocolNamespace,
+                                        const std::string& destinationID) override;
 
   // Receiver applications, status and volume. Each returns the request id, 0 when nothing was
   // sent.

@@ -42,7 +42,8 @@ bool PLXPlixChannel::sendTextMessage(const std::string& message) {
 bool PLXPlixChannel::sendTextMessage(const std::string& message, const std::string& destinationID) {
   PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "sending message: %@", message);
   const auto handler = connectedHandler();
-  return handler && handler->sendTextMessage(message, protocolNamespace_, destinationID);
+  return handler &&
+         handler->sendTextMessageToDestinationID(message, protocolNamespace_, destinationID);
 }
 
 bool PLXPlixChannel::sendBinaryMessage(std::span<const std::uint8_t> message) {
@@ -53,7 +54,8 @@ bool PLXPlixChannel::sendBinaryMessage(std::span<const std::uint8_t> message) {
 bool PLXPlixChannel::sendBinaryMessage(std::span<const std::uint8_t> message,
                                        const std::string& destinationID) {
   const auto handler = connectedHandler();
-  return handler && handler->sendBinaryMessage(message, protocolNamespace_, destinationID);
+  return handler &&
+         handler->sendBinaryMessageToDestinationID(message, protocolNamespace_, destinationID);
 }
 
 std::int32_t PLXPlixChannel::generateRequestID() {

@@ -10,11 +10,10 @@
 #include "platform/core/DispatchSource.h"
 #include "platform/net/HostLookup.h"
 #include "platform/net/NetworkInterfaces.h"
-#include "platform/net/SocketCalls.h"
 
 using platform::DispatchQueue;
 using platform::DispatchSource;
-using platform::SocketCalls;
+using platform::StreamSocket;
 using platform::TlsIoResult;
 using Err = PLX_QueuedSocketError;
 
@@ -137,8 +136,10 @@ void PLX_QueuedSocket::notifyDelegate(
       [delegate, self = shared_from_this(), call = std::move(call)] { call(*delegate, self); });
 }
 
-int PLX_QueuedSocket::openFD() const {
-  return socket4FD_ != -1 ? socket4FD_ : socket6FD_;
+const StreamSocket& PLX_QueuedSocket::openSocket() const {
+  static const StreamSocket kNone;
+  if (socket4_) return *socket4_;
+  return socket6_ ? *socket6_ : kNone;
 }
 
 void PLX_QueuedSocket::markSocketQueueTargetQueue(const QueuePtr& queue) const {
@@ -303,7 +304,7 @@ bool PLX_QueuedSocket::isConnected() const {
 std::optional<std::string> PLX_QueuedSocket::connectedHost() const {
   std::optional<std::string> result;
   runSync([&] {
-    if (const auto address = SocketCalls::peerAddress(openFD())) result = address->host();
+    if (const auto address = openSocket().peerAddress()) result = address->host();
   });
   return result;
 }
@@ -311,7 +312,7 @@ std::optional<std::string> PLX_QueuedSocket::connectedHost() const {
 uint16_t PLX_QueuedSocket::connectedPort() const {
   uint16_t result = 0;
   runSync([&] {
-    if (const auto address = SocketCalls::peerAddress(openFD())) result = address->port();
+    if (const auto address = openSocket().peerAddress()) result = address->port();
   });
   return result;
 }
@@ -319,7 +320,7 @@ uint16_t PLX_QueuedSocket::connectedPort() const {
 std::optional<std::string> PLX_QueuedSocket::localHost() const {
   std::optional<std::string> result;
   runSync([&] {
-    if (const auto address = SocketCalls::localAddress(openFD())) result = address->host();
+    if (const auto address = openSocket().localAddress()) result = address->host();
   });
   return result;
 }
@@ -327,7 +328,7 @@ std::optional<std::string> PLX_QueuedSocket::localHost() const {
 uint16_t PLX_QueuedSocket::localPort() const {
   uint16_t result = 0;
   runSync([&] {
-    if (const auto address = SocketCalls::localAddress(openFD())) result = address->port();
+    if (const auto address = openSocket().localAddress()) result = address->port();
   });
   return result;
 }
@@ -335,8 +336,8 @@ uint16_t PLX_QueuedSocket::localPort() const {
 std::optional<PLX_QueuedSocket::Bytes> PLX_QueuedSocket::connectedAddress() const {
   std::optional<Bytes> result;
   runSync([&] {
-    for (const int fd : {socket4FD_, socket6FD_})
-      if (const auto address = fd != -1 ? SocketCalls::peerAddress(fd) : std::nullopt)
+    for (const auto& socket : {socket4_, socket6_})
+      if (const auto address = socket ? socket->peerAddress() : std::nullopt)
         result = address->bytes();
   });
   return result;
@@ -345,8 +346,8 @@ std::optional<PLX_QueuedSocket::Bytes> PLX_QueuedSocket::connectedAddress() cons
 std::optional<PLX_QueuedSocket::Bytes> PLX_QueuedSocket::localAddress() const {
   std::optional<Bytes> result;
   runSync([&] {
-    for (const int fd : {socket4FD_, socket6FD_})
-      if (const auto address = fd != -1 ? SocketCalls::localAddress(fd) : std::nullopt)
+    for (const auto& socket : {socket4_, socket6_})
+      if (const auto address = socket ? socket->localAddress() : std::nullopt)
         result = address->bytes();
   });
   return result;
@@ -354,13 +355,13 @@ std::optional<PLX_QueuedSocket::Bytes> PLX_QueuedSocket::localAddress() const {
 
 bool PLX_QueuedSocket::isIPv4() const {
   bool result = false;
-  runSync([&] { result = socket4FD_ != -1; });
+  runSync([&] { result = socket4_ != nullptr; });
   return result;
 }
 
 bool PLX_QueuedSocket::isIPv6() const {
   bool result = false;
-  runSync([&] { result = socket6FD_ != -1; });
+  runSync([&] { result = socket6_ != nullptr; });
   return result;
 }
 
@@ -379,15 +380,15 @@ std::vector<PLX_QueuedSocket::Bytes> PLX_QueuedSocket::peerCertificateChain() co
 }
 
 int PLX_QueuedSocket::socketFD() const {
-  return isOnSocketQueue() ? openFD() : -1;
+  return isOnSocketQueue() ? openSocket().fd() : -1;
 }
 
 int PLX_QueuedSocket::socket4FD() const {
-  return isOnSocketQueue() ? socket4FD_ : -1;
+  return isOnSocketQueue() && socket4_ ? socket4_->fd() : -1;
 }
 
 int PLX_QueuedSocket::socket6FD() const {
-  return isOnSocketQueue() ? socket6FD_ : -1;
+  return isOnSocketQueue() && socket6_ ? socket6_->fd() : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -585,34 +586,31 @@ bool PLX_QueuedSocket::connectWithAddress(const std::optional<SocketAddressData>
   const bool useIPv6 = address6 && ((config_ & kPreferIPv6) || !address4);
   const SocketAddressData& address = useIPv6 ? *address6 : *address4;
   const auto& interface = useIPv6 ? connectInterface6_ : connectInterface4_;
-  int errorNumber = 0;
-  const int fd = SocketCalls::openStream(
-      useIPv6 ? SocketCalls::Family::kIPv6 : SocketCalls::Family::kIPv4, &errorNumber);
-  if (fd < 0) {
-    setError(error, Err::errnoErrorWithReason(errorNumber, "Error in socket() function"));
+  auto opened =
+      StreamSocket::open(useIPv6 ? StreamSocket::Family::kIPv6 : StreamSocket::Family::kIPv4);
+  if (opened.error != 0) {
+    setError(error, Err::errnoErrorWithReason(opened.error, "Error in socket() function"));
     return false;
   }
+  const StreamSocket& socket = opened.socket;
   if (interface) {
-    if (interface->port() != 0) SocketCalls::setReuseAddress(fd, nullptr);
-    if (!SocketCalls::bindTo(fd, *interface, &errorNumber)) {
-      SocketCalls::closeDescriptor(fd);
-      setError(error, Err::errnoErrorWithReason(errorNumber, "Error in bind() function"));
+    if (interface->port() != 0) socket.setReuseAddress();
+    if (const int bindError = socket.bind(*interface)) {
+      setError(error, Err::errnoErrorWithReason(bindError, "Error in bind() function"));
       return false;
     }
   }
-  (useIPv6 ? socket6FD_ : socket4FD_) = fd;
   // The blocking connect works on a duplicate, so a close meanwhile can never let it reach a
   // descriptor number that was reused.
-  int duplicateError = 0;
-  const int connectFD = SocketCalls::duplicate(fd, &duplicateError);
+  auto connecting = std::make_shared<StreamSocket::Result>(socket.duplicate());
+  (useIPv6 ? socket6_ : socket4_) = std::make_shared<StreamSocket>(std::move(opened.socket));
   DispatchQueue::global()->async(
-      [self = shared_from_this(), connectFD, duplicateError, address, index = connectIndex_] {
-        int connectError = duplicateError;
-        const bool connected =
-            connectFD >= 0 && SocketCalls::connectTo(connectFD, address, &connectError);
-        SocketCalls::closeDescriptor(connectFD);
-        self->socketQueue_->async([self, connected, connectError, index] {
-          if (connected)
+      [self = shared_from_this(), connecting, address, index = connectIndex_] {
+        const int connectError =
+            connecting->error != 0 ? connecting->error : connecting->socket.connect(address);
+        connecting->socket.close();
+        self->socketQueue_->async([self, connectError, index] {
+          if (connectError == 0)
             self->didConnect(index);
           else
             self->didNotConnect(
@@ -627,18 +625,17 @@ void PLX_QueuedSocket::didConnect(int index) {
   if (index != connectIndex_) return;
   flags_ |= kConnected;
   endConnectTimeout();
-  const auto peer = SocketCalls::peerAddress(openFD());
+  const auto peer = openSocket().peerAddress();
   const std::string host = peer ? peer->host() : std::string();
   const uint16_t port = peer ? peer->port() : 0;
   notifyDelegate([host, port](Delegate& delegate, const std::shared_ptr<PLX_QueuedSocket>& self) {
     delegate.socketDidConnectToHost(self, host, port);
   });
-  int errorNumber = 0;
-  if (!SocketCalls::setNonBlocking(openFD(), &errorNumber)) {
+  if (openSocket().setNonBlocking() != 0) {
     closeWithError(Err::otherError("Error enabling non-blocking IO on socket (fcntl)"));
     return;
   }
-  setupReadAndWriteSourcesForNewlyConnectedSocket(openFD());
+  setupReadAndWriteSourcesForNewlyConnectedSocket();
   // Requests queued before the connection start now.
   maybeDequeueRead();
   maybeDequeueWrite();
@@ -688,38 +685,39 @@ bool PLX_QueuedSocket::acceptOnPort(uint16_t port, ErrorOut error) {
   return acceptOnInterface(std::nullopt, port, error);
 }
 
-int PLX_QueuedSocket::openListener(const SocketAddressData& address, ErrorOut error) {
-  int errorNumber = 0;
-  const int fd = SocketCalls::openStream(
-      address.isIPv6() ? SocketCalls::Family::kIPv6 : SocketCalls::Family::kIPv4, &errorNumber);
-  if (fd < 0) {
-    setError(error, Err::errnoErrorWithReason(errorNumber, "Error in socket() function"));
-    return -1;
+PLX_QueuedSocket::StreamSocketPtr PLX_QueuedSocket::openListener(const SocketAddressData& address,
+                                                                 ErrorOut error) {
+  auto opened = StreamSocket::open(address.isIPv6() ? StreamSocket::Family::kIPv6
+                                                    : StreamSocket::Family::kIPv4);
+  if (opened.error != 0) {
+    setError(error, Err::errnoErrorWithReason(opened.error, "Error in socket() function"));
+    return nullptr;
   }
+  const StreamSocket& socket = opened.socket;
+  int errorNumber = 0;
   const char* failure = nullptr;
-  if (!SocketCalls::setNonBlocking(fd, &errorNumber))
+  if ((errorNumber = socket.setNonBlocking()))
     failure = "Error enabling non-blocking IO on socket (fcntl)";
-  else if (!SocketCalls::setReuseAddress(fd, &errorNumber))
+  else if ((errorNumber = socket.setReuseAddress()))
     failure = "Error enabling address reuse (setsockopt)";
-  else if (!SocketCalls::bindTo(fd, address, &errorNumber))
+  else if ((errorNumber = socket.bind(address)))
     failure = "Error in bind() function";
-  else if (!SocketCalls::listenOn(fd, kListenBacklog, &errorNumber))
+  else if ((errorNumber = socket.listen(kListenBacklog)))
     failure = "Error in listen() function";
-  if (!failure) return fd;
-  SocketCalls::closeDescriptor(fd);
+  if (!failure) return std::make_shared<StreamSocket>(std::move(opened.socket));
   setError(error, Err::errnoErrorWithReason(errorNumber, failure));
-  return -1;
+  return nullptr;
 }
 
-PLX_QueuedSocket::SourcePtr PLX_QueuedSocket::makeAcceptSource(int listenFD) {
-  auto source = DispatchSource::createRead(listenFD, socketQueue_);
-  source->setEventHandler([weak = weak_from_this(), listenFD](size_t pending) {
+PLX_QueuedSocket::SourcePtr PLX_QueuedSocket::makeAcceptSource(const StreamSocketPtr& listener) {
+  auto source = DispatchSource::createRead(listener->fd(), socketQueue_);
+  source->setEventHandler([weak = weak_from_this(), listener](size_t pending) {
     auto self = weak.lock();
     if (!self) return;
     for (size_t i = 0; i < std::max<size_t>(pending, 1); ++i)
-      if (!self->doAccept(listenFD)) break;
+      if (!self->doAccept(*listener)) break;
   });
-  source->setCancelHandler([listenFD] { SocketCalls::closeDescriptor(listenFD); });
+  source->setCancelHandler([listener] { listener->close(); });
   return source;
 }
 
@@ -766,19 +764,17 @@ bool PLX_QueuedSocket::acceptOnInterface(const std::optional<std::string>& inter
     }
     const bool useIPv4 = !(config_ & kIPv4Disabled) && address4;
     const bool useIPv6 = !(config_ & kIPv6Disabled) && address6;
-    if (useIPv4 && (socket4FD_ = openListener(*address4, error)) < 0) return;
+    if (useIPv4 && !(socket4_ = openListener(*address4, error))) return;
     if (useIPv6) {
       // Both families listen on one port.
-      if (useIPv4 && address6->port() == 0)
-        address6->setPort(SocketCalls::localAddress(socket4FD_)->port());
-      if ((socket6FD_ = openListener(*address6, error)) < 0) {
-        if (socket4FD_ >= 0) SocketCalls::closeDescriptor(socket4FD_);
-        socket4FD_ = -1;
+      if (useIPv4 && address6->port() == 0) address6->setPort(socket4_->localAddress()->port());
+      if (!(socket6_ = openListener(*address6, error))) {
+        socket4_.reset();
         return;
       }
     }
-    if (useIPv4) accept4Source_ = makeAcceptSource(socket4FD_);
-    if (useIPv6) accept6Source_ = makeAcceptSource(socket6FD_);
+    if (useIPv4) accept4Source_ = makeAcceptSource(socket4_);
+    if (useIPv6) accept6Source_ = makeAcceptSource(socket6_);
     for (const auto& source : {accept4Source_, accept6Source_})
       if (source) source->resume();
     flags_ |= kSocketStarted;
@@ -787,42 +783,38 @@ bool PLX_QueuedSocket::acceptOnInterface(const std::optional<std::string>& inter
   return result;
 }
 
-bool PLX_QueuedSocket::doAccept(int listenFD) {
+bool PLX_QueuedSocket::doAccept(const StreamSocket& listener) {
   assertOnSocketQueue();
   SocketAddressData peer;
-  const int childFD = SocketCalls::acceptFrom(listenFD, &peer, nullptr);
-  if (childFD < 0) return false;
-  if (!SocketCalls::setNonBlocking(childFD, nullptr)) {
-    SocketCalls::closeDescriptor(childFD);
-    return false;
-  }
-  if (!delegateQueue_) {
-    SocketCalls::closeDescriptor(childFD);  // no one could ever take the connection
-    return true;
-  }
-  const bool isIPv4 = listenFD == socket4FD_;
+  auto accepted = listener.accept(&peer);
+  if (accepted.error != 0) return false;
+  if (accepted.socket.setNonBlocking() != 0) return false;
+  if (!delegateQueue_) return true;  // no one could ever take the connection
+  const bool isIPv4 = &listener == socket4_.get();
+  auto connection = std::make_shared<StreamSocket>(std::move(accepted.socket));
   delegateQueue_->async([self = shared_from_this(), delegateWeak = delegate_,
-                         delegateQueue = delegateQueue_, childFD, isIPv4, address = peer.bytes()] {
+                         delegateQueue = delegateQueue_, connection, isIPv4,
+                         address = peer.bytes()] {
     const auto delegate = delegateWeak.lock();
     QueuePtr childQueue =
         delegate ? delegate->newSocketQueueForConnectionFromAddress(address, self) : nullptr;
     auto child = create(delegateWeak, delegateQueue, childQueue);
-    (isIPv4 ? child->socket4FD_ : child->socket6FD_) = childFD;
+    (isIPv4 ? child->socket4_ : child->socket6_) = connection;
     child->flags_ = kSocketStarted | kConnected;
-    child->socketQueue_->async([child, childFD] {
-      // A close before this ran has closed the descriptor already.
-      if (child->flags_ & kConnected)
-        child->setupReadAndWriteSourcesForNewlyConnectedSocket(childFD);
+    child->socketQueue_->async([child] {
+      // A close before this ran has closed the socket already.
+      if (child->flags_ & kConnected) child->setupReadAndWriteSourcesForNewlyConnectedSocket();
     });
     if (delegate) delegate->socketDidAcceptNewSocket(self, child);
   });
   return true;
 }
 
-void PLX_QueuedSocket::setupReadAndWriteSourcesForNewlyConnectedSocket(int fd) {
+void PLX_QueuedSocket::setupReadAndWriteSourcesForNewlyConnectedSocket() {
   assertOnSocketQueue();
-  readSource_ = DispatchSource::createRead(fd, socketQueue_);
-  writeSource_ = DispatchSource::createWrite(fd, socketQueue_);
+  const StreamSocketPtr socket = socket4_ ? socket4_ : socket6_;
+  readSource_ = DispatchSource::createRead(socket->fd(), socketQueue_);
+  writeSource_ = DispatchSource::createWrite(socket->fd(), socketQueue_);
   readSource_->setEventHandler([weak = weak_from_this()](size_t available) {
     auto self = weak.lock();
     if (!self) return;
@@ -835,10 +827,10 @@ void PLX_QueuedSocket::setupReadAndWriteSourcesForNewlyConnectedSocket(int fd) {
     self->flags_ |= kSocketCanAcceptBytes;
     self->doWriteData();
   });
-  // The descriptor closes once both sources are gone.
+  // The socket closes once both sources are gone.
   auto remaining = std::make_shared<std::atomic<int>>(2);
-  const auto cancelHandler = [remaining, fd] {
-    if (--*remaining == 0) SocketCalls::closeDescriptor(fd);
+  const auto cancelHandler = [remaining, socket] {
+    if (--*remaining == 0) socket->close();
   };
   readSource_->setCancelHandler(cancelHandler);
   writeSource_->setCancelHandler(cancelHandler);
@@ -1055,19 +1047,18 @@ void PLX_QueuedSocket::doReadData() {
         error = Err::sslError(status, sslContext_->failureReason());
       }
     } else {
-      int errorNumber = 0;
-      const ssize_t result = SocketCalls::readFrom(openFD(), buffer, bytesToRead, &errorNumber);
-      if (result < 0) {
-        if (SocketCalls::isWouldBlock(errorNumber))
+      const auto result = openSocket().read(buffer, bytesToRead);
+      if (result.error != 0) {
+        if (result.wouldBlock())
           waiting = true;
         else
-          error = Err::errnoErrorWithReason(errorNumber, "Error in read() function");
+          error = Err::errnoErrorWithReason(result.error, "Error in read() function");
         socketFDBytesAvailable_ = 0;
-      } else if (result == 0) {
+      } else if (result.bytes == 0) {
         socketEOF = true;
         socketFDBytesAvailable_ = 0;
       } else {
-        bytesRead = static_cast<size_t>(result);
+        bytesRead = result.bytes;
         if (bytesRead < bytesToRead || bytesRead >= socketFDBytesAvailable_)
           socketFDBytesAvailable_ = 0;
         else
@@ -1150,7 +1141,7 @@ void PLX_QueuedSocket::doReadEOF() {
   } else if ((flags_ & kReadStreamClosed) || preBuffer_.availableBytes() > 0) {
     shouldDisconnect = false;  // queued reads can still be served
   } else if (config_ & kAllowHalfDuplex) {
-    if (SocketCalls::isWritableNow(openFD())) {
+    if (openSocket().isWritableNow()) {
       shouldDisconnect = false;
       flags_ |= kReadStreamClosed;
       notifyDelegate([](Delegate& delegate, const std::shared_ptr<PLX_QueuedSocket>& self) {
@@ -1352,16 +1343,15 @@ void PLX_QueuedSocket::doWriteData() {
       }
     }
   } else {
-    int errorNumber = 0;
-    const ssize_t result = SocketCalls::writeTo(openFD(), bytes.data() + packet->bytesDone,
-                                                bytes.size() - packet->bytesDone, &errorNumber);
-    if (result < 0) {
-      if (SocketCalls::isWouldBlock(errorNumber))
+    const auto result =
+        openSocket().write(bytes.data() + packet->bytesDone, bytes.size() - packet->bytesDone);
+    if (result.error != 0) {
+      if (result.wouldBlock())
         waiting = true;
       else
-        error = Err::errnoErrorWithReason(errorNumber, "Error in write() function");
+        error = Err::errnoErrorWithReason(result.error, "Error in write() function");
     } else {
-      bytesWritten = static_cast<size_t>(result);
+      bytesWritten = result.bytes;
     }
   }
 
@@ -1536,13 +1526,12 @@ TlsIoResult PLX_QueuedSocket::sslReadWithBuffer(uint8_t* buffer, size_t length) 
       sslPreBuffer_->ensureCapacityForWrite(bytesToRead);
       target = sslPreBuffer_->writeBuffer();
     }
-    int errorNumber = 0;
-    const ssize_t result = SocketCalls::readFrom(openFD(), target, bytesToRead, &errorNumber);
-    if (result <= 0) {
-      socketError = result == 0 || !SocketCalls::isWouldBlock(errorNumber);
+    const auto result = openSocket().read(target, bytesToRead);
+    if (result.bytes == 0) {
+      socketError = !result.wouldBlock();
       socketFDBytesAvailable_ = 0;
     } else {
-      const size_t count = static_cast<size_t>(result);
+      const size_t count = result.bytes;
       socketFDBytesAvailable_ =
           count >= socketFDBytesAvailable_ ? 0 : socketFDBytesAvailable_ - count;
       if (readAhead) {
@@ -1567,16 +1556,14 @@ TlsIoResult PLX_QueuedSocket::sslWriteWithBuffer(const uint8_t* bytes, size_t le
     resumeWriteSource();
     return {0, TlsIoResult::Status::kWouldBlock};
   }
-  int errorNumber = 0;
-  const ssize_t result = SocketCalls::writeTo(openFD(), bytes, length, &errorNumber);
-  if (result <= 0) {
+  const auto result = openSocket().write(bytes, length);
+  if (result.bytes == 0) {
     flags_ &= ~kSocketCanAcceptBytes;
-    if (result < 0 && !SocketCalls::isWouldBlock(errorNumber))
-      return {0, TlsIoResult::Status::kClosed};
+    if (result.error != 0 && !result.wouldBlock()) return {0, TlsIoResult::Status::kClosed};
     resumeWriteSource();
     return {0, TlsIoResult::Status::kWouldBlock};
   }
-  const size_t count = static_cast<size_t>(result);
+  const size_t count = result.bytes;
   return {count, count == length ? TlsIoResult::Status::kOk : TlsIoResult::Status::kWouldBlock};
 }
 
@@ -1660,14 +1647,14 @@ void PLX_QueuedSocket::closeWithError(const std::optional<Error>& error, bool te
 
   if (!(flags_ & kConnected)) {
     // Ends a connect that still blocks on its own copy of the descriptor.
-    SocketCalls::shutdownBoth(socket4FD_);
-    SocketCalls::shutdownBoth(socket6FD_);
+    for (const auto& socket : {socket4_, socket6_})
+      if (socket) socket->shutdownBoth();
   }
   if (!accept4Source_ && !accept6Source_ && !readSource_ && !writeSource_) {
-    SocketCalls::closeDescriptor(socket4FD_);
-    SocketCalls::closeDescriptor(socket6FD_);
+    for (const auto& socket : {socket4_, socket6_})
+      if (socket) socket->close();
   } else {
-    // The cancel handlers close the descriptors.
+    // The cancel handlers close the sockets.
     for (SourcePtr* source : {&accept4Source_, &accept6Source_}) {
       if (*source) (*source)->cancel();
       source->reset();
@@ -1683,7 +1670,8 @@ void PLX_QueuedSocket::closeWithError(const std::optional<Error>& error, bool te
       writeSource_.reset();
     }
   }
-  socket4FD_ = socket6FD_ = -1;
+  socket4_.reset();
+  socket6_.reset();
 
   const bool wasStarted = flags_ & kSocketStarted;
   socketFDBytesAvailable_ = 0;

@@ -17,6 +17,7 @@
 #include "SDK/Framework/sdk-socket/PLX_QueuedWritePacket.h"
 #include "platform/core/Error.h"
 #include "platform/net/SocketAddressData.h"
+#include "platform/net/StreamSocket.h"
 #include "platform/security/TlsSession.h"
 
 namespace platform {
@@ -175,6 +176,8 @@ class PLX_QueuedSocket : public std::enable_shared_from_this<PLX_QueuedSocket> {
   };
   using SourcePtr = std::shared_ptr<platform::DispatchSource>;
   using SocketAddressData = platform::SocketAddressData;
+  // Shared with the dispatch sources, whose cancel handlers close it.
+  using StreamSocketPtr = std::shared_ptr<platform::StreamSocket>;
 
   PLX_QueuedSocket(std::weak_ptr<Delegate> delegate, QueuePtr delegateQueue, QueuePtr socketQueue);
 
@@ -186,7 +189,8 @@ class PLX_QueuedSocket : public std::enable_shared_from_this<PLX_QueuedSocket> {
   void post(std::function<void(PLX_QueuedSocket&)> block);
   void notifyDelegate(
       std::function<void(Delegate&, const std::shared_ptr<PLX_QueuedSocket>&)> call);
-  int openFD() const;
+  // The socket in use (IPv4 before IPv6); a closed one when there is none.
+  const platform::StreamSocket& openSocket() const;
 
   // Connecting and accepting.
   bool preConnectWithInterface(const std::optional<std::string>& interface, ErrorOut error);
@@ -203,10 +207,10 @@ class PLX_QueuedSocket : public std::enable_shared_from_this<PLX_QueuedSocket> {
   void startConnectTimeout(double timeout);
   void endConnectTimeout();
   void doConnectTimeout();
-  int openListener(const SocketAddressData& address, ErrorOut error);
-  SourcePtr makeAcceptSource(int listenFD);
-  bool doAccept(int listenFD);
-  void setupReadAndWriteSourcesForNewlyConnectedSocket(int fd);
+  StreamSocketPtr openListener(const SocketAddressData& address, ErrorOut error);
+  SourcePtr makeAcceptSource(const StreamSocketPtr& listener);
+  bool doAccept(const platform::StreamSocket& listener);
+  void setupReadAndWriteSourcesForNewlyConnectedSocket();
 
   // Reading.
   void queueRead(std::shared_ptr<PLX_QueuedReadPacket> packet);
@@ -252,8 +256,8 @@ class PLX_QueuedSocket : public std::enable_shared_from_this<PLX_QueuedSocket> {
   uint16_t config_ = 0;
   std::weak_ptr<Delegate> delegate_;
   QueuePtr delegateQueue_;
-  int socket4FD_ = -1;
-  int socket6FD_ = -1;
+  StreamSocketPtr socket4_;
+  StreamSocketPtr socket6_;
   int connectIndex_ = 0;
   std::optional<SocketAddressData> connectInterface4_;
   std::optional<SocketAddressData> connectInterface6_;

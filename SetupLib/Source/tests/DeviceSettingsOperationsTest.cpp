@@ -9,7 +9,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 
 class DeviceSettingsOperationsTest : public FakeSetupDeviceTest {

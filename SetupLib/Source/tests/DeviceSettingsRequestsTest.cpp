@@ -14,7 +14,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using Reply = TestHttpServer::Reply;
 
 class DeviceSettingsRequestsTest : public FakeSetupDeviceTest {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Reply = fixtures::TestHttpServer::Reply;
+using Reply = kbtest::TestHttpServer::Reply;
 
 TEST(GetDeviceInfoRequestTest, OptionsAndNonceMakeThePath) {
   const auto device = std::make_shared<SetupPlixDevice>("10.0.0.7");

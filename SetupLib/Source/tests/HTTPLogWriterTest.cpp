@@ -15,7 +15,7 @@
 
 namespace {
 
-using Reply = fixtures::TestHttpServer::Reply;
+using Reply = kbtest::TestHttpServer::Reply;
 using platform::Ipv4Address;
 
 // A network with a default route, so the logging host is reachable.
@@ -78,8 +78,9 @@ class HTTPLogWriterTest : public ::testing::Test {
   }
 
   platform::ScopedManualClock clock;
-  fixtures::TestHttpServer server;
-  std::shared_ptr<FakeRoutingSource> routing = std::make_shared<FakeRoutingSource>();
+  kbtest::TestHttpServer server;
+  std::shared_ptr<kbtest::FakeRoutingSource> routing =
+      std::make_shared<kbtest::FakeRoutingSource>();
   std::shared_ptr<AnalyticsLog> log = AnalyticsLog::create(appContext(), "session-1");
   std::shared_ptr<HTTPLogWriter> writer;
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 
 // The device answers each poll with the next state of a script (the last one repeats); a

@@ -159,10 +159,10 @@ TEST_F(NetworkRequestAsyncOperationTest, DestroyingARunningOperationDetachesItsR
 TEST_F(FakeSetupDeviceTest, DeviceInfoOperationRetriesARejectedReplyAfterThreeSeconds) {
   platform::ScopedManualClock clock;
   int calls = 0;
-  server.route("GET", "/setup/sorvik_info", [&calls](const fixtures::TestHttpServer::Request&) {
-    return ++calls == 1 ? fixtures::TestHttpServer::Reply::text(404, "")
-                        : fixtures::TestHttpServer::Reply::text(200, R"({"name": "Den"})",
-                                                                "application/json");
+  server.route("GET", "/setup/sorvik_info", [&calls](const kbtest::TestHttpServer::Request&) {
+    return ++calls == 1
+               ? kbtest::TestHttpServer::Reply::text(404, "")
+               : kbtest::TestHttpServer::Reply::text(200, R"({"name": "Den"})", "application/json");
   });
   const auto operation = GetDeviceInfoRequestAsyncOperation::create("Kestrelbox/1.0", device);
   const auto delegate = std::make_shared<RecordingDelegate>();

@@ -13,7 +13,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 using Reply = TestHttpServer::Reply;
 
@@ -57,7 +57,7 @@ class NetworkRequestTest : public FakeSetupDeviceTest {
 };
 
 TEST_F(NetworkRequestTest, GetGoesToTheDevicesSetupPathWithTheLibraryHeaders) {
-  ScopedLocaleEnvironment english(nullptr, nullptr, "en_US.UTF-8");
+  kbtest::ScopedLocaleEnvironment english(nullptr, nullptr, "en_US.UTF-8");
   server.route("GET", "/setup/scan_results", Reply::text(200, "[]", "application/json"));
   request->path = "scan_results";
   request->execute();
@@ -110,7 +110,7 @@ TEST_F(NetworkRequestTest, AcceptLanguageAsksForTraditionalChineseOnly) {
       {"en_US", std::nullopt}, {"zh_CN", std::nullopt},
   };
   for (const auto& c : cases) {
-    ScopedLocaleEnvironment environment(c.language, nullptr, nullptr);
+    kbtest::ScopedLocaleEnvironment environment(c.language, nullptr, nullptr);
     SimpleHTTPRequest exchange;
     request->addRequestHeaders(exchange);
     EXPECT_EQ(exchange.requestHeaders().value("Accept-Language"), c.header) << c.language;
@@ -150,9 +150,11 @@ TEST_F(NetworkRequestTest, ReplyCapKeepsExactlyTheCapAndFailsWithTheTooLargeCaus
 TEST_F(NetworkRequestTest, TheTruncatedBufferHoldsExactlyTheCap) {
   // Sees the exchange's buffer at the moment it fails.
   struct Listener : SimpleHTTPRequestDelegate {
-    void httpRequest(SimpleHTTPRequest&, int, const platform::Url&, const platform::HttpHeaders&,
-                     const std::optional<MimeData>&) override {}
-    void httpRequest(SimpleHTTPRequest& exchange, const platform::Error& e) override {
+    void httpRequestDidCompleteWithStatusCode(SimpleHTTPRequest&, int, const platform::Url&,
+                                              const platform::HttpHeaders&,
+                                              const std::optional<MimeData>&) override {}
+    void httpRequestDidFailWithError(SimpleHTTPRequest& exchange,
+                                     const platform::Error& e) override {
       kept = exchange.responseData()->size();
       error = e;
     }
@@ -268,7 +270,7 @@ TEST_F(NetworkRequestTest, ASilentDeviceTimesOutWithCode3OnTheRequestsTimeout) {
 }
 
 TEST_F(NetworkRequestTest, AConnectionFailureIsCode2WithTheCause) {
-  fixtures::TestHttpServer other;  // nothing listens on the set-up port of its address
+  kbtest::TestHttpServer other;  // nothing listens on the set-up port of its address
   device->setIPAddress(other.address() == server.address() ? "127.0.0.2" : other.address());
   request->execute();
   ASSERT_TRUE(runUntilEvents());

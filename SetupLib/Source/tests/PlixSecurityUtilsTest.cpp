@@ -12,7 +12,7 @@
 
 namespace {
 
-using fixtures::TestDeviceChain;
+using kbtest::TestDeviceChain;
 using platform::Json;
 using SignedDeviceInfo = TestDeviceChain::SignedDeviceInfo;
 

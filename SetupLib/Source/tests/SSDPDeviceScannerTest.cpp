@@ -15,11 +15,11 @@
 
 namespace {
 
-using fixtures::FakeDialDevice;
-using Reply = fixtures::TestHttpServer::Reply;
+using kbtest::FakeDialDevice;
+using Reply = kbtest::TestHttpServer::Reply;
 
 TEST(GetDeviceDescriptorRequestTest, OnlyAnXmlBodyThatParsesIsADescription) {
-  fixtures::TestHttpServer server;
+  kbtest::TestHttpServer server;
   const std::string good = FakeDialDevice::descriptionXml("id-1", "Den");
   const std::string oversized = "<root><device><friendlyName>Big</friendlyName></device>" +
                                 std::string(17000, ' ') + "</root>";
@@ -162,7 +162,7 @@ TEST_F(SSDPDeviceScannerTest, FetchesOnlyFromTheAnsweringHostWithAnExplicitPort)
 }
 
 TEST_F(SSDPDeviceScannerTest, AnHttpsLocationOfTheAnsweringHostIsFetched) {
-  fixtures::TestHttpServer secure(fixtures::TestHttpServer::Transport::kTls, 8443);
+  kbtest::TestHttpServer secure(kbtest::TestHttpServer::Transport::kTls, 8443);
   answer("https://" + secure.address() + ":8443" + FakeDialDevice::kDescriptionPath,
          secure.address());
   EXPECT_TRUE(

@@ -126,13 +126,13 @@ class LocationDelegate : public SSDPScannerDelegate {
 
 TEST(SSDPScannerNamespaceTest, FindsAResponderOnItsOwnLoopback) {
   KB_REQUIRE_ROOT_FOR_NAMESPACES();
-  fixtures::ScopedNetworkNamespace ns(platform::format("kb-ssdp-%d", ::getpid()));
+  kbtest::ScopedNetworkNamespace ns(platform::format("kb-ssdp-%d", ::getpid()));
   ASSERT_TRUE(ns.entered());
   ASSERT_TRUE(ns.run("ip -n %@ link set lo up"));
-  fixtures::SSDPResponder::Config config;
+  kbtest::SSDPResponder::Config config;
   config.location = "http://127.0.0.1:8008/ssdp/device-desc.xml";
   config.usn = "uuid:ns-device::urn:dial-multiscreen-org:device:dial:1";
-  fixtures::SSDPResponder responder(config);
+  kbtest::SSDPResponder responder(config);
 
   const auto scanner = SSDPScanner::create("urn:dial-multiscreen-org:device:dial:1", 1.0, 1.0,
                                            {"239.255.255.250", 1900, "127.0.0.1"});
@@ -235,7 +235,7 @@ class LogLines : public PlixLoggerDelegate {
 // One failed read must not leave the scan deaf: answers that come later still arrive.
 TEST(SSDPScannerNamespaceTest, AnswersStillArriveAfterAFailedRead) {
   KB_REQUIRE_ROOT_FOR_NAMESPACES();
-  fixtures::ScopedNetworkNamespace ns(platform::format("kb-ssdp-rx-%d", ::getpid()));
+  kbtest::ScopedNetworkNamespace ns(platform::format("kb-ssdp-rx-%d", ::getpid()));
   ASSERT_TRUE(ns.entered());
   ASSERT_TRUE(ns.run("ip -n %@ link set lo up"));
   LoopbackUdp searches;

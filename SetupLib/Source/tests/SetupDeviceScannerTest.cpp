@@ -14,8 +14,8 @@
 
 namespace {
 
-using fixtures::FakeDialDevice;
-using Reply = fixtures::TestHttpServer::Reply;
+using kbtest::FakeDialDevice;
+using Reply = kbtest::TestHttpServer::Reply;
 
 class RecordingSetupListener : public SetupDeviceScannerListener {
  public:
@@ -159,7 +159,7 @@ TEST_F(SetupDeviceScannerTest, ListenersAreHeldWeaklyAndTheScannerDoesNotOwnItse
 // its description and its device info.
 TEST(SetupDeviceScannerNamespaceTest, FindsADeviceAndLosesItWhenItStopsAnswering) {
   KB_REQUIRE_ROOT_FOR_NAMESPACES();
-  fixtures::ScopedNetworkNamespace ns(platform::format("kb-setupscan-%d", ::getpid()));
+  kbtest::ScopedNetworkNamespace ns(platform::format("kb-setupscan-%d", ::getpid()));
   ASSERT_TRUE(ns.entered());
   ASSERT_TRUE(ns.run("ip -n %@ link set lo up"));
   platform::ScopedManualClock clock;

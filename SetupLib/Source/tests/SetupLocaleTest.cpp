@@ -11,19 +11,19 @@ namespace {
 
 TEST(SetupLocaleTest, PreferredLanguageFallsBackToTheLocaleThenEnglish) {
   {
-    ScopedLocaleEnvironment environment("pt_BR:de", nullptr, "fr_CA.UTF-8");
+    kbtest::ScopedLocaleEnvironment environment("pt_BR:de", nullptr, "fr_CA.UTF-8");
     EXPECT_EQ(setup_preferredLanguageCode(), "pt-BR");
     EXPECT_EQ(setup_applicationLocaleIdentifier(), "pt-BR_CA");
   }
   {
-    ScopedLocaleEnvironment environment(nullptr, nullptr, "de_AT.UTF-8");
+    kbtest::ScopedLocaleEnvironment environment(nullptr, nullptr, "de_AT.UTF-8");
     EXPECT_EQ(setup_preferredLanguageCode(), "de-AT");
   }
   {
-    ScopedLocaleEnvironment environment("de", nullptr, "C");
+    kbtest::ScopedLocaleEnvironment environment("de", nullptr, "C");
     EXPECT_EQ(setup_applicationLocaleIdentifier(), "de_US");
   }
-  ScopedLocaleEnvironment environment(nullptr, nullptr, "C");
+  kbtest::ScopedLocaleEnvironment environment(nullptr, nullptr, "C");
   EXPECT_EQ(setup_preferredLanguageCode(), "en");
 }
 
@@ -37,10 +37,10 @@ TEST(SetupLocaleTest, CountryCodesAreISOCodesOnly) {
 
 TEST(SetupLocaleTest, TimeFormatFollowsTheLocalesClock) {
   {
-    ScopedLocaleEnvironment environment(nullptr, nullptr, "en_US.UTF-8");
+    kbtest::ScopedLocaleEnvironment environment(nullptr, nullptr, "en_US.UTF-8");
     EXPECT_FALSE(setup_isTimeFormat24Hour());
   }
-  ScopedLocaleEnvironment environment(nullptr, nullptr, "de_DE.UTF-8");
+  kbtest::ScopedLocaleEnvironment environment(nullptr, nullptr, "de_DE.UTF-8");
   EXPECT_TRUE(setup_isTimeFormat24Hour());
 }
 
@@ -55,21 +55,21 @@ TEST(PlixLocaleTest, ComponentsAndDisplayNamesComeFromTheIdentifier) {
   EXPECT_EQ(british.displayNameInLocaleWithIdentifier("de_DE"),
             "Englisch (Vereinigtes Königreich)");
   EXPECT_EQ(PlixLocale("fr_FR", std::nullopt).displayNameInNativeLocale(), "français (France)");
-  ScopedLocaleEnvironment environment("de", nullptr, "C");
+  kbtest::ScopedLocaleEnvironment environment("de", nullptr, "C");
   EXPECT_EQ(PlixLocale("fr_FR", std::nullopt).displayNameInApplicationLocale(),
             "Französisch (Frankreich)");
 }
 
 TEST(PlixTimeZoneUtilsTest, TheSystemZoneMatchesByNameThenByItsCurrentOffset) {
   {
-    ScopedTimeZoneEnvironment zone("US/Pacific");
+    kbtest::ScopedTimeZoneEnvironment zone("US/Pacific");
     const std::vector<PlixTimeZone> zones = {{"Etc/GMT+8", "Pacific", -480},
                                              {"Etc/GMT+7", "Pacific DST", -420},
                                              {"AMERICA/LOS_ANGELES", "Los Angeles", 12345}};
     EXPECT_EQ(PlixTimeZoneUtils::bestMatchSystemTimeZoneInPlixTimeZones(zones)->identifier(),
               "AMERICA/LOS_ANGELES");
   }
-  ScopedTimeZoneEnvironment zone("Asia/Tokyo");
+  kbtest::ScopedTimeZoneEnvironment zone("Asia/Tokyo");
   const std::vector<PlixTimeZone> zones = {
       {"Europe/London", "London", 0}, {"Asia/Seoul", "Seoul", 540}, {"Japan", "Japan", 540}};
   EXPECT_EQ(PlixTimeZoneUtils::bestMatchSystemTimeZoneInPlixTimeZones(zones)->identifier(),

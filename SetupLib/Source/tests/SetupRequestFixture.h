@@ -36,11 +36,11 @@ class FakeSetupDeviceTest : public ::testing::Test {
   }
   void routeJson(const std::string& path, const std::string& body, int status = 200) {
     server.route("GET", path,
-                 fixtures::TestHttpServer::Reply::text(status, body, "application/json"));
+                 kbtest::TestHttpServer::Reply::text(status, body, "application/json"));
   }
 
-  fixtures::TestHttpServer server{fixtures::TestHttpServer::Transport::kPlain,
-                                  SetupRequest::kSetupPort};
+  kbtest::TestHttpServer server{kbtest::TestHttpServer::Transport::kPlain,
+                                SetupRequest::kSetupPort};
   std::shared_ptr<SetupPlixDevice> device = std::make_shared<SetupPlixDevice>(server.address());
   std::shared_ptr<RequestRecorder> recorder = std::make_shared<RequestRecorder>();
 };

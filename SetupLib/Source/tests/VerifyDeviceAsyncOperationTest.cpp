@@ -15,8 +15,8 @@
 
 namespace {
 
-using fixtures::TestDeviceChain;
-using fixtures::TestHttpServer;
+using kbtest::TestDeviceChain;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 
 class VerifyDeviceAsyncOperationTest : public FakeSetupDeviceTest {
@@ -50,7 +50,8 @@ class VerifyDeviceAsyncOperationTest : public FakeSetupDeviceTest {
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   std::shared_ptr<VerifyDeviceAsyncOperation> operation;
   const std::shared_ptr<platform::CaptiveNetwork> previousWifi = platform::CaptiveNetwork::shared();
-  const std::shared_ptr<FakeCaptiveNetwork> wifi = std::make_shared<FakeCaptiveNetwork>();
+  const std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi =
+      std::make_shared<kbtest::FakeCaptiveNetwork>();
 };
 
 TEST_F(VerifyDeviceAsyncOperationTest, AGenuineDeviceSigningTheFreshNoncePasses) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 
 class WiFiRequestOperationsTest : public FakeSetupDeviceTest {

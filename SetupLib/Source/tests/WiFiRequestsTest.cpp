@@ -10,7 +10,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 
 class WiFiRequestsTest : public FakeSetupDeviceTest {
  protected:

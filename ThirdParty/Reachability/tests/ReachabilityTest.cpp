@@ -42,7 +42,7 @@ RoutingTable lan(bool running) {
 }
 
 TEST(ReachabilityTest, EachChangeIsAnnouncedOnceWithItsObject) {
-  auto source = std::make_shared<FakeRoutingSource>();
+  auto source = std::make_shared<kbtest::FakeRoutingSource>();
   source->setTable(lan(false));
   const auto wifi = Reachability::reachabilityForLocalWiFi(source);
   const auto internet = Reachability::reachabilityForInternetConnection(source);
@@ -73,7 +73,7 @@ TEST(ReachabilityTest, EachChangeIsAnnouncedOnceWithItsObject) {
 }
 
 TEST(ReachabilityTest, UnreadableFlagsGiveNotReachable) {
-  auto source = std::make_shared<FakeRoutingSource>();
+  auto source = std::make_shared<kbtest::FakeRoutingSource>();
   source->setTable(std::nullopt);
   const auto host = Reachability::reachabilityWithHostName("log.example.com", source);
   EXPECT_EQ(host->currentReachabilityStatus(), NotReachable);

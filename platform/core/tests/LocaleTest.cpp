@@ -12,18 +12,18 @@ using platform::Locale;
 
 TEST(LocaleTest, PreferredLanguagesAndCurrentLocaleFromTheEnvironment) {
   {
-    ScopedLocaleEnvironment env("en_GB:fr::de_DE.UTF-8", nullptr, "sv_SE.UTF-8");
+    kbtest::ScopedLocaleEnvironment env("en_GB:fr::de_DE.UTF-8", nullptr, "sv_SE.UTF-8");
     EXPECT_EQ(Locale::preferredLanguages(), (std::vector<std::string>{"en-GB", "fr", "de-DE"}));
     EXPECT_EQ(Locale::current().identifier(), "sv_SE");
     EXPECT_EQ(Locale::current().countryCode(), "SE");
   }
   {
-    ScopedLocaleEnvironment env(nullptr, "C.UTF-8", "fr_FR");
+    kbtest::ScopedLocaleEnvironment env(nullptr, "C.UTF-8", "fr_FR");
     EXPECT_TRUE(Locale::preferredLanguages().empty());
     EXPECT_EQ(Locale::current().languageCode(), "");
   }
   {
-    ScopedLocaleEnvironment env(nullptr, nullptr, "pt_BR.UTF-8@x");
+    kbtest::ScopedLocaleEnvironment env(nullptr, nullptr, "pt_BR.UTF-8@x");
     EXPECT_EQ(Locale::preferredLanguages(), std::vector<std::string>{"pt-BR"});
   }
 }

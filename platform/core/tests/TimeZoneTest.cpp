@@ -7,7 +7,7 @@
 namespace {
 
 TEST(TimeZoneTest, SystemZoneFollowsTZAndKnowsDaylightSaving) {
-  ScopedTimeZoneEnvironment zone("Europe/Berlin");
+  kbtest::ScopedTimeZoneEnvironment zone("Europe/Berlin");
   const auto system = platform::TimeZone::system();
   EXPECT_EQ(system.name(), "Europe/Berlin");
   EXPECT_EQ(system.secondsFromGMT(1798761600.0), 3600);  // January

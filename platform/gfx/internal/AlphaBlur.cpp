@@ -1,4 +1,4 @@
-#include "platform/gfx/internal/AlphaBlur.h"
+#include "internal/AlphaBlur.h"
 
 #include <array>
 #include <cmath>

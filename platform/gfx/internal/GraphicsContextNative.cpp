@@ -1,12 +1,12 @@
-#include "platform/gfx/internal/GraphicsContextNative.h"
+#include "internal/GraphicsContextNative.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
+#include "internal/AlphaBlur.h"
+#include "internal/ImageNative.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/internal/AlphaBlur.h"
-#include "platform/gfx/internal/ImageNative.h"
 
 namespace platform {
 

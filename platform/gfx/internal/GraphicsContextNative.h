@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "internal/CairoPtr.h"
 #include "platform/gfx/GraphicsContext.h"
-#include "platform/gfx/internal/CairoPtr.h"
 
 namespace platform {
 

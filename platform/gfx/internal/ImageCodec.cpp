@@ -1,4 +1,4 @@
-#include "platform/gfx/internal/ImageCodec.h"
+#include "internal/ImageCodec.h"
 
 // clang-format off
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/gfx/internal/CairoPtr.h"
+#include "internal/CairoPtr.h"
 
 namespace platform {
 

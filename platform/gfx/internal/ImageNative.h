@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "internal/CairoPtr.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/internal/CairoPtr.h"
 
 namespace platform {
 

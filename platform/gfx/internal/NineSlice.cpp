@@ -1,4 +1,4 @@
-#include "platform/gfx/internal/NineSlice.h"
+#include "internal/NineSlice.h"
 
 #include <algorithm>
 #include <array>

@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "internal/CairoPtr.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
-#include "platform/gfx/internal/CairoPtr.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/internal/PaintBitmap.h"
+#include "internal/PaintBitmap.h"
 
 namespace platform {
 

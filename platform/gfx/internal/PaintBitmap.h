@@ -1,7 +1,7 @@
 #pragma once
 
+#include "internal/CairoPtr.h"
 #include "platform/gfx/Rect.h"
-#include "platform/gfx/internal/CairoPtr.h"
 
 namespace platform {
 

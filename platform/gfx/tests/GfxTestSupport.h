@@ -6,9 +6,9 @@
 #include <memory>
 #include <ostream>
 
+#include "internal/GraphicsContextNative.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/internal/GraphicsContextNative.h"
 
 namespace platform {
 

@@ -21,7 +21,7 @@ TEST(CaptiveNetworkTest, NormalisesBssids) {
 }
 
 TEST(CaptiveNetworkTest, AnswersNormalisedFromTheFirstAssociatedInterface) {
-  FakeCaptiveNetwork wifi;
+  kbtest::FakeCaptiveNetwork wifi;
   EXPECT_EQ(wifi.currentBssid(), std::nullopt);
   wifi.setNetwork("wlan0", std::nullopt);
   wifi.setNetwork("wlan1", platform::WifiNetworkInfo{"Home", "FA:8F:CA:0:0:1"});
@@ -35,7 +35,7 @@ TEST(CaptiveNetworkTest, AnswersNormalisedFromTheFirstAssociatedInterface) {
 }
 
 TEST(CaptiveNetworkTest, SharedProviderCanBeReplaced) {
-  const auto fake = std::make_shared<FakeCaptiveNetwork>();
+  const auto fake = std::make_shared<kbtest::FakeCaptiveNetwork>();
   const auto previous = CaptiveNetwork::shared();
   CaptiveNetwork::setShared(fake);
   EXPECT_EQ(CaptiveNetwork::shared(), fake);

@@ -29,7 +29,7 @@ RoutingTable tableWithEthernet(bool running) {
 }
 
 TEST(NetworkReachabilityTest, ReportsOnlyChangedFlagsOnTheLoop) {
-  auto source = std::make_shared<FakeRoutingSource>();
+  auto source = std::make_shared<kbtest::FakeRoutingSource>();
   source->setTable(tableWithEthernet(false));
   const auto reachability =
       NetworkReachability::withAddress(*Ipv4Address::parse("192.0.2.7"), source);
@@ -54,13 +54,13 @@ TEST(NetworkReachabilityTest, ReportsOnlyChangedFlagsOnTheLoop) {
 }
 
 TEST(NetworkReachabilityTest, UnreadableStateHasNoFlags) {
-  auto source = std::make_shared<FakeRoutingSource>();
+  auto source = std::make_shared<kbtest::FakeRoutingSource>();
   source->setTable(std::nullopt);
   EXPECT_EQ(NetworkReachability::withAddress({}, source)->flags(), std::nullopt);
 }
 
 TEST(NetworkReachabilityTest, HostNamesAreJudgedByTheirRoute) {
-  auto source = std::make_shared<FakeRoutingSource>();
+  auto source = std::make_shared<kbtest::FakeRoutingSource>();
   RoutingTable table = tableWithEthernet(true);
   table.routes.push_back({{}, 0, *Ipv4Address::parse("192.0.2.1"), 2});
   source->setTable(table);
@@ -76,7 +76,7 @@ TEST(NetworkReachabilityTest, HostNamesAreJudgedByTheirRoute) {
 
 TEST(NetworkReachabilityNamespaceTest, LinkUpAndDownFireTheCallbackOnTheMainLoop) {
   KB_REQUIRE_ROOT_FOR_NAMESPACES();
-  fixtures::ScopedNetworkNamespace ns(platform::format("kb-reach-%d", ::getpid()));
+  kbtest::ScopedNetworkNamespace ns(platform::format("kb-reach-%d", ::getpid()));
   ASSERT_TRUE(ns.entered());
   ASSERT_TRUE(ns.run("ip -n %@ link add kbv0 type veth peer name kbv1"));
   ASSERT_TRUE(ns.run("ip -n %@ addr add 192.0.2.1/24 dev kbv0"));

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "internal/AvahiRunLoopPoll.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/AvahiRunLoopPoll.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include "platform/net/DatagramSocket.h"
 #include "platform/net/HostLookup.h"
 #include "platform/net/NetworkInterfaces.h"
-#include "platform/net/PosixError.h"
-#include "platform/net/SocketCalls.h"
 
 namespace platform {
 namespace {
@@ -60,40 +58,6 @@ TEST(SocketAddressDataTest, LookupOfNumericHost) {
   ASSERT_TRUE(found.address4);
   EXPECT_EQ(99, found.address4->port());
   EXPECT_FALSE(resolverErrorText(HostLookup::kNonRecoverableFailure).empty());
-}
-
-TEST(SocketAddressDataTest, ListenAcceptAndTalkOverLoopback) {
-  const int listener = SocketCalls::openStream(SocketCalls::Family::kIPv4, nullptr);
-  ASSERT_TRUE(SocketCalls::setReuseAddress(listener, nullptr));
-  ASSERT_TRUE(SocketCalls::bindTo(listener, SocketAddressData::ipv4Loopback(0), nullptr));
-  ASSERT_TRUE(SocketCalls::listenOn(listener, 8, nullptr));
-  const uint16_t port = SocketCalls::localAddress(listener)->port();
-
-  const int client = SocketCalls::openStream(SocketCalls::Family::kIPv4, nullptr);
-  ASSERT_TRUE(SocketCalls::connectTo(client, SocketAddressData::ipv4Loopback(port), nullptr));
-  SocketAddressData peer;
-  const int server = SocketCalls::acceptFrom(listener, &peer, nullptr);
-  ASSERT_GE(server, 0);
-  EXPECT_EQ(SocketCalls::localAddress(client)->port(), peer.port());
-  EXPECT_EQ(port, SocketCalls::peerAddress(client)->port());
-
-  ASSERT_EQ(3, SocketCalls::writeTo(client, "abc", 3, nullptr));
-  ASSERT_TRUE(SocketCalls::shutdownWrite(client, nullptr));
-  char buffer[8];
-  EXPECT_EQ(3, SocketCalls::readFrom(server, buffer, 8, nullptr));
-  EXPECT_EQ(0, SocketCalls::readFrom(server, buffer, 8, nullptr));
-  EXPECT_TRUE(SocketCalls::isWritableNow(server));
-
-  SocketCalls::closeDescriptor(client);
-  SocketCalls::closeDescriptor(server);
-  SocketCalls::closeDescriptor(listener);
-  int error = 0;
-  const int refused = SocketCalls::openStream(SocketCalls::Family::kIPv4, nullptr);
-  EXPECT_FALSE(SocketCalls::connectTo(refused, SocketAddressData::ipv4Loopback(port), &error));
-  const Error posix = posixError(error, "Error in connect() function");
-  EXPECT_EQ(kPosixErrorDomain, posix.domain());
-  EXPECT_EQ("Error in connect() function", posix.localizedFailureReason());
-  SocketCalls::closeDescriptor(refused);
 }
 
 }  // namespace

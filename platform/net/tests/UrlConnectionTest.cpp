@@ -17,7 +17,7 @@
 
 namespace {
 
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::Error;
 using platform::RunLoop;
 using platform::Url;
@@ -505,10 +505,11 @@ TEST(UrlConnectionTlsTest, ServerTrustIsTheDelegatesCall) {
   };
   EXPECT_EQ(fetch(byDefault), (Events{"challenge ServerTrust 0", refused}));
   ASSERT_TRUE(seen);
-  EXPECT_FALSE(seen->trustedBySystem);
-  EXPECT_FALSE(seen->trustFailureReason.empty());
-  ASSERT_EQ(seen->certificateChain.size(), 1u);
-  EXPECT_EQ(seen->certificateChain[0], server.certificate());
+  ASSERT_TRUE(seen->serverTrust);
+  EXPECT_FALSE(seen->serverTrust->trustedBySystem);
+  EXPECT_FALSE(seen->serverTrust->failureReason.empty());
+  ASSERT_EQ(seen->serverTrust->certificateChain.size(), 1u);
+  EXPECT_EQ(seen->serverTrust->certificateChain[0]->derData(), server.certificate());
   EXPECT_EQ(server.requestCount(), 0u) << "nothing is sent to an untrusted server";
 
   auto trusting = std::make_shared<Recorder>();

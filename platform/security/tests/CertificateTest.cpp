@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-using fixtures::TestDeviceChain;
+using kbtest::TestDeviceChain;
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) {
   return {text.begin(), text.end()};

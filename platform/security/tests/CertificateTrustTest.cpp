@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-using fixtures::TestDeviceChain;
+using kbtest::TestDeviceChain;
 
 std::shared_ptr<const Certificate> load(const std::string& name) {
   auto certificate = Certificate::fromDer(TestDeviceChain::certificateDer(name));

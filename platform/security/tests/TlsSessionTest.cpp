@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/net/SocketCalls.h"
+#include "platform/net/StreamSocket.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/TestCertificates.h"
 
@@ -15,30 +15,20 @@ namespace {
 using kbtest::ChildProcess;
 using kbtest::TestCertificates;
 
-// A non-blocking TCP descriptor as the transport of a session, driven with poll().
+// A non-blocking TCP socket as the transport of a session, driven with poll().
 class FdTransport {
  public:
-  explicit FdTransport(int fd) : fd_(fd) { SocketCalls::setNonBlocking(fd_, nullptr); }
-  ~FdTransport() { SocketCalls::closeDescriptor(fd_); }
+  explicit FdTransport(StreamSocket socket) : socket_(std::move(socket)) {
+    EXPECT_EQ(0, socket_.setNonBlocking());
+  }
 
   TlsSession::ReadFunction reader() {
-    return [this](uint8_t* buffer, size_t length) {
-      int error = 0;
-      const ssize_t count = SocketCalls::readFrom(fd_, buffer, length, &error);
-      if (count > 0) return TlsIoResult{static_cast<size_t>(count), TlsIoResult::Status::kOk};
-      if (count < 0 && SocketCalls::isWouldBlock(error))
-        return TlsIoResult{0, TlsIoResult::Status::kWouldBlock};
-      return TlsIoResult{0, TlsIoResult::Status::kClosed};
-    };
+    return
+        [this](uint8_t* buffer, size_t length) { return resultOf(socket_.read(buffer, length)); };
   }
   TlsSession::WriteFunction writer() {
     return [this](const uint8_t* bytes, size_t length) {
-      int error = 0;
-      const ssize_t count = SocketCalls::writeTo(fd_, bytes, length, &error);
-      if (count > 0) return TlsIoResult{static_cast<size_t>(count), TlsIoResult::Status::kOk};
-      if (count < 0 && SocketCalls::isWouldBlock(error))
-        return TlsIoResult{0, TlsIoResult::Status::kWouldBlock};
-      return TlsIoResult{0, TlsIoResult::Status::kClosed};
+      return resultOf(socket_.write(bytes, length));
     };
   }
   // Repeats the step while it would block, waiting for the descriptor in between.
@@ -46,22 +36,26 @@ class FdTransport {
     for (int round = 0; round < 400; ++round) {
       const TlsStatus status = step();
       if (status != kTlsWouldBlock) return status;
-      pollfd entry{fd_, POLLIN, 0};
+      pollfd entry{socket_.fd(), POLLIN, 0};
       poll(&entry, 1, 25);
     }
     return kTlsWouldBlock;
   }
 
-  int fd() const { return fd_; }
-
  private:
-  int fd_;
+  static TlsIoResult resultOf(const StreamSocket::Transfer& transfer) {
+    if (transfer.bytes > 0) return {transfer.bytes, TlsIoResult::Status::kOk};
+    if (transfer.wouldBlock()) return {0, TlsIoResult::Status::kWouldBlock};
+    return {0, TlsIoResult::Status::kClosed};
+  }
+
+  StreamSocket socket_;
 };
 
-int connectToLoopback(uint16_t port) {
-  const int fd = SocketCalls::openStream(SocketCalls::Family::kIPv4, nullptr);
-  EXPECT_TRUE(SocketCalls::connectTo(fd, SocketAddressData::ipv4Loopback(port), nullptr));
-  return fd;
+StreamSocket connectToLoopback(uint16_t port) {
+  auto opened = StreamSocket::open(StreamSocket::Family::kIPv4);
+  EXPECT_EQ(0, opened.socket.connect(SocketAddressData::ipv4Loopback(port)));
+  return std::move(opened.socket);
 }
 
 uint16_t acceptedPort(ChildProcess& server) {
@@ -234,16 +228,16 @@ TEST_F(TlsSessionTest, SettingsThatCannotApplyNameTheirStep) {
 }
 
 TEST_F(TlsSessionTest, ServerSideHandshakesWithAnIndependentClient) {
-  const int listener = SocketCalls::openStream(SocketCalls::Family::kIPv4, nullptr);
-  ASSERT_TRUE(SocketCalls::bindTo(listener, SocketAddressData::ipv4Loopback(0), nullptr));
-  ASSERT_TRUE(SocketCalls::listenOn(listener, 4, nullptr));
-  const uint16_t port = SocketCalls::localAddress(listener)->port();
+  auto listener = StreamSocket::open(StreamSocket::Family::kIPv4).socket;
+  ASSERT_EQ(0, listener.bind(SocketAddressData::ipv4Loopback(0)));
+  ASSERT_EQ(0, listener.listen(4));
+  const uint16_t port = listener.localAddress()->port();
 
   ChildProcess client({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port),
                        "-CAfile", pki.rootPem(), "-verify_return_error", "-servername", "localhost",
                        "-quiet", "-no_ign_eof"});
-  FdTransport transport(SocketCalls::acceptFrom(listener, nullptr, nullptr));
-  SocketCalls::closeDescriptor(listener);
+  FdTransport transport(listener.accept().socket);
+  listener.close();
 
   TlsSettings settings;
   settings.isServer = true;

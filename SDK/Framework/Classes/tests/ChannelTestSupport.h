@@ -22,18 +22,19 @@ struct SentMessage {
 class RecordingHandler : public PLXPlixChannelHandler {
  public:
   bool sendTextMessage(const std::string& message, const std::string& ns) override {
-    return sendTextMessage(message, ns, "");
+    return sendTextMessageToDestinationID(message, ns, "");
   }
-  bool sendTextMessage(const std::string& message, const std::string& ns,
-                       const std::string& destination) override {
+  bool sendTextMessageToDestinationID(const std::string& message, const std::string& ns,
+                                      const std::string& destination) override {
     sent.push_back({ns, destination, message, {}, false});
     return true;
   }
   bool sendBinaryMessage(std::span<const std::uint8_t> message, const std::string& ns) override {
-    return sendBinaryMessage(message, ns, "");
+    return sendBinaryMessageToDestinationID(message, ns, "");
   }
-  bool sendBinaryMessage(std::span<const std::uint8_t> message, const std::string& ns,
-                         const std::string& destination) override {
+  bool sendBinaryMessageToDestinationID(std::span<const std::uint8_t> message,
+                                        const std::string& ns,
+                                        const std::string& destination) override {
     sent.push_back({ns, destination, {}, {message.begin(), message.end()}, true});
     return true;
   }

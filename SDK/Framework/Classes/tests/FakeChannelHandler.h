@@ -19,15 +19,15 @@ class FakeChannelHandler : public PLXPlixChannelHandler {
   bool sendTextMessage(const std::string& message, const std::string& ns) override {
     return record(message, ns, "");
   }
-  bool sendTextMessage(const std::string& message, const std::string& ns,
-                       const std::string& destination) override {
+  bool sendTextMessageToDestinationID(const std::string& message, const std::string& ns,
+                                      const std::string& destination) override {
     return record(message, ns, destination);
   }
   bool sendBinaryMessage(std::span<const std::uint8_t>, const std::string&) override {
     return false;
   }
-  bool sendBinaryMessage(std::span<const std::uint8_t>, const std::string&,
-                         const std::string&) override {
+  bool sendBinaryMessageToDestinationID(std::span<const std::uint8_t>, const std::string&,
+                                        const std::string&) override {
     return false;
   }
   std::int32_t generateRequestID() override { return ++lastRequestID; }

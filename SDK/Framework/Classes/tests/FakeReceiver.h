@@ -12,26 +12,26 @@
 #include "SDK/Framework/Classes/PLXDeviceAuthChannel.h"
 #include "SDK/Framework/Classes/PLXHeartbeatChannel.h"
 #include "SDK/Framework/Classes/PLXReceiverControlChannel.h"
-#include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "device_auth.pb.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/security/Digest.h"
 #include "platform/security/TlsIdentity.h"
+#include "tests/fixtures/RecordingSocketDelegate.h"
 #include "tests/fixtures/TestCertificates.h"
 #include "tests/fixtures/TestDeviceChain.h"
 #include "transport.pb.h"
 
 namespace receivertest {
 
-using sockettest::SocketPtr;
+using kbtest::SocketPtr;
 using Strings = std::vector<std::string>;
 inline constexpr const char* kAppNamespace = "urn:x-plix:com.example.app";
 
 inline std::string textOf(std::span<const std::uint8_t> bytes) {
   return {bytes.begin(), bytes.end()};
 }
-inline sockettest::Bytes bytesOf(const std::string& text) {
+inline kbtest::Bytes bytesOf(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
@@ -61,7 +61,7 @@ class FakeReceiver {
       connection->startTLS(settings);
       connection->readDataToLength(4, -1, kHeaderTag);
     };
-    server_.delegate->onRead = [this](const SocketPtr& socket, const sockettest::Bytes& data,
+    server_.delegate->onRead = [this](const SocketPtr& socket, const kbtest::Bytes& data,
                                       long tag) { didRead(socket, data, tag); };
     server_.socket->acceptOnInterface(std::string("127.0.0.1"), 0);
   }
@@ -118,7 +118,7 @@ class FakeReceiver {
   static constexpr long kHeaderTag = 1;
   static constexpr long kBodyTag = 2;
 
-  void didRead(const SocketPtr& socket, const sockettest::Bytes& data, long tag) {
+  void didRead(const SocketPtr& socket, const kbtest::Bytes& data, long tag) {
     if (socket != connection) return;
     if (tag == kHeaderTag) {
       const auto length = std::size_t(data[0]) << 24 | std::size_t(data[1]) << 16 |
@@ -195,8 +195,8 @@ class FakeReceiver {
     plxpb::PLXPBDeviceAuthMessage answer;
     auto& response = *answer.mutable_response();
     const std::string signer = genuine ? "device" : "device_rogue";
-    response.set_clientauthcertificate(textOf(fixtures::TestDeviceChain::certificateDer("device")));
-    response.set_signature(textOf(fixtures::TestDeviceChain::signSha1Digest(
+    response.set_clientauthcertificate(textOf(kbtest::TestDeviceChain::certificateDer("device")));
+    response.set_signature(textOf(kbtest::TestDeviceChain::signSha1Digest(
         signer, platform::Digest::sha1(tlsCertificateDer_))));
     plxpb::PLXPBPlixMessage message;
     message.set_protocolversion(plxpb::PLXPBPlixMessage::Plixv210);
@@ -216,8 +216,8 @@ class FakeReceiver {
     connection->writeData(bytesOf(frame + body), -1, 0);
   }
 
-  sockettest::Client server_;
-  sockettest::Bytes tlsCertificateDer_;
+  kbtest::SocketClient server_;
+  kbtest::Bytes tlsCertificateDer_;
 };
 
 }  // namespace receivertest

@@ -57,18 +57,18 @@ TEST(PLXDataAdditionsTest, Base64PadsRemainders) {
 
 TEST(PLXLocaleAdditionsTest, ApplicationLocaleAndPreferredLanguage) {
   {
-    ScopedLocaleEnvironment env("fr", nullptr, "de_CH.UTF-8");
+    kbtest::ScopedLocaleEnvironment env("fr", nullptr, "de_CH.UTF-8");
     EXPECT_EQ(plx_applicationLocaleIdentifier(), "fr_CH");
     EXPECT_EQ(plx_preferredLanguageCode(), "fr");
     EXPECT_TRUE(plx_isTimeFormat24Hour());
   }
   {
-    ScopedLocaleEnvironment env(nullptr, nullptr, "C");
+    kbtest::ScopedLocaleEnvironment env(nullptr, nullptr, "C");
     EXPECT_EQ(plx_applicationLocaleIdentifier(), "en_US");
     EXPECT_EQ(plx_preferredLanguageCode(), "en_US");
   }
   {
-    ScopedLocaleEnvironment env(nullptr, nullptr, "en_US.UTF-8");
+    kbtest::ScopedLocaleEnvironment env(nullptr, nullptr, "en_US.UTF-8");
     EXPECT_FALSE(plx_isTimeFormat24Hour());
     EXPECT_EQ(plx_preferredLanguageCode(), "en-US");
   }

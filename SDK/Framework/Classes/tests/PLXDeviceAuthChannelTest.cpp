@@ -14,7 +14,7 @@
 
 namespace {
 
-using fixtures::TestDeviceChain;
+using kbtest::TestDeviceChain;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string textOf(const Bytes& bytes) {

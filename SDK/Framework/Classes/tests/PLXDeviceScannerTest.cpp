@@ -146,8 +146,9 @@ class PLXDeviceScannerTest : public ::testing::Test {
   platform::ApplicationLifecycle application{center};
   FakeNetwork network;
   std::vector<std::shared_ptr<FakeFilter>> filters;
-  std::shared_ptr<FakeRoutingSource> routing = std::make_shared<FakeRoutingSource>();
-  std::shared_ptr<FakeCaptiveNetwork> wifi = std::make_shared<FakeCaptiveNetwork>();
+  std::shared_ptr<kbtest::FakeRoutingSource> routing =
+      std::make_shared<kbtest::FakeRoutingSource>();
+  std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
   std::shared_ptr<PLXDeviceScanner> scanner = PLXDeviceScanner::create(
       {[this](std::weak_ptr<PLXDeviceFilterDelegate> d) {
          filters.push_back(std::make_shared<FakeFilter>(std::move(d)));

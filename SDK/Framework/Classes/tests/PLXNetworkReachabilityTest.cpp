@@ -35,8 +35,9 @@ class PLXNetworkReachabilityTest : public ::testing::Test {
     platform::RunLoop::main().runReady();
   }
 
-  std::shared_ptr<FakeRoutingSource> routing = std::make_shared<FakeRoutingSource>();
-  std::shared_ptr<FakeCaptiveNetwork> wifi = std::make_shared<FakeCaptiveNetwork>();
+  std::shared_ptr<kbtest::FakeRoutingSource> routing =
+      std::make_shared<kbtest::FakeRoutingSource>();
+  std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   std::shared_ptr<PLXNetworkReachability> watcher = PLXNetworkReachability::create(wifi, routing);
 };

@@ -22,8 +22,8 @@ class RecordingHandler : public PLXPlixChannelHandler {
     sent.push_back(ns + " " + message);
     return true;
   }
-  bool sendTextMessage(const std::string& message, const std::string& ns,
-                       const std::string& destination) override {
+  bool sendTextMessageToDestinationID(const std::string& message, const std::string& ns,
+                                      const std::string& destination) override {
     sent.push_back(ns + " " + message + " to " + destination);
     return true;
   }
@@ -31,8 +31,9 @@ class RecordingHandler : public PLXPlixChannelHandler {
     sent.push_back(ns + " " + std::to_string(message.size()) + " bytes");
     return true;
   }
-  bool sendBinaryMessage(std::span<const std::uint8_t> message, const std::string& ns,
-                         const std::string& destination) override {
+  bool sendBinaryMessageToDestinationID(std::span<const std::uint8_t> message,
+                                        const std::string& ns,
+                                        const std::string& destination) override {
     sent.push_back(ns + " " + std::to_string(message.size()) + " bytes to " + destination);
     return true;
   }

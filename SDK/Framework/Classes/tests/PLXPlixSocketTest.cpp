@@ -6,11 +6,11 @@
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/tests/RecordingLogger.h"
-#include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "device_auth.pb.h"
 #include "platform/core/Clock.h"
 #include "platform/security/Digest.h"
 #include "platform/security/TlsIdentity.h"
+#include "tests/fixtures/RecordingSocketDelegate.h"
 #include "tests/fixtures/TcpTestPeer.h"
 #include "tests/fixtures/TestCertificates.h"
 #include "tests/fixtures/TestDeviceChain.h"
@@ -19,7 +19,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using sockettest::SocketPtr;
+using kbtest::SocketPtr;
 
 std::string frame(const std::string& body) {
   const auto n = static_cast<std::uint32_t>(body.size());
@@ -93,7 +93,7 @@ class TlsPeer {
     return server.delegate->find("read", before)->data;
   }
 
-  sockettest::Client server;
+  kbtest::SocketClient server;
   SocketPtr connection;
 };
 
@@ -244,14 +244,15 @@ class AuthHarness : public PLXPlixChannelHandler, public PLXDeviceAuthChannelDel
   explicit AuthHarness(std::shared_ptr<PLXPlixSocket> socket) : socket_(std::move(socket)) {}
 
   bool sendTextMessage(const std::string&, const std::string&) override { return false; }
-  bool sendTextMessage(const std::string&, const std::string&, const std::string&) override {
+  bool sendTextMessageToDestinationID(const std::string&, const std::string&,
+                                      const std::string&) override {
     return false;
   }
   bool sendBinaryMessage(std::span<const std::uint8_t>, const std::string&) override {
     return false;
   }
-  bool sendBinaryMessage(std::span<const std::uint8_t> bytes, const std::string& ns,
-                         const std::string& destination) override {
+  bool sendBinaryMessageToDestinationID(std::span<const std::uint8_t> bytes, const std::string& ns,
+                                        const std::string& destination) override {
     return socket_->sendMessage(
         bytesOf(binaryMessage("sender-0", destination, ns, textOf(bytes)).SerializeAsString()));
   }
@@ -314,8 +315,8 @@ class DeviceAuthOverTlsTest : public PLXPlixSocketTest {
 
     plxpb::PLXPBDeviceAuthMessage answer;
     auto& response = *answer.mutable_response();
-    response.set_clientauthcertificate(textOf(fixtures::TestDeviceChain::certificateDer("device")));
-    response.set_signature(textOf(fixtures::TestDeviceChain::signSha1Digest(
+    response.set_clientauthcertificate(textOf(kbtest::TestDeviceChain::certificateDer("device")));
+    response.set_signature(textOf(kbtest::TestDeviceChain::signSha1Digest(
         "device", platform::Digest::sha1(signedCertificateDer))));
     peer.write(
         frame(AuthHarness::binaryMessage("receiver-0", "sender-0", PLXDeviceAuthChannel::kNamespace,

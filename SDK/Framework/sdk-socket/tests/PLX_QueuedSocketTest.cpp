@@ -4,21 +4,21 @@
 
 #include <cmath>
 
-#include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HostLookup.h"
+#include "tests/fixtures/RecordingSocketDelegate.h"
 #include "tests/fixtures/TcpTestPeer.h"
 
-namespace sockettest {
 namespace {
 
-using kbtest::TcpTestPeer;
+using namespace kbtest;
+
 using platform::RunLoop;
 using Err = PLX_QueuedSocketError;
 
 // A client socket connected to a test peer.
-struct Connected : Client {
+struct Connected : SocketClient {
   TcpTestPeer peer;
   Connected() {
     const uint16_t port = peer.listen();
@@ -30,7 +30,7 @@ struct Connected : Client {
 };
 
 TEST(PLX_QueuedSocketTest, NewSocketDefaultsAndRefusedCalls) {
-  Client client;
+  SocketClient client;
   auto& socket = *client.socket;
   EXPECT_TRUE(socket.isIPv4Enabled());
   EXPECT_TRUE(socket.isIPv6Enabled());
@@ -163,7 +163,7 @@ TEST(PLX_QueuedSocketTest, ConnectTimeoutOnTheManualClock) {
   // Fill the listener's queue so that the next handshake gets no answer.
   TcpTestPeer first;
   ASSERT_TRUE(first.connect(port));
-  Client client;
+  SocketClient client;
   ASSERT_TRUE(client.socket->connectToHost("127.0.0.1", port, 5.0));
   RunLoop::main().runFor(4.9);
   EXPECT_EQ(0u, client.delegate->count("disconnect"));
@@ -174,7 +174,7 @@ TEST(PLX_QueuedSocketTest, ConnectTimeoutOnTheManualClock) {
 }
 
 TEST(PLX_QueuedSocketTest, RefusedConnectReachesTheDelegate) {
-  Client client;
+  SocketClient client;
   uint16_t port = 0;
   {
     TcpTestPeer gone;
@@ -289,7 +289,7 @@ TEST(PLX_QueuedSocketTest, DroppingAConnectedSocketClosesItWithoutCallbacks) {
 }
 
 TEST(PLX_QueuedSocketTest, AcceptsManyConnectionsOnBothFamilies) {
-  Client server;
+  SocketClient server;
   std::vector<SocketPtr> connections;
   server.delegate->onAccept = [&](const SocketPtr& connection) {
     connections.push_back(connection);
@@ -338,4 +338,3 @@ TEST(PLX_QueuedSocketTest, AddressHelpers) {
 }
 
 }  // namespace
-}  // namespace sockettest

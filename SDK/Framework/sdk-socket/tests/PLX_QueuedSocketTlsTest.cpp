@@ -4,18 +4,16 @@
 
 #include "SDK/Framework/sdk-socket/PLX_QueuedSocket.h"
 #include "SDK/Framework/sdk-socket/QueuedSocket.h"
-#include "SDK/Framework/sdk-socket/tests/SocketTestSupport.h"
 #include "platform/security/TlsIdentity.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/RecordingSocketDelegate.h"
 #include "tests/fixtures/TcpTestPeer.h"
 #include "tests/fixtures/TestCertificates.h"
 
-namespace sockettest {
 namespace {
 
-using kbtest::ChildProcess;
-using kbtest::TcpTestPeer;
-using kbtest::TestCertificates;
+using namespace kbtest;
+
 using Err = PLX_QueuedSocketError;
 
 uint16_t acceptedPort(ChildProcess& server) {
@@ -48,7 +46,7 @@ TEST_F(PLX_QueuedSocketTlsTest, ClientValidatesAndTalksWithTls12And13) {
   for (const char* version : {"-tls1_2", "-tls1_3"}) {
     SCOPED_TRACE(version);
     auto server = echoServer(false, {version});
-    Client client;
+    SocketClient client;
     std::vector<Bytes> chainSeenBySecure;
     client.delegate->onSecure = [&](const SocketPtr& socket) {
       chainSeenBySecure = socket->peerCertificateChain();
@@ -73,7 +71,7 @@ TEST_F(PLX_QueuedSocketTlsTest, ClientValidatesAndTalksWithTls12And13) {
 TEST_F(PLX_QueuedSocketTlsTest, ChainValidationFailsUnlessTurnedOff) {
   {
     auto server = echoServer(true);
-    Client client;
+    SocketClient client;
     ASSERT_TRUE(client.socket->connectToHost("127.0.0.1", acceptedPort(*server)));
     platform::TlsSettings settings;
     settings.peerName = "localhost";
@@ -87,7 +85,7 @@ TEST_F(PLX_QueuedSocketTlsTest, ChainValidationFailsUnlessTurnedOff) {
   {
     // The device channel's settings: the peer is judged elsewhere, from its chain.
     auto server = echoServer(true);
-    Client client;
+    SocketClient client;
     ASSERT_TRUE(client.socket->connectToHost("127.0.0.1", acceptedPort(*server)));
     platform::TlsSettings settings;
     settings.validatesCertificateChain = false;
@@ -102,7 +100,7 @@ TEST_F(PLX_QueuedSocketTlsTest, ChainValidationFailsUnlessTurnedOff) {
 TEST_F(PLX_QueuedSocketTlsTest, PeerClosingDuringTheHandshakeIsAClosedAbort) {
   TcpTestPeer peer;
   const uint16_t port = peer.listen();
-  Client client;
+  SocketClient client;
   ASSERT_TRUE(client.socket->connectToHost("127.0.0.1", port));
   ASSERT_TRUE(peer.accept());
   platform::TlsSettings settings;
@@ -120,7 +118,7 @@ TEST_F(PLX_QueuedSocketTlsTest, PeerClosingDuringTheHandshakeIsAClosedAbort) {
 // queued behind a plain write, and the first encrypted read and write are queued behind it
 // before the client has sent a byte of TLS.
 TEST_F(PLX_QueuedSocketTlsTest, ServerStartsTlsAfterQueuedPlainReadsAndWrites) {
-  Client server;
+  SocketClient server;
   platform::TlsSettings settings;
   settings.isServer = true;
   settings.certificates = platform::TlsIdentity::fromPemFiles(pki.serverKey(), pki.serverChain());
@@ -161,7 +159,7 @@ TEST_F(PLX_QueuedSocketTlsTest, ServerStartsTlsAfterQueuedPlainReadsAndWrites) {
 
 TEST_F(PLX_QueuedSocketTlsTest, SettingsThatCannotApplyCloseWithTheirStep) {
   auto server = echoServer(false);
-  Client client;
+  SocketClient client;
   ASSERT_TRUE(client.socket->connectToHost("127.0.0.1", acceptedPort(*server)));
   platform::TlsSettings settings;
   settings.cipherSuites = std::vector<uint16_t>{0xfefe};
@@ -173,7 +171,7 @@ TEST_F(PLX_QueuedSocketTlsTest, SettingsThatCannotApplyCloseWithTheirStep) {
 }
 
 TEST_F(PLX_QueuedSocketTlsTest, TwoSocketsMoveMegabytesOverTls) {
-  Client server;
+  SocketClient server;
   SocketPtr accepted;
   constexpr size_t kSize = 4 << 20;
   platform::TlsSettings serverSettings;
@@ -187,7 +185,7 @@ TEST_F(PLX_QueuedSocketTlsTest, TwoSocketsMoveMegabytesOverTls) {
   };
   ASSERT_TRUE(server.socket->acceptOnInterface(std::string("localhost"), 0));
 
-  Client client;
+  SocketClient client;
   ASSERT_TRUE(client.socket->connectToHost("localhost", server.socket->localPort()));
   platform::TlsSettings clientSettings;
   clientSettings.peerName = "localhost";
@@ -206,4 +204,3 @@ TEST_F(PLX_QueuedSocketTlsTest, TwoSocketsMoveMegabytesOverTls) {
 }
 
 }  // namespace
-}  // namespace sockettest

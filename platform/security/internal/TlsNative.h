@@ -3,14 +3,13 @@
 // OpenSSL handles shared by the TLS classes of this directory; not for use outside it.
 
 #include <openssl/bio.h>
-#include <openssl/evp.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "SecurityNative.h"
 #include "platform/security/TlsContext.h"
 #include "platform/security/TlsIdentity.h"
 
@@ -18,12 +17,6 @@ namespace platform {
 
 struct BioFree {
   void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct PkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct X509Free {
-  void operator()(X509* certificate) const { X509_free(certificate); }
 };
 struct SslCtxFree {
   void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
@@ -33,13 +26,11 @@ struct SslFree {
 };
 
 using BioPtr = std::unique_ptr<BIO, BioFree>;
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using X509Ptr = std::unique_ptr<X509, X509Free>;
 using SslCtxPtr = std::unique_ptr<SSL_CTX, SslCtxFree>;
 using SslPtr = std::unique_ptr<SSL, SslFree>;
 
 struct TlsIdentity::Native {
-  PkeyPtr key;
+  EvpPkeyPtr key;
   std::vector<X509Ptr> chain;  // leaf first
 };
 
