@@ -133,11 +133,14 @@ void QLLogFileManagerDefault::setMaximumNumberOfLogFiles(uint32_t maximum) {
 void QLLogFileManagerDefault::deleteOldLogFiles() {
   auto infos = sortedLogFileInfos();
   if (infos.empty()) return;
-  // The file being written does not count.
-  auto first = infos.begin();
-  if (!(*first)->isArchived()) ++first;
-  const auto keep = std::min<size_t>(maximumNumberOfLogFiles(), infos.end() - first);
+  // The file being written does not count. Files made within one tick of the file system's
+  // clock share their date, so it is looked for among all the newest ones.
+  const auto newestDate = infos.front()->creationDate();
+  const auto current = std::find_if(infos.begin(), infos.end(), [&](const auto& info) {
+    return info->creationDate() != newestDate || !info->isArchived();
+  });
+  if (current != infos.end() && (*current)->creationDate() == newestDate) infos.erase(current);
   std::error_code failure;
-  for (auto it = first + static_cast<std::ptrdiff_t>(keep); it != infos.end(); ++it)
-    fs::remove((*it)->filePath(), failure);
+  for (size_t i = maximumNumberOfLogFiles(); i < infos.size(); ++i)
+    fs::remove(infos[i]->filePath(), failure);
 }
