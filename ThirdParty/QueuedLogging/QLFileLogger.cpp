@@ -103,8 +103,10 @@ std::shared_ptr<QLLogFileInfo> QLFileLogger::currentLogFileInfo() {
     }
   }
   if (!currentLogFileInfo_) {
+    // A file made here is dated on the shared clock, like every other time of the logger.
     if (const auto path = logFileManager_->createNewLogFile())
-      currentLogFileInfo_ = QLLogFileInfo::logFileWithPath(*path);
+      currentLogFileInfo_ =
+          std::make_shared<QLLogFileInfo>(*path, platform::Clock::shared()->now());
   }
   return currentLogFileInfo_;
 }

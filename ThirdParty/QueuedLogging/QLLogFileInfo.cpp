@@ -38,7 +38,8 @@ std::shared_ptr<QLLogFileInfo> QLLogFileInfo::logFileWithPath(const std::string&
   return std::make_shared<QLLogFileInfo>(filePath);
 }
 
-QLLogFileInfo::QLLogFileInfo(std::string filePath) : filePath_(std::move(filePath)) {}
+QLLogFileInfo::QLLogFileInfo(std::string filePath, std::optional<double> creationDate)
+    : filePath_(std::move(filePath)), creationDate_(creationDate) {}
 
 const std::string& QLLogFileInfo::fileName() {
   if (!fileName_) fileName_ = fs::path(filePath_).filename().string();

@@ -19,7 +19,8 @@ class QLLogFileInfo {
   static constexpr const char* kArchivedAttributeName = "queuedlog.archived";
 
   static std::shared_ptr<QLLogFileInfo> logFileWithPath(const std::string& filePath);
-  explicit QLLogFileInfo(std::string filePath);
+  // A known creation date (seconds since 1970) replaces the file system's.
+  explicit QLLogFileInfo(std::string filePath, std::optional<double> creationDate = std::nullopt);
 
   const std::string& filePath() const { return filePath_; }
   const std::string& fileName();
@@ -27,8 +28,8 @@ class QLLogFileInfo {
   // the file can't be read.
   const std::optional<platform::Json>& fileAttributes();
   std::optional<double> modificationDate();
-  // The file's birth time; where the file system keeps none, its modification date when first
-  // asked (for a file this process creates, that is when it was made).
+  // The date given at construction, else the file's birth time; where the file system keeps
+  // none, its modification date when first asked (for a new file, about when it was made).
   std::optional<double> creationDate();
   uint64_t fileSize();
   // Seconds since creationDate(), on the shared clock.

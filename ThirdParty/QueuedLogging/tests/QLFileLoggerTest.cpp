@@ -113,6 +113,9 @@ TEST_F(QLFileLoggerTest, RollsByAgeOnATimerOfItsOwnQueue) {
   const auto paths = sortedPaths();
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(messagesIn(paths[0]), (std::vector<std::string>{"next"}));
+  logger->loggerQueue()->sync([] {});
+  EXPECT_FALSE(manager->rolls.wait(0.1));
+  EXPECT_FALSE(hasArchivedAttribute(paths[0]));
 
   // Shortening the frequency checks the age at once.
   clock->advance(100);
@@ -189,7 +192,7 @@ TEST(QLFileLoggerRamTest, MarksArchivesInTheNameWhereTheFileSystemKeepsNoAttribu
   QLLog::log(false, 7, 4, 80, __FILE__, __func__, __LINE__, "%@", "on ram");
   const std::string first = manager->sortedLogFilePaths().at(0);
 
-  // No birth time here: the age counts from when the logger first saw the file.
+  // The logger dates the file it made on its own clock.
   clock->advance(590);
   logger->loggerQueue()->sync([] {});
   EXPECT_FALSE(manager->rolls.wait(0.1));
@@ -200,6 +203,9 @@ TEST(QLFileLoggerRamTest, MarksArchivesInTheNameWhereTheFileSystemKeepsNoAttribu
   EXPECT_FALSE(fs::exists(first));
   const auto info = QLLogFileInfo::logFileWithPath(archived);
   EXPECT_TRUE(info->isArchived());
+  // No birth time on this file system: a file found here is dated by its last change.
+  EXPECT_FALSE(platform::FileTimes::birthTime(archived));
+  EXPECT_EQ(info->creationDate(), platform::FileTimes::modificationTime(archived));
   EXPECT_EQ(messagesIn(archived), (std::vector<std::string>{"on ram"}));
 
   QLLog::log(false, 7, 4, 80, __FILE__, __func__, __LINE__, "%@", "again");
