@@ -11,6 +11,7 @@
 #include "ThirdParty/QueuedLogging/QLLogFileInfo.h"
 #include "ThirdParty/QueuedLogging/tests/LogDirectoryFixture.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace logtest {
@@ -125,17 +126,13 @@ TEST_F(QLFileLoggerTest, RollsByAgeOnATimerOfItsOwnQueue) {
 }
 
 TEST_F(QLFileLoggerTest, AfterARestartAppendsToAFileThatIsStillSmallAndYoung) {
-  {
-    const auto logger = addLogger();
-    log("before");
-    QLLog::removeLogger(logger);
+  for (const char* text : {"before", "after"}) {
+    std::weak_ptr<QLFileLogger> gone = addLogger();
+    log(text);
+    QLLog::removeLogger(gone.lock());
     QLLog::flushLog();
-  }
-  {
-    const auto logger = addLogger();
-    log("after");
-    QLLog::removeLogger(logger);
-    QLLog::flushLog();
+    // The logging queue lets go of it a moment later; its timer must not outlive the test.
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return gone.expired(); }, kRealTimeout));
   }
   auto paths = sortedPaths();
   ASSERT_EQ(paths.size(), 1u);
