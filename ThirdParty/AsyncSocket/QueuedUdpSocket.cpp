@@ -161,8 +161,25 @@ void QueuedUdpSocket::notifyDelegate(
   auto delegate = delegate_.lock();
   auto self = weak_from_this().lock();  // none while the socket is being destroyed
   if (!delegate || !delegateQueue_ || !self) return;
-  delegateQueue_->async([delegate = std::move(delegate), self = std::move(self),
-                         call = std::move(call)] { call(*delegate, self); });
+  if (pendingCallbacksQueue_ != delegateQueue_) flushDelegateCallbacks();
+  pendingCallbacksQueue_ = delegateQueue_;
+  pendingCallbacks_.push_back(
+      [delegate = std::move(delegate), self, call = std::move(call)] { call(*delegate, self); });
+  if (callbackFlushScheduled_) return;
+  callbackFlushScheduled_ = true;
+  // Behind the work already queued: a burst of datagrams wakes the delegate queue once.
+  socketQueue_->async([self = std::move(self)] {
+    self->callbackFlushScheduled_ = false;
+    self->flushDelegateCallbacks();
+  });
+}
+
+void QueuedUdpSocket::flushDelegateCallbacks() {
+  if (pendingCallbacks_.empty()) return;
+  pendingCallbacksQueue_->async([callbacks = std::move(pendingCallbacks_)] {
+    for (const auto& callback : callbacks) callback();
+  });
+  pendingCallbacks_.clear();
 }
 
 void QueuedUdpSocket::notifyDidConnectToAddress(const Bytes& address) {

@@ -208,8 +208,7 @@ class QueuedUdpSocket : public std::enable_shared_from_this<QueuedUdpSocket> {
     bool sendPaused = false;
     bool receivePaused = false;
     bool writable = false;
-    bool readable = false;      // the read source reported a datagram not read yet
-    size_t bytesAvailable = 0;  // the length of that datagram
+    bool readable = false;  // the read source reported datagrams not all read yet
     mutable std::optional<Bytes> cachedLocalAddress;
     mutable std::optional<std::string> cachedLocalHost;
     mutable uint16_t cachedLocalPort = 0;
@@ -236,6 +235,7 @@ class QueuedUdpSocket : public std::enable_shared_from_this<QueuedUdpSocket> {
   template <class T>
   T readSync(T QueuedUdpSocket::*field) const;
   void notifyDelegate(std::function<void(Delegate&, const std::shared_ptr<QueuedUdpSocket>&)> call);
+  void flushDelegateCallbacks();
   void notifyDidConnectToAddress(const Bytes& address);
   void notifyDidNotConnect(const Error& error);
   void notifyDidSendDataWithTag(long tag);
@@ -340,4 +340,10 @@ class QueuedUdpSocket : public std::enable_shared_from_this<QueuedUdpSocket> {
   const void* const IsOnSocketQueueOrTargetQueueKey_ = &IsOnSocketQueueOrTargetQueueKey_;
   std::shared_ptr<void> userData_;
   platform::NotificationToken foregroundObserver_;
+  // Callbacks made during one turn of the socket queue travel to the delegate queue together,
+  // in one task, at the end of the turn.
+  std::vector<std::function<void()>> pendingCallbacks_;
+  QueuePtr pendingCallbacksQueue_;
+  bool callbackFlushScheduled_ = false;
+  Bytes receiveBuffer_;  // one datagram at a time, at most the larger receive maximum
 };

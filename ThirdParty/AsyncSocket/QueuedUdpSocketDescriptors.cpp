@@ -94,13 +94,11 @@ void QueuedUdpSocket::setupSourcesForDescriptor(Family family) {
     }
     if (self->doSend()) self->maybeDequeueSend();
   });
-  descriptor.receiveSource->setEventHandler([weak, family](size_t available) {
+  descriptor.receiveSource->setEventHandler([weak, family](size_t) {
     const auto self = weak.lock();
     if (!self) return;
-    // No bytes is an empty datagram (or an error report), never the end of anything.
-    Descriptor& d = self->descriptorOf(family);
-    d.readable = true;
-    d.bytesAvailable = available;
+    // Even with no bytes: that is an empty datagram (or an error report), never an end.
+    self->descriptorOf(family).readable = true;
     self->doReceive();
   });
   // The descriptor closes when the last of its two cancel handlers lets it go, so no handler
@@ -114,7 +112,6 @@ void QueuedUdpSocket::setupSourcesForDescriptor(Family family) {
   descriptor.sendPaused = true;
   descriptor.receivePaused = true;
   descriptor.readable = false;
-  descriptor.bytesAvailable = 0;
 }
 
 void QueuedUdpSocket::suspendSendSource(Descriptor& descriptor) {

@@ -111,27 +111,25 @@ void QueuedUdpSocket::doReceive() {
 // socket closed.
 bool QueuedUdpSocket::readDatagram(Descriptor& descriptor) {
   const size_t maximum = &descriptor == &socket4_ ? max4ReceiveSize_ : max6ReceiveSize_;
-  Bytes datagram(std::min(descriptor.bytesAvailable, maximum));
+  // A datagram longer than the maximum arrives cut to it; the system drops the rest.
+  receiveBuffer_.resize(std::max<size_t>(maximum, 1));
   size_t length = 0;
   Bytes sender;
-  const int failure = descriptor.socket->receive(datagram, &length, &sender);
+  const int failure =
+      descriptor.socket->receive(std::span(receiveBuffer_.data(), maximum), &length, &sender);
   if (failure == EAGAIN || failure == EWOULDBLOCK) {
     descriptor.readable = false;
-    descriptor.bytesAvailable = 0;
     return true;
   }
-  if (failure != 0 && failure != ECONNREFUSED && failure != EHOSTUNREACH) {
+  // Reports of earlier sends refused by their peer concern those sends, not this socket.
+  if (failure == ECONNREFUSED || failure == EHOSTUNREACH) return true;
+  if (failure != 0) {
     closeWithError(Err::errnoErrorWithReason(failure, "Error in recvfrom() function"));
     return false;
   }
-  // Whatever waits next (an error report of an earlier send taken above is no datagram).
-  const auto next = descriptor.socket->nextDatagramLength();
-  descriptor.readable = next.has_value();
-  descriptor.bytesAvailable = next.value_or(0);
-  if (failure == 0) {
-    datagram.resize(std::min(length, datagram.size()));
-    handleReceivedDatagram(std::move(datagram), std::move(sender));
-  }
+  // Read straight on until the descriptor runs dry: one call per datagram.
+  handleReceivedDatagram(Bytes(receiveBuffer_.begin(), receiveBuffer_.begin() + length),
+                         std::move(sender));
   return true;
 }
 

@@ -244,13 +244,6 @@ int DatagramSocket::receive(std::span<std::uint8_t> buffer, std::size_t* length,
   return 0;
 }
 
-std::optional<std::size_t> DatagramSocket::nextDatagramLength() const {
-  // MSG_TRUNC makes the call answer the datagram's real length, 0 for an empty one.
-  const ssize_t length = ::recv(fd_.get(), nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
-  if (length < 0) return std::nullopt;
-  return static_cast<std::size_t>(length);
-}
-
 bool DatagramSocket::isReadable() const {
   return pollFor(fd_.get(), POLLIN);
 }

@@ -83,9 +83,6 @@ class DatagramSocket {
   // buffer, goes to *length and its sender to *sender; an errno value on failure.
   int receive(std::span<std::uint8_t> buffer, std::size_t* length,
               SocketAddressBytes* sender) const;
-  // The full length of the next waiting datagram (0 for an empty one) without taking it; empty
-  // when none waits or when the socket reports a pending error instead (which this consumes).
-  std::optional<std::size_t> nextDatagramLength() const;
 
   // Zero-wait readiness checks.
   bool isReadable() const;
