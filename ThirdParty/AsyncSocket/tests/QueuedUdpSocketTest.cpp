@@ -238,34 +238,35 @@ TEST(QueuedUdpSocketTest, RefusalsReportedByThePeerConcernOneDatagram) {
   Client client;
   auto& socket = *client.socket;
   ASSERT_TRUE(socket.connectToAddress(loopback4(closedPort)));
+  const auto reported = [&](long tag) {
+    return platform::RunLoop::main().runUntil(
+        [&] {
+          return client.delegate->count("send") + client.delegate->count("notSend") >=
+                 static_cast<size_t>(tag);
+        },
+        10);
+  };
   // The refusal comes back to a later send: keep sending until one is refused.
   long tag = 0;
   while (client.delegate->count("notSend") == 0 && tag < 50) {
     socket.sendData(dataOf("knock"), ++tag);
-    ASSERT_TRUE(platform::RunLoop::main().runUntil(
-        [&] {
-          return client.delegate->count("send") + client.delegate->count("notSend") >= size_t(tag);
-        },
-        10));
+    ASSERT_TRUE(reported(tag));
   }
   ASSERT_EQ(client.delegate->count("notSend"), 1u);
   EXPECT_EQ(*client.delegate->eventsOf("notSend")[0].error, platform::posixError(ECONNREFUSED));
   socket.sendData(dataOf("again"), ++tag);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil(
-      [&] {
-        return client.delegate->count("send") + client.delegate->count("notSend") >= size_t(tag);
-      },
-      10));
+  ASSERT_TRUE(reported(tag));
 
-  // On the receiving side such reports are no reason to close either.
+  // While receiving, the report of the last refused datagram reaches the read side; the socket
+  // stays open and takes the next datagram from its peer, back on that port.
   ASSERT_TRUE(socket.beginReceiving());
-  socket.sendData(dataOf("more"), ++tag);
-  socket.sendData(dataOf("more"), ++tag);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil(
-      [&] {
-        return client.delegate->count("send") + client.delegate->count("notSend") >= size_t(tag);
-      },
-      10));
+  socket.sendData(dataOf("last"), ++tag);
+  ASSERT_TRUE(reported(tag));
+  PythonUdpPeer back(false, "127.0.0.1", false, closedPort);
+  ASSERT_EQ(back.port(), closedPort);
+  ASSERT_TRUE(back.send("127.0.0.1", socket.localPort(), bytesOf("alive")));
+  ASSERT_TRUE(client.delegate->waitFor("receive"));
+  EXPECT_EQ(client.delegate->eventsOf("receive")[0].data, "alive");
   EXPECT_FALSE(socket.isClosed());
   EXPECT_EQ(client.delegate->count("close"), 0u);
 }

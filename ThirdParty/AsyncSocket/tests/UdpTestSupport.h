@@ -143,8 +143,10 @@ struct Client {
 // "sent"), "mif4 ADDRESS" and "mif6 INTERFACE" (the interface multicast leaves by).
 class PythonUdpPeer {
  public:
-  PythonUdpPeer(bool ipv6, const std::string& bindAddress, bool echo = false)
-      : process_({"python3", "-c", kScript, ipv6 ? "6" : "4", bindAddress, echo ? "echo" : "-"}) {
+  // port 0: one the system chooses.
+  PythonUdpPeer(bool ipv6, const std::string& bindAddress, bool echo = false, uint16_t port = 0)
+      : process_({"python3", "-c", kScript, ipv6 ? "6" : "4", bindAddress, echo ? "echo" : "-",
+                  std::to_string(port)}) {
     if (process_.waitForOutput("\n")) std::sscanf(process_.output().c_str(), "port %hu", &port_);
   }
 
@@ -198,7 +200,7 @@ class PythonUdpPeer {
 import select, socket, struct, sys
 family = socket.AF_INET6 if sys.argv[1] == '6' else socket.AF_INET
 s = socket.socket(family, socket.SOCK_DGRAM)
-s.bind((sys.argv[2], 0))
+s.bind((sys.argv[2], int(sys.argv[4])))
 echo = sys.argv[3] == 'echo'
 print('port', s.getsockname()[1], flush=True)
 while True:
