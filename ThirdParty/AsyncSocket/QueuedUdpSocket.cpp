@@ -156,15 +156,13 @@ void QueuedUdpSocket::setDelegate(std::weak_ptr<Delegate> delegate, QueuePtr del
   synchronously ? runSync(block) : runOrPost(block);
 }
 
-void QueuedUdpSocket::notifyDelegate(
-    std::function<void(Delegate&, const std::shared_ptr<QueuedUdpSocket>&)> call) {
+void QueuedUdpSocket::notifyDelegate(DelegateCall call) {
   auto delegate = delegate_.lock();
   auto self = weak_from_this().lock();  // none while the socket is being destroyed
   if (!delegate || !delegateQueue_ || !self) return;
   if (pendingCallbacksQueue_ != delegateQueue_) flushDelegateCallbacks();
   pendingCallbacksQueue_ = delegateQueue_;
-  pendingCallbacks_.push_back(
-      [delegate = std::move(delegate), self, call = std::move(call)] { call(*delegate, self); });
+  pendingCallbacks_.push_back({std::move(delegate), std::move(call)});
   if (callbackFlushScheduled_) return;
   callbackFlushScheduled_ = true;
   // Behind the work already queued: a burst of datagrams wakes the delegate queue once.
@@ -176,9 +174,10 @@ void QueuedUdpSocket::notifyDelegate(
 
 void QueuedUdpSocket::flushDelegateCallbacks() {
   if (pendingCallbacks_.empty()) return;
-  pendingCallbacksQueue_->async([callbacks = std::move(pendingCallbacks_)] {
-    for (const auto& callback : callbacks) callback();
-  });
+  pendingCallbacksQueue_->async(
+      [self = shared_from_this(), callbacks = std::move(pendingCallbacks_)] {
+        for (const auto& callback : callbacks) callback.call(*callback.delegate, self);
+      });
   pendingCallbacks_.clear();
 }
 
@@ -206,10 +205,10 @@ void QueuedUdpSocket::notifyDidNotSendDataWithTag(long tag, const Error& error) 
   });
 }
 
-void QueuedUdpSocket::notifyDidReceiveData(std::shared_ptr<const Bytes> data, const Bytes& address,
+void QueuedUdpSocket::notifyDidReceiveData(std::shared_ptr<const Bytes> data, Bytes address,
                                            FilterContext context) {
-  notifyDelegate([data = std::move(data), address, context = std::move(context)](
-                     Delegate& delegate, const auto& socket) {
+  notifyDelegate([data = std::move(data), address = std::move(address),
+                  context = std::move(context)](Delegate& delegate, const auto& socket) {
     delegate.udpSocketDidReceiveData(socket, *data, address, context);
   });
 }

@@ -234,13 +234,14 @@ class QueuedUdpSocket : public std::enable_shared_from_this<QueuedUdpSocket> {
   void runOrPost(std::function<void()> block);
   template <class T>
   T readSync(T QueuedUdpSocket::*field) const;
-  void notifyDelegate(std::function<void(Delegate&, const std::shared_ptr<QueuedUdpSocket>&)> call);
+  using DelegateCall = std::function<void(Delegate&, const std::shared_ptr<QueuedUdpSocket>&)>;
+  void notifyDelegate(DelegateCall call);
   void flushDelegateCallbacks();
   void notifyDidConnectToAddress(const Bytes& address);
   void notifyDidNotConnect(const Error& error);
   void notifyDidSendDataWithTag(long tag);
   void notifyDidNotSendDataWithTag(long tag, const Error& error);
-  void notifyDidReceiveData(std::shared_ptr<const Bytes> data, const Bytes& address,
+  void notifyDidReceiveData(std::shared_ptr<const Bytes> data, Bytes address,
                             FilterContext context);
   void notifyDidCloseWithError(const std::optional<Error>& error);
   bool preOp(ErrorOut error) const;
@@ -342,7 +343,11 @@ class QueuedUdpSocket : public std::enable_shared_from_this<QueuedUdpSocket> {
   platform::NotificationToken foregroundObserver_;
   // Callbacks made during one turn of the socket queue travel to the delegate queue together,
   // in one task, at the end of the turn.
-  std::vector<std::function<void()>> pendingCallbacks_;
+  struct PendingCallback {
+    std::shared_ptr<Delegate> delegate;  // as it was when the event happened
+    DelegateCall call;
+  };
+  std::vector<PendingCallback> pendingCallbacks_;
   QueuePtr pendingCallbacksQueue_;
   bool callbackFlushScheduled_ = false;
   Bytes receiveBuffer_;  // one datagram at a time, at most the larger receive maximum

@@ -153,9 +153,9 @@ void QueuedUdpSocket::handleReceivedDatagram(Bytes datagram, Bytes sender) {
     bool allowed = true;
     receiveFilterQueue_->sync([&] { allowed = receiveFilterBlock_(*data, sender, &context); });
     if (!allowed) return;
-    notifyDidReceiveData(std::move(data), sender, std::move(context));
+    notifyDidReceiveData(std::move(data), std::move(sender), std::move(context));
   } else {
-    notifyDidReceiveData(std::move(data), sender, nullptr);
+    notifyDidReceiveData(std::move(data), std::move(sender), nullptr);
   }
   flags_ &= ~kReceivingOnce;
 }
@@ -165,7 +165,7 @@ void QueuedUdpSocket::applyReceiveFilterVerdict(std::shared_ptr<const Bytes> dat
                                                 FilterContext context) {
   if (!(flags_ & kSocketsCreated)) return;  // closed meanwhile
   if (pendingFilterOperations_ > 0) --pendingFilterOperations_;
-  if (allowed) notifyDidReceiveData(std::move(data), sender, std::move(context));
+  if (allowed) notifyDidReceiveData(std::move(data), Bytes(sender), std::move(context));
   if (!(flags_ & kReceivingOnce)) return;
   if (allowed)
     flags_ &= ~kReceivingOnce;
