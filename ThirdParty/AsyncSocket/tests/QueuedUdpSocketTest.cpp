@@ -52,6 +52,8 @@ TEST(QueuedUdpSocketTest, NewSocketStateConfigurationAndRefusals) {
   EXPECT_EQ(error->localizedDescription(), "Must bind a socket before joining a multicast group.");
   EXPECT_FALSE(socket.bindToPort(0, std::string("no-such-interface0"), &error));
   EXPECT_EQ(error->code(), Err::kBadParamError);
+  EXPECT_FALSE(socket.connectToAddress(Bytes{2, 0, 1}, &error));  // a caller's mistake, no crash
+  EXPECT_EQ(error->localizedDescription(), "A valid IPv4 or IPv6 address was not given");
 
   // Without a delegate queue nothing is told, and the calls that need one refuse.
   socket.synchronouslySetDelegateQueue(nullptr);
