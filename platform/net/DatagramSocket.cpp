@@ -75,6 +75,23 @@ ResolvedDatagramAddresses resolveDatagramAddresses(const std::optional<std::stri
   return resolved;
 }
 
+DatagramAddressList lookupDatagramAddresses(const std::string& host, std::uint16_t port) {
+  DatagramAddressList list;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_protocol = IPPROTO_UDP;
+  addrinfo* found = nullptr;
+  list.error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (list.error != 0) return list;
+  for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+    if (entry->ai_family == AF_INET || entry->ai_family == AF_INET6)
+      list.addresses.push_back(bytesOf(entry->ai_addr, entry->ai_addrlen));
+  }
+  ::freeaddrinfo(found);
+  return list;
+}
+
 std::string resolverErrorText(int error) {
   return ::gai_strerror(error);
 }
@@ -110,10 +127,13 @@ SocketAddressBytes loopbackAddress(bool ipv6, std::uint16_t port) {
   return bytesOf(&address, sizeof address);
 }
 
-std::optional<DatagramSocket> DatagramSocket::open(Family family) {
+std::optional<DatagramSocket> DatagramSocket::open(Family family, int* error) {
   const int domain = family == Family::kIPv4 ? AF_INET : AF_INET6;
   const int fd = ::socket(domain, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
   if (family == Family::kIPv6) {
     // Each family has its own socket, so the IPv6 one must not take IPv4 traffic as well.
     const int on = 1;
@@ -144,22 +164,42 @@ int DatagramSocket::connect(std::span<const std::uint8_t> address) const {
 
 int DatagramSocket::joinGroup4(std::span<const std::uint8_t> group,
                                std::span<const std::uint8_t> interface) const {
+  return membership4(IP_ADD_MEMBERSHIP, group, interface);
+}
+
+int DatagramSocket::leaveGroup4(std::span<const std::uint8_t> group,
+                                std::span<const std::uint8_t> interface) const {
+  return membership4(IP_DROP_MEMBERSHIP, group, interface);
+}
+
+int DatagramSocket::joinGroup6(std::span<const std::uint8_t> group, unsigned interfaceIndex) const {
+  return membership6(IPV6_JOIN_GROUP, group, interfaceIndex);
+}
+
+int DatagramSocket::leaveGroup6(std::span<const std::uint8_t> group,
+                                unsigned interfaceIndex) const {
+  return membership6(IPV6_LEAVE_GROUP, group, interfaceIndex);
+}
+
+int DatagramSocket::membership4(int option, std::span<const std::uint8_t> group,
+                                std::span<const std::uint8_t> interface) const {
   const auto groupAddress = addressOf<sockaddr_in>(group);
   const auto interfaceAddress = addressOf<sockaddr_in>(interface);
   if (!groupAddress || !interfaceAddress) return EINVAL;
   ip_mreq request{};
   request.imr_multiaddr = groupAddress->sin_addr;
   request.imr_interface = interfaceAddress->sin_addr;
-  return result(::setsockopt(fd_.get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request));
+  return result(::setsockopt(fd_.get(), IPPROTO_IP, option, &request, sizeof request));
 }
 
-int DatagramSocket::joinGroup6(std::span<const std::uint8_t> group) const {
+int DatagramSocket::membership6(int option, std::span<const std::uint8_t> group,
+                                unsigned interfaceIndex) const {
   const auto groupAddress = addressOf<sockaddr_in6>(group);
   if (!groupAddress) return EINVAL;
   ipv6_mreq request{};
   request.ipv6mr_multiaddr = groupAddress->sin6_addr;
-  request.ipv6mr_interface = 0;
-  return result(::setsockopt(fd_.get(), IPPROTO_IPV6, IPV6_JOIN_GROUP, &request, sizeof request));
+  request.ipv6mr_interface = interfaceIndex;
+  return result(::setsockopt(fd_.get(), IPPROTO_IPV6, option, &request, sizeof request));
 }
 
 int DatagramSocket::setMulticastInterface4(std::span<const std::uint8_t> interface) const {
@@ -189,6 +229,18 @@ int DatagramSocket::receive(std::size_t maxSize, Datagram& datagram) const {
   }
   datagram.bytes.resize(static_cast<size_t>(length));
   datagram.sender = bytesOf(&sender, senderLength);
+  return 0;
+}
+
+int DatagramSocket::receive(std::span<std::uint8_t> buffer, std::size_t* length,
+                            SocketAddressBytes* sender) const {
+  sockaddr_storage from{};
+  socklen_t fromLength = sizeof from;
+  const ssize_t count = ::recvfrom(fd_.get(), buffer.data(), buffer.size(), 0,
+                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
+  if (count < 0) return errno;
+  *length = static_cast<std::size_t>(count);
+  *sender = bytesOf(&from, fromLength);
   return 0;
 }
 

@@ -25,6 +25,13 @@ struct ResolvedDatagramAddresses {
 // any-addresses); otherwise an empty host is the resolver's "no name" error.
 ResolvedDatagramAddresses resolveDatagramAddresses(const std::optional<std::string>& host,
                                                    std::uint16_t port, bool passive);
+// Every IPv4 and IPv6 address the resolver gives for a host and port, in its order; error is
+// the resolver's error number (0 on success, also when the list is empty).
+struct DatagramAddressList {
+  int error = 0;
+  std::vector<SocketAddressBytes> addresses;
+};
+DatagramAddressList lookupDatagramAddresses(const std::string& host, std::uint16_t port);
 // The resolver's text for one of its error numbers.
 std::string resolverErrorText(int error);
 // The system's text for an errno value.
@@ -38,8 +45,8 @@ class DatagramSocket {
  public:
   enum class Family { kIPv4, kIPv6 };
 
-  // Empty when the system refuses a socket.
-  static std::optional<DatagramSocket> open(Family family);
+  // Empty when the system refuses a socket (the errno value then goes to *error when given).
+  static std::optional<DatagramSocket> open(Family family, int* error = nullptr);
   DatagramSocket(DatagramSocket&& other) noexcept = default;
   DatagramSocket& operator=(DatagramSocket&& other) noexcept = default;
   DatagramSocket(const DatagramSocket&) = delete;
@@ -55,8 +62,11 @@ class DatagramSocket {
   // IPv4: membership of group on the interface with the given address (both sockaddr_in).
   int joinGroup4(std::span<const std::uint8_t> group,
                  std::span<const std::uint8_t> interface) const;
-  // IPv6: membership of group (sockaddr_in6) on interface index 0.
-  int joinGroup6(std::span<const std::uint8_t> group) const;
+  int leaveGroup4(std::span<const std::uint8_t> group,
+                  std::span<const std::uint8_t> interface) const;
+  // IPv6: membership of group (sockaddr_in6) on an interface index (0: the system's choice).
+  int joinGroup6(std::span<const std::uint8_t> group, unsigned interfaceIndex = 0) const;
+  int leaveGroup6(std::span<const std::uint8_t> group, unsigned interfaceIndex = 0) const;
   // IPv4: the interface (by its address, sockaddr_in) that multicast datagrams leave by.
   int setMulticastInterface4(std::span<const std::uint8_t> interface) const;
 
@@ -69,6 +79,10 @@ class DatagramSocket {
   };
   // Reads one datagram of at most maxSize bytes; an errno value on failure.
   int receive(std::size_t maxSize, Datagram& datagram) const;
+  // Reads one datagram into buffer (the rest of a longer one is lost): its length, cut to the
+  // buffer, goes to *length and its sender to *sender; an errno value on failure.
+  int receive(std::span<std::uint8_t> buffer, std::size_t* length,
+              SocketAddressBytes* sender) const;
 
   // Zero-wait readiness checks.
   bool isReadable() const;
@@ -81,6 +95,10 @@ class DatagramSocket {
 
  private:
   DatagramSocket(int fd, Family family) : fd_(fd), family_(family) {}
+  int membership4(int option, std::span<const std::uint8_t> group,
+                  std::span<const std::uint8_t> interface) const;
+  int membership6(int option, std::span<const std::uint8_t> group, unsigned interfaceIndex) const;
+
   UniqueFd fd_;
   Family family_ = Family::kIPv4;
 };

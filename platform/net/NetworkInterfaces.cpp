@@ -1,9 +1,11 @@
 #include "platform/net/NetworkInterfaces.h"
 
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -28,6 +30,25 @@ NetworkInterfaces::Addresses NetworkInterfaces::addressesOf(const std::string& i
     slot = address;
   }
   return found;
+}
+
+unsigned NetworkInterfaces::indexOfAddress(const SocketAddressData& address) {
+  const bool ipv4 = address.isIPv4();
+  if (!ipv4 && !address.isIPv6()) return 0;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return 0;
+  const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owner(list, freeifaddrs);
+  const auto* wanted = address.bytes().data();
+  for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != (ipv4 ? AF_INET : AF_INET6)) continue;
+    const bool same =
+        ipv4 ? std::memcmp(&reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr,
+                           &reinterpret_cast<const sockaddr_in*>(wanted)->sin_addr, 4) == 0
+             : std::memcmp(&reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr,
+                           &reinterpret_cast<const sockaddr_in6*>(wanted)->sin6_addr, 16) == 0;
+    if (same) return if_nametoindex(entry->ifa_name);
+  }
+  return 0;
 }
 
 }  // namespace platform

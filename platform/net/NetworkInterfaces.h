@@ -18,6 +18,9 @@ struct NetworkInterfaces {
   // or printed address equals the given text, with the port set; none when the list cannot
   // be read.
   static Addresses addressesOf(const std::string& interfaceOrAddress, uint16_t port);
+  // The index of the first interface that carries this address (ports are ignored); 0 when
+  // none does.
+  static unsigned indexOfAddress(const SocketAddressData& address);
 };
 
 }  // namespace platform
