@@ -58,7 +58,6 @@ VXTHTTPFetcher::VXTHTTPFetcher(std::optional<platform::UrlRequest> request) {
 
 VXTHTTPFetcher::~VXTHTTPFetcher() {
   if (connection_) connection_->cancel();
-  if (retryTimer_) retryTimer_->invalidate();
   if (downloadFile_) std::filesystem::remove(downloadFile_->path());
 }
 

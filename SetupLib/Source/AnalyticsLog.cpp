@@ -31,10 +31,6 @@ std::shared_ptr<AnalyticsLog> AnalyticsLog::create(plxl::PLXLAppContext appConte
 AnalyticsLog::AnalyticsLog(Private, plxl::PLXLAppContext appContext, std::string sessionID)
     : appContext_(std::move(appContext)), sessionID_(std::move(sessionID)) {}
 
-AnalyticsLog::~AnalyticsLog() {
-  stopTimer_.cancel();
-}
-
 std::vector<plxl::PLXLEvent> AnalyticsLog::analyticEvents() const {
   std::lock_guard lock(mutex_);
   return analyticEvents_;

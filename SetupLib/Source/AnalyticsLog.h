@@ -21,7 +21,6 @@ class AnalyticsLog : public std::enable_shared_from_this<AnalyticsLog> {
 
   static std::shared_ptr<AnalyticsLog> create(plxl::PLXLAppContext appContext,
                                               std::string sessionID);
-  ~AnalyticsLog();
   AnalyticsLog(const AnalyticsLog&) = delete;
   AnalyticsLog& operator=(const AnalyticsLog&) = delete;
 

@@ -70,10 +70,7 @@ AsyncUDPSocket::AsyncUDPSocket(Private, std::weak_ptr<AsyncUDPSocketDelegate> de
       runLoop_(&platform::RunLoop::current()) {}
 
 AsyncUDPSocket::~AsyncUDPSocket() {
-  cancelDelayedSteps();
-  closeReport_.cancel();
-  sendTimer_.cancel();
-  receiveTimer_.cancel();
+  // The delayed steps and time-outs cancel with their handles; the watches go before their fds.
   closeFamily(ipv4_);
   closeFamily(ipv6_);
 }
@@ -91,7 +88,6 @@ void AsyncUDPSocket::openFamily(Family& family, DatagramSocket::Family kind) {
 
 void AsyncUDPSocket::closeFamily(Family& family) {
   family.watch.cancel();
-  family.watch = {};
   family.socket.reset();
   family.wanted = 0;
   family.canAcceptBytes = family.bytesAvailable = false;

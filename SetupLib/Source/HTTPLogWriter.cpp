@@ -35,15 +35,10 @@ HTTPLogWriter::HTTPLogWriter(Private, platform::Url serverURL, std::string userA
       userAgent_(std::move(userAgent)),
       reachability_(std::move(reachability)) {}
 
-HTTPLogWriter::~HTTPLogWriter() {
-  pendingFlush_.cancel();
-}
-
 void HTTPLogWriter::scheduleLogFlush() {
   const double r =
       double(platform::Random::uniformInt(std::uint64_t{0}, std::uint64_t{UINT32_MAX})) /
       double(UINT32_MAX);
-  pendingFlush_.cancel();
   pendingFlush_ = platform::RunLoop::main().postAfter(kBaseFlushInterval * (0.5 + r),
                                                       [weak = weak_from_this()] {
                                                         if (const auto self = weak.lock())

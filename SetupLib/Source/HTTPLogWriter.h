@@ -34,7 +34,6 @@ class HTTPLogWriter : public AbstractLogWriter,
   static std::shared_ptr<HTTPLogWriter> create(
       platform::Url serverURL, std::string userAgent, std::shared_ptr<AnalyticsLog> analyticsLog,
       std::shared_ptr<platform::RoutingSource> routingSource = nullptr);
-  ~HTTPLogWriter() override;
 
   // Main thread only. Collects the next batch off the main thread and uploads it; does nothing
   // while a batch is being collected or uploaded, whose end arms the next flush.

@@ -26,7 +26,6 @@ MonitorDeviceStateAsyncOperation::MonitorDeviceStateAsyncOperation(
 }
 
 MonitorDeviceStateAsyncOperation::~MonitorDeviceStateAsyncOperation() {
-  pendingPoll_.cancel();
   withdrawRequest();
 }
 

@@ -13,7 +13,6 @@ NetworkRequestAsyncOperation::operationWithNetworkRequest(std::shared_ptr<Networ
 }
 
 NetworkRequestAsyncOperation::~NetworkRequestAsyncOperation() {
-  pendingRetry_.cancel();
   detachFromRequest();
 }
 

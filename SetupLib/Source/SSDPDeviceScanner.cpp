@@ -27,7 +27,6 @@ SSDPDeviceScanner::SSDPDeviceScanner(Private, std::string userAgent, SSDPSearchE
     : userAgent_(std::move(userAgent)), endpoint_(std::move(endpoint)) {}
 
 SSDPDeviceScanner::~SSDPDeviceScanner() {
-  if (expiredRecordTimer_) expiredRecordTimer_->invalidate();
   if (ssdpScanner_) ssdpScanner_->stopScan();
 }
 
@@ -48,7 +47,6 @@ void SSDPDeviceScanner::startScan() {
 void SSDPDeviceScanner::stopScan() {
   PLATFORM_ASSERT(platform::isMainThread(), "stopScan must be called from the main thread");
   if (!scanning_) return;
-  expiredRecordTimer_->invalidate();
   expiredRecordTimer_.reset();
   ssdpScanner_->stopScan();
   ssdpScanner_.reset();

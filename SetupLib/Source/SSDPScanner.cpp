@@ -104,10 +104,7 @@ void SSDPScanner::onUDPSocketDidClose(AsyncUDPSocket& socket) {
 }
 
 void SSDPScanner::stopScan() {
-  if (timer_) {
-    timer_->invalidate();
-    timer_.reset();
-  }
+  timer_.reset();
   if (socket_) {
     socket_->close();
     socket_.reset();

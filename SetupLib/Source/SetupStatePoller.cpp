@@ -9,22 +9,17 @@ std::shared_ptr<SetupStatePoller> SetupStatePoller::create(std::shared_ptr<Setup
 SetupStatePoller::SetupStatePoller(std::shared_ptr<SetupPlixDevice> device, std::string userAgent)
     : device_(std::move(device)), userAgent_(std::move(userAgent)) {}
 
-SetupStatePoller::~SetupStatePoller() {
-  stopPolling();
-}
-
 void SetupStatePoller::startPolling() {
   if (deviceInfoPoller_) return;
-  // The timer holds the poller, as a scheduled timer holds its target.
+  // The timer holds the poller and the poller its timer: a deliberate cycle that keeps the
+  // poller alive while it polls, broken by stopPolling().
   deviceInfoPoller_ = platform::Timer::scheduled(
       kPollInterval, true,
       [self = shared_from_this()](platform::Timer&) { self->sendSorvikInfo(); });
 }
 
 void SetupStatePoller::stopPolling() {
-  if (!deviceInfoPoller_) return;
-  deviceInfoPoller_->invalidate();
-  deviceInfoPoller_.reset();
+  deviceInfoPoller_.reset();  // may release the last reference to this poller: touch nothing after
 }
 
 void SetupStatePoller::poll() {

@@ -15,7 +15,6 @@ class SetupStatePoller : public std::enable_shared_from_this<SetupStatePoller> {
 
   static std::shared_ptr<SetupStatePoller> create(std::shared_ptr<SetupPlixDevice> device,
                                                   std::string userAgent);
-  ~SetupStatePoller();
   SetupStatePoller(const SetupStatePoller&) = delete;
   SetupStatePoller& operator=(const SetupStatePoller&) = delete;
 

@@ -54,7 +54,7 @@ PLXDeviceManager::PLXDeviceManager(Private, std::shared_ptr<PLXDevice> device,
       receiverControlChannel_(PLXReceiverControlChannel::create(kReceiverDestinationID)),
       deviceAuthChannel_(std::make_shared<PLXDeviceAuthChannel>()),
       connectionControlChannel_(std::make_shared<PLXConnectionControlChannel>(clientPackageName)),
-      heartbeatChannel_(std::make_shared<PLXHeartbeatChannel>()),
+      heartbeatChannel_(PLXHeartbeatChannel::create()),
       ignoreAppStateNotifications_(ignoreAppStateNotifications) {}
 
 // Nobody is told: the owner let go of the manager.
@@ -421,8 +421,6 @@ void PLXDeviceManager::reconnectWithTimeout(double timeout) {
 }
 
 void PLXDeviceManager::endReconnect() {
-  if (reconnectTimeoutTimer_) reconnectTimeoutTimer_->invalidate();
-  if (nextConnectionAttemptTimer_) nextConnectionAttemptTimer_->invalidate();
   reconnectTimeoutTimer_.reset();
   nextConnectionAttemptTimer_.reset();
   isReconnecting_ = false;

@@ -173,10 +173,8 @@ void PLXDeviceScanner::startScanning() {
 void PLXDeviceScanner::stopScanning() {
   PLATFORM_ASSERT(platform::isMainThread(), "stopScan must be called from the main thread");
   if (!scanning_) return;
-  for (auto* timer : {&rescanTimer_, &intervalTimer_}) {
-    if (*timer) (*timer)->invalidate();
-    timer->reset();
-  }
+  rescanTimer_.reset();
+  intervalTimer_.reset();
   for (auto& [id, entry] : deviceEntries_) entry->isFiltering = false;
   for (auto& filter : deviceFilters_) filter->stop();
   idleFilterCount_ = kFilterPoolSize;

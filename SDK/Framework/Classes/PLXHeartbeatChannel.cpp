@@ -5,12 +5,12 @@
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
 #include "platform/core/Assert.h"
 
-PLXHeartbeatChannel::PLXHeartbeatChannel() : PLXPlixChannel(kNamespace) {}
-
-// The timers call back into this object: they must not outlive it.
-PLXHeartbeatChannel::~PLXHeartbeatChannel() {
-  stopHeartbeat();
+std::shared_ptr<PLXHeartbeatChannel> PLXHeartbeatChannel::create() {
+  return std::make_shared<PLXHeartbeatChannel>(platform::PassKey<PLXHeartbeatChannel>());
 }
+
+PLXHeartbeatChannel::PLXHeartbeatChannel(platform::PassKey<PLXHeartbeatChannel>)
+    : PLXPlixChannel(kNamespace) {}
 
 void PLXHeartbeatChannel::startHeartbeatWithInactivityTimeout(double inactivityTimeout) {
   inactivityTimeout_ = inactivityTimeout;
@@ -26,29 +26,25 @@ void PLXHeartbeatChannel::resetHeartbeat() {
 }
 
 void PLXHeartbeatChannel::stopHeartbeat() {
-  if (heartbeatTimer_) heartbeatTimer_->invalidate();
   heartbeatTimer_.reset();
-  if (inactivityTimer_) inactivityTimer_->invalidate();
   inactivityTimer_.reset();
 }
 
 void PLXHeartbeatChannel::scheduleTimers() {
-  if (heartbeatTimer_) heartbeatTimer_->invalidate();
-  heartbeatTimer_ = platform::Timer::scheduled(heartbeatInterval_, true,
-                                               [this](platform::Timer&) { heartbeatTimerFired(); });
+  heartbeatTimer_ = plx_scheduledTimerWithTimeInterval(
+      heartbeatInterval_, weak_from_this(), &PLXHeartbeatChannel::heartbeatTimerFired, true);
   plx_setTolerance(*heartbeatTimer_, heartbeatInterval_ / 10);
-  if (inactivityTimer_) inactivityTimer_->invalidate();
-  inactivityTimer_ = platform::Timer::scheduled(
-      inactivityTimeout_, true, [this](platform::Timer&) { inactivityTimerFired(); });
+  inactivityTimer_ = plx_scheduledTimerWithTimeInterval(
+      inactivityTimeout_, weak_from_this(), &PLXHeartbeatChannel::inactivityTimerFired, true);
   plx_setTolerance(*inactivityTimer_, inactivityTimeout_ / 10);
 }
 
-void PLXHeartbeatChannel::heartbeatTimerFired() {
+void PLXHeartbeatChannel::heartbeatTimerFired(platform::Timer&) {
   PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "Ping out");
   sendPing();
 }
 
-void PLXHeartbeatChannel::inactivityTimerFired() {
+void PLXHeartbeatChannel::inactivityTimerFired(platform::Timer&) {
   PLXLogger::sharedInstance().logFromFunction(
       __PRETTY_FUNCTION__, "Max ping messages sent with no reponse - firing failure message!");
   if (const auto delegate = delegate_.lock()) delegate->heartbeatChannelDidTimeout(*this);

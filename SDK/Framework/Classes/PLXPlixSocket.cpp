@@ -25,7 +25,6 @@ PLXPlixSocket::PLXPlixSocket(Private) {}
 
 PLXPlixSocket::~PLXPlixSocket() {
   delegate_.reset();
-  stopTimers();
   if (asyncSocket_) asyncSocket_->disconnect();
 }
 
@@ -94,14 +93,13 @@ void PLXPlixSocket::socketDidConnectToHost(const SocketPtr& socket, const std::s
   (void)host;
   (void)port;
   // The time-out covers TCP only; the handshake is not timed.
-  if (connectTimer_) connectTimer_->invalidate();
+  connectTimer_.reset();
   log(__PRETTY_FUNCTION__, "socketDidConnect; local port %d", socket->localPort());
 }
 
 void PLXPlixSocket::socketDidSecure(const SocketPtr& socket) {
   log(__PRETTY_FUNCTION__, "socketDidSecure: when _state is %d", static_cast<int>(state_));
   if (state_ != State::kConnecting) return;
-  if (connectTimer_) connectTimer_->invalidate();
   connectTimer_.reset();
   state_ = State::kConnected;
 
@@ -185,7 +183,6 @@ void PLXPlixSocket::socketDidWriteDataWithTag(const SocketPtr& socket, long tag)
   (void)tag;
   if (writesPending_ > 0) --writesPending_;
   if (writesPending_ == 0 && drainTimer_) {
-    drainTimer_->invalidate();
     drainTimer_.reset();
     teardown(std::nullopt);
   }
@@ -225,7 +222,8 @@ void PLXPlixSocket::teardown(const std::optional<platform::Error>& error) {
   const State oldState = state_;
   state_ = State::kIdle;
   writesPending_ = 0;
-  stopTimers();
+  connectTimer_.reset();
+  drainTimer_.reset();
   asyncSocket_->disconnect();
   log(__PRETTY_FUNCTION__, "notifying delegate that socket is disconnected");
   const auto delegate = delegate_.lock();
@@ -234,11 +232,4 @@ void PLXPlixSocket::teardown(const std::optional<platform::Error>& error) {
     delegate->plixSocketDidFailToConnectWithError(*this, error);
   else
     delegate->plixSocketDidDisconnectWithError(*this, error);
-}
-
-void PLXPlixSocket::stopTimers() {
-  if (connectTimer_) connectTimer_->invalidate();
-  connectTimer_.reset();
-  if (drainTimer_) drainTimer_->invalidate();
-  drainTimer_.reset();
 }

@@ -85,7 +85,6 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
   void connectTimerFired(platform::Timer& timer);
   void drainTimerFired(platform::Timer& timer);
   void teardown(const std::optional<platform::Error>& error);
-  void stopTimers();
 
   SocketPtr asyncSocket_;
   std::shared_ptr<Bytes> incomingHeader_ = std::make_shared<Bytes>(4);

@@ -11,10 +11,6 @@ std::shared_ptr<PLXRequestTracker> PLXRequestTracker::create(double timeout) {
   return std::shared_ptr<PLXRequestTracker>(new PLXRequestTracker(timeout));
 }
 
-PLXRequestTracker::~PLXRequestTracker() {
-  if (timer_) timer_->invalidate();
-}
-
 void PLXRequestTracker::track(std::int32_t requestID) {
   const std::int32_t replaced = requestID_;
   if (clear()) {
@@ -49,6 +45,5 @@ void PLXRequestTracker::timerDidFire(platform::Timer& /*timer*/) {
 void PLXRequestTracker::goIdle() {
   requestID_ = kInvalidRequestID;
   startTime_ = 0;
-  if (timer_) timer_->invalidate();
   timer_.reset();
 }

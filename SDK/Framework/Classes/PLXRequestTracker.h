@@ -15,7 +15,6 @@ class PLXRequestTracker : public std::enable_shared_from_this<PLXRequestTracker>
 
   // timeout in seconds; 0 or less never times out.
   static std::shared_ptr<PLXRequestTracker> create(double timeout);
-  ~PLXRequestTracker();
   PLXRequestTracker(const PLXRequestTracker&) = delete;
   PLXRequestTracker& operator=(const PLXRequestTracker&) = delete;
 

@@ -1469,6 +1469,7 @@ void PLX_QueuedSocket::ssl_startTLS() {
   platform::TlsSetupStep step = platform::TlsSetupStep::kCreateContext;
   const auto context = platform::TlsContext::create(settings, &step);
   if (context) {
+    // The session is a member: its I/O callbacks cannot outlive this socket.
     sslContext_ = platform::TlsSession::create(
         context,
         [this](uint8_t* buffer, size_t length) { return sslReadWithBuffer(buffer, length); },
