@@ -38,7 +38,7 @@ std::atomic<unsigned> downloadFileCounter{0};
 
 std::shared_ptr<VXTHTTPFetcher> VXTHTTPFetcher::fetcherWithRequest(
     std::optional<platform::UrlRequest> request) {
-  return std::shared_ptr<VXTHTTPFetcher>(new VXTHTTPFetcher(std::move(request)));
+  return std::make_shared<VXTHTTPFetcher>(platform::PassKey<VXTHTTPFetcher>(), std::move(request));
 }
 
 std::shared_ptr<VXTHTTPFetcher> VXTHTTPFetcher::fetcherWithURL(const platform::Url& url) {
@@ -50,7 +50,8 @@ std::shared_ptr<VXTHTTPFetcher> VXTHTTPFetcher::fetcherWithURLString(const std::
   return fetcherWithRequest(url ? std::optional(platform::UrlRequest(*url)) : std::nullopt);
 }
 
-VXTHTTPFetcher::VXTHTTPFetcher(std::optional<platform::UrlRequest> request) {
+VXTHTTPFetcher::VXTHTTPFetcher(platform::PassKey<VXTHTTPFetcher>,
+                               std::optional<platform::UrlRequest> request) {
   if (request) request_ = std::make_shared<platform::UrlRequest>(std::move(*request));
   setCookieStorageMethod(staticCookieStorage() ? kVXTHTTPFetcherCookieStorageMethodStatic
                                                : kVXTHTTPFetcherCookieStorageMethodSystemDefault);

@@ -13,6 +13,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Error.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/TemporaryFile.h"
 #include "platform/core/Timer.h"
@@ -77,6 +78,7 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
       std::optional<platform::UrlRequest> request);
   static std::shared_ptr<VXTHTTPFetcher> fetcherWithURL(const platform::Url& url);
   static std::shared_ptr<VXTHTTPFetcher> fetcherWithURLString(const std::string& text);
+  VXTHTTPFetcher(platform::PassKey<VXTHTTPFetcher>, std::optional<platform::UrlRequest> request);
   ~VXTHTTPFetcher() override;
   VXTHTTPFetcher(const VXTHTTPFetcher&) = delete;
   VXTHTTPFetcher& operator=(const VXTHTTPFetcher&) = delete;
@@ -220,9 +222,6 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
                        int64_t totalBytesWritten, int64_t totalBytesExpectedToWrite) override;
   void didFinishLoading(platform::UrlConnection& connection) override;
   void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
-
- protected:
-  explicit VXTHTTPFetcher(std::optional<platform::UrlRequest> request);
 
  private:
   bool isLocalConnectionEvent(const platform::UrlConnection& connection) const;

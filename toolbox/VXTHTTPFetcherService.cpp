@@ -3,10 +3,10 @@
 #include <algorithm>
 
 std::shared_ptr<VXTHTTPFetcherService> VXTHTTPFetcherService::create() {
-  return std::shared_ptr<VXTHTTPFetcherService>(new VXTHTTPFetcherService());
+  return std::make_shared<VXTHTTPFetcherService>(platform::PassKey<VXTHTTPFetcherService>());
 }
 
-VXTHTTPFetcherService::VXTHTTPFetcherService()
+VXTHTTPFetcherService::VXTHTTPFetcherService(platform::PassKey<VXTHTTPFetcherService>)
     : fetchHistory_(std::make_shared<VXTHTTPFetchHistory>()) {}
 
 VXTHTTPFetcherService::~VXTHTTPFetcherService() {

@@ -49,7 +49,8 @@ Error optionError(const char* description) {
 std::shared_ptr<AsyncUDPSocket> AsyncUDPSocket::create(
     std::weak_ptr<AsyncUDPSocketDelegate> delegate, long userData, bool enableIPv4,
     bool enableIPv6) {
-  auto socket = std::make_shared<AsyncUDPSocket>(Private{}, std::move(delegate), userData);
+  auto socket = std::make_shared<AsyncUDPSocket>(platform::PassKey<AsyncUDPSocket>(),
+                                                 std::move(delegate), userData);
   if (enableIPv4) socket->openFamily(socket->ipv4_, DatagramSocket::Family::kIPv4);
   if (enableIPv6) socket->openFamily(socket->ipv6_, DatagramSocket::Family::kIPv6);
   return socket;
@@ -63,8 +64,8 @@ std::shared_ptr<AsyncUDPSocket> AsyncUDPSocket::createIPv6() {
   return create({}, 0, false, true);
 }
 
-AsyncUDPSocket::AsyncUDPSocket(Private, std::weak_ptr<AsyncUDPSocketDelegate> delegate,
-                               long userData)
+AsyncUDPSocket::AsyncUDPSocket(platform::PassKey<AsyncUDPSocket>,
+                               std::weak_ptr<AsyncUDPSocketDelegate> delegate, long userData)
     : delegate_(std::move(delegate)),
       userData_(userData),
       runLoop_(&platform::RunLoop::current()) {}

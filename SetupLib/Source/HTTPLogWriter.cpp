@@ -20,15 +20,15 @@ std::shared_ptr<HTTPLogWriter> HTTPLogWriter::create(
     std::shared_ptr<platform::RoutingSource> routingSource) {
   auto reachability =
       Reachability::reachabilityWithHostName(serverURL.host(), std::move(routingSource));
-  auto writer =
-      std::make_shared<HTTPLogWriter>(Private{}, std::move(serverURL), std::move(userAgent),
-                                      std::move(analyticsLog), std::move(reachability));
+  auto writer = std::make_shared<HTTPLogWriter>(platform::PassKey<HTTPLogWriter>(),
+                                                std::move(serverURL), std::move(userAgent),
+                                                std::move(analyticsLog), std::move(reachability));
   writer->scheduleLogFlush();
   return writer;
 }
 
-HTTPLogWriter::HTTPLogWriter(Private, platform::Url serverURL, std::string userAgent,
-                             std::shared_ptr<AnalyticsLog> analyticsLog,
+HTTPLogWriter::HTTPLogWriter(platform::PassKey<HTTPLogWriter>, platform::Url serverURL,
+                             std::string userAgent, std::shared_ptr<AnalyticsLog> analyticsLog,
                              std::shared_ptr<Reachability> reachability)
     : AbstractLogWriter(std::move(analyticsLog)),
       serverURL_(std::move(serverURL)),

@@ -9,6 +9,7 @@
 #include "SetupLib/Source/NetworkRequestDelegate.h"
 #include "SetupLib/Source/UploadLogNetworkRequest.h"
 #include "ThirdParty/Reachability/Reachability.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/net/RoutingSource.h"
@@ -54,8 +55,7 @@ class HTTPLogWriter : public AbstractLogWriter,
   void networkRequest(NetworkRequest& request, const platform::Error& error) override;
   void networkRequestWasCancelled(NetworkRequest& request) override;
 
-  struct Private {};
-  HTTPLogWriter(Private, platform::Url serverURL, std::string userAgent,
+  HTTPLogWriter(platform::PassKey<HTTPLogWriter>, platform::Url serverURL, std::string userAgent,
                 std::shared_ptr<AnalyticsLog> analyticsLog,
                 std::shared_ptr<Reachability> reachability);
 

@@ -15,12 +15,14 @@ double now() {
 
 std::shared_ptr<MonitorDeviceStateAsyncOperation> MonitorDeviceStateAsyncOperation::create(
     std::string userAgent, std::shared_ptr<SetupPlixDevice> device) {
-  return std::shared_ptr<MonitorDeviceStateAsyncOperation>(
-      new MonitorDeviceStateAsyncOperation(std::move(userAgent), std::move(device)));
+  return std::make_shared<MonitorDeviceStateAsyncOperation>(
+      platform::PassKey<MonitorDeviceStateAsyncOperation>(), std::move(userAgent),
+      std::move(device));
 }
 
 MonitorDeviceStateAsyncOperation::MonitorDeviceStateAsyncOperation(
-    std::string userAgent, std::shared_ptr<SetupPlixDevice> device)
+    platform::PassKey<MonitorDeviceStateAsyncOperation>, std::string userAgent,
+    std::shared_ptr<SetupPlixDevice> device)
     : userAgent_(std::move(userAgent)), device_(std::move(device)) {
   PLATFORM_ASSERT(device_ != nullptr, "Device shouldn't be nil");
 }

@@ -4,7 +4,8 @@
 #include "platform/net/UrlError.h"
 #include "toolbox/VXTLogger.h"
 
-NetworkRequestAsyncOperation::NetworkRequestAsyncOperation(std::shared_ptr<NetworkRequest> request)
+NetworkRequestAsyncOperation::NetworkRequestAsyncOperation(Key,
+                                                           std::shared_ptr<NetworkRequest> request)
     : networkRequest_(std::move(request)) {}
 
 std::shared_ptr<NetworkRequestAsyncOperation>

@@ -20,10 +20,12 @@ double now() {
 
 std::shared_ptr<SSDPDeviceScanner> SSDPDeviceScanner::create(std::string userAgent,
                                                              SSDPSearchEndpoint endpoint) {
-  return std::make_shared<SSDPDeviceScanner>(Private{}, std::move(userAgent), std::move(endpoint));
+  return std::make_shared<SSDPDeviceScanner>(platform::PassKey<SSDPDeviceScanner>(),
+                                             std::move(userAgent), std::move(endpoint));
 }
 
-SSDPDeviceScanner::SSDPDeviceScanner(Private, std::string userAgent, SSDPSearchEndpoint endpoint)
+SSDPDeviceScanner::SSDPDeviceScanner(platform::PassKey<SSDPDeviceScanner>, std::string userAgent,
+                                     SSDPSearchEndpoint endpoint)
     : userAgent_(std::move(userAgent)), endpoint_(std::move(endpoint)) {}
 
 SSDPDeviceScanner::~SSDPDeviceScanner() {

@@ -20,13 +20,14 @@ void assertAllOperations(const SequentialAsyncOperationQueue::Operations& operat
 
 std::shared_ptr<SequentialAsyncOperationQueue> SequentialAsyncOperationQueue::create(
     Operations operations, DidEndCallback didEnd, std::any contextInfo) {
-  return std::make_shared<SequentialAsyncOperationQueue>(Private{}, std::move(operations),
-                                                         std::move(didEnd), std::move(contextInfo));
+  return std::make_shared<SequentialAsyncOperationQueue>(
+      platform::PassKey<SequentialAsyncOperationQueue>(), std::move(operations), std::move(didEnd),
+      std::move(contextInfo));
 }
 
-SequentialAsyncOperationQueue::SequentialAsyncOperationQueue(Private, Operations operations,
-                                                             DidEndCallback didEnd,
-                                                             std::any contextInfo)
+SequentialAsyncOperationQueue::SequentialAsyncOperationQueue(
+    platform::PassKey<SequentialAsyncOperationQueue>, Operations operations, DidEndCallback didEnd,
+    std::any contextInfo)
     : didEnd_(std::move(didEnd)), contextInfo_(std::move(contextInfo)) {
   assertAllOperations(operations);
   operations_ = std::move(operations);

@@ -19,14 +19,15 @@ bool sameDeviceID(const SSDPDevice& a, const SSDPDevice& b) {
 
 std::shared_ptr<SetupDeviceScanner> SetupDeviceScanner::create(std::string userAgent,
                                                                SSDPSearchEndpoint endpoint) {
-  auto scanner =
-      std::make_shared<SetupDeviceScanner>(Private{}, std::move(userAgent), std::move(endpoint));
+  auto scanner = std::make_shared<SetupDeviceScanner>(platform::PassKey<SetupDeviceScanner>(),
+                                                      std::move(userAgent), std::move(endpoint));
   scanner->addListener(std::make_shared<SetupDeviceScannerWeakListener>(scanner));
   return scanner;
 }
 
-SetupDeviceScanner::SetupDeviceScanner(Private, std::string userAgent, SSDPSearchEndpoint endpoint)
-    : SSDPDeviceScanner(Private{}, std::move(userAgent), std::move(endpoint)) {}
+SetupDeviceScanner::SetupDeviceScanner(platform::PassKey<SetupDeviceScanner>, std::string userAgent,
+                                       SSDPSearchEndpoint endpoint)
+    : SSDPDeviceScanner(passKey(), std::move(userAgent), std::move(endpoint)) {}
 
 SetupDeviceScanner::~SetupDeviceScanner() {
   for (const auto& operation : pendingOperations_) operation->setDelegate({});

@@ -2,11 +2,12 @@
 
 std::shared_ptr<SetupStatePoller> SetupStatePoller::create(std::shared_ptr<SetupPlixDevice> device,
                                                            std::string userAgent) {
-  return std::shared_ptr<SetupStatePoller>(
-      new SetupStatePoller(std::move(device), std::move(userAgent)));
+  return std::make_shared<SetupStatePoller>(platform::PassKey<SetupStatePoller>(),
+                                            std::move(device), std::move(userAgent));
 }
 
-SetupStatePoller::SetupStatePoller(std::shared_ptr<SetupPlixDevice> device, std::string userAgent)
+SetupStatePoller::SetupStatePoller(platform::PassKey<SetupStatePoller>,
+                                   std::shared_ptr<SetupPlixDevice> device, std::string userAgent)
     : device_(std::move(device)), userAgent_(std::move(userAgent)) {}
 
 void SetupStatePoller::startPolling() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/PassKey.h"
+
 namespace platform {
 
 // A named, persistent text slot that every program of the user can read and write: one file
@@ -31,8 +33,7 @@ class NamedPasteboard {
   // Replaces the text atomically; false when it could not be stored.
   bool setString(std::string_view text);
 
-  struct Private;
-  NamedPasteboard(Private, std::string name, std::string path);
+  NamedPasteboard(platform::PassKey<NamedPasteboard>, std::string name, std::string path);
 
  private:
   std::string name_;

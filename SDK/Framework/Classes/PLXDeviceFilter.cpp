@@ -43,10 +43,12 @@ bool listsEveryNamespace(const PLXApplicationMetadata& application,
 
 std::shared_ptr<PLXDeviceFilter> PLXDeviceFilter::create(
     std::weak_ptr<PLXDeviceFilterDelegate> delegate) {
-  return std::make_shared<PLXDeviceFilter>(std::move(delegate));
+  return std::make_shared<PLXDeviceFilter>(platform::PassKey<PLXDeviceFilter>(),
+                                           std::move(delegate));
 }
 
-PLXDeviceFilter::PLXDeviceFilter(std::weak_ptr<PLXDeviceFilterDelegate> delegate)
+PLXDeviceFilter::PLXDeviceFilter(platform::PassKey<PLXDeviceFilter>,
+                                 std::weak_ptr<PLXDeviceFilterDelegate> delegate)
     : delegate_(std::move(delegate)) {}
 
 PLXDeviceFilter::~PLXDeviceFilter() {

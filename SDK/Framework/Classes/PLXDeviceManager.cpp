@@ -34,8 +34,9 @@ std::shared_ptr<PLXDeviceManager> PLXDeviceManager::create(std::shared_ptr<PLXDe
                                                            const std::string& clientPackageName,
                                                            bool ignoreAppStateNotifications) {
   PLATFORM_ASSERT(device != nullptr, "must initialize with a device!");
-  auto manager = std::make_shared<PLXDeviceManager>(Private{}, std::move(device), clientPackageName,
-                                                    ignoreAppStateNotifications);
+  auto manager =
+      std::make_shared<PLXDeviceManager>(platform::PassKey<PLXDeviceManager>(), std::move(device),
+                                         clientPackageName, ignoreAppStateNotifications);
   manager->receiverControlChannel_->setDelegate(manager);
   manager->deviceAuthChannel_->setDelegate(manager);
   manager->heartbeatChannel_->setDelegate(manager);
@@ -46,7 +47,8 @@ std::shared_ptr<PLXDeviceManager> PLXDeviceManager::create(std::shared_ptr<PLXDe
   return manager;
 }
 
-PLXDeviceManager::PLXDeviceManager(Private, std::shared_ptr<PLXDevice> device,
+PLXDeviceManager::PLXDeviceManager(platform::PassKey<PLXDeviceManager>,
+                                   std::shared_ptr<PLXDevice> device,
                                    const std::string& clientPackageName,
                                    bool ignoreAppStateNotifications)
     : device_(std::move(device)),

@@ -83,20 +83,19 @@ std::shared_ptr<PLXDevice> deviceFromRecord(const platform::NetServiceRecord& re
 
 }  // namespace
 
-struct PLXDeviceScanner::Private {};
-
 std::shared_ptr<PLXDeviceScanner> PLXDeviceScanner::create(Dependencies dependencies) {
   if (!dependencies.filterFactory) {
     dependencies.filterFactory = [](std::weak_ptr<PLXDeviceFilterDelegate> delegate) {
       return PLXDeviceFilter::create(std::move(delegate));
     };
   }
-  auto scanner = std::make_shared<PLXDeviceScanner>(Private{}, std::move(dependencies));
+  auto scanner = std::make_shared<PLXDeviceScanner>(platform::PassKey<PLXDeviceScanner>(),
+                                                    std::move(dependencies));
   scanner->initialise();
   return scanner;
 }
 
-PLXDeviceScanner::PLXDeviceScanner(Private, Dependencies dependencies)
+PLXDeviceScanner::PLXDeviceScanner(platform::PassKey<PLXDeviceScanner>, Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {}
 
 void PLXDeviceScanner::initialise() {

@@ -28,12 +28,14 @@ double now() {
 }  // namespace
 
 std::shared_ptr<PLXMediaControlChannel> PLXMediaControlChannel::create() {
-  std::shared_ptr<PLXMediaControlChannel> channel(new PLXMediaControlChannel());
+  auto channel =
+      std::make_shared<PLXMediaControlChannel>(platform::PassKey<PLXMediaControlChannel>());
   for (const auto& tracker : channel->trackers_) tracker->setDelegate(channel);
   return channel;
 }
 
-PLXMediaControlChannel::PLXMediaControlChannel() : PLXPlixChannel(kNamespace) {
+PLXMediaControlChannel::PLXMediaControlChannel(platform::PassKey<PLXMediaControlChannel>)
+    : PLXPlixChannel(kNamespace) {
   for (auto& tracker : trackers_) tracker = PLXRequestTracker::create(0);
 }
 

@@ -16,12 +16,12 @@ void log(const char* function, std::string_view format, const Args&... args) {
 }  // namespace
 
 std::shared_ptr<PLXPlixSocket> PLXPlixSocket::create() {
-  auto socket = std::make_shared<PLXPlixSocket>(Private{});
+  auto socket = std::make_shared<PLXPlixSocket>(platform::PassKey<PLXPlixSocket>());
   socket->asyncSocket_ = PLX_QueuedSocket::create(socket, platform::DispatchQueue::main());
   return socket;
 }
 
-PLXPlixSocket::PLXPlixSocket(Private) {}
+PLXPlixSocket::PLXPlixSocket(platform::PassKey<PLXPlixSocket>) {}
 
 PLXPlixSocket::~PLXPlixSocket() {
   delegate_.reset();

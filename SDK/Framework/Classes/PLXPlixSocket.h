@@ -10,6 +10,7 @@
 
 #include "SDK/Framework/Classes/PLXPlixSocketDelegate.h"
 #include "SDK/Framework/sdk-socket/PLX_QueuedSocket.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 
 // One TLS connection to a receiver device carrying length-prefixed messages: each frame is a
@@ -60,11 +61,7 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
   std::uint32_t maxMessageLength() const { return maxMessageLength_; }
   void setMaxMessageLength(std::uint32_t length) { maxMessageLength_ = length; }
 
- private:
-  struct Private {};
-
- public:
-  explicit PLXPlixSocket(Private);
+  explicit PLXPlixSocket(platform::PassKey<PLXPlixSocket>);
 
  private:
   using Bytes = std::vector<std::uint8_t>;

@@ -37,13 +37,14 @@ long invalidRequestCode(const std::optional<std::string>& reason) {
 
 std::shared_ptr<PLXReceiverControlChannel> PLXReceiverControlChannel::create(
     std::string receiverDestinationID) {
-  std::shared_ptr<PLXReceiverControlChannel> channel(
-      new PLXReceiverControlChannel(std::move(receiverDestinationID)));
+  auto channel = std::make_shared<PLXReceiverControlChannel>(
+      platform::PassKey<PLXReceiverControlChannel>(), std::move(receiverDestinationID));
   for (const auto& tracker : channel->trackers_) tracker->setDelegate(channel);
   return channel;
 }
 
-PLXReceiverControlChannel::PLXReceiverControlChannel(std::string receiverDestinationID)
+PLXReceiverControlChannel::PLXReceiverControlChannel(platform::PassKey<PLXReceiverControlChannel>,
+                                                     std::string receiverDestinationID)
     : PLXPlixChannel(kNamespace), receiverDestinationID_(std::move(receiverDestinationID)) {
   for (int kind = 0; kind < kTrackerCount; ++kind)
     trackers_[kind] = PLXRequestTracker::create(kind == kLaunch ? kLaunchTimeout : kRequestTimeout);

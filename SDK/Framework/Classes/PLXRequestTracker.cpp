@@ -8,7 +8,7 @@ constexpr double kTimeoutTolerance = 1.0;
 }
 
 std::shared_ptr<PLXRequestTracker> PLXRequestTracker::create(double timeout) {
-  return std::shared_ptr<PLXRequestTracker>(new PLXRequestTracker(timeout));
+  return std::make_shared<PLXRequestTracker>(platform::PassKey<PLXRequestTracker>(), timeout);
 }
 
 void PLXRequestTracker::track(std::int32_t requestID) {

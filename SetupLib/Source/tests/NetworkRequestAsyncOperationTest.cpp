@@ -188,8 +188,8 @@ TEST(GetDeviceInfoRequestAsyncOperationDeathTest, DeviceNeedsADeviceInfoRequest)
     static std::shared_ptr<GetDeviceInfoRequestAsyncOperation> create() {
       return make<Mismatched>(std::make_shared<ScriptedRequest>(std::deque<Outcome>{}));
     }
-    explicit Mismatched(std::shared_ptr<NetworkRequest> request)
-        : GetDeviceInfoRequestAsyncOperation(std::move(request)) {}
+    Mismatched(Key key, std::shared_ptr<NetworkRequest> request)
+        : GetDeviceInfoRequestAsyncOperation(key, std::move(request)) {}
   };
   EXPECT_DEATH(Mismatched::create()->device(),
                "GetDeviceInfoRequestAsyncOperation has a network request type that is not "
