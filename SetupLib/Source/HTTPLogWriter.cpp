@@ -47,8 +47,7 @@ void HTTPLogWriter::scheduleLogFlush() {
 }
 
 void HTTPLogWriter::flush() {
-  PLATFORM_ASSERT(platform::isMainThread(),
-                  "-[HTTPLogwriter flush] must be invoked from the main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("-[HTTPLogwriter flush] must be invoked from the main thread");
   pendingFlush_.cancel();
   // A second upload beside the one in flight could deliver its events twice.
   if (collecting_ || logNetworkRequest_) return;

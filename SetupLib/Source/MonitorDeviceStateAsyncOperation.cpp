@@ -32,6 +32,7 @@ MonitorDeviceStateAsyncOperation::~MonitorDeviceStateAsyncOperation() {
 }
 
 void MonitorDeviceStateAsyncOperation::start() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   ProfiledAsyncOperation::start();
   if (isCancelled()) return;
   if (deviceInConnectedTerminalState()) {
@@ -43,16 +44,19 @@ void MonitorDeviceStateAsyncOperation::start() {
 }
 
 void MonitorDeviceStateAsyncOperation::cancel() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   pendingPoll_.cancel();
   withdrawRequest();
   ProfiledAsyncOperation::cancel();
 }
 
 bool MonitorDeviceStateAsyncOperation::deviceInConnectedTerminalState() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return setupStateIsConnected(device_->setupState());
 }
 
 bool MonitorDeviceStateAsyncOperation::deviceInDisconnectedTerminalState() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return setupStateIsFailure(device_->setupState());
 }
 
@@ -67,6 +71,7 @@ void MonitorDeviceStateAsyncOperation::sendPoll() {
 }
 
 void MonitorDeviceStateAsyncOperation::networkRequestDidComplete(NetworkRequest& request) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrent(request)) return;
   lastSuccessfulPollTime_ = now();
   if (isCancelled() || isFinished()) return;
@@ -82,6 +87,7 @@ void MonitorDeviceStateAsyncOperation::networkRequestDidComplete(NetworkRequest&
 
 void MonitorDeviceStateAsyncOperation::networkRequest(NetworkRequest& request,
                                                       const platform::Error&) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrent(request) || isCancelled() || isFinished()) return;
   if (!finishIfTimedOut()) scheduleNextPoll();
 }

@@ -1,5 +1,7 @@
 #include "SetupLib/Source/SetupStatePoller.h"
 
+#include "platform/core/Assert.h"
+
 std::shared_ptr<SetupStatePoller> SetupStatePoller::create(std::shared_ptr<SetupPlixDevice> device,
                                                            std::string userAgent) {
   return std::make_shared<SetupStatePoller>(platform::PassKey<SetupStatePoller>(),
@@ -11,6 +13,7 @@ SetupStatePoller::SetupStatePoller(platform::PassKey<SetupStatePoller>,
     : device_(std::move(device)), userAgent_(std::move(userAgent)) {}
 
 void SetupStatePoller::startPolling() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (deviceInfoPoller_) return;
   // The timer holds the poller and the poller its timer: a deliberate cycle that keeps the
   // poller alive while it polls, broken by stopPolling().
@@ -20,15 +23,18 @@ void SetupStatePoller::startPolling() {
 }
 
 void SetupStatePoller::stopPolling() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   deviceInfoPoller_.reset();  // may release the last reference to this poller: touch nothing after
 }
 
 void SetupStatePoller::poll() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   startPolling();
   deviceInfoPoller_->fire();
 }
 
 void SetupStatePoller::sendSorvikInfo() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   deviceInfoRequest_ = std::make_shared<GetDeviceInfoRequest>(userAgent_, device_,
                                                               GetDeviceInfoRequest::kOptionDetail);
   deviceInfoRequest_->execute();

@@ -72,13 +72,14 @@ PLXDeviceManager::~PLXDeviceManager() {
 // ---- Connecting and disconnecting ----
 
 void PLXDeviceManager::connect() {
-  PLATFORM_ASSERT(platform::isMainThread(), "Must be on main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("Must be on main thread");
   if (connectionState_ != kDisconnected && connectionState_ != kDisconnecting) return;
   startConnectionAttempt();
   registerForAppStateNotifications();
 }
 
 void PLXDeviceManager::connectWithInactivityTimeout(double inactivityTimeout) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLATFORM_ASSERT(
       inactivityTimeout >= kMinimumInactivityTimeout,
       platform::format("timeout must be greater than or equal to %f", kMinimumInactivityTimeout));
@@ -87,6 +88,7 @@ void PLXDeviceManager::connectWithInactivityTimeout(double inactivityTimeout) {
 }
 
 void PLXDeviceManager::disconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   disconnectWithError(std::nullopt, true);
 }
 
@@ -144,7 +146,7 @@ void PLXDeviceManager::releaseSocket() {
 
 void PLXDeviceManager::plixSocketDidConnectWithPeerSecTrust(PLXPlixSocket& socket,
                                                             const PeerTrust& peerTrust) {
-  PLATFORM_ASSERT(platform::isMainThread(), "Must be on main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("Must be on main thread");
   if (!isCurrentSocket(socket)) return;
   receiverControlChannel_->connect();
   deviceAuthChannel_->connect();
@@ -157,6 +159,7 @@ void PLXDeviceManager::plixSocketDidConnectWithPeerSecTrust(PLXPlixSocket& socke
 }
 
 void PLXDeviceManager::deviceAuthChannelDidAuthenticate(PLXDeviceAuthChannel&) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (connectionState_ != kConnecting) return;
   logLine(__PRETTY_FUNCTION__, "Authentic device, connecting receiver channel");
   connectionControlChannel_->connectToDestinationID(kReceiverDestinationID);
@@ -179,11 +182,13 @@ void PLXDeviceManager::deviceAuthChannelDidAuthenticate(PLXDeviceAuthChannel&) {
 
 void PLXDeviceManager::deviceAuthChannelDidFailToAuthenticateWithError(
     PLXDeviceAuthChannel&, const platform::Error& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   logLine(__PRETTY_FUNCTION__, "Not an authentic device, disconnecting.");
   disconnectWithError(error, false);
 }
 
 void PLXDeviceManager::heartbeatChannelDidTimeout(PLXHeartbeatChannel&) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   logLine(__PRETTY_FUNCTION__, "Receiver not responding to heartbeat, disconnecting.");
   disconnectWithError(PLXError(PLXError::kTimeout), false);
 }
@@ -192,6 +197,7 @@ void PLXDeviceManager::heartbeatChannelDidTimeout(PLXHeartbeatChannel&) {
 
 void PLXDeviceManager::plixSocketDidReceiveMessage(PLXPlixSocket& socket,
                                                    std::span<const std::uint8_t> message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentSocket(socket)) return;
   if (connectionState_ != kConnecting && connectionState_ != kConnected) return;
   routeMessage(message);
@@ -233,6 +239,7 @@ std::optional<std::string> PLXDeviceManager::currentDestination() const {
 
 bool PLXDeviceManager::sendTextMessage(const std::string& message,
                                        const std::string& protocolNamespace) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto destination = currentDestination();
   return destination && sendTextMessage(message, protocolNamespace, *destination);
 }
@@ -240,11 +247,13 @@ bool PLXDeviceManager::sendTextMessage(const std::string& message,
 bool PLXDeviceManager::sendTextMessage(const std::string& message,
                                        const std::string& protocolNamespace,
                                        const std::string& destinationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendMessage(protocolNamespace, destinationID, &message, {});
 }
 
 bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
                                          const std::string& protocolNamespace) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto destination = currentDestination();
   return destination && sendBinaryMessage(message, protocolNamespace, *destination);
 }
@@ -252,6 +261,7 @@ bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
 bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
                                          const std::string& protocolNamespace,
                                          const std::string& destinationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendMessage(protocolNamespace, destinationID, nullptr, message);
 }
 
@@ -279,6 +289,7 @@ bool PLXDeviceManager::sendMessage(const std::string& protocolNamespace,
 }
 
 std::int32_t PLXDeviceManager::generateRequestID() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto requestID = nextRequestID_;
   // Wraps to 1, never to 0 or below.
   nextRequestID_ = requestID == std::numeric_limits<std::int32_t>::max() ? 1 : requestID + 1;
@@ -288,6 +299,7 @@ std::int32_t PLXDeviceManager::generateRequestID() {
 // ---- Channels ----
 
 bool PLXDeviceManager::addChannel(const std::shared_ptr<PLXPlixChannel>& channel) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLATFORM_ASSERT(channel != nullptr, "channel must be non-nil");
   const auto& protocolNamespace = channel->protocolNamespace();
   if (channels_.contains(protocolNamespace)) return false;
@@ -301,6 +313,7 @@ bool PLXDeviceManager::addChannel(const std::shared_ptr<PLXPlixChannel>& channel
 }
 
 bool PLXDeviceManager::removeChannel(const std::shared_ptr<PLXPlixChannel>& channel) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLATFORM_ASSERT(channel != nullptr, "channel must be non-nil");
   const auto found = channels_.find(channel->protocolNamespace());
   if (found == channels_.end()) return false;
@@ -320,6 +333,7 @@ bool PLXDeviceManager::isInternalChannel(const PLXPlixChannel& channel) const {
 
 void PLXDeviceManager::plixSocketDidFailToConnectWithError(
     PLXPlixSocket& socket, const std::optional<platform::Error>& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentSocket(socket)) return;
   connectionState_ = kDisconnected;
   isConnectedToApp_ = false;
@@ -329,6 +343,7 @@ void PLXDeviceManager::plixSocketDidFailToConnectWithError(
 
 void PLXDeviceManager::plixSocketDidDisconnectWithError(
     PLXPlixSocket& socket, const std::optional<platform::Error>& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentSocket(socket)) return;
   // A connection that ends before the device proved itself is a failed attempt, not a lost
   // connection: nobody was told it had connected.
@@ -526,6 +541,7 @@ void PLXDeviceManager::clearDeviceState() {
 // ---- Receiver applications ----
 
 std::int32_t PLXDeviceManager::requestDeviceStatus() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (connectionState_ != kConnecting && connectionState_ != kConnected) return 0;
   statusRequestID_ = receiverControlChannel_->requestDeviceStatus();
   return statusRequestID_;
@@ -533,21 +549,25 @@ std::int32_t PLXDeviceManager::requestDeviceStatus() {
 
 std::int32_t PLXDeviceManager::requestAvailabilityForAppIDs(
     const std::vector<std::string>& applicationIDs) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (connectionState_ != kConnecting && connectionState_ != kConnected) return 0;
   return receiverControlChannel_->requestAvailabilityForAppIDs(applicationIDs);
 }
 
 std::int32_t PLXDeviceManager::launchApplication(const std::string& applicationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return launchApplication(applicationID, std::optional<PLXLaunchOptions>());
 }
 
 std::int32_t PLXDeviceManager::launchApplication(const std::string& applicationID,
                                                  bool relaunchIfRunning) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return launchApplication(applicationID, PLXLaunchOptions(std::nullopt, relaunchIfRunning));
 }
 
 std::int32_t PLXDeviceManager::launchApplication(
     const std::string& applicationID, const std::optional<PLXLaunchOptions>& launchOptions) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (applicationID.empty()) {
     reportFailureToConnectToApplication(PLXError(PLXError::kApplicationNotFound));
     return 0;
@@ -570,11 +590,13 @@ std::int32_t PLXDeviceManager::launchApplication(
 }
 
 std::int32_t PLXDeviceManager::joinApplication(const std::optional<std::string>& applicationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return joinApplication(applicationID, std::nullopt);
 }
 
 std::int32_t PLXDeviceManager::joinApplication(const std::optional<std::string>& applicationID,
                                                const std::optional<std::string>& sessionID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (applicationIDToJoin_ || receiverControlChannel_->isLaunchingApplication()) {
     logLine(__PRETTY_FUNCTION__,
             "Cannot launch or join an application while an application is already being joined.");
@@ -614,17 +636,20 @@ std::int32_t PLXDeviceManager::joinApplication(const std::optional<std::string>&
 }
 
 bool PLXDeviceManager::leaveApplication() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isConnectedToApp_) return false;
   disconnectFromApplication(std::nullopt);
   return true;
 }
 
 std::int32_t PLXDeviceManager::stopApplication() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return stopApplicationWithSessionID(std::nullopt);
 }
 
 std::int32_t PLXDeviceManager::stopApplicationWithSessionID(
     const std::optional<std::string>& sessionID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (sessionID && !isConnectedToApp_) {
     logLine(__PRETTY_FUNCTION__, "Stopping app while app not connected, ignoring");
     return 0;
@@ -645,10 +670,12 @@ std::int32_t PLXDeviceManager::stopApplicationWithSessionID(
 }
 
 std::int32_t PLXDeviceManager::setVolume(float volume) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return receiverControlChannel_->setVolume(volume);
 }
 
 std::int32_t PLXDeviceManager::setMuted(bool muted) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return receiverControlChannel_->setMuted(muted);
 }
 
@@ -737,6 +764,7 @@ bool PLXDeviceManager::clearStop() {
 void PLXDeviceManager::receiverControlChannelDidReceiveReceiverStatus(
     PLXReceiverControlChannel&, const PLXReceiverStatus& receiverStatus,
     const PLXApplicationStatus& applicationStatus, std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const bool namesApplication = applicationStatus.metadata() && applicationStatus.sessionID();
   // A device with nothing running answers the join's own request: that join has failed.
   const bool answersJoin = requestID != 0 && requestID == joinAppRequestID_;
@@ -849,11 +877,13 @@ bool PLXDeviceManager::updateStatusValue(std::int32_t value, std::int32_t& store
 
 void PLXDeviceManager::receiverControlChannelDidLaunchPlixApplication(
     PLXReceiverControlChannel&, const PLXApplicationStatus& applicationStatus) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   connectToApplication(applicationStatus, true);
 }
 
 void PLXDeviceManager::receiverControlChannelDidFailToLaunchPlixApplicationWithError(
     PLXReceiverControlChannel&, const PLXError& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   clearJoin();
   reportFailureToConnectToApplication(error);
 }
@@ -861,6 +891,7 @@ void PLXDeviceManager::receiverControlChannelDidFailToLaunchPlixApplicationWithE
 void PLXDeviceManager::receiverControlChannelRequestDidFailWithID(PLXReceiverControlChannel&,
                                                                   std::int32_t requestID,
                                                                   const PLXError& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (requestID != 0 && requestID == stopAppRequestID_) {
     stopAppRequestID_ = 0;
     clearStop();
@@ -880,12 +911,14 @@ void PLXDeviceManager::receiverControlChannelRequestDidFailWithID(PLXReceiverCon
 
 void PLXDeviceManager::receiverControlChannelDidReplaceRequestWithID(PLXReceiverControlChannel&,
                                                                      std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const PLXError error(PLXError::kReplaced);
   notifyDelegate([&](auto& d) { d.deviceManagerRequestDidFailWithError(*this, requestID, error); });
 }
 
 void PLXDeviceManager::receiverControlChannelDidReceiveAppAvailability(
     PLXReceiverControlChannel&, const std::map<std::string, bool>& availability) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto internal = internalDelegate_.lock())
     internal->deviceManagerDidReceiveAppAvailability(*this, availability);
 }

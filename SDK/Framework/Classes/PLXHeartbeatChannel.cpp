@@ -13,6 +13,7 @@ PLXHeartbeatChannel::PLXHeartbeatChannel(platform::PassKey<PLXHeartbeatChannel>)
     : PLXPlixChannel(kNamespace) {}
 
 void PLXHeartbeatChannel::startHeartbeatWithInactivityTimeout(double inactivityTimeout) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   inactivityTimeout_ = inactivityTimeout;
   heartbeatInterval_ = inactivityTimeout * 0.5;
   PLATFORM_ASSERT(heartbeatInterval_ < inactivityTimeout_,
@@ -21,11 +22,13 @@ void PLXHeartbeatChannel::startHeartbeatWithInactivityTimeout(double inactivityT
 }
 
 void PLXHeartbeatChannel::resetHeartbeat() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   // After a stop or a time-out only a new start may bring the heartbeat back.
   if (isRunning()) scheduleTimers();
 }
 
 void PLXHeartbeatChannel::stopHeartbeat() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   heartbeatTimer_.reset();
   inactivityTimer_.reset();
 }
@@ -52,10 +55,12 @@ void PLXHeartbeatChannel::inactivityTimerFired(platform::Timer&) {
 }
 
 bool PLXHeartbeatChannel::sendPing() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendMessageOfType("PING");
 }
 
 bool PLXHeartbeatChannel::sendPong() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendMessageOfType("PONG");
 }
 
@@ -64,6 +69,7 @@ bool PLXHeartbeatChannel::sendMessageOfType(const char* type) {
 }
 
 void PLXHeartbeatChannel::didDisconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLXPlixChannel::didDisconnect();
   PLXLogger::sharedInstance().logFromFunction(
       __PRETTY_FUNCTION__, "disconnected - stopping heartbeat timer if necessary");
@@ -71,6 +77,7 @@ void PLXHeartbeatChannel::didDisconnect() {
 }
 
 void PLXHeartbeatChannel::didReceiveTextMessage(const std::string& message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto json = PLXJSONUtils::parseJSON(message);
   if (!json || !json->is_object()) {
     PLXLogger::sharedInstance().logFromFunction(

@@ -3,6 +3,7 @@
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/security/TlsSettings.h"
 
@@ -29,10 +30,12 @@ PLXPlixSocket::~PLXPlixSocket() {
 }
 
 bool PLXPlixSocket::connectToHost(const std::string& host, std::uint16_t port) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return connectToHost(host, port, kDefaultConnectTimeout);
 }
 
 bool PLXPlixSocket::connectToHost(const std::string& host, std::uint16_t port, double timeout) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (state_ != State::kIdle) return false;
   std::optional<platform::Error> error;
   if (asyncSocket_->connectToHost(host, port, &error))
@@ -52,6 +55,7 @@ bool PLXPlixSocket::connectToHost(const std::string& host, std::uint16_t port, d
 }
 
 bool PLXPlixSocket::disconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "disconnect");
   if (state_ == State::kIdle) return false;
   if (state_ == State::kDisconnecting) return true;
@@ -68,6 +72,7 @@ bool PLXPlixSocket::disconnect() {
 }
 
 bool PLXPlixSocket::sendMessage(std::span<const std::uint8_t> message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (state_ != State::kConnected || message.empty()) return false;
   if (message.size() > kMaxMessageLength) {
     log(__PRETTY_FUNCTION__,

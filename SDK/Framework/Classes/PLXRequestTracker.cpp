@@ -1,6 +1,7 @@
 #include "SDK/Framework/Classes/PLXRequestTracker.h"
 
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 
 namespace {
@@ -12,6 +13,7 @@ std::shared_ptr<PLXRequestTracker> PLXRequestTracker::create(double timeout) {
 }
 
 void PLXRequestTracker::track(std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const std::int32_t replaced = requestID_;
   if (clear()) {
     if (const auto delegate = delegate_.lock()) delegate->requestTrackerDidReplace(*this, replaced);
@@ -26,12 +28,14 @@ void PLXRequestTracker::track(std::int32_t requestID) {
 }
 
 bool PLXRequestTracker::clear() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isTracking()) return false;
   goIdle();
   return true;
 }
 
 bool PLXRequestTracker::clearIfTracking(std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (requestID == kInvalidRequestID || requestID != requestID_) return false;
   return clear();
 }
