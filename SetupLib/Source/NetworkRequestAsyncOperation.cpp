@@ -58,7 +58,8 @@ void NetworkRequestAsyncOperation::networkRequest(NetworkRequest& request,
     return;
   }
   const auto cause = error.underlyingError();
-  if (cause && cause->code() == platform::UrlError::kTimedOut) {
+  if (cause && cause->domain() == platform::UrlError::kDomain &&
+      cause->code() == platform::UrlError::kTimedOut) {
     networkRequest_->execute();
     return;
   }
