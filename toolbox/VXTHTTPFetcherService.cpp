@@ -166,8 +166,7 @@ void VXTHTTPFetcherService::stopAllFetchers() {
 }
 
 bool VXTHTTPFetcherService::waitForCompletionOfAllFetchersWithTimeout(double seconds) {
-  return VXTHTTPFetcher::waitInSlices(seconds, platform::isMainThread() || !delegateQueue(),
-                                      [this] { return numberOfFetchers() == 0; });
+  return VXTHTTPFetcher::waitInSlices(seconds, [this] { return numberOfFetchers() == 0; });
 }
 
 std::map<std::string, VXTHTTPFetcherService::FetcherList> VXTHTTPFetcherService::runningHosts()
