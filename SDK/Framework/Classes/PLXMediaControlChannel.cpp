@@ -40,10 +40,6 @@ PLXMediaControlChannel::PLXMediaControlChannel(platform::PassKey<PLXMediaControl
   for (auto& tracker : trackers_) tracker = PLXRequestTracker::create(0);
 }
 
-PLXMediaControlChannel::~PLXMediaControlChannel() {
-  for (const auto& tracker : trackers_) tracker->clear();
-}
-
 std::optional<long> PLXMediaControlChannel::mediaSessionID() const {
   PLATFORM_ASSERT_MAIN_THREAD();
   if (!mediaStatus_) return std::nullopt;

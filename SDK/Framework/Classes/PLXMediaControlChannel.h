@@ -35,7 +35,6 @@ class PLXMediaControlChannel : public PLXPlixChannel,
 
   static std::shared_ptr<PLXMediaControlChannel> create();
   explicit PLXMediaControlChannel(platform::PassKey<PLXMediaControlChannel>);
-  ~PLXMediaControlChannel() override;
 
   std::shared_ptr<PLXMediaControlChannelDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::weak_ptr<PLXMediaControlChannelDelegate>& delegate) {

@@ -51,10 +51,6 @@ PLXReceiverControlChannel::PLXReceiverControlChannel(platform::PassKey<PLXReceiv
     trackers_[kind] = PLXRequestTracker::create(kind == kLaunch ? kLaunchTimeout : kRequestTimeout);
 }
 
-PLXReceiverControlChannel::~PLXReceiverControlChannel() {
-  for (const auto& tracker : trackers_) tracker->clear();
-}
-
 std::int32_t PLXReceiverControlChannel::launchApplication(
     const std::string& applicationID, const std::optional<std::string>& senderLanguageCode) {
   PLATFORM_ASSERT_MAIN_THREAD();

@@ -28,7 +28,6 @@ class PLXReceiverControlChannel : public PLXPlixChannel,
   static std::shared_ptr<PLXReceiverControlChannel> create(std::string receiverDestinationID);
   PLXReceiverControlChannel(platform::PassKey<PLXReceiverControlChannel>,
                             std::string receiverDestinationID);
-  ~PLXReceiverControlChannel() override;
 
   const std::string& receiverDestinationID() const { return receiverDestinationID_; }
   std::shared_ptr<PLXReceiverControlChannelDelegate> delegate() const { return delegate_.lock(); }
