@@ -50,7 +50,8 @@ class [[nodiscard]] FdWatchHandle {
   FdWatchHandle& operator=(const FdWatchHandle&) = delete;
 
   void setEvents(unsigned events) const;
-  // After cancel() returns the callback will not start (it may be running right now).
+  // Cancelled on the loop's own thread, the callback is not called again; from another thread
+  // a call that is just starting may still run, so callbacks reach their objects weakly.
   void cancel();
   bool isActive() const;
 
