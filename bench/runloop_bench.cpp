@@ -117,7 +117,7 @@ void BM_Baseline_Timers(benchmark::State& state) {
 void BM_RunLoop_Timers(benchmark::State& state) {
   auto& loop = platform::RunLoop::main();
   measureBatches(
-      state, [&](Task task) { loop.postAfter(0, std::move(task)); }, drainMain);
+      state, [&](Task task) { loop.postAfterDetached(0, std::move(task)); }, drainMain);
 }
 
 void BM_MainQueue_After(benchmark::State& state) {

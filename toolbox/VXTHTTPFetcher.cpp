@@ -1,10 +1,11 @@
 #include "toolbox/VXTHTTPFetcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <thread>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileHandle.h"
 #include "platform/core/FileReplacement.h"
@@ -31,6 +32,11 @@ double uptime() {
   return platform::Clock::shared()->uptime();
 }
 
+// 1.0 to 2.0 seconds.
+double randomMinRetryInterval() {
+  return 1.0 + static_cast<double>(platform::Random::uniformInt(uint64_t{0}, 65535)) / 65535.0;
+}
+
 std::atomic<unsigned> downloadFileCounter{0};
 
 }  // namespace
@@ -39,7 +45,7 @@ std::atomic<unsigned> downloadFileCounter{0};
 
 std::shared_ptr<VXTHTTPFetcher> VXTHTTPFetcher::fetcherWithRequest(
     std::optional<platform::UrlRequest> request) {
-  return std::shared_ptr<VXTHTTPFetcher>(new VXTHTTPFetcher(std::move(request)));
+  return std::make_shared<VXTHTTPFetcher>(platform::PassKey<VXTHTTPFetcher>(), std::move(request));
 }
 
 std::shared_ptr<VXTHTTPFetcher> VXTHTTPFetcher::fetcherWithURL(const platform::Url& url) {
@@ -51,15 +57,17 @@ std::shared_ptr<VXTHTTPFetcher> VXTHTTPFetcher::fetcherWithURLString(const std::
   return fetcherWithRequest(url ? std::optional(platform::UrlRequest(*url)) : std::nullopt);
 }
 
-VXTHTTPFetcher::VXTHTTPFetcher(std::optional<platform::UrlRequest> request) {
+VXTHTTPFetcher::VXTHTTPFetcher(platform::PassKey<VXTHTTPFetcher>,
+                               std::optional<platform::UrlRequest> request) {
   if (request) request_ = std::make_shared<platform::UrlRequest>(std::move(*request));
-  setCookieStorageMethod(staticCookieStorage() ? kVXTHTTPFetcherCookieStorageMethodStatic
-                                               : kVXTHTTPFetcherCookieStorageMethodSystemDefault);
+  std::lock_guard lock(mutex_);
+  applyCookieStorageMethodLocked(staticCookieStorage()
+                                     ? kVXTHTTPFetcherCookieStorageMethodStatic
+                                     : kVXTHTTPFetcherCookieStorageMethodSystemDefault);
 }
 
 VXTHTTPFetcher::~VXTHTTPFetcher() {
   if (connection_) connection_->cancel();
-  if (retryTimer_) retryTimer_->invalidate();
   if (downloadFile_) std::filesystem::remove(downloadFile_->path());
 }
 
@@ -81,7 +89,7 @@ bool VXTHTTPFetcher::beginFetchWithDelegate(std::shared_ptr<VXTHTTPFetcherDelega
     std::lock_guard lock(mutex_);
     delegate_ = std::move(delegate);
     hasFinishedCall_ = delegate_ != nullptr;
-    startedFromCaller();
+    startedFromCallerLocked();
   }
   return beginFetchMayDelay(true, true);
 }
@@ -97,7 +105,7 @@ bool VXTHTTPFetcher::beginFetchWithCompletionHandler(CompletionHandler handler) 
     std::lock_guard lock(mutex_);
     completionBlock_ = std::move(handler);
     hasFinishedCall_ = false;
-    startedFromCaller();
+    startedFromCallerLocked();
   }
   return beginFetchMayDelay(true, true);
 }
@@ -120,7 +128,7 @@ void VXTHTTPFetcher::refuseBegin(std::function<void()> tellCaller) {
     platform::RunLoop::current().post(std::move(tellCaller));
 }
 
-void VXTHTTPFetcher::startedFromCaller() {
+void VXTHTTPFetcher::startedFromCallerLocked() {
   origin_ = request_ ? std::optional(request_->url()) : std::nullopt;
   refetchedUnconditionally_ = false;
 }
@@ -130,7 +138,8 @@ bool VXTHTTPFetcher::isRequestGet(const platform::UrlRequest& request) const {
   return method.empty() || method == "GET";
 }
 
-bool VXTHTTPFetcher::passesSchemePolicy(const platform::Url& url) const {
+bool VXTHTTPFetcher::passesSchemePolicyLocked(const platform::Url& url) const {
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   if (url.scheme().empty() || platform::equalsIgnoringAsciiCase(url.scheme(), "https")) return true;
   const auto& host = url.host();
   if (platform::equalsIgnoringAsciiCase(host, "localhost") || host == "::1" ||
@@ -139,7 +148,7 @@ bool VXTHTTPFetcher::passesSchemePolicy(const platform::Url& url) const {
     consoleLine("Localhost fetch disallowed for " + url.absoluteString());
     return false;
   }
-  for (const auto& scheme : allowedInsecureSchemes())
+  for (const auto& scheme : allowedInsecureSchemes_)
     if (platform::equalsIgnoringAsciiCase(scheme, url.scheme())) return true;
   consoleLine("Fetch disallowed for " + url.absoluteString());
   return false;
@@ -160,7 +169,7 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
     return false;
   }
   if (!origin_) origin_ = request_->url();
-  if (!passesSchemePolicy(request_->url())) {
+  if (!passesSchemePolicyLocked(request_->url())) {
     lock.unlock();
     failToBegin(std::nullopt);
     return false;
@@ -190,10 +199,10 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
     return authorizeRequest();
   }
 
-  if (fetchHistory_) updateConditionalRequest(isGet);
+  if (fetchHistory_) updateConditionalRequestLocked(isGet);
   if (retryEnabled_ && maxRetryInterval_ <= 0)
     maxRetryInterval_ = isGet || request_->method() == "HEAD" ? 60 : 600;
-  addCookiesToRequest(*request_);
+  addCookiesToRequestLocked(*request_);
 
   if (downloadPath_) {
     std::optional<Error> fileError;
@@ -218,7 +227,7 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
   connection_->start();
 
   backgroundTaskIdentifier_ = 0;
-  if (shouldFetchInBackground_) beginBackgroundTask();
+  if (shouldFetchInBackground_) beginBackgroundTaskLocked();
   if (!initialRequestDate_) initialRequestDate_ = uptime();
   stopNotificationNeeded_ = true;
   lock.unlock();
@@ -226,7 +235,7 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
   return true;
 }
 
-void VXTHTTPFetcher::updateConditionalRequest(bool isGet) {
+void VXTHTTPFetcher::updateConditionalRequestLocked(bool isGet) {
   // A tag the history added for an earlier attempt is for the history to add again, or not.
   if (historyAddedTag_) request_->headers().remove("If-None-Match");
   historyAddedTag_ = false;
@@ -290,10 +299,10 @@ void VXTHTTPFetcher::finishFailedBegin(const Error& error) {
   std::shared_ptr<VXTHTTPFetcher> keepAlive;
   {
     std::lock_guard lock(mutex_);
-    releaseCallbacks();
+    releaseCallbacksLocked();
     service = service_;
     authorizer_.reset();
-    deleteTemporaryDownloadFile();
+    deleteTemporaryDownloadFileLocked();
     keepAlive = std::move(keepAlive_);
   }
   if (service) service->fetcherDidStop(self);
@@ -301,8 +310,8 @@ void VXTHTTPFetcher::finishFailedBegin(const Error& error) {
 
 // Cookies
 
-void VXTHTTPFetcher::addCookiesToRequest(platform::UrlRequest& request) const {
-  std::lock_guard lock(mutex_);
+void VXTHTTPFetcher::addCookiesToRequestLocked(platform::UrlRequest& request) const {
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   if (cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodSystemDefault ||
       cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodNone || !cookieStorage_)
     return;
@@ -312,8 +321,8 @@ void VXTHTTPFetcher::addCookiesToRequest(platform::UrlRequest& request) const {
   if (const auto value = fields.value("Cookie")) request.addValueForHeader("Cookie", *value);
 }
 
-void VXTHTTPFetcher::handleCookiesForResponse(const platform::UrlResponse& response) const {
-  std::lock_guard lock(mutex_);
+void VXTHTTPFetcher::handleCookiesForResponseLocked(const platform::UrlResponse& response) const {
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   if (cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodSystemDefault ||
       cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodNone || !cookieStorage_ ||
       response.headers().empty())
@@ -330,6 +339,11 @@ int VXTHTTPFetcher::cookieStorageMethod() const {
 
 void VXTHTTPFetcher::setCookieStorageMethod(int method) {
   std::lock_guard lock(mutex_);
+  applyCookieStorageMethodLocked(method);
+}
+
+void VXTHTTPFetcher::applyCookieStorageMethodLocked(int method) {
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   cookieStorageMethod_ = method;
   cookieStorage_.reset();
   if (method == kVXTHTTPFetcherCookieStorageMethodStatic) {
@@ -354,15 +368,16 @@ void VXTHTTPFetcher::setFetchHistory(std::shared_ptr<VXTHTTPFetchHistoryProtocol
   std::lock_guard lock(mutex_);
   fetchHistory_ = std::move(history);
   if (fetchHistory_)
-    setCookieStorageMethod(kVXTHTTPFetcherCookieStorageMethodFetchHistory);
+    applyCookieStorageMethodLocked(kVXTHTTPFetcherCookieStorageMethodFetchHistory);
   else if (cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodFetchHistory)
-    setCookieStorageMethod(kVXTHTTPFetcherCookieStorageMethodStatic);
+    applyCookieStorageMethodLocked(kVXTHTTPFetcherCookieStorageMethodStatic);
 }
 
 // Callbacks
 
 void VXTHTTPFetcher::deliverCallbacks(const std::optional<Data>& data,
                                       const std::optional<Error>& error) {
+  PLATFORM_ASSERT(!mutex_.isHeldByCurrentThread(), "Callbacks are made without the lock");
   std::shared_ptr<VXTHTTPFetcherDelegate> delegate;
   CompletionHandler completion;
   {
@@ -390,8 +405,8 @@ void VXTHTTPFetcher::deliverCallbacksOnQueue(const std::optional<Data>& data, co
   });
 }
 
-void VXTHTTPFetcher::releaseCallbacks() {
-  std::lock_guard lock(mutex_);
+void VXTHTTPFetcher::releaseCallbacksLocked() {
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   delegate_.reset();
   hasFinishedCall_ = false;
   delegateQueue_.reset();
@@ -408,6 +423,7 @@ void VXTHTTPFetcher::stopFetching() {
 }
 
 void VXTHTTPFetcher::stopFetchReleasingCallbacks(bool shouldReleaseCallbacks) {
+  PLATFORM_ASSERT(!mutex_.isHeldByCurrentThread(), "The service is told without the lock");
   const auto self = shared_from_this();
   destroyRetryTimer();
   std::shared_ptr<VXTHTTPFetcherServiceProtocol> service;
@@ -425,17 +441,18 @@ void VXTHTTPFetcher::stopFetchReleasingCallbacks(bool shouldReleaseCallbacks) {
     std::lock_guard lock(mutex_);
     if (authorizer_ && request_) authorizer_->stopAuthorizationForRequest(request_);
     if (shouldReleaseCallbacks) {
-      releaseCallbacks();
+      releaseCallbacksLocked();
       authorizer_.reset();
       keepAlive = std::move(keepAlive_);
     }
-    deleteTemporaryDownloadFile();
+    deleteTemporaryDownloadFileLocked();
   }
   if (service) service->fetcherDidStop(self);
   endBackgroundTask();
 }
 
 void VXTHTTPFetcher::sendStopNotificationIfNeeded() {
+  PLATFORM_ASSERT(!mutex_.isHeldByCurrentThread(), "Notifications are posted without the lock");
   {
     std::lock_guard lock(mutex_);
     if (!stopNotificationNeeded_) return;
@@ -444,8 +461,8 @@ void VXTHTTPFetcher::sendStopNotificationIfNeeded() {
   platform::NotificationCenter::defaultCenter().post(kVXTHTTPFetcherStoppedNotification, this);
 }
 
-void VXTHTTPFetcher::deleteTemporaryDownloadFile() {
-  std::lock_guard lock(mutex_);
+void VXTHTTPFetcher::deleteTemporaryDownloadFileLocked() {
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   if (!downloadFile_) return;
   std::error_code ignored;
   std::filesystem::remove(downloadFile_->path(), ignored);
@@ -473,25 +490,19 @@ bool VXTHTTPFetcher::waitForCompletionWithTimeout(double seconds) {
     std::lock_guard lock(mutex_);
     return (!connection_ || connectionEnded_) && !delegate_ && !completionBlock_ && !retryTimer_;
   };
-  return waitInSlices(seconds, platform::isMainThread() || !delegateQueue(), done);
+  return waitInSlices(seconds, done);
 }
 
-bool VXTHTTPFetcher::waitInSlices(double seconds, bool runLoop, const std::function<bool()>& done) {
-  if (runLoop) return platform::RunLoop::current().runUntil(done, seconds);
-  // Off the loop (callbacks go to a delegate queue) the caller's thread can only look again.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+bool VXTHTTPFetcher::waitInSlices(double seconds, const std::function<bool()>& done) {
+  constexpr double kSlice = 0.001;
+  return platform::RunLoop::current().runUntil(done, seconds, kSlice);
 }
 
 // Background task: the platform never expires one, so the id is bookkeeping only.
 
-void VXTHTTPFetcher::beginBackgroundTask() {
+void VXTHTTPFetcher::beginBackgroundTaskLocked() {
   static std::atomic<unsigned long> nextIdentifier{1};
-  std::lock_guard lock(mutex_);
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   backgroundTaskIdentifier_ = nextIdentifier++;
 }
 
@@ -516,7 +527,7 @@ void VXTHTTPFetcher::backgroundFetchExpired() {
   std::shared_ptr<VXTHTTPFetcher> keepAlive;
   {
     std::lock_guard lock(mutex_);
-    releaseCallbacks();
+    releaseCallbacksLocked();
     authorizer_.reset();
     keepAlive = std::move(keepAlive_);
   }
@@ -534,7 +545,7 @@ std::optional<platform::UrlRequest> VXTHTTPFetcher::willSendRequest(
     const platform::UrlResponse& redirectResponse) {
   if (!isLocalConnectionEvent(connection)) return std::nullopt;
   std::unique_lock lock(mutex_);
-  handleCookiesForResponse(redirectResponse);
+  handleCookiesForResponseLocked(redirectResponse);
   platform::UrlRequest next = *request_;
   const auto& current = request_->url();
   std::string scheme = current.scheme();
@@ -555,7 +566,7 @@ std::optional<platform::UrlRequest> VXTHTTPFetcher::willSendRequest(
               cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodFetchHistory)) {
     next.headers().remove("Cookie");
   }
-  addCookiesToRequest(next);
+  addCookiesToRequestLocked(next);
   response_ = redirectResponse;
   VXTHTTPFetcherLogging::logFetchWithError(*this, std::nullopt);
   request_ = std::make_shared<platform::UrlRequest>(next);
@@ -570,7 +581,7 @@ platform::UrlChallengeAnswer VXTHTTPFetcher::didReceiveAuthenticationChallenge(
   {
     std::lock_guard lock(mutex_);
     const bool forProxy = challenge.protocol.starts_with("proxy");
-    if (challenge.previousFailureCount <= 2 && (forProxy || mayAnswerChallenge(challenge))) {
+    if (challenge.previousFailureCount <= 2 && (forProxy || mayAnswerChallengeLocked(challenge))) {
       auto answer = credential_;
       if (proxyCredential_ && forProxy) answer = proxyCredential_;
       if (answer) return platform::UrlChallengeAnswer::useCredential(*answer);
@@ -590,7 +601,7 @@ platform::UrlChallengeAnswer VXTHTTPFetcher::didReceiveAuthenticationChallenge(
 
 // The credential is for the server the caller asked, not one a redirect led to, and a Basic
 // answer would show it to anyone on the path of a plain connection.
-bool VXTHTTPFetcher::mayAnswerChallenge(
+bool VXTHTTPFetcher::mayAnswerChallengeLocked(
     const platform::UrlAuthenticationChallenge& challenge) const {
   if (!origin_) return false;
   const bool fromOrigin =
@@ -611,7 +622,7 @@ void VXTHTTPFetcher::didReceiveResponse(platform::UrlConnection& connection,
   if (downloadFile_) downloadFile_->truncate();
   downloadedLength_ = 0;
   response_ = response;
-  handleCookiesForResponse(response);
+  handleCookiesForResponseLocked(response);
 }
 
 void VXTHTTPFetcher::didReceiveData(platform::UrlConnection& connection,
@@ -662,7 +673,8 @@ void VXTHTTPFetcher::didSendBodyData(platform::UrlConnection& connection, int64_
   if (block) block(bytesWritten, totalBytesWritten, totalBytesExpectedToWrite);
 }
 
-Error VXTHTTPFetcher::statusError(int status) const {
+Error VXTHTTPFetcher::statusErrorLocked(int status) const {
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   Error::UserInfo info;
   if (downloadedData_ && !downloadedData_->empty())
     info[kVXTHTTPFetcherStatusDataKey] = *downloadedData_;
@@ -681,7 +693,7 @@ void VXTHTTPFetcher::didFinishLoading(platform::UrlConnection& connection) {
       fetchHistory_->updateFetchHistoryWithRequest(*request_, response_,
                                                    downloadedData_.value_or(Data()));
   }
-  int status = statusCode();
+  int status = response_ ? response_->statusCode() : 0;
   if (status == kVXTHTTPFetcherStatusNotModified && fetchHistory_ &&
       fetchHistory_->shouldCacheETaggedData()) {
     if (const auto cached = fetchHistory_->cachedDataForRequest(*request_)) {
@@ -725,7 +737,7 @@ void VXTHTTPFetcher::didFinishLoading(platform::UrlConnection& connection) {
     lock.unlock();
     retry = shouldRetryNowForStatus(status, std::nullopt);
     lock.lock();
-    if (!retry) error = statusError(status);
+    if (!retry) error = statusErrorLocked(status);
   }
   const auto data = downloadFile_ || downloadPath_ ? std::nullopt : downloadedData_;
   lock.unlock();
@@ -783,8 +795,8 @@ bool VXTHTTPFetcher::isRetryEnabled() const {
 void VXTHTTPFetcher::setRetryEnabled(bool enabled) {
   std::lock_guard lock(mutex_);
   if (enabled && !retryEnabled_) {
-    setMinRetryInterval(0);
-    setMaxRetryInterval(-1);
+    minRetryInterval_ = randomMinRetryInterval();
+    maxRetryInterval_ = -1;
     retryFactor_ = 2.0;
     lastRetryInterval_ = 0;
   }
@@ -798,10 +810,7 @@ double VXTHTTPFetcher::minRetryInterval() const {
 
 void VXTHTTPFetcher::setMinRetryInterval(double seconds) {
   std::lock_guard lock(mutex_);
-  minRetryInterval_ =
-      seconds > 0
-          ? seconds
-          : 1.0 + static_cast<double>(platform::Random::uniformInt(uint64_t{0}, 65535)) / 65535.0;
+  minRetryInterval_ = seconds > 0 ? seconds : randomMinRetryInterval();
 }
 
 double VXTHTTPFetcher::maxRetryInterval() const {
@@ -815,10 +824,12 @@ void VXTHTTPFetcher::setMaxRetryInterval(double seconds) {
 }
 
 double VXTHTTPFetcher::retryFactor() const {
+  std::lock_guard lock(mutex_);
   return retryFactor_;
 }
 
 void VXTHTTPFetcher::setRetryFactor(double factor) {
+  std::lock_guard lock(mutex_);
   retryFactor_ = factor;
 }
 
@@ -829,6 +840,11 @@ unsigned VXTHTTPFetcher::retryCount() const {
 
 double VXTHTTPFetcher::nextRetryInterval() const {
   std::lock_guard lock(mutex_);
+  return nextRetryIntervalLocked();
+}
+
+double VXTHTTPFetcher::nextRetryIntervalLocked() const {
+  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   double interval = lastRetryInterval_ * retryFactor_;
   if (interval >= maxRetryInterval_) interval = maxRetryInterval_;
   if (interval <= minRetryInterval_) interval = minRetryInterval_;
@@ -863,13 +879,13 @@ bool VXTHTTPFetcher::shouldRetryNowForStatus(int status, std::optional<Error> er
   {
     std::lock_guard lock(mutex_);
     const double elapsed = initialRequestDate_ ? uptime() - *initialRequestDate_ : 0;
-    backOff = retryEnabled_ && nextRetryInterval() < maxRetryInterval_ &&
+    backOff = retryEnabled_ && nextRetryIntervalLocked() < maxRetryInterval_ &&
               (maxRetryInterval_ <= -1 || elapsed <= 3 * maxRetryInterval_);
   }
   if (!willRefresh && !backOff) return false;
   if (!error) {
     std::lock_guard lock(mutex_);
-    error = statusError(status);
+    error = statusErrorLocked(status);
   }
   bool answer = willRefresh || isRetryError(*error);
   std::shared_ptr<VXTHTTPFetcherDelegate> delegate;
@@ -926,8 +942,8 @@ void VXTHTTPFetcher::destroyRetryTimer() {
     timer = std::move(retryTimer_);
     retryTimer_.reset();
   }
+  // Letting the timer go stops it; it may be firing on its loop right now, which keeps it.
   if (!timer) return;
-  timer->invalidate();
   platform::NotificationCenter::defaultCenter().post(kVXTHTTPFetcherRetryDelayStoppedNotification,
                                                      this);
 }
@@ -953,6 +969,16 @@ void VXTHTTPFetcher::setMutableRequest(std::optional<platform::UrlRequest> reque
   std::lock_guard lock(mutex_);
   historyAddedTag_ = false;
   request_ = request ? std::make_shared<platform::UrlRequest>(std::move(*request)) : nullptr;
+}
+
+std::optional<VXTHTTPFetcher::Data> VXTHTTPFetcher::postData() const {
+  std::lock_guard lock(mutex_);
+  return postData_;
+}
+
+void VXTHTTPFetcher::setPostData(std::optional<Data> data) {
+  std::lock_guard lock(mutex_);
+  postData_ = std::move(data);
 }
 
 void VXTHTTPFetcher::setPostStream(std::shared_ptr<platform::InputStream> stream) {
@@ -1062,6 +1088,16 @@ void VXTHTTPFetcher::setServiceHost(std::optional<std::string> host) {
   serviceHost_ = std::move(host);
 }
 
+long VXTHTTPFetcher::servicePriority() const {
+  std::lock_guard lock(mutex_);
+  return servicePriority_;
+}
+
+void VXTHTTPFetcher::setServicePriority(long priority) {
+  std::lock_guard lock(mutex_);
+  servicePriority_ = priority;
+}
+
 platform::RunLoop* VXTHTTPFetcher::thread() const {
   std::lock_guard lock(mutex_);
   return thread_;
@@ -1100,6 +1136,26 @@ std::vector<std::string> VXTHTTPFetcher::allowedInsecureSchemes() const {
 void VXTHTTPFetcher::setAllowedInsecureSchemes(std::vector<std::string> schemes) {
   std::lock_guard lock(mutex_);
   allowedInsecureSchemes_ = std::move(schemes);
+}
+
+bool VXTHTTPFetcher::allowLocalhostRequest() const {
+  std::lock_guard lock(mutex_);
+  return allowLocalhostRequest_;
+}
+
+void VXTHTTPFetcher::setAllowLocalhostRequest(bool allow) {
+  std::lock_guard lock(mutex_);
+  allowLocalhostRequest_ = allow;
+}
+
+bool VXTHTTPFetcher::shouldFetchInBackground() const {
+  std::lock_guard lock(mutex_);
+  return shouldFetchInBackground_;
+}
+
+void VXTHTTPFetcher::setShouldFetchInBackground(bool value) {
+  std::lock_guard lock(mutex_);
+  shouldFetchInBackground_ = value;
 }
 
 std::any VXTHTTPFetcher::userData() const {

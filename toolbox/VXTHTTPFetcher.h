@@ -1,18 +1,18 @@
 #pragma once
 
 #include <any>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/CheckedMutex.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Error.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/TemporaryFile.h"
 #include "platform/core/Timer.h"
@@ -61,6 +61,11 @@ enum VXTHTTPFetcherError : long {
 // Callbacks run on the delegate queue when one is set, else on the run loop of the thread that
 // began the fetch (a fetch begun off the main thread is given the main queue). A running fetch
 // keeps itself alive until its callbacks have been delivered and released.
+//
+// Thread safety: any thread may use a fetcher. One lock guards all of its state; it is not
+// recursive, and it is never held while the fetcher calls out to its delegate, its blocks, its
+// service or notification observers, which may therefore call the fetcher back. Both halves of
+// the rule are asserted.
 class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
                        public std::enable_shared_from_this<VXTHTTPFetcher> {
  public:
@@ -77,6 +82,7 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
       std::optional<platform::UrlRequest> request);
   static std::shared_ptr<VXTHTTPFetcher> fetcherWithURL(const platform::Url& url);
   static std::shared_ptr<VXTHTTPFetcher> fetcherWithURLString(const std::string& text);
+  VXTHTTPFetcher(platform::PassKey<VXTHTTPFetcher>, std::optional<platform::UrlRequest> request);
   ~VXTHTTPFetcher() override;
   VXTHTTPFetcher(const VXTHTTPFetcher&) = delete;
   VXTHTTPFetcher& operator=(const VXTHTTPFetcher&) = delete;
@@ -89,18 +95,20 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   void stopFetching();
   void stopFetchReleasingCallbacks(bool shouldReleaseCallbacks);
   bool isFetching() const;
-  // Runs the current run loop (or waits) until the fetch has ended and released its
-  // callbacks; false when the time-out passed first.
+  // Runs the current run loop until the fetch has ended and released its callbacks; false when
+  // the time-out passed first.
   bool waitForCompletionWithTimeout(double seconds);
-  // Until done answers true or the time-out passes: runs the current run loop in slices of
-  // 1 ms, or sleeps them when runLoop is false.
-  static bool waitInSlices(double seconds, bool runLoop, const std::function<bool()>& done);
+  // Runs the current run loop until done answers true, looking again at least every 1 ms (the
+  // fetch may end on another thread), or until the time-out passes as RunLoop::runUntil
+  // measures it. Off the main thread, with callbacks on a delegate queue, the loop has nothing
+  // of the fetch to run and this amounts to waiting.
+  static bool waitInSlices(double seconds, const std::function<bool()>& done);
 
   // The request and its body.
   std::shared_ptr<platform::UrlRequest> mutableRequest() const;
   void setMutableRequest(std::optional<platform::UrlRequest> request);
-  const std::optional<Data>& postData() const { return postData_; }
-  void setPostData(std::optional<Data> data) { postData_ = std::move(data); }
+  std::optional<Data> postData() const;
+  void setPostData(std::optional<Data> data);
   std::shared_ptr<platform::InputStream> postStream() const { return postStream_; }
   void setPostStream(std::shared_ptr<platform::InputStream> stream);
 
@@ -132,8 +140,8 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   void setService(std::shared_ptr<VXTHTTPFetcherServiceProtocol> service);
   std::optional<std::string> serviceHost() const;
   void setServiceHost(std::optional<std::string> host);
-  long servicePriority() const { return servicePriority_; }
-  void setServicePriority(long priority) { servicePriority_ = priority; }
+  long servicePriority() const;
+  void setServicePriority(long priority);
   // The run loop of the thread on which the service began the fetcher.
   platform::RunLoop* thread() const;
   void setThread(platform::RunLoop* loop);
@@ -143,10 +151,10 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   void setProxyCredential(std::optional<platform::UrlCredential> credential);
   std::vector<std::string> allowedInsecureSchemes() const;
   void setAllowedInsecureSchemes(std::vector<std::string> schemes);
-  bool allowLocalhostRequest() const { return allowLocalhostRequest_; }
-  void setAllowLocalhostRequest(bool allow) { allowLocalhostRequest_ = allow; }
-  bool shouldFetchInBackground() const { return shouldFetchInBackground_; }
-  void setShouldFetchInBackground(bool value) { shouldFetchInBackground_ = value; }
+  bool allowLocalhostRequest() const;
+  void setAllowLocalhostRequest(bool allow);
+  bool shouldFetchInBackground() const;
+  void setShouldFetchInBackground(bool value);
 
   // Cookies and the fetch history.
   int cookieStorageMethod() const;
@@ -221,37 +229,37 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   void didFinishLoading(platform::UrlConnection& connection) override;
   void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
 
- protected:
-  explicit VXTHTTPFetcher(std::optional<platform::UrlRequest> request);
-
  private:
+  // The ...Locked helpers expect the lock held.
   bool isBusy() const;
   void refuseBegin(std::function<void()> tellCaller);
-  void startedFromCaller();
-  bool mayAnswerChallenge(const platform::UrlAuthenticationChallenge& challenge) const;
+  void startedFromCallerLocked();
+  bool mayAnswerChallengeLocked(const platform::UrlAuthenticationChallenge& challenge) const;
   bool isLocalConnectionEvent(const platform::UrlConnection& connection) const;
-  bool passesSchemePolicy(const platform::Url& url) const;
-  void updateConditionalRequest(bool isGet);
+  bool passesSchemePolicyLocked(const platform::Url& url) const;
+  void updateConditionalRequestLocked(bool isGet);
   bool authorizeRequest();
   void authorizerFinished(const std::optional<platform::Error>& error);
   void failToBegin(std::optional<platform::Error> error);
   void finishFailedBegin(const platform::Error& error);
-  void addCookiesToRequest(platform::UrlRequest& request) const;
-  void handleCookiesForResponse(const platform::UrlResponse& response) const;
+  void addCookiesToRequestLocked(platform::UrlRequest& request) const;
+  void handleCookiesForResponseLocked(const platform::UrlResponse& response) const;
+  void applyCookieStorageMethodLocked(int method);
   void deliverCallbacks(const std::optional<Data>& data,
                         const std::optional<platform::Error>& error);
   void deliverCallbacksOnQueue(const std::optional<Data>& data, const platform::Error& error);
-  void releaseCallbacks();
+  void releaseCallbacksLocked();
   void sendStopNotificationIfNeeded();
-  void deleteTemporaryDownloadFile();
-  void beginBackgroundTask();
+  void deleteTemporaryDownloadFileLocked();
+  void beginBackgroundTaskLocked();
   void endBackgroundTask();
   void handleFailure(const platform::Error& error);
   void stopAndDeliver(const std::optional<Data>& data, const std::optional<platform::Error>& error);
-  platform::Error statusError(int status) const;
+  platform::Error statusErrorLocked(int status) const;
+  double nextRetryIntervalLocked() const;
   bool isRequestGet(const platform::UrlRequest& request) const;
 
-  mutable std::recursive_mutex mutex_;
+  mutable platform::CheckedMutex mutex_;
   std::shared_ptr<platform::UrlRequest> request_;
   std::optional<Data> postData_;
   std::shared_ptr<platform::InputStream> postStream_;
@@ -273,13 +281,13 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   std::shared_ptr<VXTFetcherAuthorizationProtocol> authorizer_;
   std::shared_ptr<VXTHTTPFetcherServiceProtocol> service_;
   std::optional<std::string> serviceHost_;
-  std::atomic<long> servicePriority_ = 0;
+  long servicePriority_ = 0;
   platform::RunLoop* thread_ = nullptr;
   std::optional<platform::UrlCredential> credential_;
   std::optional<platform::UrlCredential> proxyCredential_;
   std::vector<std::string> allowedInsecureSchemes_;
-  std::atomic<bool> allowLocalhostRequest_ = false;
-  std::atomic<bool> shouldFetchInBackground_ = false;
+  bool allowLocalhostRequest_ = false;
+  bool shouldFetchInBackground_ = false;
   unsigned long backgroundTaskIdentifier_ = 0;
 
   int cookieStorageMethod_ = -1;
@@ -306,7 +314,7 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   bool retryEnabled_ = false;
   double minRetryInterval_ = 0;
   double maxRetryInterval_ = 0;
-  std::atomic<double> retryFactor_ = 0;
+  double retryFactor_ = 0;
   double lastRetryInterval_ = 0;
   unsigned retryCount_ = 0;
   std::shared_ptr<platform::Timer> retryTimer_;

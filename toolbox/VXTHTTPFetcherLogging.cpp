@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/FileHandle.h"
@@ -251,6 +252,7 @@ std::string VXTHTTPFetcherLogging::snippedRequestBody(std::string text) {
 
 std::shared_ptr<platform::InputStream> VXTHTTPFetcherLogging::streamForUpload(
     VXTHTTPFetcher& fetcher, std::shared_ptr<platform::InputStream> stream) {
+  PLATFORM_ASSERT(fetcher.mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   if (isLoggingEnabled())
     fetcher.loggedStreamData_ =
         "<<Uploaded stream log unavailable without VXTReadMonitorInputStream>>";
@@ -259,6 +261,7 @@ std::shared_ptr<platform::InputStream> VXTHTTPFetcherLogging::streamForUpload(
 
 void VXTHTTPFetcherLogging::logFetchWithError(VXTHTTPFetcher& fetcher,
                                               const std::optional<platform::Error>& error) {
+  PLATFORM_ASSERT(fetcher.mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
   auto& s = settings();
   std::lock_guard lock(s.mutex);
   if (!s.enabled || !fetcher.request_) return;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 std::shared_ptr<VXTHTTPFetcherService> VXTHTTPFetcherService::create() {
-  return std::shared_ptr<VXTHTTPFetcherService>(new VXTHTTPFetcherService());
+  return std::make_shared<VXTHTTPFetcherService>(platform::PassKey<VXTHTTPFetcherService>());
 }
 
-VXTHTTPFetcherService::VXTHTTPFetcherService()
+VXTHTTPFetcherService::VXTHTTPFetcherService(platform::PassKey<VXTHTTPFetcherService>)
     : fetchHistory_(std::make_shared<VXTHTTPFetchHistory>()) {}
 
 VXTHTTPFetcherService::~VXTHTTPFetcherService() {
@@ -166,8 +166,7 @@ void VXTHTTPFetcherService::stopAllFetchers() {
 }
 
 bool VXTHTTPFetcherService::waitForCompletionOfAllFetchersWithTimeout(double seconds) {
-  return VXTHTTPFetcher::waitInSlices(seconds, platform::isMainThread() || !delegateQueue(),
-                                      [this] { return numberOfFetchers() == 0; });
+  return VXTHTTPFetcher::waitInSlices(seconds, [this] { return numberOfFetchers() == 0; });
 }
 
 std::map<std::string, VXTHTTPFetcherService::FetcherList> VXTHTTPFetcherService::runningHosts()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/PassKey.h"
 #include "toolbox/VXTHTTPFetchHistory.h"
 #include "toolbox/VXTHTTPFetcher.h"
 
@@ -19,6 +20,7 @@ class VXTHTTPFetcherService : public VXTHTTPFetcherServiceProtocol,
   using FetcherList = std::vector<std::shared_ptr<VXTHTTPFetcher>>;
 
   static std::shared_ptr<VXTHTTPFetcherService> create();
+  explicit VXTHTTPFetcherService(platform::PassKey<VXTHTTPFetcherService>);
   ~VXTHTTPFetcherService() override;
   VXTHTTPFetcherService(const VXTHTTPFetcherService&) = delete;
   VXTHTTPFetcherService& operator=(const VXTHTTPFetcherService&) = delete;
@@ -81,7 +83,6 @@ class VXTHTTPFetcherService : public VXTHTTPFetcherServiceProtocol,
   void clearHistory();
 
  private:
-  VXTHTTPFetcherService();
   static std::string hostOf(const VXTHTTPFetcher& fetcher);
   static void startFetcher(const std::shared_ptr<VXTHTTPFetcher>& fetcher);
 

@@ -6,8 +6,6 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 
-struct VXTStringEncoding::Private {};
-
 namespace {
 
 constexpr const char* kBase32Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
@@ -122,7 +120,8 @@ std::string dataDescription(std::string_view bytes) {
 
 }  // namespace
 
-VXTStringEncoding::VXTStringEncoding(Private, std::string alphabet, int shift)
+VXTStringEncoding::VXTStringEncoding(platform::PassKey<VXTStringEncoding>, std::string alphabet,
+                                     int shift)
     : charMap_(std::move(alphabet)),
       shift_(shift),
       mask_((1 << shift) - 1),
@@ -136,7 +135,8 @@ std::shared_ptr<VXTStringEncoding> VXTStringEncoding::stringEncodingWithString(
   if (length < 2 || length > 128 || (length & (length - 1)) != 0) return nullptr;
   int shift = 0;
   while ((std::size_t{1} << shift) < length) ++shift;
-  auto encoding = std::make_shared<VXTStringEncoding>(Private{}, std::string(alphabet), shift);
+  auto encoding = std::make_shared<VXTStringEncoding>(platform::PassKey<VXTStringEncoding>(),
+                                                      std::string(alphabet), shift);
   for (std::size_t i = 0; i < length; ++i) {
     const auto code = static_cast<unsigned char>(alphabet[i]);
     if (code >= 128 || encoding->reverseCharMap_[code] != kUnknown) return nullptr;

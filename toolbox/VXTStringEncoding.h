@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/PassKey.h"
+
 // Encodes bytes as text over any alphabet whose size is a power of two (2 to 128 characters)
 // and decodes it back. Configure (synonyms, ignored characters, padding) before sharing; after
 // that an encoder is immutable and may be used from any thread.
@@ -40,8 +42,7 @@ class VXTStringEncoding {
 
   std::string description() const;
 
-  struct Private;
-  VXTStringEncoding(Private, std::string alphabet, int shift);
+  VXTStringEncoding(platform::PassKey<VXTStringEncoding>, std::string alphabet, int shift);
 
  private:
   static constexpr std::int8_t kUnknown = -1;

@@ -20,7 +20,8 @@ std::int64_t asUnsigned32(std::int64_t number) {
 
 std::shared_ptr<AnalyticsLog> AnalyticsLog::create(plxl::PLXLAppContext appContext,
                                                    std::string sessionID) {
-  auto log = std::make_shared<AnalyticsLog>(Private{}, std::move(appContext), std::move(sessionID));
+  auto log = std::make_shared<AnalyticsLog>(platform::PassKey<AnalyticsLog>(),
+                                            std::move(appContext), std::move(sessionID));
   std::weak_ptr<AnalyticsLog> weakLog = log;
   log->stopTimer_ = platform::RunLoop::main().postAfter(kStopTime, [weakLog] {
     if (const auto strong = weakLog.lock()) strong->stopLogging();
@@ -28,12 +29,9 @@ std::shared_ptr<AnalyticsLog> AnalyticsLog::create(plxl::PLXLAppContext appConte
   return log;
 }
 
-AnalyticsLog::AnalyticsLog(Private, plxl::PLXLAppContext appContext, std::string sessionID)
+AnalyticsLog::AnalyticsLog(platform::PassKey<AnalyticsLog>, plxl::PLXLAppContext appContext,
+                           std::string sessionID)
     : appContext_(std::move(appContext)), sessionID_(std::move(sessionID)) {}
-
-AnalyticsLog::~AnalyticsLog() {
-  stopTimer_.cancel();
-}
 
 std::vector<plxl::PLXLEvent> AnalyticsLog::analyticEvents() const {
   std::lock_guard lock(mutex_);

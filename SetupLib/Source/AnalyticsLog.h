@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analytics.pb.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 
 // The process's bounded queue of analytics events with the app context and session they are
@@ -21,7 +22,6 @@ class AnalyticsLog : public std::enable_shared_from_this<AnalyticsLog> {
 
   static std::shared_ptr<AnalyticsLog> create(plxl::PLXLAppContext appContext,
                                               std::string sessionID);
-  ~AnalyticsLog();
   AnalyticsLog(const AnalyticsLog&) = delete;
   AnalyticsLog& operator=(const AnalyticsLog&) = delete;
 
@@ -53,8 +53,8 @@ class AnalyticsLog : public std::enable_shared_from_this<AnalyticsLog> {
   // Takes every event held, under the list's lock.
   std::vector<plxl::PLXLEvent> takeAllEvents();
 
-  struct Private {};
-  AnalyticsLog(Private, plxl::PLXLAppContext appContext, std::string sessionID);
+  AnalyticsLog(platform::PassKey<AnalyticsLog>, plxl::PLXLAppContext appContext,
+               std::string sessionID);
 
  private:
   const plxl::PLXLAppContext appContext_;

@@ -49,7 +49,8 @@ Error optionError(const char* description) {
 std::shared_ptr<AsyncUDPSocket> AsyncUDPSocket::create(
     std::weak_ptr<AsyncUDPSocketDelegate> delegate, long userData, bool enableIPv4,
     bool enableIPv6) {
-  auto socket = std::make_shared<AsyncUDPSocket>(Private{}, std::move(delegate), userData);
+  auto socket = std::make_shared<AsyncUDPSocket>(platform::PassKey<AsyncUDPSocket>(),
+                                                 std::move(delegate), userData);
   if (enableIPv4) socket->openFamily(socket->ipv4_, DatagramSocket::Family::kIPv4);
   if (enableIPv6) socket->openFamily(socket->ipv6_, DatagramSocket::Family::kIPv6);
   return socket;
@@ -63,17 +64,14 @@ std::shared_ptr<AsyncUDPSocket> AsyncUDPSocket::createIPv6() {
   return create({}, 0, false, true);
 }
 
-AsyncUDPSocket::AsyncUDPSocket(Private, std::weak_ptr<AsyncUDPSocketDelegate> delegate,
-                               long userData)
+AsyncUDPSocket::AsyncUDPSocket(platform::PassKey<AsyncUDPSocket>,
+                               std::weak_ptr<AsyncUDPSocketDelegate> delegate, long userData)
     : delegate_(std::move(delegate)),
       userData_(userData),
       runLoop_(&platform::RunLoop::current()) {}
 
 AsyncUDPSocket::~AsyncUDPSocket() {
-  cancelDelayedSteps();
-  closeReport_.cancel();
-  sendTimer_.cancel();
-  receiveTimer_.cancel();
+  // The delayed steps and time-outs cancel with their handles; the watches go before their fds.
   closeFamily(ipv4_);
   closeFamily(ipv6_);
 }
@@ -91,7 +89,6 @@ void AsyncUDPSocket::openFamily(Family& family, DatagramSocket::Family kind) {
 
 void AsyncUDPSocket::closeFamily(Family& family) {
   family.watch.cancel();
-  family.watch = {};
   family.socket.reset();
   family.wanted = 0;
   family.canAcceptBytes = family.bytesAvailable = false;

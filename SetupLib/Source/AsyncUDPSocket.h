@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/DatagramSocket.h"
 #include "platform/net/SocketAddress.h"
@@ -109,11 +110,8 @@ class AsyncUDPSocket : public std::enable_shared_from_this<AsyncUDPSocket> {
   bool isIPv6() const { return ipv6_.socket.has_value(); }
   int maximumTransmissionUnit() const;
 
- private:
-  struct Private {};
-
- public:
-  AsyncUDPSocket(Private, std::weak_ptr<AsyncUDPSocketDelegate> delegate, long userData);
+  AsyncUDPSocket(platform::PassKey<AsyncUDPSocket>, std::weak_ptr<AsyncUDPSocketDelegate> delegate,
+                 long userData);
 
  private:
   struct Family {

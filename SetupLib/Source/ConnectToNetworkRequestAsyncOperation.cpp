@@ -22,8 +22,8 @@ ConnectToNetworkRequestAsyncOperation::create(std::string userAgent,
 }
 
 ConnectToNetworkRequestAsyncOperation::ConnectToNetworkRequestAsyncOperation(
-    std::shared_ptr<ConnectToNetworkRequest> request)
-    : NetworkRequestAsyncOperation(request) {
+    Key key, std::shared_ptr<ConnectToNetworkRequest> request)
+    : NetworkRequestAsyncOperation(key, request) {
   if (request->device() && request->device()->setupState() == SetupStateConnected)
     setMaxRetryCount(kConnectedMaxRetryCount);
 }

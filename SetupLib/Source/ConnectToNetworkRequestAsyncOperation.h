@@ -14,6 +14,7 @@ class ConnectToNetworkRequestAsyncOperation : public NetworkRequestAsyncOperatio
 
   static std::shared_ptr<ConnectToNetworkRequestAsyncOperation> create(
       std::string userAgent, std::shared_ptr<SetupPlixDevice> device, WiFiNetwork network);
+  ConnectToNetworkRequestAsyncOperation(Key, std::shared_ptr<ConnectToNetworkRequest> request);
 
   const WiFiNetwork& network() const;
 
@@ -21,8 +22,4 @@ class ConnectToNetworkRequestAsyncOperation : public NetworkRequestAsyncOperatio
   // outcome, typed only in the set-up run (2) and the settings screens (3).
   std::optional<std::vector<plxl::PLXLEvent>> analyticsEventsInContext(
       int32_t context) const override;
-
- private:
-  friend class NetworkRequestAsyncOperation;
-  explicit ConnectToNetworkRequestAsyncOperation(std::shared_ptr<ConnectToNetworkRequest> request);
 };

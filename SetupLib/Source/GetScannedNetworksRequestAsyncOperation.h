@@ -9,6 +9,8 @@
 // Reads the networks the device found in its last scan, with the retries of its base.
 class GetScannedNetworksRequestAsyncOperation : public NetworkRequestAsyncOperation {
  public:
+  using NetworkRequestAsyncOperation::NetworkRequestAsyncOperation;
+
   static std::shared_ptr<GetScannedNetworksRequestAsyncOperation> create(
       std::string userAgent, std::shared_ptr<SetupPlixDevice> device);
 
@@ -17,8 +19,4 @@ class GetScannedNetworksRequestAsyncOperation : public NetworkRequestAsyncOperat
   // Type 52 in context 0, else 53; the count is the number of networks received.
   std::optional<std::vector<plxl::PLXLEvent>> analyticsEventsInContext(
       int32_t context) const override;
-
- private:
-  friend class NetworkRequestAsyncOperation;
-  using NetworkRequestAsyncOperation::NetworkRequestAsyncOperation;
 };

@@ -20,30 +20,25 @@ std::shared_ptr<HTTPLogWriter> HTTPLogWriter::create(
     std::shared_ptr<platform::RoutingSource> routingSource) {
   auto reachability =
       Reachability::reachabilityWithHostName(serverURL.host(), std::move(routingSource));
-  auto writer =
-      std::make_shared<HTTPLogWriter>(Private{}, std::move(serverURL), std::move(userAgent),
-                                      std::move(analyticsLog), std::move(reachability));
+  auto writer = std::make_shared<HTTPLogWriter>(platform::PassKey<HTTPLogWriter>(),
+                                                std::move(serverURL), std::move(userAgent),
+                                                std::move(analyticsLog), std::move(reachability));
   writer->scheduleLogFlush();
   return writer;
 }
 
-HTTPLogWriter::HTTPLogWriter(Private, platform::Url serverURL, std::string userAgent,
-                             std::shared_ptr<AnalyticsLog> analyticsLog,
+HTTPLogWriter::HTTPLogWriter(platform::PassKey<HTTPLogWriter>, platform::Url serverURL,
+                             std::string userAgent, std::shared_ptr<AnalyticsLog> analyticsLog,
                              std::shared_ptr<Reachability> reachability)
     : AbstractLogWriter(std::move(analyticsLog)),
       serverURL_(std::move(serverURL)),
       userAgent_(std::move(userAgent)),
       reachability_(std::move(reachability)) {}
 
-HTTPLogWriter::~HTTPLogWriter() {
-  pendingFlush_.cancel();
-}
-
 void HTTPLogWriter::scheduleLogFlush() {
   const double r =
       double(platform::Random::uniformInt(std::uint64_t{0}, std::uint64_t{UINT32_MAX})) /
       double(UINT32_MAX);
-  pendingFlush_.cancel();
   pendingFlush_ = platform::RunLoop::main().postAfter(kBaseFlushInterval * (0.5 + r),
                                                       [weak = weak_from_this()] {
                                                         if (const auto self = weak.lock())
@@ -52,8 +47,7 @@ void HTTPLogWriter::scheduleLogFlush() {
 }
 
 void HTTPLogWriter::flush() {
-  PLATFORM_ASSERT(platform::isMainThread(),
-                  "-[HTTPLogwriter flush] must be invoked from the main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("-[HTTPLogwriter flush] must be invoked from the main thread");
   pendingFlush_.cancel();
   // A second upload beside the one in flight could deliver its events twice.
   if (collecting_ || logNetworkRequest_) return;

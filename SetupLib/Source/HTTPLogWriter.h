@@ -9,6 +9,7 @@
 #include "SetupLib/Source/NetworkRequestDelegate.h"
 #include "SetupLib/Source/UploadLogNetworkRequest.h"
 #include "ThirdParty/Reachability/Reachability.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/net/RoutingSource.h"
@@ -34,7 +35,6 @@ class HTTPLogWriter : public AbstractLogWriter,
   static std::shared_ptr<HTTPLogWriter> create(
       platform::Url serverURL, std::string userAgent, std::shared_ptr<AnalyticsLog> analyticsLog,
       std::shared_ptr<platform::RoutingSource> routingSource = nullptr);
-  ~HTTPLogWriter() override;
 
   // Main thread only. Collects the next batch off the main thread and uploads it; does nothing
   // while a batch is being collected or uploaded, whose end arms the next flush.
@@ -55,8 +55,7 @@ class HTTPLogWriter : public AbstractLogWriter,
   void networkRequest(NetworkRequest& request, const platform::Error& error) override;
   void networkRequestWasCancelled(NetworkRequest& request) override;
 
-  struct Private {};
-  HTTPLogWriter(Private, platform::Url serverURL, std::string userAgent,
+  HTTPLogWriter(platform::PassKey<HTTPLogWriter>, platform::Url serverURL, std::string userAgent,
                 std::shared_ptr<AnalyticsLog> analyticsLog,
                 std::shared_ptr<Reachability> reachability);
 

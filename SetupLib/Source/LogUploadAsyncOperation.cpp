@@ -5,6 +5,6 @@ std::shared_ptr<LogUploadAsyncOperation> LogUploadAsyncOperation::create(
   return make<LogUploadAsyncOperation>(std::move(request), std::move(log));
 }
 
-LogUploadAsyncOperation::LogUploadAsyncOperation(std::shared_ptr<NetworkRequest> request,
+LogUploadAsyncOperation::LogUploadAsyncOperation(Key key, std::shared_ptr<NetworkRequest> request,
                                                  plxl::PLXLKestrelboxExtension log)
-    : NetworkRequestAsyncOperation(std::move(request)), log_(std::move(log)) {}
+    : NetworkRequestAsyncOperation(key, std::move(request)), log_(std::move(log)) {}

@@ -15,22 +15,24 @@ double now() {
 
 std::shared_ptr<MonitorDeviceStateAsyncOperation> MonitorDeviceStateAsyncOperation::create(
     std::string userAgent, std::shared_ptr<SetupPlixDevice> device) {
-  return std::shared_ptr<MonitorDeviceStateAsyncOperation>(
-      new MonitorDeviceStateAsyncOperation(std::move(userAgent), std::move(device)));
+  return std::make_shared<MonitorDeviceStateAsyncOperation>(
+      platform::PassKey<MonitorDeviceStateAsyncOperation>(), std::move(userAgent),
+      std::move(device));
 }
 
 MonitorDeviceStateAsyncOperation::MonitorDeviceStateAsyncOperation(
-    std::string userAgent, std::shared_ptr<SetupPlixDevice> device)
+    platform::PassKey<MonitorDeviceStateAsyncOperation>, std::string userAgent,
+    std::shared_ptr<SetupPlixDevice> device)
     : userAgent_(std::move(userAgent)), device_(std::move(device)) {
   PLATFORM_ASSERT(device_ != nullptr, "Device shouldn't be nil");
 }
 
 MonitorDeviceStateAsyncOperation::~MonitorDeviceStateAsyncOperation() {
-  pendingPoll_.cancel();
   withdrawRequest();
 }
 
 void MonitorDeviceStateAsyncOperation::start() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   ProfiledAsyncOperation::start();
   if (isCancelled()) return;
   if (deviceInConnectedTerminalState()) {
@@ -42,16 +44,19 @@ void MonitorDeviceStateAsyncOperation::start() {
 }
 
 void MonitorDeviceStateAsyncOperation::cancel() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   pendingPoll_.cancel();
   withdrawRequest();
   ProfiledAsyncOperation::cancel();
 }
 
 bool MonitorDeviceStateAsyncOperation::deviceInConnectedTerminalState() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return setupStateIsConnected(device_->setupState());
 }
 
 bool MonitorDeviceStateAsyncOperation::deviceInDisconnectedTerminalState() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return setupStateIsFailure(device_->setupState());
 }
 
@@ -66,6 +71,7 @@ void MonitorDeviceStateAsyncOperation::sendPoll() {
 }
 
 void MonitorDeviceStateAsyncOperation::networkRequestDidComplete(NetworkRequest& request) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrent(request)) return;
   lastSuccessfulPollTime_ = now();
   if (isCancelled() || isFinished()) return;
@@ -81,6 +87,7 @@ void MonitorDeviceStateAsyncOperation::networkRequestDidComplete(NetworkRequest&
 
 void MonitorDeviceStateAsyncOperation::networkRequest(NetworkRequest& request,
                                                       const platform::Error&) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrent(request) || isCancelled() || isFinished()) return;
   if (!finishIfTimedOut()) scheduleNextPoll();
 }

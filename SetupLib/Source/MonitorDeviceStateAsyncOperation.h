@@ -7,6 +7,7 @@
 #include "SetupLib/Source/NetworkRequestDelegate.h"
 #include "SetupLib/Source/ProfiledAsyncOperation.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 
 // Polls a device's info after it was told to join a network, until it is connected (success),
@@ -21,6 +22,8 @@ class MonitorDeviceStateAsyncOperation : public ProfiledAsyncOperation,
 
   static std::shared_ptr<MonitorDeviceStateAsyncOperation> create(
       std::string userAgent, std::shared_ptr<SetupPlixDevice> device);
+  MonitorDeviceStateAsyncOperation(platform::PassKey<MonitorDeviceStateAsyncOperation>,
+                                   std::string userAgent, std::shared_ptr<SetupPlixDevice> device);
   ~MonitorDeviceStateAsyncOperation() override;
 
   void start() override;
@@ -48,8 +51,6 @@ class MonitorDeviceStateAsyncOperation : public ProfiledAsyncOperation,
   void networkRequest(NetworkRequest& request, const platform::Error& error) override;
 
  private:
-  MonitorDeviceStateAsyncOperation(std::string userAgent, std::shared_ptr<SetupPlixDevice> device);
-
   void sendPoll();
   void scheduleNextPoll();
   // Finishes with error 3 when the monitor ran or the device was silent too long.

@@ -47,7 +47,6 @@ NetworkRequest::NetworkRequest(std::string userAgent) : userAgent_(std::move(use
 
 NetworkRequest::~NetworkRequest() {
   delegate_.reset();
-  pendingFailure_.cancel();
   if (httpRequest_) httpRequest_->cancel();
 }
 
@@ -123,7 +122,6 @@ void NetworkRequest::failWithoutSending(const platform::Error& error) {
     httpRequest_->cancel();
     httpRequest_.reset();
   }
-  pendingFailure_.cancel();
   pendingFailure_ = platform::RunLoop::current().postAfter(0, [weak = weak_from_this(), error] {
     if (const auto self = weak.lock()) self->reportFailure(error);
   });

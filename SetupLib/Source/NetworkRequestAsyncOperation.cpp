@@ -4,7 +4,8 @@
 #include "platform/net/UrlError.h"
 #include "toolbox/VXTLogger.h"
 
-NetworkRequestAsyncOperation::NetworkRequestAsyncOperation(std::shared_ptr<NetworkRequest> request)
+NetworkRequestAsyncOperation::NetworkRequestAsyncOperation(Key,
+                                                           std::shared_ptr<NetworkRequest> request)
     : networkRequest_(std::move(request)) {}
 
 std::shared_ptr<NetworkRequestAsyncOperation>
@@ -13,7 +14,6 @@ NetworkRequestAsyncOperation::operationWithNetworkRequest(std::shared_ptr<Networ
 }
 
 NetworkRequestAsyncOperation::~NetworkRequestAsyncOperation() {
-  pendingRetry_.cancel();
   detachFromRequest();
 }
 
@@ -58,7 +58,8 @@ void NetworkRequestAsyncOperation::networkRequest(NetworkRequest& request,
     return;
   }
   const auto cause = error.underlyingError();
-  if (cause && cause->code() == platform::UrlError::kTimedOut) {
+  if (cause && cause->domain() == platform::UrlError::kDomain &&
+      cause->code() == platform::UrlError::kTimedOut) {
     networkRequest_->execute();
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "SetupLib/Source/NetworkRequest.h"
 #include "SetupLib/Source/ProfiledAsyncOperation.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 
 // One request as an operation: starting it executes the request, success finishes it, and a
@@ -14,9 +15,12 @@ class NetworkRequestAsyncOperation : public ProfiledAsyncOperation, public Netwo
  public:
   static constexpr unsigned kDefaultMaxRetryCount = 5;
   static constexpr double kRetryDelay = 3.0;
+  // Only make() builds operations of this family.
+  using Key = platform::PassKey<NetworkRequestAsyncOperation>;
 
   static std::shared_ptr<NetworkRequestAsyncOperation> operationWithNetworkRequest(
       std::shared_ptr<NetworkRequest> request);
+  NetworkRequestAsyncOperation(Key, std::shared_ptr<NetworkRequest> request);
   ~NetworkRequestAsyncOperation() override;
 
   void start() override;
@@ -39,12 +43,10 @@ class NetworkRequestAsyncOperation : public ProfiledAsyncOperation, public Netwo
   // count; without a type when none is given.
   plxl::PLXLEvent outcomeEvent(std::optional<plxl::PLXLEventType> type) const;
 
-  explicit NetworkRequestAsyncOperation(std::shared_ptr<NetworkRequest> request);
-
   // Makes an operation of a subclass and makes it its request's delegate.
   template <class Operation, class... Args>
   static std::shared_ptr<Operation> make(Args&&... args) {
-    std::shared_ptr<Operation> operation(new Operation(std::forward<Args>(args)...));
+    auto operation = std::make_shared<Operation>(Key(), std::forward<Args>(args)...);
     operation->attachToRequest();
     return operation;
   }

@@ -9,6 +9,8 @@
 // Reboots or resets a device, with the retries of its base.
 class RebootRequestAsyncOperation : public NetworkRequestAsyncOperation {
  public:
+  using NetworkRequestAsyncOperation::NetworkRequestAsyncOperation;
+
   static std::shared_ptr<RebootRequestAsyncOperation> create(
       std::string userAgent, std::shared_ptr<SetupPlixDevice> device, long rebootMode);
 
@@ -16,8 +18,4 @@ class RebootRequestAsyncOperation : public NetworkRequestAsyncOperation {
   // other contexts.
   std::optional<std::vector<plxl::PLXLEvent>> analyticsEventsInContext(
       int32_t context) const override;
-
- private:
-  friend class NetworkRequestAsyncOperation;
-  using NetworkRequestAsyncOperation::NetworkRequestAsyncOperation;
 };

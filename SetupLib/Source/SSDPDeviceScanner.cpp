@@ -20,19 +20,20 @@ double now() {
 
 std::shared_ptr<SSDPDeviceScanner> SSDPDeviceScanner::create(std::string userAgent,
                                                              SSDPSearchEndpoint endpoint) {
-  return std::make_shared<SSDPDeviceScanner>(Private{}, std::move(userAgent), std::move(endpoint));
+  return std::make_shared<SSDPDeviceScanner>(platform::PassKey<SSDPDeviceScanner>(),
+                                             std::move(userAgent), std::move(endpoint));
 }
 
-SSDPDeviceScanner::SSDPDeviceScanner(Private, std::string userAgent, SSDPSearchEndpoint endpoint)
+SSDPDeviceScanner::SSDPDeviceScanner(platform::PassKey<SSDPDeviceScanner>, std::string userAgent,
+                                     SSDPSearchEndpoint endpoint)
     : userAgent_(std::move(userAgent)), endpoint_(std::move(endpoint)) {}
 
 SSDPDeviceScanner::~SSDPDeviceScanner() {
-  if (expiredRecordTimer_) expiredRecordTimer_->invalidate();
   if (ssdpScanner_) ssdpScanner_->stopScan();
 }
 
 void SSDPDeviceScanner::startScan() {
-  PLATFORM_ASSERT(platform::isMainThread(), "startScan must be called from the main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("startScan must be called from the main thread");
   if (scanning_) return;
   scanning_ = true;
   ssdpScanner_ = SSDPScanner::create(kSearchTarget, kMaxWaitTime, kSearchInterval, endpoint_);
@@ -46,9 +47,8 @@ void SSDPDeviceScanner::startScan() {
 }
 
 void SSDPDeviceScanner::stopScan() {
-  PLATFORM_ASSERT(platform::isMainThread(), "stopScan must be called from the main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("stopScan must be called from the main thread");
   if (!scanning_) return;
-  expiredRecordTimer_->invalidate();
   expiredRecordTimer_.reset();
   ssdpScanner_->stopScan();
   ssdpScanner_.reset();
@@ -60,16 +60,19 @@ void SSDPDeviceScanner::stopScan() {
 }
 
 std::vector<std::shared_ptr<SSDPDevice>> SSDPDeviceScanner::devices() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   std::vector<std::shared_ptr<SSDPDevice>> devices;
   for (const auto& record : records_) devices.push_back(record->device());
   return devices;
 }
 
 void SSDPDeviceScanner::addListener(std::shared_ptr<SSDPDeviceScannerListener> listener) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   listeners_.push_back(std::move(listener));
 }
 
 void SSDPDeviceScanner::removeListener(const std::shared_ptr<SSDPDeviceScannerListener>& listener) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   std::erase(listeners_, listener);
 }
 
@@ -79,6 +82,7 @@ std::string SSDPDeviceScanner::description() const {
 }
 
 void SSDPDeviceScanner::didReceiveScanResponse(const SSDPResponse& response) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!response.usn) return;
   addOrUpdateRecordFor(ssdp_deviceIDFromText(*response.usn), response.location.value_or(""),
                        response.host);
@@ -160,6 +164,7 @@ SSDPDeviceScanner::Record SSDPDeviceScanner::findRecordForNetworkRequest(
 }
 
 void SSDPDeviceScanner::networkRequestDidComplete(NetworkRequest& request) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto record = findRecordForNetworkRequest(request)) completeDeviceRecord(record);
 }
 
@@ -172,6 +177,7 @@ void SSDPDeviceScanner::completeDeviceRecord(const Record& record) {
 }
 
 void SSDPDeviceScanner::networkRequest(NetworkRequest& request, const platform::Error&) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto record = findRecordForNetworkRequest(request)) {
     // Retried once the record has expired and the device answers again.
     record->setNetworkRequest(nullptr);
@@ -180,10 +186,12 @@ void SSDPDeviceScanner::networkRequest(NetworkRequest& request, const platform::
 }
 
 void SSDPDeviceScanner::networkRequestWasCancelled(NetworkRequest& request) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto record = findRecordForNetworkRequest(request)) std::erase(pendingRecords_, record);
 }
 
 bool SSDPDeviceScanner::removeRecordForDeviceID(const std::string& deviceID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto hasID = [&](const Record& record) { return record->deviceID() == deviceID; };
   if (const auto it = std::find_if(pendingRecords_.begin(), pendingRecords_.end(), hasID);
       it != pendingRecords_.end()) {

@@ -10,6 +10,7 @@
 #include "SetupLib/Source/SSDPDeviceRecord.h"
 #include "SetupLib/Source/SSDPDeviceScannerListener.h"
 #include "SetupLib/Source/SSDPScanner.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 
 // Keeps the DIAL devices alive on the local network: searches by SSDP, reads each new device's
@@ -56,8 +57,8 @@ class SSDPDeviceScanner : public NetworkRequestDelegate,
   // "<address:class> scanning? YES|NO".
   std::string description() const;
 
-  struct Private {};
-  SSDPDeviceScanner(Private, std::string userAgent, SSDPSearchEndpoint endpoint);
+  SSDPDeviceScanner(platform::PassKey<SSDPDeviceScanner>, std::string userAgent,
+                    SSDPSearchEndpoint endpoint);
 
   // SSDPScannerDelegate.
   void didReceiveScanResponse(const SSDPResponse& response) override;
@@ -68,6 +69,8 @@ class SSDPDeviceScanner : public NetworkRequestDelegate,
 
  protected:
   virtual const char* className() const { return "SSDPDeviceScanner"; }
+  // Lets a subclass's create() build its scanner part.
+  static platform::PassKey<SSDPDeviceScanner> passKey() { return {}; }
 
  private:
   using Record = std::shared_ptr<SSDPDeviceRecord>;

@@ -32,12 +32,12 @@ bool isAcceptable(const SSDPResponse& response) {
 std::shared_ptr<SSDPScanner> SSDPScanner::create(const std::string& searchTarget,
                                                  double maxWaitTime, double delayBetweenMessages,
                                                  Endpoint endpoint) {
-  return std::make_shared<SSDPScanner>(Private{}, searchTarget, maxWaitTime, delayBetweenMessages,
-                                       std::move(endpoint));
+  return std::make_shared<SSDPScanner>(platform::PassKey<SSDPScanner>(), searchTarget, maxWaitTime,
+                                       delayBetweenMessages, std::move(endpoint));
 }
 
-SSDPScanner::SSDPScanner(Private, const std::string& searchTarget, double maxWaitTime,
-                         double delayBetweenMessages, Endpoint endpoint)
+SSDPScanner::SSDPScanner(platform::PassKey<SSDPScanner>, const std::string& searchTarget,
+                         double maxWaitTime, double delayBetweenMessages, Endpoint endpoint)
     : requestData_(searchRequest(searchTarget, maxWaitTime, endpoint)),
       timerInterval_(delayBetweenMessages),
       endpoint_(std::move(endpoint)) {}
@@ -104,10 +104,7 @@ void SSDPScanner::onUDPSocketDidClose(AsyncUDPSocket& socket) {
 }
 
 void SSDPScanner::stopScan() {
-  if (timer_) {
-    timer_->invalidate();
-    timer_.reset();
-  }
+  timer_.reset();
   if (socket_) {
     socket_->close();
     socket_.reset();

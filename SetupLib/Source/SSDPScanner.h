@@ -8,6 +8,7 @@
 
 #include "SetupLib/Source/AsyncUDPSocket.h"
 #include "SetupLib/Source/SSDPResponse.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 
 class SSDPScannerDelegate {
@@ -50,8 +51,7 @@ class SSDPScanner : public AsyncUDPSocketDelegate,
                                     const platform::Error& error) override;
   void onUDPSocketDidClose(AsyncUDPSocket& socket) override;
 
-  struct Private {};
-  SSDPScanner(Private, const std::string& searchTarget, double maxWaitTime,
+  SSDPScanner(platform::PassKey<SSDPScanner>, const std::string& searchTarget, double maxWaitTime,
               double delayBetweenMessages, Endpoint endpoint);
 
  private:

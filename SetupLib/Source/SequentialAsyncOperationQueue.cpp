@@ -20,13 +20,14 @@ void assertAllOperations(const SequentialAsyncOperationQueue::Operations& operat
 
 std::shared_ptr<SequentialAsyncOperationQueue> SequentialAsyncOperationQueue::create(
     Operations operations, DidEndCallback didEnd, std::any contextInfo) {
-  return std::make_shared<SequentialAsyncOperationQueue>(Private{}, std::move(operations),
-                                                         std::move(didEnd), std::move(contextInfo));
+  return std::make_shared<SequentialAsyncOperationQueue>(
+      platform::PassKey<SequentialAsyncOperationQueue>(), std::move(operations), std::move(didEnd),
+      std::move(contextInfo));
 }
 
-SequentialAsyncOperationQueue::SequentialAsyncOperationQueue(Private, Operations operations,
-                                                             DidEndCallback didEnd,
-                                                             std::any contextInfo)
+SequentialAsyncOperationQueue::SequentialAsyncOperationQueue(
+    platform::PassKey<SequentialAsyncOperationQueue>, Operations operations, DidEndCallback didEnd,
+    std::any contextInfo)
     : didEnd_(std::move(didEnd)), contextInfo_(std::move(contextInfo)) {
   assertAllOperations(operations);
   operations_ = std::move(operations);
@@ -38,7 +39,7 @@ void SequentialAsyncOperationQueue::setOperations(std::optional<Operations> oper
 }
 
 void SequentialAsyncOperationQueue::execute() {
-  PLATFORM_ASSERT(platform::isMainThread(), kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
   if (didStartExecution_ || cancelled_) return;
   // An empty list ends inside this call, and the end method may release the queue.
   const auto keepAlive = weak_from_this().lock();
@@ -47,7 +48,7 @@ void SequentialAsyncOperationQueue::execute() {
 }
 
 void SequentialAsyncOperationQueue::executeOperationAtIndex(size_t index) {
-  PLATFORM_ASSERT(platform::isMainThread(), kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
   if (cancelled_) return;
   PLATFORM_ASSERT(index == 0 || index == currentOperationIndex_ + 1,
                   "Executing operations out of order");
@@ -63,7 +64,7 @@ void SequentialAsyncOperationQueue::executeOperationAtIndex(size_t index) {
 
 void SequentialAsyncOperationQueue::asyncOperation(AsyncOperation& operation,
                                                    const std::optional<platform::Error>& error) {
-  PLATFORM_ASSERT(platform::isMainThread(), kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
   // The end method may release the queue.
   const auto keepAlive = shared_from_this();
   if (operation.isSuccessful() || operation.isOptional())
@@ -74,14 +75,14 @@ void SequentialAsyncOperationQueue::asyncOperation(AsyncOperation& operation,
 
 void SequentialAsyncOperationQueue::notifyQueueDidFinishWithError(
     const std::optional<platform::Error>& error) {
-  PLATFORM_ASSERT(platform::isMainThread(), kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
   const auto keepAlive = weak_from_this().lock();
   successful_ = !error.has_value();
   if (didEnd_) didEnd_(*this, error, contextInfo_);
 }
 
 void SequentialAsyncOperationQueue::cancel() {
-  PLATFORM_ASSERT(platform::isMainThread(), kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
   if (cancelled_) return;
   cancelled_ = true;
   if (!didStartExecution_) return;

@@ -9,6 +9,7 @@
 
 #include "SetupLib/Source/AsyncOperation.h"
 #include "analytics.pb.h"
+#include "platform/core/PassKey.h"
 
 // Runs a fixed list of operations one after another on the main thread. A failure ends the run
 // unless the failed operation is optional; the end method then hears (queue, error, context).
@@ -65,12 +66,8 @@ class SequentialAsyncOperationQueue
   void asyncOperation(AsyncOperation& operation,
                       const std::optional<platform::Error>& error) override;
 
- private:
-  struct Private {};
-
- public:
-  SequentialAsyncOperationQueue(Private, Operations operations, DidEndCallback didEnd,
-                                std::any contextInfo);
+  SequentialAsyncOperationQueue(platform::PassKey<SequentialAsyncOperationQueue>,
+                                Operations operations, DidEndCallback didEnd, std::any contextInfo);
 
  private:
   void executeOperationAtIndex(size_t index);

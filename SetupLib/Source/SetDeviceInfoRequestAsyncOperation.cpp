@@ -19,8 +19,8 @@ std::shared_ptr<SetDeviceInfoRequestAsyncOperation> SetDeviceInfoRequestAsyncOpe
 }
 
 SetDeviceInfoRequestAsyncOperation::SetDeviceInfoRequestAsyncOperation(
-    std::shared_ptr<SetDeviceInfoRequest> request)
-    : NetworkRequestAsyncOperation(request),
+    Key key, std::shared_ptr<SetDeviceInfoRequest> request)
+    : NetworkRequestAsyncOperation(key, request),
       oldOptIn_(request->device() ? request->device()->optIn() : std::nullopt) {}
 
 const SetDeviceInfoRequest& SetDeviceInfoRequestAsyncOperation::request() const {

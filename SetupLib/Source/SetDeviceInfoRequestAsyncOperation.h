@@ -17,6 +17,7 @@ class SetDeviceInfoRequestAsyncOperation : public NetworkRequestAsyncOperation {
   // The request must be a SetDeviceInfoRequest.
   static std::shared_ptr<SetDeviceInfoRequestAsyncOperation> create(
       std::shared_ptr<NetworkRequest> request);
+  SetDeviceInfoRequestAsyncOperation(Key, std::shared_ptr<SetDeviceInfoRequest> request);
 
   const std::optional<PlixOptIn>& oldOptIn() const { return oldOptIn_; }
 
@@ -26,9 +27,6 @@ class SetDeviceInfoRequestAsyncOperation : public NetworkRequestAsyncOperation {
       int32_t context) const override;
 
  private:
-  friend class NetworkRequestAsyncOperation;
-  explicit SetDeviceInfoRequestAsyncOperation(std::shared_ptr<SetDeviceInfoRequest> request);
-
   const SetDeviceInfoRequest& request() const;
   void addOptInEvents(std::vector<plxl::PLXLEvent>& events) const;
 

@@ -19,20 +19,22 @@ bool sameDeviceID(const SSDPDevice& a, const SSDPDevice& b) {
 
 std::shared_ptr<SetupDeviceScanner> SetupDeviceScanner::create(std::string userAgent,
                                                                SSDPSearchEndpoint endpoint) {
-  auto scanner =
-      std::make_shared<SetupDeviceScanner>(Private{}, std::move(userAgent), std::move(endpoint));
+  auto scanner = std::make_shared<SetupDeviceScanner>(platform::PassKey<SetupDeviceScanner>(),
+                                                      std::move(userAgent), std::move(endpoint));
   scanner->addListener(std::make_shared<SetupDeviceScannerWeakListener>(scanner));
   return scanner;
 }
 
-SetupDeviceScanner::SetupDeviceScanner(Private, std::string userAgent, SSDPSearchEndpoint endpoint)
-    : SSDPDeviceScanner(Private{}, std::move(userAgent), std::move(endpoint)) {}
+SetupDeviceScanner::SetupDeviceScanner(platform::PassKey<SetupDeviceScanner>, std::string userAgent,
+                                       SSDPSearchEndpoint endpoint)
+    : SSDPDeviceScanner(passKey(), std::move(userAgent), std::move(endpoint)) {}
 
 SetupDeviceScanner::~SetupDeviceScanner() {
   for (const auto& operation : pendingOperations_) operation->setDelegate({});
 }
 
 void SetupDeviceScanner::startScan() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (isScanning()) return;
   ssdpScanStartTime_ = platform::Clock::shared()->now();
   clearScannedDevices();
@@ -40,17 +42,20 @@ void SetupDeviceScanner::startScan() {
 }
 
 void SetupDeviceScanner::stopScan() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isScanning()) return;
   clearScannedDevices();
   SSDPDeviceScanner::stopScan();
 }
 
 void SetupDeviceScanner::addSetupListener(std::weak_ptr<SetupDeviceScannerListener> listener) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   setupListeners_.push_back(std::move(listener));
 }
 
 void SetupDeviceScanner::removeSetupListener(
     const std::shared_ptr<SetupDeviceScannerListener>& listener) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   std::erase_if(setupListeners_, [&](const std::weak_ptr<SetupDeviceScannerListener>& entry) {
     const auto held = entry.lock();
     return !held || held == listener;
@@ -58,6 +63,7 @@ void SetupDeviceScanner::removeSetupListener(
 }
 
 void SetupDeviceScanner::addSetupDevice(const std::shared_ptr<SetupPlixDevice>& device) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLATFORM_ASSERT(device != nullptr, "Trying to add nil device");
   const bool listed = std::any_of(setupDevices_.begin(), setupDevices_.end(),
                                   [&](const auto& entry) { return entry->isEqual(*device); });
@@ -67,6 +73,7 @@ void SetupDeviceScanner::addSetupDevice(const std::shared_ptr<SetupPlixDevice>& 
 }
 
 void SetupDeviceScanner::removeSetupDevice(const std::shared_ptr<SetupPlixDevice>& device) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto it = std::find_if(setupDevices_.begin(), setupDevices_.end(),
                                [&](const auto& entry) { return entry->isEqual(*device); });
   if (it == setupDevices_.end()) return;
@@ -76,11 +83,13 @@ void SetupDeviceScanner::removeSetupDevice(const std::shared_ptr<SetupPlixDevice
 
 void SetupDeviceScanner::notifySetupDeviceWasUpdated(
     const std::shared_ptr<SetupPlixDevice>& device) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   tellSetupListeners(
       [&](SetupDeviceScannerListener& listener) { listener.setupDeviceWasUpdated(device); });
 }
 
 void SetupDeviceScanner::clearScannedDevices() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto operations = std::exchange(pendingOperations_, {});
   for (const auto& operation : operations) {
     operation->setDelegate({});
@@ -90,14 +99,17 @@ void SetupDeviceScanner::clearScannedDevices() {
 }
 
 void SetupDeviceScanner::notifyScanDidStart() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   tellSetupListeners([](SetupDeviceScannerListener& listener) { listener.scanStarted(); });
 }
 
 void SetupDeviceScanner::notifyScanDidStop() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   tellSetupListeners([](SetupDeviceScannerListener& listener) { listener.scanStopped(); });
 }
 
 void SetupDeviceScanner::deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   auto setupDevice = std::make_shared<SetupPlixDevice>(*device);
   auto operation = GetDeviceInfoRequestAsyncOperation::create(userAgent(), std::move(setupDevice));
   operation->setDelegate(std::static_pointer_cast<SetupDeviceScanner>(shared_from_this()));
@@ -106,6 +118,7 @@ void SetupDeviceScanner::deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& 
 }
 
 void SetupDeviceScanner::deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   // A device never reported online is not reported offline.
   if (removePendingOperationForDevice(*device)) return;
   const auto it = std::find_if(setupDevices_.begin(), setupDevices_.end(),
@@ -118,6 +131,7 @@ void SetupDeviceScanner::deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& d
 
 void SetupDeviceScanner::asyncOperation(AsyncOperation& operation,
                                         const std::optional<platform::Error>& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto self = shared_from_this();
   const auto& device = static_cast<GetDeviceInfoRequestAsyncOperation&>(operation).device();
   // Matched by identity, so that a device without an id is still found.

@@ -9,6 +9,7 @@
 #include "SetupLib/Source/SSDPDeviceScanner.h"
 #include "SetupLib/Source/SetupDeviceScannerListener.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
+#include "platform/core/PassKey.h"
 
 // The device scanner of set-up: a discovered device is reported online only once its info has
 // been read from its set-up API. Main thread only; its own listeners are held weakly.
@@ -48,7 +49,8 @@ class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelega
   void asyncOperation(AsyncOperation& operation,
                       const std::optional<platform::Error>& error) override;
 
-  SetupDeviceScanner(Private, std::string userAgent, SSDPSearchEndpoint endpoint);
+  SetupDeviceScanner(platform::PassKey<SetupDeviceScanner>, std::string userAgent,
+                     SSDPSearchEndpoint endpoint);
 
  protected:
   const char* className() const override { return "SetupDeviceScanner"; }

@@ -5,6 +5,7 @@
 
 #include "SetupLib/Source/GetDeviceInfoRequest.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 
 // Refreshes a device's record with its info every kPollInterval while polling. The timer
@@ -15,7 +16,8 @@ class SetupStatePoller : public std::enable_shared_from_this<SetupStatePoller> {
 
   static std::shared_ptr<SetupStatePoller> create(std::shared_ptr<SetupPlixDevice> device,
                                                   std::string userAgent);
-  ~SetupStatePoller();
+  SetupStatePoller(platform::PassKey<SetupStatePoller>, std::shared_ptr<SetupPlixDevice> device,
+                   std::string userAgent);
   SetupStatePoller(const SetupStatePoller&) = delete;
   SetupStatePoller& operator=(const SetupStatePoller&) = delete;
 
@@ -35,8 +37,6 @@ class SetupStatePoller : public std::enable_shared_from_this<SetupStatePoller> {
   }
 
  private:
-  SetupStatePoller(std::shared_ptr<SetupPlixDevice> device, std::string userAgent);
-
   std::shared_ptr<SetupPlixDevice> device_;
   std::string userAgent_;
   std::shared_ptr<platform::Timer> deviceInfoPoller_;

@@ -34,8 +34,8 @@ std::shared_ptr<VerifyDeviceAsyncOperation> VerifyDeviceAsyncOperation::create(
 }
 
 VerifyDeviceAsyncOperation::VerifyDeviceAsyncOperation(
-    std::shared_ptr<GetDeviceInfoRequest> request, std::string nonce)
-    : GetDeviceInfoRequestAsyncOperation(std::move(request)), nonce_(std::move(nonce)) {}
+    Key key, std::shared_ptr<GetDeviceInfoRequest> request, std::string nonce)
+    : GetDeviceInfoRequestAsyncOperation(key, std::move(request)), nonce_(std::move(nonce)) {}
 
 void VerifyDeviceAsyncOperation::didFinishWithError(const std::optional<platform::Error>& error) {
   if (error) {

@@ -15,6 +15,7 @@ class VerifyDeviceAsyncOperation : public GetDeviceInfoRequestAsyncOperation {
  public:
   static std::shared_ptr<VerifyDeviceAsyncOperation> create(
       std::string userAgent, std::shared_ptr<SetupPlixDevice> device);
+  VerifyDeviceAsyncOperation(Key, std::shared_ptr<GetDeviceInfoRequest> request, std::string nonce);
 
   // The nonce sent with the request (hexadecimal).
   const std::string& nonce() const { return nonce_; }
@@ -30,9 +31,6 @@ class VerifyDeviceAsyncOperation : public GetDeviceInfoRequestAsyncOperation {
   void didFinishWithError(const std::optional<platform::Error>& error) override;
 
  private:
-  friend class NetworkRequestAsyncOperation;
-  VerifyDeviceAsyncOperation(std::shared_ptr<GetDeviceInfoRequest> request, std::string nonce);
-
   void checkIntegrity();
   // True also when no Wi-Fi link tells which hotspot this computer joined.
   static bool isTheJoinedHotspot(const SetupPlixDevice& device);

@@ -3,19 +3,15 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/RoutingTable.h"
 
-struct Reachability::Private {};
-
-namespace {
-
-std::shared_ptr<Reachability> make(std::shared_ptr<platform::NetworkReachability> ref,
-                                   bool localWiFi) {
+std::shared_ptr<Reachability> Reachability::make(std::shared_ptr<platform::NetworkReachability> ref,
+                                                 bool localWiFi) {
   if (!ref) return nullptr;
-  return std::make_shared<Reachability>(Reachability::Private{}, std::move(ref), localWiFi);
+  return std::make_shared<Reachability>(platform::PassKey<Reachability>(), std::move(ref),
+                                        localWiFi);
 }
 
-}  // namespace
-
-Reachability::Reachability(Private, std::shared_ptr<platform::NetworkReachability> reachabilityRef,
+Reachability::Reachability(platform::PassKey<Reachability>,
+                           std::shared_ptr<platform::NetworkReachability> reachabilityRef,
                            bool localWiFiRef)
     : reachabilityRef_(std::move(reachabilityRef)), localWiFiRef_(localWiFiRef) {}
 

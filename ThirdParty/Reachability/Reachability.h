@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/PassKey.h"
 #include "platform/net/Ipv4Address.h"
 #include "platform/net/NetworkReachability.h"
 
@@ -37,12 +38,14 @@ class Reachability : public std::enable_shared_from_this<Reachability> {
   NetworkStatus currentReachabilityStatus() const;
   bool connectionRequired() const;
 
-  struct Private;
-  Reachability(Private, std::shared_ptr<platform::NetworkReachability> reachabilityRef,
-               bool localWiFiRef);
+  Reachability(platform::PassKey<Reachability>,
+               std::shared_ptr<platform::NetworkReachability> reachabilityRef, bool localWiFiRef);
   ~Reachability();
 
  private:
+  static std::shared_ptr<Reachability> make(
+      std::shared_ptr<platform::NetworkReachability> reachabilityRef, bool localWiFiRef);
+
   std::shared_ptr<platform::NetworkReachability> reachabilityRef_;
   bool localWiFiRef_;
 };

@@ -9,6 +9,15 @@ namespace platform {
 [[noreturn]] void assertionFailure(const std::string& message, const char* function,
                                    const char* file, int line);
 
+// Whether the caller runs on the process's main thread (cheap: answered once per thread).
+bool isMainThread();
+
+namespace detail {
+inline const char* mainThreadMessage(const char* message = "Must be called on the main thread") {
+  return message;
+}
+}  // namespace detail
+
 }  // namespace platform
 
 #define PLATFORM_ASSERT(condition, message)                                                        \
@@ -18,4 +27,7 @@ namespace platform {
                                    __FILE__, __LINE__);                                            \
   } while (false)
 
-#define PLATFORM_ASSERT_MAIN_THREAD(message) PLATFORM_ASSERT(::platform::isMainThread(), message)
+// The confinement check of main-thread classes, first thing in each public method. The message
+// is optional; the failure names the method either way.
+#define PLATFORM_ASSERT_MAIN_THREAD(...)                                                           \
+  PLATFORM_ASSERT(::platform::isMainThread(), ::platform::detail::mainThreadMessage(__VA_ARGS__))

@@ -155,10 +155,10 @@ void DispatchQueue::sync(const Task& task) {
 
 void DispatchQueue::after(double delaySeconds, Task task) {
   if (state_->kind == QueueKind::Main) {
-    state_->loop->postAfter(delaySeconds, std::move(task));
+    state_->loop->postAfterDetached(delaySeconds, std::move(task));
   } else if (state_->loop) {
-    state_->loop->postAfter(delaySeconds,
-                            [self = shared_from_this(), task = std::move(task)] { task(); });
+    state_->loop->postAfterDetached(
+        delaySeconds, [self = shared_from_this(), task = std::move(task)] { task(); });
   } else {
     timerQueue()->after(delaySeconds,
                         [this, task = std::move(task)]() mutable { async(std::move(task)); });

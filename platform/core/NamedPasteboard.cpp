@@ -13,8 +13,6 @@
 
 namespace platform {
 
-struct NamedPasteboard::Private {};
-
 namespace {
 
 bool makePrivateDirectory(const std::string& directory) {
@@ -61,7 +59,8 @@ std::int64_t readCount(int fd) {
 
 }  // namespace
 
-NamedPasteboard::NamedPasteboard(Private, std::string name, std::string path)
+NamedPasteboard::NamedPasteboard(platform::PassKey<NamedPasteboard>, std::string name,
+                                 std::string path)
     : name_(std::move(name)), path_(std::move(path)) {}
 
 std::string NamedPasteboard::defaultDirectory() {
@@ -89,7 +88,7 @@ std::shared_ptr<NamedPasteboard> NamedPasteboard::withName(const std::string& na
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
   }
-  return std::make_shared<NamedPasteboard>(Private{}, name, path);
+  return std::make_shared<NamedPasteboard>(platform::PassKey<NamedPasteboard>(), name, path);
 }
 
 std::optional<std::string> NamedPasteboard::string() const {

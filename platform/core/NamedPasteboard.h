@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/PassKey.h"
+
 namespace platform {
 
 // A named, persistent text slot that every program of the user can read and write: one file
@@ -41,8 +43,7 @@ class NamedPasteboard {
   // written.
   std::int64_t changeCount() const;
 
-  struct Private;
-  NamedPasteboard(Private, std::string name, std::string path);
+  NamedPasteboard(platform::PassKey<NamedPasteboard>, std::string name, std::string path);
 
  private:
   // Runs the change under the slot's counter lock and counts it when it succeeded.

@@ -84,14 +84,39 @@ unsigned fdEvents(uint32_t mask) {
 
 }  // namespace
 
-void TaskHandle::cancel() const {
-  if (!task_ || !task_->claim(detail::TimedTask::kCancelled)) return;
+TaskHandle::~TaskHandle() {
+  cancel();
+}
+
+TaskHandle& TaskHandle::operator=(TaskHandle&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    task_ = std::move(other.task_);
+  }
+  return *this;
+}
+
+void TaskHandle::cancel() {
+  const auto task = std::move(task_);
+  if (!task || !task->claim(detail::TimedTask::kCancelled)) return;
   // Dropping the task now releases what it captured instead of at its due time.
-  auto dropped = std::move(task_->task);
+  auto dropped = std::move(task->task);
 }
 
 bool TaskHandle::isPending() const {
   return task_ && task_->stage == detail::TimedTask::kPending;
+}
+
+FdWatchHandle::~FdWatchHandle() {
+  cancel();
+}
+
+FdWatchHandle& FdWatchHandle::operator=(FdWatchHandle&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    watch_ = std::move(other.watch_);
+  }
+  return *this;
 }
 
 void FdWatchHandle::setEvents(unsigned events) const {
@@ -100,9 +125,10 @@ void FdWatchHandle::setEvents(unsigned events) const {
   watch_->update();
 }
 
-void FdWatchHandle::cancel() const {
-  if (!watch_ || watch_->cancelled.exchange(true)) return;
-  watch_->update();
+void FdWatchHandle::cancel() {
+  const auto watch = std::move(watch_);
+  if (!watch || watch->cancelled.exchange(true)) return;
+  watch->update();
 }
 
 bool FdWatchHandle::isActive() const {
@@ -217,7 +243,7 @@ void RunLoop::post(Task task) {
   if (wasEmpty && !isCurrent()) wake();
 }
 
-TaskHandle RunLoop::postAfter(double delaySeconds, Task task) {
+std::shared_ptr<detail::TimedTask> RunLoop::schedule(double delaySeconds, Task task) {
   auto timed = std::make_shared<detail::TimedTask>();
   timed->due = now() + std::max(0.0, std::isnan(delaySeconds) ? 0.0 : delaySeconds);
   timed->task = std::move(task);
@@ -230,7 +256,15 @@ TaskHandle RunLoop::postAfter(double delaySeconds, Task task) {
   }
   // A later timer does not shorten the wait the loop is in; the loop's own thread is not waiting.
   if (earliest && !isCurrent()) wake();
-  return TaskHandle(timed);
+  return timed;
+}
+
+TaskHandle RunLoop::postAfter(double delaySeconds, Task task) {
+  return TaskHandle(schedule(delaySeconds, std::move(task)));
+}
+
+void RunLoop::postAfterDetached(double delaySeconds, Task task) {
+  schedule(delaySeconds, std::move(task));
 }
 
 FdWatchHandle RunLoop::watchFd(int fd, unsigned events, FdCallback callback) {
@@ -238,9 +272,12 @@ FdWatchHandle RunLoop::watchFd(int fd, unsigned events, FdCallback callback) {
   watch->fd = fd;
   watch->events = events;
   watch->callback = std::move(callback);
-  watch->update = [this, fd] {
-    std::lock_guard lock(state_->mutex);
-    state_->registerFd(fd);
+  // The handle may outlive the loop (a thread's loop goes when its thread ends).
+  watch->update = [weak = std::weak_ptr<State>(state_), fd] {
+    if (const auto state = weak.lock()) {
+      std::lock_guard lock(state->mutex);
+      state->registerFd(fd);
+    }
   };
   {
     std::lock_guard lock(state_->mutex);
@@ -377,7 +414,8 @@ std::optional<double> RunLoop::nextDueUptime() const {
   return state_->timers.top().due;
 }
 
-bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
+bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSeconds,
+                       double sliceSeconds) {
   using namespace std::chrono;
   const bool manual = Clock::shared()->isManual();
   const auto realEnd = steady_clock::now() + duration<double>(timeoutSeconds);
@@ -386,7 +424,7 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSec
     const double left =
         manual ? duration<double>(realEnd - steady_clock::now()).count() : clockEnd - now();
     if (left <= 0) return predicate();
-    runOnce(std::min(left, 0.25));
+    runOnce(std::min(left, sliceSeconds));
   }
   return true;
 }
@@ -402,7 +440,9 @@ void RunLoop::stop() {
 }
 
 bool isMainThread() {
-  return currentThreadId() == getpid();
+  // Asked in every public method of main-thread classes: answered once per thread.
+  thread_local const bool isMain = currentThreadId() == getpid();
+  return isMain;
 }
 
 }  // namespace platform

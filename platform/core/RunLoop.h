@@ -12,34 +12,53 @@ struct TimedTask;
 struct FdWatch;
 }  // namespace detail
 
-// Cancels a delayed task; copies refer to the same task.
-class TaskHandle {
+// Owns a delayed task: destroying the handle, or assigning another task to it, cancels the
+// task. Move-only; an empty handle owns nothing.
+class [[nodiscard]] TaskHandle {
  public:
   TaskHandle() = default;
-  explicit TaskHandle(std::shared_ptr<detail::TimedTask> task) : task_(std::move(task)) {}
+  ~TaskHandle();
+  TaskHandle(TaskHandle&& other) noexcept = default;
+  TaskHandle& operator=(TaskHandle&& other) noexcept;
+  TaskHandle(const TaskHandle&) = delete;
+  TaskHandle& operator=(const TaskHandle&) = delete;
 
   // After cancel() returns the task will not start (it may be running right now on its loop).
-  void cancel() const;
+  // What the task captured is released at once.
+  void cancel();
   bool isPending() const;
 
  private:
+  friend class RunLoop;
+  explicit TaskHandle(std::shared_ptr<detail::TimedTask> task) : task_(std::move(task)) {}
+
   std::shared_ptr<detail::TimedTask> task_;
 };
 
 // Readiness bits of a file-descriptor watch.
 enum FdEvents : unsigned { kFdRead = 1u, kFdWrite = 2u, kFdHangup = 4u };
 
-// A registered file-descriptor watch; destroying the last copy does not remove it, cancel() does.
-class FdWatchHandle {
+// Owns a file-descriptor watch: destroying the handle, or assigning another watch to it,
+// removes the watch. Move-only; an empty handle owns nothing.
+class [[nodiscard]] FdWatchHandle {
  public:
   FdWatchHandle() = default;
-  explicit FdWatchHandle(std::shared_ptr<detail::FdWatch> watch) : watch_(std::move(watch)) {}
+  ~FdWatchHandle();
+  FdWatchHandle(FdWatchHandle&& other) noexcept = default;
+  FdWatchHandle& operator=(FdWatchHandle&& other) noexcept;
+  FdWatchHandle(const FdWatchHandle&) = delete;
+  FdWatchHandle& operator=(const FdWatchHandle&) = delete;
 
   void setEvents(unsigned events) const;
-  void cancel() const;
+  // Cancelled on the loop's own thread, the callback is not called again; from another thread
+  // a call that is just starting may still run, so callbacks reach their objects weakly.
+  void cancel();
   bool isActive() const;
 
  private:
+  friend class RunLoop;
+  explicit FdWatchHandle(std::shared_ptr<detail::FdWatch> watch) : watch_(std::move(watch)) {}
+
   std::shared_ptr<detail::FdWatch> watch_;
 };
 
@@ -67,7 +86,11 @@ class RunLoop {
   bool isCurrent() const;
 
   void post(Task task);
+  // Runs the task after the delay unless the returned handle is dropped first.
   TaskHandle postAfter(double delaySeconds, Task task);
+  // Runs the task after the delay; nothing can withdraw it. For fire-and-forget work only.
+  void postAfterDetached(double delaySeconds, Task task);
+  // Calls back while the fd is ready, until the returned handle is dropped.
   FdWatchHandle watchFd(int fd, unsigned events, FdCallback callback);
 
   // Uptime of the shared clock, the scale that postAfter() measures on.
@@ -86,7 +109,10 @@ class RunLoop {
   void runFor(double seconds);
   // Runs until the predicate holds; false when it still fails after timeoutSeconds. Under a
   // manual clock the time-out is measured in real seconds, because the clock does not move.
-  bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds);
+  // The predicate is looked at again at least every sliceSeconds, for predicates that other
+  // threads make true without waking this loop.
+  bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds,
+                double sliceSeconds = 0.25);
   // Runs until stop() is called.
   void run();
   void stop();
@@ -100,6 +126,7 @@ class RunLoop {
   void fireTimers();
   void dispatchFdEvents(int timeoutMs);
   bool runPosted();
+  std::shared_ptr<detail::TimedTask> schedule(double delaySeconds, Task task);
 
   std::shared_ptr<State> state_;  // shared with the clock listener
 };

@@ -5,18 +5,12 @@
 
 namespace platform {
 
-struct Timer::Private {};
-
-Timer::Timer(Private, RunLoop& loop, double interval, bool repeats, Callback callback)
+Timer::Timer(PassKey<Timer>, RunLoop& loop, double interval, bool repeats, Callback callback)
     : loop_(loop),
       // A repeating timer of no interval would spin; like the platform, use a tiny one.
       interval_(repeats && !(interval > 0) ? 0.0001 : std::max(0.0, interval)),
       repeats_(repeats),
       callback_(std::move(callback)) {}
-
-Timer::~Timer() {
-  pending_.cancel();
-}
 
 std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Callback callback) {
   return scheduled(RunLoop::current(), interval, repeats, std::move(callback));
@@ -24,16 +18,17 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Callback 
 
 std::shared_ptr<Timer> Timer::scheduled(RunLoop& loop, double interval, bool repeats,
                                         Callback callback) {
-  auto timer = std::make_shared<Timer>(Private{}, loop, interval, repeats, std::move(callback));
+  auto timer =
+      std::make_shared<Timer>(PassKey<Timer>(), loop, interval, repeats, std::move(callback));
   timer->fireDate_ = RunLoop::now() + timer->interval_;
   timer->arm();
   return timer;
 }
 
 void Timer::arm() {
-  // The pending task owns the timer: a scheduled timer lives until it is invalidated.
-  pending_ =
-      loop_.postAfter(fireDate_ - RunLoop::now(), [self = shared_from_this()] { self->onFire(); });
+  pending_ = loop_.postAfter(fireDate_ - RunLoop::now(), [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->onFire();
+  });
 }
 
 void Timer::onFire() {
@@ -44,13 +39,14 @@ void Timer::onFire() {
     fireDate_ += interval_ * (std::max(0.0, missed) + 1);
     arm();
   }
-  auto keepAlive = shared_from_this();
   fire();
 }
 
 void Timer::fire() {
   if (!valid_) return;
-  auto callback = callback_;  // the callback may invalidate and drop the timer
+  // The callback may invalidate and drop the timer: it runs on copies.
+  const auto keepAlive = shared_from_this();
+  auto callback = callback_;
   if (!repeats_) invalidate();
   callback(*this);
 }
@@ -59,10 +55,9 @@ void Timer::invalidate() {
   if (!valid_) return;
   valid_ = false;
   // What the callback captured is released now, not when the timer object goes. Releasing it
-  // or cancelling may drop the last reference to this timer: touch no member after them.
+  // may drop the last reference to this timer (its owner was captured): touch no member after.
+  pending_.cancel();
   const Callback callback = std::exchange(callback_, nullptr);
-  const TaskHandle pending = std::exchange(pending_, TaskHandle());
-  pending.cancel();
 }
 
 }  // namespace platform

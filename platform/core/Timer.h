@@ -3,27 +3,32 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 
 namespace platform {
 
-// A one-shot or repeating timer on a run loop. The loop keeps a scheduled timer alive until it
-// is invalidated (a one-shot timer invalidates itself after firing). A repeating timer that
-// fell behind skips the missed fires.
+// A one-shot or repeating timer on a run loop. The timer fires only while someone holds it: the
+// loop keeps no timer alive, so an owner that lets its timer go stops it, with no invalidate()
+// needed. A one-shot timer invalidates itself after firing; a repeating timer that fell behind
+// skips the missed fires.
 class Timer : public std::enable_shared_from_this<Timer> {
  public:
   using Callback = std::function<void(Timer&)>;
 
   // Schedules on the calling thread's run loop.
-  static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Callback callback);
-  static std::shared_ptr<Timer> scheduled(RunLoop& loop, double interval, bool repeats,
-                                          Callback callback);
+  [[nodiscard]] static std::shared_ptr<Timer> scheduled(double interval, bool repeats,
+                                                        Callback callback);
+  [[nodiscard]] static std::shared_ptr<Timer> scheduled(RunLoop& loop, double interval,
+                                                        bool repeats, Callback callback);
 
   // A timer that holds its target weakly: once the target is gone the timer invalidates itself
   // instead of firing.
   template <class T>
-  static std::shared_ptr<Timer> scheduledWeak(double interval, const std::weak_ptr<T>& target,
-                                              void (T::*method)(Timer&), bool repeats) {
+  [[nodiscard]] static std::shared_ptr<Timer> scheduledWeak(double interval,
+                                                            const std::weak_ptr<T>& target,
+                                                            void (T::*method)(Timer&),
+                                                            bool repeats) {
     return scheduled(interval, repeats, [target, method](Timer& timer) {
       if (auto strong = target.lock())
         ((*strong).*method)(timer);
@@ -32,7 +37,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
     });
   }
 
-  ~Timer();
+  Timer(PassKey<Timer>, RunLoop& loop, double interval, bool repeats, Callback callback);
 
   void invalidate();
   bool isValid() const { return valid_; }
@@ -47,9 +52,6 @@ class Timer : public std::enable_shared_from_this<Timer> {
   void setTolerance(double tolerance) { tolerance_ = tolerance; }
   double tolerance() const { return tolerance_; }
 
-  struct Private;
-  Timer(Private, RunLoop& loop, double interval, bool repeats, Callback callback);
-
  private:
   void arm();
   void onFire();
@@ -61,7 +63,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   bool valid_ = true;
   double fireDate_ = 0;
   double tolerance_ = 0;
-  TaskHandle pending_;
+  TaskHandle pending_;  // holds the timer weakly; destroyed with the timer, it cancels the fire
 };
 
 }  // namespace platform

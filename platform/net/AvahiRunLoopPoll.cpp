@@ -56,7 +56,6 @@ AvahiWatchEvent toAvahiEvents(unsigned events) {
 
 void watchFd(AvahiWatch* watch, AvahiWatchEvent events) {
   watch->handle.cancel();
-  watch->handle = FdWatchHandle();
   if (toFdEvents(events) == 0) return;
   watch->handle =
       watch->owner->loop.watchFd(watch->fd, toFdEvents(events), [watch](unsigned ready) {
@@ -102,7 +101,6 @@ double secondsUntil(const struct timeval* when) {
 
 void armTimeout(AvahiTimeout* timeout, const struct timeval* when) {
   timeout->handle.cancel();
-  timeout->handle = TaskHandle();
   if (!when) return;
   timeout->handle = timeout->owner->loop.postAfter(
       secondsUntil(when), [timeout] { timeout->callback(timeout, timeout->userdata); });
@@ -143,10 +141,8 @@ AvahiRunLoopPoll::AvahiRunLoopPoll(RunLoop& loop) : state_(std::make_unique<Stat
   api.timeout_free = timeoutFree;
 }
 
-AvahiRunLoopPoll::~AvahiRunLoopPoll() {
-  for (auto& [raw, watch] : state_->watches) watch->handle.cancel();
-  for (auto& [raw, timeout] : state_->timeouts) timeout->handle.cancel();
-}
+// The watches and time-outs still registered go with the state; their handles cancel them.
+AvahiRunLoopPoll::~AvahiRunLoopPoll() = default;
 
 const AvahiPoll* AvahiRunLoopPoll::poll() const {
   return &state_->api;

@@ -71,7 +71,6 @@ struct AvahiServiceBrowser::State : std::enable_shared_from_this<State> {
   }
 
   void release() {
-    for (auto& resolution : resolutions) resolution->timeout.cancel();
     resolutions.clear();
     // Freeing the client frees its browser and resolvers.
     if (client) avahi_client_free(client);
@@ -86,7 +85,6 @@ struct AvahiServiceBrowser::State : std::enable_shared_from_this<State> {
   }
 
   void forget(Resolution* resolution) {
-    resolution->timeout.cancel();
     if (resolution->resolver) avahi_service_resolver_free(resolution->resolver);
     std::erase_if(resolutions, [&](const auto& r) { return r.get() == resolution; });
   }
@@ -168,11 +166,12 @@ AvahiServiceBrowser::AvahiServiceBrowser(std::weak_ptr<ServiceBrowserDelegate> d
     : state_(std::make_shared<State>(std::move(delegate))) {}
 
 AvahiServiceBrowser::~AvahiServiceBrowser() {
-  stop();
+  state_->stopped = true;
+  state_->release();
 }
 
 void AvahiServiceBrowser::searchForServices(const std::string& type, const std::string& domain) {
-  PLATFORM_ASSERT(isMainThread(), "searchForServices must be called from the main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("searchForServices must be called from the main thread");
   auto& state = *state_;
   state.stopped = false;
   state.release();
@@ -187,6 +186,7 @@ void AvahiServiceBrowser::searchForServices(const std::string& type, const std::
 }
 
 void AvahiServiceBrowser::resolve(const NetService& service, double timeoutSeconds) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   auto& state = *state_;
   if (!state.client || state.find(service)) return;
   auto resolution = std::make_unique<State::Resolution>();
@@ -201,6 +201,7 @@ void AvahiServiceBrowser::resolve(const NetService& service, double timeoutSecon
     state.deliver([service, error](auto& d) { d.serviceDidNotResolve(service, error); });
     return;
   }
+  // The resolution owns the handle, so the task never outlives it.
   resolution->timeout = RunLoop::main().postAfter(
       timeoutSeconds, [weak = std::weak_ptr<State>(state_), raw = resolution.get()] {
         const auto self = weak.lock();
@@ -214,10 +215,12 @@ void AvahiServiceBrowser::resolve(const NetService& service, double timeoutSecon
 }
 
 void AvahiServiceBrowser::stopResolving(const NetService& service) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (auto* resolution = state_->find(service)) state_->forget(resolution);
 }
 
 void AvahiServiceBrowser::stop() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   state_->stopped = true;
   state_->release();
 }

@@ -13,11 +13,11 @@ namespace platform {
 CurlMulti& CurlMulti::current() {
   static std::once_flag globalInit;
   std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  thread_local std::unique_ptr<CurlMulti> multi(new CurlMulti());
+  thread_local const auto multi = std::make_shared<CurlMulti>(PassKey<CurlMulti>());
   return *multi;
 }
 
-CurlMulti::CurlMulti()
+CurlMulti::CurlMulti(PassKey<CurlMulti>)
     : loop_(RunLoop::current()),
       multi_(curl_multi_init()),
       timerFd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
@@ -35,7 +35,7 @@ CurlMulti::CurlMulti()
 CurlMulti::~CurlMulti() {
   for (const auto& [easy, client] : clients_) curl_multi_remove_handle(multi_, easy);
   clients_.clear();
-  for (const auto& [fd, watch] : sockets_) watch.cancel();
+  sockets_.clear();
   timerWatch_.cancel();
   for (CURL* easy : spareEasies_) curl_easy_cleanup(easy);
   curl_multi_cleanup(multi_);
@@ -67,10 +67,12 @@ void CurlMulti::remove(CURL* easy, bool recycle) {
     return;
   }
   // curl forbids removal from its own callbacks; the client stays alive until it is done.
-  loop_.post([this, easy, recycle, client = it->second] {
-    const auto again = clients_.find(easy);
-    if (again != clients_.end() && again->second == client) clients_.erase(again);
-    detach(easy, recycle);
+  loop_.post([weak = weak_from_this(), easy, recycle, client = it->second] {
+    const auto self = weak.lock();
+    if (!self) return;
+    const auto again = self->clients_.find(easy);
+    if (again != self->clients_.end() && again->second == client) self->clients_.erase(again);
+    self->detach(easy, recycle);
   });
 }
 
@@ -90,10 +92,7 @@ int CurlMulti::onSocket(CURL*, curl_socket_t fd, int what, void* self, void*) {
   auto& multi = *static_cast<CurlMulti*>(self);
   auto it = multi.sockets_.find(fd);
   if (what == CURL_POLL_REMOVE) {
-    if (it != multi.sockets_.end()) {
-      it->second.cancel();
-      multi.sockets_.erase(it);
-    }
+    if (it != multi.sockets_.end()) multi.sockets_.erase(it);
     return 0;
   }
   const unsigned events =
@@ -118,9 +117,11 @@ int CurlMulti::onTimer(CURLM*, long timeoutMs, void* self) {
   if (timeoutMs == 0) {
     if (!multi.drivePosted_) {
       multi.drivePosted_ = true;
-      multi.loop_.post([&multi] {
-        multi.drivePosted_ = false;
-        multi.drive(CURL_SOCKET_TIMEOUT, 0);
+      multi.loop_.post([weak = multi.weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->drivePosted_ = false;
+        self->drive(CURL_SOCKET_TIMEOUT, 0);
       });
     }
   } else if (timeoutMs > 0) {

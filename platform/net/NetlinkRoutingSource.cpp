@@ -219,7 +219,6 @@ bool NetlinkRoutingSource::startWatching(std::function<void()> onChange) {
 
 void NetlinkRoutingSource::stopWatching() {
   state_->watch.cancel();
-  state_->watch = FdWatchHandle();
   state_->events.reset();
   state_->onChange = nullptr;
   state_->reportPending = false;

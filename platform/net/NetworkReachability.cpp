@@ -4,9 +4,7 @@
 
 namespace platform {
 
-struct NetworkReachability::Private {};
-
-NetworkReachability::NetworkReachability(Private, Ipv4Address target,
+NetworkReachability::NetworkReachability(platform::PassKey<NetworkReachability>, Ipv4Address target,
                                          std::shared_ptr<RoutingSource> source)
     : target_(target), source_(std::move(source)) {}
 
@@ -28,7 +26,8 @@ std::shared_ptr<NetworkReachability> NetworkReachability::withHostName(
 std::shared_ptr<NetworkReachability> NetworkReachability::withAddress(
     Ipv4Address address, std::shared_ptr<RoutingSource> source) {
   if (!source) source = std::make_shared<NetlinkRoutingSource>();
-  return std::make_shared<NetworkReachability>(Private{}, address, std::move(source));
+  return std::make_shared<NetworkReachability>(platform::PassKey<NetworkReachability>(), address,
+                                               std::move(source));
 }
 
 std::optional<std::uint32_t> NetworkReachability::flags() const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/PassKey.h"
 #include "platform/net/Ipv4Address.h"
 #include "platform/net/RoutingSource.h"
 
@@ -35,8 +36,8 @@ class NetworkReachability : public std::enable_shared_from_this<NetworkReachabil
   void unschedule();
   bool isScheduled() const { return scheduled_; }
 
-  struct Private;
-  NetworkReachability(Private, Ipv4Address target, std::shared_ptr<RoutingSource> source);
+  NetworkReachability(platform::PassKey<NetworkReachability>, Ipv4Address target,
+                      std::shared_ptr<RoutingSource> source);
 
  private:
   void routingChanged();

@@ -602,10 +602,12 @@ void UrlConnection::State::onIdleTimer() {
 
 std::shared_ptr<UrlConnection> UrlConnection::create(
     UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate) {
-  return std::shared_ptr<UrlConnection>(new UrlConnection(std::move(request), std::move(delegate)));
+  return std::make_shared<UrlConnection>(platform::PassKey<UrlConnection>(), std::move(request),
+                                         std::move(delegate));
 }
 
-UrlConnection::UrlConnection(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate)
+UrlConnection::UrlConnection(platform::PassKey<UrlConnection>, UrlRequest request,
+                             std::weak_ptr<UrlConnectionDelegate> delegate)
     : state_(std::make_shared<State>(std::move(request), std::move(delegate))) {}
 
 UrlConnection::~UrlConnection() {

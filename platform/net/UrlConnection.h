@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/core/PassKey.h"
 #include "platform/net/UrlConnectionDelegate.h"
 #include "platform/net/UrlRequest.h"
 
@@ -25,6 +26,8 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
  public:
   static std::shared_ptr<UrlConnection> create(UrlRequest request,
                                                std::weak_ptr<UrlConnectionDelegate> delegate);
+  UrlConnection(platform::PassKey<UrlConnection>, UrlRequest request,
+                std::weak_ptr<UrlConnectionDelegate> delegate);
   ~UrlConnection();
   UrlConnection(const UrlConnection&) = delete;
   UrlConnection& operator=(const UrlConnection&) = delete;
@@ -46,7 +49,6 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
 
  private:
   class State;
-  UrlConnection(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate);
 
   std::shared_ptr<State> state_;
   std::shared_ptr<DispatchQueue> delegateQueue_;

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/Base64.h"
 #include "platform/core/Clock.h"
@@ -173,6 +175,9 @@ TEST_F(VXTHTTPFetcherTest, RetryBlockDecidesAndTotalTimeLimits) {
   fetcher->setRetryBlock([&](bool suggestion, const Error& error) {
     EXPECT_FALSE(suggestion);
     EXPECT_EQ(error.code(), 404);
+    // Asked without the fetcher's lock held: the fetcher may be used from here.
+    EXPECT_EQ(fetcher->statusCode(), 404);
+    EXPECT_EQ(fetcher->retryCount(), 0u);
     ++asked;
     return true;
   });
@@ -526,6 +531,47 @@ TEST_F(VXTHTTPFetcherTest, CallbacksRunOnTheDelegateQueue) {
   });
   EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 10));
   EXPECT_TRUE(onQueue);
+}
+
+TEST_F(VXTHTTPFetcherTest, AWaitOffTheMainThreadSeesTheFetchEndOnItsQueue) {
+  server.route("GET", "/ok", Reply::text(200, "queued"));
+  const auto queue = platform::DispatchQueue::createSerial("test.fetcher.wait");
+  auto fetcher = fetcherFor("/ok");
+  fetcher->setDelegateQueue(queue);
+  std::atomic<bool> handled{false};
+  fetcher->beginFetchWithCompletionHandler([&](const auto&, const auto&) {
+    EXPECT_TRUE(fetcher->downloadedData());  // called back without the lock held
+    handled = true;
+  });
+  bool finished = false;
+  std::thread([&] { finished = fetcher->waitForCompletionWithTimeout(10); }).join();
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(handled);
+}
+
+// Runs a thousand times faster than real time and is no manual clock, so time-outs follow it.
+class FastClock final : public platform::Clock {
+ public:
+  double now() const override { return 1798761600.0 + uptime(); }
+  double uptime() const override {
+    using namespace std::chrono;
+    return 1000 * duration<double>(steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+TEST(VXTHTTPFetcherWaitTest, WaitsMeasureTheirTimeOutOnTheRunLoopsClock) {
+  const auto previous = platform::Clock::shared();
+  platform::Clock::setShared(std::make_shared<FastClock>());
+  // 300 s on the shared clock; on any other clock these would outlast the test's time limit.
+  const bool onMain = VXTHTTPFetcher::waitInSlices(300, [] { return false; });
+  bool offMain = true;
+  std::thread([&] { offMain = VXTHTTPFetcher::waitInSlices(300, [] { return false; }); }).join();
+  platform::Clock::setShared(previous);
+  EXPECT_FALSE(onMain);
+  EXPECT_FALSE(offMain);
 }
 
 TEST_F(VXTHTTPFetcherTest, StopDuringTheRetryWaitCancelsTheRetry) {

@@ -19,6 +19,7 @@ PLXConnectionControlChannel::PLXConnectionControlChannel(
     : PLXPlixChannel(kNamespace), clientPackageName_(checkedPackageName(clientPackageName)) {}
 
 bool PLXConnectionControlChannel::connectToDestinationID(const std::string& destinationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const platform::Json message = {{"type", "CONNECT"},
                                   {"origin", {{"package", clientPackageName_}}},
                                   {"userAgent", buildUserAgentString()}};
@@ -26,10 +27,12 @@ bool PLXConnectionControlChannel::connectToDestinationID(const std::string& dest
 }
 
 bool PLXConnectionControlChannel::disconnectFromDestinationID(const std::string& destinationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendTextMessage(PLXJSONUtils::writeJSON({{"type", "CLOSE"}}), destinationID);
 }
 
 std::string PLXConnectionControlChannel::buildUserAgentString() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto& device = platform::DeviceInfo::current();
   return platform::format("%@,%@,%@,%@,%@", "iOS PlixSDK", "0.0.0", device.model(),
                           device.systemName(), device.systemVersion());

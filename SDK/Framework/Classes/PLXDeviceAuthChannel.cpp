@@ -103,6 +103,7 @@ PLXDeviceAuthChannel::PLXDeviceAuthChannel()
     : PLXPlixChannel(kNamespace), anchorCertArray_(loadAnchors()) {}
 
 void PLXDeviceAuthChannel::sendChallengeWithPeerSecTrust(PeerTrust peerTrust) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   peerTrust_ = std::move(peerTrust);
   plxpb::PLXPBDeviceAuthMessage message;
   message.mutable_challenge();
@@ -111,6 +112,7 @@ void PLXDeviceAuthChannel::sendChallengeWithPeerSecTrust(PeerTrust peerTrust) {
 }
 
 void PLXDeviceAuthChannel::didReceiveBinaryMessage(std::span<const std::uint8_t> message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!checkAnswer(message)) {
     notifyAuthenticationFailure();
     return;
@@ -186,6 +188,7 @@ bool PLXDeviceAuthChannel::verifyDeviceSignature(
 }
 
 void PLXDeviceAuthChannel::notifyAuthenticationFailure() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto delegate = delegate_.lock())
     delegate->deviceAuthChannelDidFailToAuthenticateWithError(
         *this, PLXError(PLXError::kDeviceAuthentication));

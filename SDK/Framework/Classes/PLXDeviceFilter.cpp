@@ -43,10 +43,12 @@ bool listsEveryNamespace(const PLXApplicationMetadata& application,
 
 std::shared_ptr<PLXDeviceFilter> PLXDeviceFilter::create(
     std::weak_ptr<PLXDeviceFilterDelegate> delegate) {
-  return std::make_shared<PLXDeviceFilter>(std::move(delegate));
+  return std::make_shared<PLXDeviceFilter>(platform::PassKey<PLXDeviceFilter>(),
+                                           std::move(delegate));
 }
 
-PLXDeviceFilter::PLXDeviceFilter(std::weak_ptr<PLXDeviceFilterDelegate> delegate)
+PLXDeviceFilter::PLXDeviceFilter(platform::PassKey<PLXDeviceFilter>,
+                                 std::weak_ptr<PLXDeviceFilterDelegate> delegate)
     : delegate_(std::move(delegate)) {}
 
 PLXDeviceFilter::~PLXDeviceFilter() {
@@ -55,6 +57,7 @@ PLXDeviceFilter::~PLXDeviceFilter() {
 }
 
 void PLXDeviceFilter::filterDevice(const std::shared_ptr<PLXDevice>& device) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLATFORM_ASSERT(device, "a device filter needs a device");
   releaseDeviceManager();
   active_ = true;
@@ -67,6 +70,7 @@ void PLXDeviceFilter::filterDevice(const std::shared_ptr<PLXDevice>& device) {
 }
 
 void PLXDeviceFilter::stop() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!deviceManager_ || cancelled_) return;
   cancelled_ = true;
   deviceManager_->disconnect();
@@ -83,11 +87,13 @@ std::optional<std::string> PLXDeviceFilter::buildStatusTextForDevice(
 }
 
 void PLXDeviceFilter::deviceManagerDidConnect(PLXDeviceManager& /*manager*/) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "deviceManagerDidConnect");
 }
 
 void PLXDeviceFilter::deviceManagerDidFailToConnectWithError(
     PLXDeviceManager& manager, const std::optional<platform::Error>& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentManager(manager)) return;
   // A failed connection always ends in a report, so the delegate gets its filter back.
   endWithFailure(error ? error : std::optional<platform::Error>(PLXError(PLXError::kNetwork)));
@@ -95,6 +101,7 @@ void PLXDeviceFilter::deviceManagerDidFailToConnectWithError(
 
 void PLXDeviceFilter::deviceManagerDidDisconnectWithError(
     PLXDeviceManager& manager, const std::optional<platform::Error>& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentManager(manager)) return;
   endWithFailure(error);
 }
@@ -102,6 +109,7 @@ void PLXDeviceFilter::deviceManagerDidDisconnectWithError(
 void PLXDeviceFilter::deviceManagerRequestDidFailWithError(PLXDeviceManager& manager,
                                                            std::int32_t /*requestID*/,
                                                            const platform::Error& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentManager(manager)) return;
   const auto device = manager.device();
   releaseDeviceManager();
@@ -109,6 +117,7 @@ void PLXDeviceFilter::deviceManagerRequestDidFailWithError(PLXDeviceManager& man
 }
 
 void PLXDeviceFilter::deviceManagerDidUpdateStatus(PLXDeviceManager& manager) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentManager(manager)) return;
   log(__PRETTY_FUNCTION__, "deviceManagerDidUpdateStatus");
   const bool accepted = decide(manager);
@@ -123,6 +132,7 @@ void PLXDeviceFilter::deviceManagerDidUpdateStatus(PLXDeviceManager& manager) {
 
 void PLXDeviceFilter::deviceManagerDidReceiveAppAvailability(
     PLXDeviceManager& manager, const std::map<std::string, bool>& availability) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentManager(manager)) return;
   std::string answer;
   for (const auto& [id, available] : availability)

@@ -12,6 +12,7 @@
 #include "SDK/Framework/Classes/PLXDeviceManagerDelegate.h"
 #include "SDK/Framework/Classes/PLXDeviceManagerDelegateInternal.h"
 #include "SDK/Framework/Classes/PLXFilterCriteria.h"
+#include "platform/core/PassKey.h"
 
 class PLXDeviceManager;
 
@@ -25,8 +26,8 @@ class PLXDeviceFilter : public PLXDeviceManagerDelegate,
   static constexpr const char* kClientPackageName = "com.veltra.plix.DeviceFilter";
 
   static std::shared_ptr<PLXDeviceFilter> create(std::weak_ptr<PLXDeviceFilterDelegate> delegate);
-  // Use create(); the filter must be owned by a shared pointer to run checks.
-  explicit PLXDeviceFilter(std::weak_ptr<PLXDeviceFilterDelegate> delegate);
+  PLXDeviceFilter(platform::PassKey<PLXDeviceFilter>,
+                  std::weak_ptr<PLXDeviceFilterDelegate> delegate);
   ~PLXDeviceFilter() override;
   PLXDeviceFilter(const PLXDeviceFilter&) = delete;
   PLXDeviceFilter& operator=(const PLXDeviceFilter&) = delete;
@@ -62,6 +63,10 @@ class PLXDeviceFilter : public PLXDeviceManagerDelegate,
   void deviceManagerDidReceiveAppAvailability(
       PLXDeviceManager& manager, const std::map<std::string, bool>& availability) override;
   void deviceManagerDidUpdateStatus(PLXDeviceManager& manager) override;
+
+ protected:
+  // Lets a stand-in build its filter part.
+  static platform::PassKey<PLXDeviceFilter> passKey() { return {}; }
 
  private:
   bool isCurrentManager(const PLXDeviceManager& manager) const;

@@ -34,8 +34,9 @@ std::shared_ptr<PLXDeviceManager> PLXDeviceManager::create(std::shared_ptr<PLXDe
                                                            const std::string& clientPackageName,
                                                            bool ignoreAppStateNotifications) {
   PLATFORM_ASSERT(device != nullptr, "must initialize with a device!");
-  auto manager = std::make_shared<PLXDeviceManager>(Private{}, std::move(device), clientPackageName,
-                                                    ignoreAppStateNotifications);
+  auto manager =
+      std::make_shared<PLXDeviceManager>(platform::PassKey<PLXDeviceManager>(), std::move(device),
+                                         clientPackageName, ignoreAppStateNotifications);
   manager->receiverControlChannel_->setDelegate(manager);
   manager->deviceAuthChannel_->setDelegate(manager);
   manager->heartbeatChannel_->setDelegate(manager);
@@ -46,7 +47,8 @@ std::shared_ptr<PLXDeviceManager> PLXDeviceManager::create(std::shared_ptr<PLXDe
   return manager;
 }
 
-PLXDeviceManager::PLXDeviceManager(Private, std::shared_ptr<PLXDevice> device,
+PLXDeviceManager::PLXDeviceManager(platform::PassKey<PLXDeviceManager>,
+                                   std::shared_ptr<PLXDevice> device,
                                    const std::string& clientPackageName,
                                    bool ignoreAppStateNotifications)
     : device_(std::move(device)),
@@ -54,7 +56,7 @@ PLXDeviceManager::PLXDeviceManager(Private, std::shared_ptr<PLXDevice> device,
       receiverControlChannel_(PLXReceiverControlChannel::create(kReceiverDestinationID)),
       deviceAuthChannel_(std::make_shared<PLXDeviceAuthChannel>()),
       connectionControlChannel_(std::make_shared<PLXConnectionControlChannel>(clientPackageName)),
-      heartbeatChannel_(std::make_shared<PLXHeartbeatChannel>()),
+      heartbeatChannel_(PLXHeartbeatChannel::create()),
       ignoreAppStateNotifications_(ignoreAppStateNotifications) {}
 
 // Nobody is told: the owner let go of the manager.
@@ -70,13 +72,14 @@ PLXDeviceManager::~PLXDeviceManager() {
 // ---- Connecting and disconnecting ----
 
 void PLXDeviceManager::connect() {
-  PLATFORM_ASSERT(platform::isMainThread(), "Must be on main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("Must be on main thread");
   if (connectionState_ != kDisconnected && connectionState_ != kDisconnecting) return;
   startConnectionAttempt();
   registerForAppStateNotifications();
 }
 
 void PLXDeviceManager::connectWithInactivityTimeout(double inactivityTimeout) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLATFORM_ASSERT(
       inactivityTimeout >= kMinimumInactivityTimeout,
       platform::format("timeout must be greater than or equal to %f", kMinimumInactivityTimeout));
@@ -85,6 +88,7 @@ void PLXDeviceManager::connectWithInactivityTimeout(double inactivityTimeout) {
 }
 
 void PLXDeviceManager::disconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   disconnectWithError(std::nullopt, true);
 }
 
@@ -149,7 +153,7 @@ void PLXDeviceManager::releaseSocket() {
 
 void PLXDeviceManager::plixSocketDidConnectWithPeerSecTrust(PLXPlixSocket& socket,
                                                             const PeerTrust& peerTrust) {
-  PLATFORM_ASSERT(platform::isMainThread(), "Must be on main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("Must be on main thread");
   if (!isCurrentSocket(socket)) return;
   receiverControlChannel_->connect();
   deviceAuthChannel_->connect();
@@ -180,6 +184,7 @@ void PLXDeviceManager::stopDeviceAuthenticationTimer() {
 }
 
 void PLXDeviceManager::deviceAuthChannelDidAuthenticate(PLXDeviceAuthChannel&) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   stopDeviceAuthenticationTimer();
   if (connectionState_ != kConnecting) return;
   logLine(__PRETTY_FUNCTION__, "Authentic device, connecting receiver channel");
@@ -203,11 +208,13 @@ void PLXDeviceManager::deviceAuthChannelDidAuthenticate(PLXDeviceAuthChannel&) {
 
 void PLXDeviceManager::deviceAuthChannelDidFailToAuthenticateWithError(
     PLXDeviceAuthChannel&, const platform::Error& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   logLine(__PRETTY_FUNCTION__, "Not an authentic device, disconnecting.");
   disconnectWithError(error, false);
 }
 
 void PLXDeviceManager::heartbeatChannelDidTimeout(PLXHeartbeatChannel&) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   logLine(__PRETTY_FUNCTION__, "Receiver not responding to heartbeat, disconnecting.");
   disconnectWithError(PLXError(PLXError::kTimeout), false);
 }
@@ -216,6 +223,7 @@ void PLXDeviceManager::heartbeatChannelDidTimeout(PLXHeartbeatChannel&) {
 
 void PLXDeviceManager::plixSocketDidReceiveMessage(PLXPlixSocket& socket,
                                                    std::span<const std::uint8_t> message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentSocket(socket)) return;
   if (connectionState_ != kConnecting && connectionState_ != kConnected) return;
   routeMessage(message);
@@ -257,6 +265,7 @@ std::optional<std::string> PLXDeviceManager::currentDestination() const {
 
 bool PLXDeviceManager::sendTextMessage(const std::string& message,
                                        const std::string& protocolNamespace) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto destination = currentDestination();
   return destination && sendTextMessageToDestinationID(message, protocolNamespace, *destination);
 }
@@ -264,11 +273,13 @@ bool PLXDeviceManager::sendTextMessage(const std::string& message,
 bool PLXDeviceManager::sendTextMessageToDestinationID(const std::string& message,
                                                       const std::string& protocolNamespace,
                                                       const std::string& destinationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendMessage(protocolNamespace, destinationID, &message, {});
 }
 
 bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
                                          const std::string& protocolNamespace) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto destination = currentDestination();
   return destination && sendBinaryMessageToDestinationID(message, protocolNamespace, *destination);
 }
@@ -276,6 +287,7 @@ bool PLXDeviceManager::sendBinaryMessage(std::span<const std::uint8_t> message,
 bool PLXDeviceManager::sendBinaryMessageToDestinationID(std::span<const std::uint8_t> message,
                                                         const std::string& protocolNamespace,
                                                         const std::string& destinationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendMessage(protocolNamespace, destinationID, nullptr, message);
 }
 
@@ -303,6 +315,7 @@ bool PLXDeviceManager::sendMessage(const std::string& protocolNamespace,
 }
 
 std::int32_t PLXDeviceManager::generateRequestID() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto requestID = nextRequestID_;
   // Wraps to 1, never to 0 or below.
   nextRequestID_ = requestID == std::numeric_limits<std::int32_t>::max() ? 1 : requestID + 1;
@@ -312,6 +325,7 @@ std::int32_t PLXDeviceManager::generateRequestID() {
 // ---- Channels ----
 
 bool PLXDeviceManager::addChannel(const std::shared_ptr<PLXPlixChannel>& channel) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLATFORM_ASSERT(channel != nullptr, "channel must be non-nil");
   const auto& protocolNamespace = channel->protocolNamespace();
   if (channels_.contains(protocolNamespace)) return false;
@@ -325,6 +339,7 @@ bool PLXDeviceManager::addChannel(const std::shared_ptr<PLXPlixChannel>& channel
 }
 
 bool PLXDeviceManager::removeChannel(const std::shared_ptr<PLXPlixChannel>& channel) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLATFORM_ASSERT(channel != nullptr, "channel must be non-nil");
   const auto found = channels_.find(channel->protocolNamespace());
   if (found == channels_.end()) return false;
@@ -344,6 +359,7 @@ bool PLXDeviceManager::isInternalChannel(const PLXPlixChannel& channel) const {
 
 void PLXDeviceManager::plixSocketDidFailToConnectWithError(
     PLXPlixSocket& socket, const std::optional<platform::Error>& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentSocket(socket)) return;
   connectionState_ = kDisconnected;
   isConnectedToApp_ = false;
@@ -353,6 +369,7 @@ void PLXDeviceManager::plixSocketDidFailToConnectWithError(
 
 void PLXDeviceManager::plixSocketDidDisconnectWithError(
     PLXPlixSocket& socket, const std::optional<platform::Error>& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentSocket(socket)) return;
   // A connection that ends before the device proved itself is a failed attempt, not a lost
   // connection: nobody was told it had connected.
@@ -453,8 +470,6 @@ void PLXDeviceManager::reconnectWithTimeout(double timeout) {
 }
 
 void PLXDeviceManager::endReconnect() {
-  if (reconnectTimeoutTimer_) reconnectTimeoutTimer_->invalidate();
-  if (nextConnectionAttemptTimer_) nextConnectionAttemptTimer_->invalidate();
   reconnectTimeoutTimer_.reset();
   nextConnectionAttemptTimer_.reset();
   isReconnecting_ = false;
@@ -559,6 +574,7 @@ void PLXDeviceManager::clearDeviceState() {
 // ---- Receiver applications ----
 
 std::int32_t PLXDeviceManager::requestDeviceStatus() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (connectionState_ != kConnecting && connectionState_ != kConnected) return 0;
   statusRequestID_ = receiverControlChannel_->requestDeviceStatus();
   return statusRequestID_;
@@ -566,21 +582,25 @@ std::int32_t PLXDeviceManager::requestDeviceStatus() {
 
 std::int32_t PLXDeviceManager::requestAvailabilityForAppIDs(
     const std::vector<std::string>& applicationIDs) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (connectionState_ != kConnecting && connectionState_ != kConnected) return 0;
   return receiverControlChannel_->requestAvailabilityForAppIDs(applicationIDs);
 }
 
 std::int32_t PLXDeviceManager::launchApplication(const std::string& applicationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return launchApplication(applicationID, std::optional<PLXLaunchOptions>());
 }
 
 std::int32_t PLXDeviceManager::launchApplication(const std::string& applicationID,
                                                  bool relaunchIfRunning) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return launchApplication(applicationID, PLXLaunchOptions(std::nullopt, relaunchIfRunning));
 }
 
 std::int32_t PLXDeviceManager::launchApplication(
     const std::string& applicationID, const std::optional<PLXLaunchOptions>& launchOptions) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (applicationID.empty()) {
     reportFailureToConnectToApplication(PLXError(PLXError::kApplicationNotFound));
     return 0;
@@ -603,11 +623,13 @@ std::int32_t PLXDeviceManager::launchApplication(
 }
 
 std::int32_t PLXDeviceManager::joinApplication(const std::optional<std::string>& applicationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return joinApplication(applicationID, std::nullopt);
 }
 
 std::int32_t PLXDeviceManager::joinApplication(const std::optional<std::string>& applicationID,
                                                const std::optional<std::string>& sessionID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (applicationIDToJoin_ || receiverControlChannel_->isLaunchingApplication()) {
     logLine(__PRETTY_FUNCTION__,
             "Cannot launch or join an application while an application is already being joined.");
@@ -647,17 +669,20 @@ std::int32_t PLXDeviceManager::joinApplication(const std::optional<std::string>&
 }
 
 bool PLXDeviceManager::leaveApplication() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isConnectedToApp_) return false;
   disconnectFromApplication(std::nullopt);
   return true;
 }
 
 std::int32_t PLXDeviceManager::stopApplication() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return stopApplicationWithSessionID(std::nullopt);
 }
 
 std::int32_t PLXDeviceManager::stopApplicationWithSessionID(
     const std::optional<std::string>& sessionID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (sessionID && !isConnectedToApp_) {
     logLine(__PRETTY_FUNCTION__, "Stopping app while app not connected, ignoring");
     return 0;
@@ -678,10 +703,12 @@ std::int32_t PLXDeviceManager::stopApplicationWithSessionID(
 }
 
 std::int32_t PLXDeviceManager::setVolume(float volume) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return receiverControlChannel_->setVolume(volume);
 }
 
 std::int32_t PLXDeviceManager::setMuted(bool muted) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return receiverControlChannel_->setMuted(muted);
 }
 
@@ -770,6 +797,7 @@ bool PLXDeviceManager::clearStop() {
 void PLXDeviceManager::receiverControlChannelDidReceiveReceiverStatus(
     PLXReceiverControlChannel&, const PLXReceiverStatus& receiverStatus,
     const PLXApplicationStatus& applicationStatus, std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const bool namesApplication = applicationStatus.metadata() && applicationStatus.sessionID();
   // A device with nothing running answers the join's own request: that join has failed.
   const bool answersJoin = requestID != 0 && requestID == joinAppRequestID_;
@@ -882,11 +910,13 @@ bool PLXDeviceManager::updateStatusValue(std::int32_t value, std::int32_t& store
 
 void PLXDeviceManager::receiverControlChannelDidLaunchPlixApplication(
     PLXReceiverControlChannel&, const PLXApplicationStatus& applicationStatus) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   connectToApplication(applicationStatus, true);
 }
 
 void PLXDeviceManager::receiverControlChannelDidFailToLaunchPlixApplicationWithError(
     PLXReceiverControlChannel&, const PLXError& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   clearJoin();
   reportFailureToConnectToApplication(error);
 }
@@ -894,6 +924,7 @@ void PLXDeviceManager::receiverControlChannelDidFailToLaunchPlixApplicationWithE
 void PLXDeviceManager::receiverControlChannelRequestDidFailWithID(PLXReceiverControlChannel&,
                                                                   std::int32_t requestID,
                                                                   const PLXError& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (requestID != 0 && requestID == stopAppRequestID_) {
     stopAppRequestID_ = 0;
     clearStop();
@@ -913,12 +944,14 @@ void PLXDeviceManager::receiverControlChannelRequestDidFailWithID(PLXReceiverCon
 
 void PLXDeviceManager::receiverControlChannelDidReplaceRequestWithID(PLXReceiverControlChannel&,
                                                                      std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const PLXError error(PLXError::kReplaced);
   notifyDelegate([&](auto& d) { d.deviceManagerRequestDidFailWithError(*this, requestID, error); });
 }
 
 void PLXDeviceManager::receiverControlChannelDidReceiveAppAvailability(
     PLXReceiverControlChannel&, const std::map<std::string, bool>& availability) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto internal = internalDelegate_.lock())
     internal->deviceManagerDidReceiveAppAvailability(*this, availability);
 }

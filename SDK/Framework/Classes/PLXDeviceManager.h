@@ -19,6 +19,7 @@
 #include "SDK/Framework/Classes/PLXPlixSocket.h"
 #include "SDK/Framework/Classes/PLXReceiverControlChannel.h"
 #include "platform/core/NotificationToken.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 
 // The sender's connection to one receiver device: TLS, device authentication, the virtual
@@ -73,7 +74,6 @@ class PLXDeviceManager : public PLXPlixChannelHandler,
   }
 
   ConnectionState connectionState() const { return connectionState_; }
-  void setConnectionState(ConnectionState state) { connectionState_ = state; }
   bool isConnected() const { return connectionState_ == kConnected; }
   bool isConnecting() const { return connectionState_ == kConnecting; }
   const std::string& sourceID() const { return sourceID_; }
@@ -82,9 +82,7 @@ class PLXDeviceManager : public PLXPlixChannelHandler,
   // 0 or less disables reconnecting after a lost connection.
   void setReconnectTimeout(double timeout) { reconnectTimeout_ = timeout; }
   bool isPaused() const { return isPaused_; }
-  void setIsPaused(bool paused) { isPaused_ = paused; }
   bool isReconnecting() const { return isReconnecting_; }
-  void setIsReconnecting(bool reconnecting) { isReconnecting_ = reconnecting; }
 
   const std::shared_ptr<PLXReceiverControlChannel>& receiverControlChannel() const {
     return receiverControlChannel_;
@@ -142,7 +140,6 @@ class PLXDeviceManager : public PLXPlixChannelHandler,
   std::int32_t setMuted(bool muted);
 
   bool isConnectedToApp() const { return isConnectedToApp_; }
-  void setIsConnectedToApp(bool connected) { isConnectedToApp_ = connected; }
   const std::optional<std::string>& connectedAppTransportID() const {
     return connectedAppTransportID_;
   }
@@ -185,12 +182,8 @@ class PLXDeviceManager : public PLXPlixChannelHandler,
   void receiverControlChannelDidReceiveAppAvailability(
       PLXReceiverControlChannel& channel, const std::map<std::string, bool>& availability) override;
 
- private:
-  struct Private {};
-
- public:
-  PLXDeviceManager(Private, std::shared_ptr<PLXDevice> device, const std::string& clientPackageName,
-                   bool ignoreAppStateNotifications);
+  PLXDeviceManager(platform::PassKey<PLXDeviceManager>, std::shared_ptr<PLXDevice> device,
+                   const std::string& clientPackageName, bool ignoreAppStateNotifications);
 
  private:
   // Connection (the first half).

@@ -92,20 +92,19 @@ std::shared_ptr<PLXDevice> deviceFromRecord(const platform::NetServiceRecord& re
 
 }  // namespace
 
-struct PLXDeviceScanner::Private {};
-
 std::shared_ptr<PLXDeviceScanner> PLXDeviceScanner::create(Dependencies dependencies) {
   if (!dependencies.filterFactory) {
     dependencies.filterFactory = [](std::weak_ptr<PLXDeviceFilterDelegate> delegate) {
       return PLXDeviceFilter::create(std::move(delegate));
     };
   }
-  auto scanner = std::make_shared<PLXDeviceScanner>(Private{}, std::move(dependencies));
+  auto scanner = std::make_shared<PLXDeviceScanner>(platform::PassKey<PLXDeviceScanner>(),
+                                                    std::move(dependencies));
   scanner->initialise();
   return scanner;
 }
 
-PLXDeviceScanner::PLXDeviceScanner(Private, Dependencies dependencies)
+PLXDeviceScanner::PLXDeviceScanner(platform::PassKey<PLXDeviceScanner>, Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {}
 
 void PLXDeviceScanner::initialise() {
@@ -122,12 +121,14 @@ PLXDeviceScanner::~PLXDeviceScanner() {
 }
 
 void PLXDeviceScanner::startScan() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   startScanning();
   registerForApplicationNotifications();
   reachability_->startMonitoring();
 }
 
 void PLXDeviceScanner::stopScan() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   applicationObservers_.clear();
   reachability_->stopMonitoring();
   stopScanning();
@@ -167,7 +168,7 @@ void PLXDeviceScanner::applicationWillEnterForeground() {
 }
 
 void PLXDeviceScanner::startScanning() {
-  PLATFORM_ASSERT(platform::isMainThread(), "startScan must be called from the main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("startScan must be called from the main thread");
   if (scanning_) return;
   scanning_ = true;
   startBrowsing();
@@ -180,12 +181,10 @@ void PLXDeviceScanner::startScanning() {
 }
 
 void PLXDeviceScanner::stopScanning() {
-  PLATFORM_ASSERT(platform::isMainThread(), "stopScan must be called from the main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("stopScan must be called from the main thread");
   if (!scanning_) return;
-  for (auto* timer : {&rescanTimer_, &intervalTimer_}) {
-    if (*timer) (*timer)->invalidate();
-    timer->reset();
-  }
+  rescanTimer_.reset();
+  intervalTimer_.reset();
   for (auto& [id, entry] : deviceEntries_) entry->isFiltering = false;
   for (auto& filter : deviceFilters_) filter->stop();
   idleFilterCount_ = kFilterPoolSize;
@@ -214,15 +213,18 @@ void PLXDeviceScanner::forgetUnresolvedService(const platform::NetService& servi
 }
 
 void PLXDeviceScanner::addListener(const std::shared_ptr<PLXDeviceScannerListener>& listener) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   std::erase_if(listeners_, [](const auto& proxy) { return !proxy.listener(); });
   listeners_.emplace_back(listener);
 }
 
 void PLXDeviceScanner::removeListener(const std::shared_ptr<PLXDeviceScannerListener>& listener) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   std::erase_if(listeners_, [&](const auto& proxy) { return proxy.listener() == listener; });
 }
 
 std::vector<std::shared_ptr<PLXDevice>> PLXDeviceScanner::devices() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   std::vector<std::shared_ptr<PLXDevice>> result;
   for (const auto& [id, entry] : deviceEntries_)
     if (entry->notifiedOnline) result.push_back(entry->device->copy());
@@ -230,8 +232,7 @@ std::vector<std::shared_ptr<PLXDevice>> PLXDeviceScanner::devices() const {
 }
 
 void PLXDeviceScanner::setFilterCriteria(std::optional<PLXFilterCriteria> criteria) {
-  PLATFORM_ASSERT(platform::isMainThread(),
-                  "setFilterCriteria must be called from the main thread");
+  PLATFORM_ASSERT_MAIN_THREAD("setFilterCriteria must be called from the main thread");
   const bool wasScanning = scanning_;
   stopScanning();
   purgeAllOnlineDevices();
@@ -241,6 +242,7 @@ void PLXDeviceScanner::setFilterCriteria(std::optional<PLXFilterCriteria> criter
 }
 
 void PLXDeviceScanner::setPassiveScan(bool passiveScan) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (passiveScan == passiveScan_) return;
   passiveScan_ = passiveScan;
   if (!passiveScan_) runWaitingFilters();
@@ -255,6 +257,7 @@ std::string PLXDeviceScanner::description() const {
 // Browser and service events.
 
 void PLXDeviceScanner::serviceBrowserDidFindService(const platform::NetService& service) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (std::find(unresolvedServices_.begin(), unresolvedServices_.end(), service) ==
       unresolvedServices_.end())
     unresolvedServices_.push_back(service);
@@ -263,36 +266,43 @@ void PLXDeviceScanner::serviceBrowserDidFindService(const platform::NetService& 
 
 // A device that leaves is aged out by the interval timer; only a pending resolution ends here.
 void PLXDeviceScanner::serviceBrowserDidRemoveService(const platform::NetService& service) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   forgetUnresolvedService(service);
 }
 
 void PLXDeviceScanner::serviceBrowserDidNotSearch(const platform::Error& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "Failed to search for net services with error dictionary %@", error);
   stopScan();
 }
 
 void PLXDeviceScanner::serviceBrowserDidStopSearch() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   stopScan();
 }
 
 void PLXDeviceScanner::serviceDidResolve(const platform::NetServiceRecord& record) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   forgetUnresolvedService(record.service);
   addOrUpdateEntry(record);
 }
 
 void PLXDeviceScanner::serviceDidNotResolve(const platform::NetService& service,
                                             const platform::Error& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "Failed to resolve net service %@ with error dictionary %@",
       service.name, error);
   forgetUnresolvedService(service);
 }
 
 void PLXDeviceScanner::serviceDidUpdateTXTRecord(const platform::NetServiceRecord& record) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "Updated record for %@", record.service.name);
   addOrUpdateEntry(record);
 }
 
 void PLXDeviceScanner::serviceDidStop(const platform::NetServiceRecord& record) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "Net service stopped: %@", record.service.name);
   const auto it = record.txtRecord.find("id");
   if (it == record.txtRecord.end()) return;
@@ -386,6 +396,7 @@ void PLXDeviceScanner::purgeAllOnlineDevices() {
 void PLXDeviceScanner::filteringFinishedForDevice(
     const std::shared_ptr<PLXDevice>& device, bool accepted,
     const std::optional<std::vector<std::string>>& availableApps, bool deviceChanged) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   logFilterResult(device, accepted, availableApps, deviceChanged);
   ++idleFilterCount_;
   handleFilterResult(device, accepted, deviceChanged);
@@ -430,6 +441,7 @@ void PLXDeviceScanner::handleFilterResult(const std::shared_ptr<PLXDevice>& devi
 
 void PLXDeviceScanner::filteringFailedForDevice(const std::shared_ptr<PLXDevice>& device,
                                                 const platform::Error& error) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "Filter failed for device %@ with error %@", device, error);
   ++idleFilterCount_;
   const auto it =
@@ -480,6 +492,7 @@ void PLXDeviceScanner::intervalTimerDidFire(platform::Timer&) {
 }
 
 void PLXDeviceScanner::networkReachabilityStatusDidChange(int status) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "networkReachabilityStatusDidChange:%d", status);
   purgeAllOnlineDevices();
   if (status == PLXNetworkReachability::kStatusLocalWiFi) {

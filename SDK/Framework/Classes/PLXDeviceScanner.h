@@ -17,6 +17,7 @@
 #include "SDK/Framework/Classes/PLXFilterCriteria.h"
 #include "SDK/Framework/Classes/PLXNetworkReachability.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 #include "platform/net/ServiceBrowser.h"
 
@@ -84,8 +85,7 @@ class PLXDeviceScanner : public PLXDeviceFilterDelegate,
   void serviceDidUpdateTXTRecord(const platform::NetServiceRecord& record) override;
   void serviceDidStop(const platform::NetServiceRecord& record) override;
 
-  struct Private;
-  PLXDeviceScanner(Private, Dependencies dependencies);
+  PLXDeviceScanner(platform::PassKey<PLXDeviceScanner>, Dependencies dependencies);
 
  private:
   void initialise();

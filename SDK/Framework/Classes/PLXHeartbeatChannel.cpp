@@ -5,14 +5,15 @@
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
 #include "platform/core/Assert.h"
 
-PLXHeartbeatChannel::PLXHeartbeatChannel() : PLXPlixChannel(kNamespace) {}
-
-// The timers call back into this object: they must not outlive it.
-PLXHeartbeatChannel::~PLXHeartbeatChannel() {
-  stopHeartbeat();
+std::shared_ptr<PLXHeartbeatChannel> PLXHeartbeatChannel::create() {
+  return std::make_shared<PLXHeartbeatChannel>(platform::PassKey<PLXHeartbeatChannel>());
 }
 
+PLXHeartbeatChannel::PLXHeartbeatChannel(platform::PassKey<PLXHeartbeatChannel>)
+    : PLXPlixChannel(kNamespace) {}
+
 void PLXHeartbeatChannel::startHeartbeatWithInactivityTimeout(double inactivityTimeout) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   inactivityTimeout_ = inactivityTimeout;
   heartbeatInterval_ = inactivityTimeout * 0.5;
   PLATFORM_ASSERT(heartbeatInterval_ < inactivityTimeout_,
@@ -21,34 +22,32 @@ void PLXHeartbeatChannel::startHeartbeatWithInactivityTimeout(double inactivityT
 }
 
 void PLXHeartbeatChannel::resetHeartbeat() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   // After a stop or a time-out only a new start may bring the heartbeat back.
   if (isRunning()) scheduleTimers();
 }
 
 void PLXHeartbeatChannel::stopHeartbeat() {
-  if (heartbeatTimer_) heartbeatTimer_->invalidate();
+  PLATFORM_ASSERT_MAIN_THREAD();
   heartbeatTimer_.reset();
-  if (inactivityTimer_) inactivityTimer_->invalidate();
   inactivityTimer_.reset();
 }
 
 void PLXHeartbeatChannel::scheduleTimers() {
-  if (heartbeatTimer_) heartbeatTimer_->invalidate();
-  heartbeatTimer_ = platform::Timer::scheduled(heartbeatInterval_, true,
-                                               [this](platform::Timer&) { heartbeatTimerFired(); });
+  heartbeatTimer_ = plx_scheduledTimerWithTimeInterval(
+      heartbeatInterval_, weak_from_this(), &PLXHeartbeatChannel::heartbeatTimerFired, true);
   plx_setTolerance(*heartbeatTimer_, heartbeatInterval_ / 10);
-  if (inactivityTimer_) inactivityTimer_->invalidate();
-  inactivityTimer_ = platform::Timer::scheduled(
-      inactivityTimeout_, true, [this](platform::Timer&) { inactivityTimerFired(); });
+  inactivityTimer_ = plx_scheduledTimerWithTimeInterval(
+      inactivityTimeout_, weak_from_this(), &PLXHeartbeatChannel::inactivityTimerFired, true);
   plx_setTolerance(*inactivityTimer_, inactivityTimeout_ / 10);
 }
 
-void PLXHeartbeatChannel::heartbeatTimerFired() {
+void PLXHeartbeatChannel::heartbeatTimerFired(platform::Timer&) {
   PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "Ping out");
   sendPing();
 }
 
-void PLXHeartbeatChannel::inactivityTimerFired() {
+void PLXHeartbeatChannel::inactivityTimerFired(platform::Timer&) {
   PLXLogger::sharedInstance().logFromFunction(
       __PRETTY_FUNCTION__, "Max ping messages sent with no reponse - firing failure message!");
   if (const auto delegate = delegate_.lock()) delegate->heartbeatChannelDidTimeout(*this);
@@ -56,10 +55,12 @@ void PLXHeartbeatChannel::inactivityTimerFired() {
 }
 
 bool PLXHeartbeatChannel::sendPing() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendMessageOfType("PING");
 }
 
 bool PLXHeartbeatChannel::sendPong() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendMessageOfType("PONG");
 }
 
@@ -68,6 +69,7 @@ bool PLXHeartbeatChannel::sendMessageOfType(const char* type) {
 }
 
 void PLXHeartbeatChannel::didDisconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLXPlixChannel::didDisconnect();
   PLXLogger::sharedInstance().logFromFunction(
       __PRETTY_FUNCTION__, "disconnected - stopping heartbeat timer if necessary");
@@ -75,6 +77,7 @@ void PLXHeartbeatChannel::didDisconnect() {
 }
 
 void PLXHeartbeatChannel::didReceiveTextMessage(const std::string& message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto json = PLXJSONUtils::parseJSON(message);
   if (!json || !json->is_object()) {
     PLXLogger::sharedInstance().logFromFunction(

@@ -5,18 +5,20 @@
 
 #include "SDK/Framework/Classes/PLXHeartbeatChannelDelegate.h"
 #include "SDK/Framework/Classes/PLXPlixChannel.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 
 // Keeps a device connection alive: pings the transport end point after half the inactivity
 // time-out of quiet, answers the device's pings, and reports a time-out once after the whole
 // time-out of silence. Main thread only.
-class PLXHeartbeatChannel : public PLXPlixChannel {
+class PLXHeartbeatChannel : public PLXPlixChannel,
+                            public std::enable_shared_from_this<PLXHeartbeatChannel> {
  public:
   static constexpr const char* kNamespace = "urn:x-plix:com.veltra.plix.tp.heartbeat";
   static constexpr const char* kTransportDestinationID = "transport-0";
 
-  PLXHeartbeatChannel();
-  ~PLXHeartbeatChannel() override;
+  static std::shared_ptr<PLXHeartbeatChannel> create();
+  explicit PLXHeartbeatChannel(platform::PassKey<PLXHeartbeatChannel>);
 
   std::shared_ptr<PLXHeartbeatChannelDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<PLXHeartbeatChannelDelegate> delegate) {
@@ -43,8 +45,8 @@ class PLXHeartbeatChannel : public PLXPlixChannel {
 
  private:
   void scheduleTimers();
-  void heartbeatTimerFired();
-  void inactivityTimerFired();
+  void heartbeatTimerFired(platform::Timer& timer);
+  void inactivityTimerFired(platform::Timer& timer);
   bool sendMessageOfType(const char* type);
 
   double inactivityTimeout_ = 0;

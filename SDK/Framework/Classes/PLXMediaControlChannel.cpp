@@ -7,6 +7,7 @@
 #include "SDK/Framework/Classes/PLXJSONUtils.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXTypedValueLookup.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/JsonLookup.h"
 
@@ -28,20 +29,19 @@ double now() {
 }  // namespace
 
 std::shared_ptr<PLXMediaControlChannel> PLXMediaControlChannel::create() {
-  std::shared_ptr<PLXMediaControlChannel> channel(new PLXMediaControlChannel());
+  auto channel =
+      std::make_shared<PLXMediaControlChannel>(platform::PassKey<PLXMediaControlChannel>());
   for (const auto& tracker : channel->trackers_) tracker->setDelegate(channel);
   return channel;
 }
 
-PLXMediaControlChannel::PLXMediaControlChannel() : PLXPlixChannel(kNamespace) {
+PLXMediaControlChannel::PLXMediaControlChannel(platform::PassKey<PLXMediaControlChannel>)
+    : PLXPlixChannel(kNamespace) {
   for (auto& tracker : trackers_) tracker = PLXRequestTracker::create(0);
 }
 
-PLXMediaControlChannel::~PLXMediaControlChannel() {
-  for (const auto& tracker : trackers_) tracker->clear();
-}
-
 std::optional<long> PLXMediaControlChannel::mediaSessionID() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!mediaStatus_) return std::nullopt;
   return mediaStatus_->mediaSessionID();
 }
@@ -58,6 +58,7 @@ std::optional<long> PLXMediaControlChannel::requiredMediaSessionID() const {
 }
 
 double PLXMediaControlChannel::approximateStreamPosition() const {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!mediaStatus_ || !mediaStatus_->mediaInformation() ||
       streamPositionUpdatedTimeIntervalSince1970_ == 0) {
     return 0;
@@ -82,6 +83,7 @@ std::int32_t PLXMediaControlChannel::loadMedia(
     const PLXMediaInformation& mediaInfo, bool autoplay, double playPosition,
     const std::optional<std::vector<long>>& activeTrackIDs,
     const std::optional<platform::Json>& customData) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (tracker(kLoad).isTracking()) {
     reportLoadFailure(PLXError(PLXError::kDuplicateRequest));
     return kNoRequest;
@@ -100,6 +102,7 @@ std::int32_t PLXMediaControlChannel::loadMedia(
 
 std::int32_t PLXMediaControlChannel::setActiveTrackIDs(
     const std::optional<std::vector<long>>& activeTrackIDs) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const platform::Json ids = activeTrackIDs.value_or(std::vector<long>{});
   return sendSessionRequest(kActiveTracks, "EDIT_TRACKS_INFO", {{"activeTrackIds", ids}},
                             std::nullopt);
@@ -107,25 +110,30 @@ std::int32_t PLXMediaControlChannel::setActiveTrackIDs(
 
 std::int32_t PLXMediaControlChannel::setTextTrackStyle(
     const std::optional<PLXMediaTextTrackStyle>& textTrackStyle) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   platform::Json keys = platform::Json::object();
   if (textTrackStyle) keys["textTrackStyle"] = textTrackStyle->JSONObject();
   return sendSessionRequest(kTrackStyle, "EDIT_TRACKS_INFO", std::move(keys), std::nullopt);
 }
 
 std::int32_t PLXMediaControlChannel::pause(const std::optional<platform::Json>& customData) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendSessionRequest(kPause, "PAUSE", platform::Json::object(), customData);
 }
 
 std::int32_t PLXMediaControlChannel::stop(const std::optional<platform::Json>& customData) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendSessionRequest(kStop, "STOP", platform::Json::object(), customData);
 }
 
 std::int32_t PLXMediaControlChannel::play(const std::optional<platform::Json>& customData) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendSessionRequest(kPlay, "PLAY", platform::Json::object(), customData);
 }
 
 std::int32_t PLXMediaControlChannel::seekToTimeInterval(
     double position, long resumeState, const std::optional<platform::Json>& customData) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   platform::Json keys = {{"currentTime", position}};
   if (resumeState == kResumeStatePlay) {
     keys["resumeState"] = "PLAYBACK_START";
@@ -140,16 +148,19 @@ std::int32_t PLXMediaControlChannel::seekToTimeInterval(
 
 std::int32_t PLXMediaControlChannel::setStreamVolume(
     float volume, const std::optional<platform::Json>& customData) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const double level = std::clamp(volume, 0.0f, 1.0f);
   return sendSessionRequest(kVolume, "SET_VOLUME", {{"volume", {{"level", level}}}}, customData);
 }
 
 std::int32_t PLXMediaControlChannel::setStreamMuted(
     bool muted, const std::optional<platform::Json>& customData) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendSessionRequest(kMute, "SET_VOLUME", {{"volume", {{"muted", muted}}}}, customData);
 }
 
 std::int32_t PLXMediaControlChannel::requestStatus() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   platform::Json request = {{"requestId", kNoRequest}, {"type", "GET_STATUS"}};
   if (const auto sessionID = mediaSessionID()) request["mediaSessionId"] = *sessionID;
   return sendRequest(kStatus, request);
@@ -192,11 +203,13 @@ PLXError PLXMediaControlChannel::createErrorWithCode(long code, const platform::
 }
 
 void PLXMediaControlChannel::didConnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLXPlixChannel::didConnect();
   internalStatusRequestID_ = requestStatus();
 }
 
 void PLXMediaControlChannel::didDisconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto keepAlive = shared_from_this();
   streamPositionUpdatedTimeIntervalSince1970_ = 0;
   mediaStatus_.reset();
@@ -208,6 +221,7 @@ void PLXMediaControlChannel::didDisconnect() {
 
 void PLXMediaControlChannel::requestTrackerDidTimeOut(PLXRequestTracker& tracker,
                                                       std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const PLXError error(PLXError::kTimeout);
   if (&tracker == trackers_[kLoad].get()) {
     reportLoadFailure(error);
@@ -218,11 +232,13 @@ void PLXMediaControlChannel::requestTrackerDidTimeOut(PLXRequestTracker& tracker
 
 void PLXMediaControlChannel::requestTrackerDidReplace(PLXRequestTracker& /*tracker*/,
                                                       std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto delegate = delegate_.lock())
     delegate->mediaControlChannelDidReplaceRequestWithID(*this, requestID);
 }
 
 void PLXMediaControlChannel::didReceiveTextMessage(const std::string& text) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto keepAlive = shared_from_this();
   PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "message received: %@", text);
   const auto message = PLXJSONUtils::parseJSON(text);

@@ -15,6 +15,7 @@
 #include "SDK/Framework/Classes/PLXPlixChannel.h"
 #include "SDK/Framework/Classes/PLXRequestTracker.h"
 #include "platform/core/Json.h"
+#include "platform/core/PassKey.h"
 
 // Drives the receiver's standard media player: load, play, pause, stop, seek, stream volume,
 // tracks and status. Keeps the latest media status and estimates the stream position from it.
@@ -33,7 +34,7 @@ class PLXMediaControlChannel : public PLXPlixChannel,
   };
 
   static std::shared_ptr<PLXMediaControlChannel> create();
-  ~PLXMediaControlChannel() override;
+  explicit PLXMediaControlChannel(platform::PassKey<PLXMediaControlChannel>);
 
   std::shared_ptr<PLXMediaControlChannelDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::weak_ptr<PLXMediaControlChannelDelegate>& delegate) {
@@ -95,8 +96,6 @@ class PLXMediaControlChannel : public PLXPlixChannel,
     kActiveTracks,
     kTrackerCount
   };
-
-  PLXMediaControlChannel();
 
   PLXRequestTracker& tracker(TrackerKind kind) const { return *trackers_[kind]; }
   std::int32_t nextRequestID();

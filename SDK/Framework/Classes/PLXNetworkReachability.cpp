@@ -4,16 +4,15 @@
 #include "platform/core/Assert.h"
 #include "platform/net/RoutingTable.h"
 
-struct PLXNetworkReachability::Private {};
-
 std::shared_ptr<PLXNetworkReachability> PLXNetworkReachability::create(
     std::shared_ptr<platform::CaptiveNetwork> wifi,
     std::shared_ptr<platform::RoutingSource> routing) {
   if (!wifi) wifi = platform::CaptiveNetwork::shared();
-  return std::make_shared<PLXNetworkReachability>(Private{}, std::move(wifi), std::move(routing));
+  return std::make_shared<PLXNetworkReachability>(platform::PassKey<PLXNetworkReachability>(),
+                                                  std::move(wifi), std::move(routing));
 }
 
-PLXNetworkReachability::PLXNetworkReachability(Private,
+PLXNetworkReachability::PLXNetworkReachability(platform::PassKey<PLXNetworkReachability>,
                                                std::shared_ptr<platform::CaptiveNetwork> wifi,
                                                std::shared_ptr<platform::RoutingSource> routing)
     : wifi_(std::move(wifi)), routing_(std::move(routing)) {}

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/PassKey.h"
 #include "platform/net/CaptiveNetwork.h"
 #include "platform/net/NetworkReachability.h"
 
@@ -45,8 +46,8 @@ class PLXNetworkReachability : public std::enable_shared_from_this<PLXNetworkRea
   }
   std::shared_ptr<PLXNetworkReachabilityDelegate> delegate() const { return delegate_.lock(); }
 
-  struct Private;
-  PLXNetworkReachability(Private, std::shared_ptr<platform::CaptiveNetwork> wifi,
+  PLXNetworkReachability(platform::PassKey<PLXNetworkReachability>,
+                         std::shared_ptr<platform::CaptiveNetwork> wifi,
                          std::shared_ptr<platform::RoutingSource> routing);
 
  private:

@@ -18,12 +18,14 @@ PLXPlixChannel::PLXPlixChannel(std::string protocolNamespace)
 }
 
 void PLXPlixChannel::connect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (connected_) return;
   connected_ = true;
   didConnect();
 }
 
 void PLXPlixChannel::disconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!connected_) return;
   connected_ = false;
   didDisconnect();
@@ -34,12 +36,14 @@ std::shared_ptr<PLXPlixChannelHandler> PLXPlixChannel::connectedHandler() const 
 }
 
 bool PLXPlixChannel::sendTextMessage(const std::string& message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "sending message: %@", message);
   const auto handler = connectedHandler();
   return handler && handler->sendTextMessage(message, protocolNamespace_);
 }
 
 bool PLXPlixChannel::sendTextMessage(const std::string& message, const std::string& destinationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   PLXLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__, "sending message: %@", message);
   const auto handler = connectedHandler();
   return handler &&
@@ -47,18 +51,21 @@ bool PLXPlixChannel::sendTextMessage(const std::string& message, const std::stri
 }
 
 bool PLXPlixChannel::sendBinaryMessage(std::span<const std::uint8_t> message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto handler = connectedHandler();
   return handler && handler->sendBinaryMessage(message, protocolNamespace_);
 }
 
 bool PLXPlixChannel::sendBinaryMessage(std::span<const std::uint8_t> message,
                                        const std::string& destinationID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto handler = connectedHandler();
   return handler &&
          handler->sendBinaryMessageToDestinationID(message, protocolNamespace_, destinationID);
 }
 
 std::int32_t PLXPlixChannel::generateRequestID() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto handler = handler_.lock()) return handler->generateRequestID();
   PLXLogger::sharedInstance().logFromFunction(
       __PRETTY_FUNCTION__, "Can't generate a sequence number with no delegate; returning 0");

@@ -3,6 +3,7 @@
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/security/TlsSettings.h"
 
@@ -16,24 +17,25 @@ void log(const char* function, std::string_view format, const Args&... args) {
 }  // namespace
 
 std::shared_ptr<PLXPlixSocket> PLXPlixSocket::create() {
-  auto socket = std::make_shared<PLXPlixSocket>(Private{});
+  auto socket = std::make_shared<PLXPlixSocket>(platform::PassKey<PLXPlixSocket>());
   socket->asyncSocket_ = PLX_QueuedSocket::create(socket, platform::DispatchQueue::main());
   return socket;
 }
 
-PLXPlixSocket::PLXPlixSocket(Private) {}
+PLXPlixSocket::PLXPlixSocket(platform::PassKey<PLXPlixSocket>) {}
 
 PLXPlixSocket::~PLXPlixSocket() {
   delegate_.reset();
-  stopTimers();
   if (asyncSocket_) asyncSocket_->disconnect();
 }
 
 bool PLXPlixSocket::connectToHost(const std::string& host, std::uint16_t port) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return connectToHost(host, port, kDefaultConnectTimeout);
 }
 
 bool PLXPlixSocket::connectToHost(const std::string& host, std::uint16_t port, double timeout) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (state_ != State::kIdle) return false;
   std::optional<platform::Error> error;
   if (asyncSocket_->connectToHost(host, port, &error))
@@ -53,6 +55,7 @@ bool PLXPlixSocket::connectToHost(const std::string& host, std::uint16_t port, d
 }
 
 bool PLXPlixSocket::disconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   log(__PRETTY_FUNCTION__, "disconnect");
   if (state_ == State::kIdle) return false;
   if (state_ == State::kDisconnecting) return true;
@@ -69,6 +72,7 @@ bool PLXPlixSocket::disconnect() {
 }
 
 bool PLXPlixSocket::sendMessage(std::span<const std::uint8_t> message) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (state_ != State::kConnected || message.empty()) return false;
   if (message.size() > kMaxMessageLength) {
     log(__PRETTY_FUNCTION__,
@@ -105,7 +109,6 @@ void PLXPlixSocket::socketDidConnectToHost(const SocketPtr& socket, const std::s
 void PLXPlixSocket::socketDidSecure(const SocketPtr& socket) {
   log(__PRETTY_FUNCTION__, "socketDidSecure: when _state is %d", static_cast<int>(state_));
   if (state_ != State::kConnecting) return;
-  if (connectTimer_) connectTimer_->invalidate();
   connectTimer_.reset();
   state_ = State::kConnected;
 
@@ -189,7 +192,6 @@ void PLXPlixSocket::socketDidWriteDataWithTag(const SocketPtr& socket, long tag)
   (void)tag;
   if (writesPending_ > 0) --writesPending_;
   if (writesPending_ == 0 && drainTimer_) {
-    drainTimer_->invalidate();
     drainTimer_.reset();
     teardown(std::nullopt);
   }
@@ -236,7 +238,8 @@ void PLXPlixSocket::teardown(const std::optional<platform::Error>& error) {
   const State oldState = state_;
   state_ = State::kIdle;
   writesPending_ = 0;
-  stopTimers();
+  connectTimer_.reset();
+  drainTimer_.reset();
   asyncSocket_->disconnect();
   log(__PRETTY_FUNCTION__, "notifying delegate that socket is disconnected");
   const auto delegate = delegate_.lock();
@@ -245,11 +248,4 @@ void PLXPlixSocket::teardown(const std::optional<platform::Error>& error) {
     delegate->plixSocketDidFailToConnectWithError(*this, error);
   else
     delegate->plixSocketDidDisconnectWithError(*this, error);
-}
-
-void PLXPlixSocket::stopTimers() {
-  if (connectTimer_) connectTimer_->invalidate();
-  connectTimer_.reset();
-  if (drainTimer_) drainTimer_->invalidate();
-  drainTimer_.reset();
 }

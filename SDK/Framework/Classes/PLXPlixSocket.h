@@ -10,6 +10,7 @@
 
 #include "SDK/Framework/Classes/PLXPlixSocketDelegate.h"
 #include "SDK/Framework/sdk-socket/PLX_QueuedSocket.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 
 // One TLS connection to a receiver device carrying length-prefixed messages: each frame is a
@@ -63,11 +64,7 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
   std::uint32_t maxMessageLength() const { return maxMessageLength_; }
   void setMaxMessageLength(std::uint32_t length) { maxMessageLength_ = length; }
 
- private:
-  struct Private {};
-
- public:
-  explicit PLXPlixSocket(Private);
+  explicit PLXPlixSocket(platform::PassKey<PLXPlixSocket>);
 
  private:
   using Bytes = std::vector<std::uint8_t>;
@@ -89,7 +86,6 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
   void handshakeTimerFired(platform::Timer& timer);
   void drainTimerFired(platform::Timer& timer);
   void teardown(const std::optional<platform::Error>& error);
-  void stopTimers();
 
   SocketPtr asyncSocket_;
   std::shared_ptr<Bytes> incomingHeader_ = std::make_shared<Bytes>(4);

@@ -6,6 +6,7 @@
 #include "SDK/Framework/Classes/PLXJSONUtils.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXTypedValueLookup.h"
+#include "platform/core/Assert.h"
 
 namespace {
 
@@ -37,24 +38,22 @@ long invalidRequestCode(const std::optional<std::string>& reason) {
 
 std::shared_ptr<PLXReceiverControlChannel> PLXReceiverControlChannel::create(
     std::string receiverDestinationID) {
-  std::shared_ptr<PLXReceiverControlChannel> channel(
-      new PLXReceiverControlChannel(std::move(receiverDestinationID)));
+  auto channel = std::make_shared<PLXReceiverControlChannel>(
+      platform::PassKey<PLXReceiverControlChannel>(), std::move(receiverDestinationID));
   for (const auto& tracker : channel->trackers_) tracker->setDelegate(channel);
   return channel;
 }
 
-PLXReceiverControlChannel::PLXReceiverControlChannel(std::string receiverDestinationID)
+PLXReceiverControlChannel::PLXReceiverControlChannel(platform::PassKey<PLXReceiverControlChannel>,
+                                                     std::string receiverDestinationID)
     : PLXPlixChannel(kNamespace), receiverDestinationID_(std::move(receiverDestinationID)) {
   for (int kind = 0; kind < kTrackerCount; ++kind)
     trackers_[kind] = PLXRequestTracker::create(kind == kLaunch ? kLaunchTimeout : kRequestTimeout);
 }
 
-PLXReceiverControlChannel::~PLXReceiverControlChannel() {
-  for (const auto& tracker : trackers_) tracker->clear();
-}
-
 std::int32_t PLXReceiverControlChannel::launchApplication(
     const std::string& applicationID, const std::optional<std::string>& senderLanguageCode) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (isLaunchingApplication()) {
     PLXLogger::sharedInstance().logFromFunction(
         __PRETTY_FUNCTION__,
@@ -70,28 +69,34 @@ std::int32_t PLXReceiverControlChannel::launchApplication(
 }
 
 std::int32_t PLXReceiverControlChannel::stopApplication() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendRequest(kStop, {{"type", "STOP"}});
 }
 
 std::int32_t PLXReceiverControlChannel::stopApplicationWithSessionID(const std::string& sessionID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendRequest(kStop, {{"type", "STOP"}, {"sessionId", sessionID}});
 }
 
 std::int32_t PLXReceiverControlChannel::requestDeviceStatus() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendRequest(kStatus, {{"type", "GET_STATUS"}});
 }
 
 std::int32_t PLXReceiverControlChannel::requestAvailabilityForAppIDs(
     const std::vector<std::string>& applicationIDs) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendRequest(kAvailability, {{"type", "GET_APP_AVAILABILITY"}, {"appId", applicationIDs}});
 }
 
 std::int32_t PLXReceiverControlChannel::setVolume(float volume) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const double level = std::clamp(volume, 0.0f, 1.0f);
   return sendRequest(kVolume, volumeRequest({{"level", level}}));
 }
 
 std::int32_t PLXReceiverControlChannel::setMuted(bool muted) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   return sendRequest(kMute, volumeRequest({{"muted", muted}}));
 }
 
@@ -125,10 +130,12 @@ void PLXReceiverControlChannel::reportLaunchFailure(long code) {
 }
 
 void PLXReceiverControlChannel::cancelRequest(std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   for (const auto& tracker : trackers_) tracker->clearIfTracking(requestID);
 }
 
 void PLXReceiverControlChannel::didDisconnect() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto keepAlive = shared_from_this();
   if (isLaunchingApplication()) reportLaunchFailure(PLXError::kUnexpectedDisconnect);
   for (const auto& tracker : trackers_) tracker->clear();
@@ -136,6 +143,7 @@ void PLXReceiverControlChannel::didDisconnect() {
 
 void PLXReceiverControlChannel::requestTrackerDidTimeOut(PLXRequestTracker& tracker,
                                                          std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto keepAlive = shared_from_this();
   if (isTracker(tracker, kLaunch)) {
     reportLaunchFailure(PLXError::kTimeout);
@@ -151,11 +159,13 @@ void PLXReceiverControlChannel::requestTrackerDidTimeOut(PLXRequestTracker& trac
 
 void PLXReceiverControlChannel::requestTrackerDidReplace(PLXRequestTracker& /*tracker*/,
                                                          std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (const auto delegate = delegate_.lock())
     delegate->receiverControlChannelDidReplaceRequestWithID(*this, requestID);
 }
 
 void PLXReceiverControlChannel::didReceiveTextMessage(const std::string& text) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const auto keepAlive = shared_from_this();
   const auto message = PLXJSONUtils::parseJSON(text);
   if (!message || !message->is_object()) {

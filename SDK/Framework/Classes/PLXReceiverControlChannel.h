@@ -11,6 +11,7 @@
 #include "SDK/Framework/Classes/PLXReceiverControlChannelDelegate.h"
 #include "SDK/Framework/Classes/PLXRequestTracker.h"
 #include "platform/core/Json.h"
+#include "platform/core/PassKey.h"
 
 // Launches and stops receiver applications, asks for the device's status and for application
 // availability, sets the device volume, and turns the device's status broadcasts into values
@@ -25,7 +26,8 @@ class PLXReceiverControlChannel : public PLXPlixChannel,
   static constexpr double kRequestTimeout = 3.0;
 
   static std::shared_ptr<PLXReceiverControlChannel> create(std::string receiverDestinationID);
-  ~PLXReceiverControlChannel() override;
+  PLXReceiverControlChannel(platform::PassKey<PLXReceiverControlChannel>,
+                            std::string receiverDestinationID);
 
   const std::string& receiverDestinationID() const { return receiverDestinationID_; }
   std::shared_ptr<PLXReceiverControlChannelDelegate> delegate() const { return delegate_.lock(); }
@@ -62,8 +64,6 @@ class PLXReceiverControlChannel : public PLXPlixChannel,
 
  private:
   enum TrackerKind { kLaunch, kStop, kStatus, kVolume, kMute, kAvailability, kTrackerCount };
-
-  explicit PLXReceiverControlChannel(std::string receiverDestinationID);
 
   PLXRequestTracker& tracker(TrackerKind kind) const { return *trackers_[kind]; }
   PLXRequestTracker& launchTracker() const { return tracker(kLaunch); }

@@ -1,6 +1,7 @@
 #include "SDK/Framework/Classes/PLXRequestTracker.h"
 
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 
 namespace {
@@ -8,14 +9,11 @@ constexpr double kTimeoutTolerance = 1.0;
 }
 
 std::shared_ptr<PLXRequestTracker> PLXRequestTracker::create(double timeout) {
-  return std::shared_ptr<PLXRequestTracker>(new PLXRequestTracker(timeout));
-}
-
-PLXRequestTracker::~PLXRequestTracker() {
-  if (timer_) timer_->invalidate();
+  return std::make_shared<PLXRequestTracker>(platform::PassKey<PLXRequestTracker>(), timeout);
 }
 
 void PLXRequestTracker::track(std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   const std::int32_t replaced = requestID_;
   if (clear()) {
     if (const auto delegate = delegate_.lock()) delegate->requestTrackerDidReplace(*this, replaced);
@@ -30,12 +28,14 @@ void PLXRequestTracker::track(std::int32_t requestID) {
 }
 
 bool PLXRequestTracker::clear() {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (!isTracking()) return false;
   goIdle();
   return true;
 }
 
 bool PLXRequestTracker::clearIfTracking(std::int32_t requestID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
   if (requestID == kInvalidRequestID || requestID != requestID_) return false;
   return clear();
 }
@@ -49,6 +49,5 @@ void PLXRequestTracker::timerDidFire(platform::Timer& /*timer*/) {
 void PLXRequestTracker::goIdle() {
   requestID_ = kInvalidRequestID;
   startTime_ = 0;
-  if (timer_) timer_->invalidate();
   timer_.reset();
 }

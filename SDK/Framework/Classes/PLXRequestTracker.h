@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "SDK/Framework/Classes/PLXRequestTrackerDelegate.h"
+#include "platform/core/PassKey.h"
 #include "platform/core/Timer.h"
 
 // Follows one outstanding request id and reports its time-out or its replacement. Driven from
@@ -15,7 +16,7 @@ class PLXRequestTracker : public std::enable_shared_from_this<PLXRequestTracker>
 
   // timeout in seconds; 0 or less never times out.
   static std::shared_ptr<PLXRequestTracker> create(double timeout);
-  ~PLXRequestTracker();
+  PLXRequestTracker(platform::PassKey<PLXRequestTracker>, double timeout) : timeout_(timeout) {}
   PLXRequestTracker(const PLXRequestTracker&) = delete;
   PLXRequestTracker& operator=(const PLXRequestTracker&) = delete;
 
@@ -38,7 +39,6 @@ class PLXRequestTracker : public std::enable_shared_from_this<PLXRequestTracker>
   bool isTracking() const { return requestID_ != kInvalidRequestID; }
 
  private:
-  explicit PLXRequestTracker(double timeout) : timeout_(timeout) {}
   void timerDidFire(platform::Timer& timer);
   void goIdle();
 

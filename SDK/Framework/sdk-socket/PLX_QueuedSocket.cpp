@@ -83,11 +83,13 @@ std::shared_ptr<PLX_QueuedSocket> PLX_QueuedSocket::create(std::weak_ptr<Delegat
                                                            QueuePtr socketQueue) {
   PLATFORM_ASSERT(!socketQueue || !socketQueue->isConcurrent(),
                   "The given socketQueue parameter must not be a concurrent queue.");
-  return std::shared_ptr<PLX_QueuedSocket>(
-      new PLX_QueuedSocket(std::move(delegate), std::move(delegateQueue), std::move(socketQueue)));
+  return std::make_shared<PLX_QueuedSocket>(platform::PassKey<PLX_QueuedSocket>(),
+                                            std::move(delegate), std::move(delegateQueue),
+                                            std::move(socketQueue));
 }
 
-PLX_QueuedSocket::PLX_QueuedSocket(std::weak_ptr<Delegate> delegate, QueuePtr delegateQueue,
+PLX_QueuedSocket::PLX_QueuedSocket(platform::PassKey<PLX_QueuedSocket>,
+                                   std::weak_ptr<Delegate> delegate, QueuePtr delegateQueue,
                                    QueuePtr socketQueue)
     : delegate_(std::move(delegate)),
       delegateQueue_(std::move(delegateQueue)),
@@ -1459,6 +1461,7 @@ void PLX_QueuedSocket::ssl_startTLS() {
   platform::TlsSetupStep step = platform::TlsSetupStep::kCreateContext;
   const auto context = platform::TlsContext::create(settings, &step);
   if (context) {
+    // The session is a member: its I/O callbacks cannot outlive this socket.
     sslContext_ = platform::TlsSession::create(
         context,
         [this](uint8_t* buffer, size_t length) { return sslReadWithBuffer(buffer, length); },

@@ -16,6 +16,7 @@
 #include "SDK/Framework/sdk-socket/PLX_QueuedSpecialPacket.h"
 #include "SDK/Framework/sdk-socket/PLX_QueuedWritePacket.h"
 #include "platform/core/Error.h"
+#include "platform/core/PassKey.h"
 #include "platform/net/SocketAddressData.h"
 #include "platform/net/StreamSocket.h"
 #include "platform/security/TlsSession.h"
@@ -42,6 +43,8 @@ class PLX_QueuedSocket : public std::enable_shared_from_this<PLX_QueuedSocket> {
   static std::shared_ptr<PLX_QueuedSocket> create(std::weak_ptr<Delegate> delegate = {},
                                                   QueuePtr delegateQueue = nullptr,
                                                   QueuePtr socketQueue = nullptr);
+  PLX_QueuedSocket(platform::PassKey<PLX_QueuedSocket>, std::weak_ptr<Delegate> delegate,
+                   QueuePtr delegateQueue, QueuePtr socketQueue);
   // Closes without telling the delegate.
   ~PLX_QueuedSocket();
   PLX_QueuedSocket(const PLX_QueuedSocket&) = delete;
@@ -178,8 +181,6 @@ class PLX_QueuedSocket : public std::enable_shared_from_this<PLX_QueuedSocket> {
   using SocketAddressData = platform::SocketAddressData;
   // Shared with the dispatch sources, whose cancel handlers close it.
   using StreamSocketPtr = std::shared_ptr<platform::StreamSocket>;
-
-  PLX_QueuedSocket(std::weak_ptr<Delegate> delegate, QueuePtr delegateQueue, QueuePtr socketQueue);
 
   // Queue discipline.
   bool isOnSocketQueue() const;

@@ -17,7 +17,8 @@ namespace {
 
 using platform::RunLoop;
 
-enum class Outcome { kTimeout, kIOError, kRejected, kSuccess };
+// kForeignTimeoutCode fails with a cause from another domain that uses the time-out's code.
+enum class Outcome { kTimeout, kIOError, kForeignTimeoutCode, kRejected, kSuccess };
 
 // A request that answers each execution from a script, from the run loop, and notes when it was
 // executed on the run loop's clock.
@@ -47,6 +48,11 @@ class ScriptedRequest : public NetworkRequest {
         return delegate->networkRequestDidComplete(*this);
       case Outcome::kRejected:
         return delegate->networkRequest(*this, NetworkRequestError(4));
+      case Outcome::kForeignTimeoutCode:
+        return delegate->networkRequest(
+            *this,
+            NetworkRequestError(2, {{platform::Error::kUnderlyingErrorKey,
+                                     platform::Error("com.example.Other", UrlError::kTimedOut)}}));
       case Outcome::kTimeout:
       case Outcome::kIOError:
         const bool timeout = outcome == Outcome::kTimeout;
@@ -100,16 +106,17 @@ TEST_F(NetworkRequestAsyncOperationTest, TimeOutsAreRetriedAtOnceUntilFiveExecut
 
 TEST_F(NetworkRequestAsyncOperationTest, OtherFailuresWaitThreeSecondsOnTheRunLoopsClock) {
   using enum Outcome;
-  makeOperation({kIOError, kRejected, kTimeout, kSuccess});
+  makeOperation({kIOError, kRejected, kTimeout, kForeignTimeoutCode, kSuccess});
   operation->start();
   RunLoop::main().runFor(2.9);
   EXPECT_EQ(request->executions.size(), 1u);
   RunLoop::main().runFor(60);
-  EXPECT_EQ(schedule(), (std::vector<double>{0, 3, 6, 6}));
+  // Only a URL time-out goes again at once; another domain's code of the same number waits.
+  EXPECT_EQ(schedule(), (std::vector<double>{0, 3, 6, 6, 9}));
   ASSERT_EQ(delegate->calls.size(), 1u);
   EXPECT_FALSE(delegate->calls[0].error);
   EXPECT_TRUE(operation->isSuccessful());
-  EXPECT_EQ(operation->retryCount(), 3u);
+  EXPECT_EQ(operation->retryCount(), 4u);
 }
 
 TEST_F(NetworkRequestAsyncOperationTest, MaxRetryCountBoundsTheExecutions) {
@@ -188,8 +195,8 @@ TEST(GetDeviceInfoRequestAsyncOperationDeathTest, DeviceNeedsADeviceInfoRequest)
     static std::shared_ptr<GetDeviceInfoRequestAsyncOperation> create() {
       return make<Mismatched>(std::make_shared<ScriptedRequest>(std::deque<Outcome>{}));
     }
-    explicit Mismatched(std::shared_ptr<NetworkRequest> request)
-        : GetDeviceInfoRequestAsyncOperation(std::move(request)) {}
+    Mismatched(Key key, std::shared_ptr<NetworkRequest> request)
+        : GetDeviceInfoRequestAsyncOperation(key, std::move(request)) {}
   };
   EXPECT_DEATH(Mismatched::create()->device(),
                "GetDeviceInfoRequestAsyncOperation has a network request type that is not "

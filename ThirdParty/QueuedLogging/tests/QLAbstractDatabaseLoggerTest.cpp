@@ -139,6 +139,7 @@ TEST_F(QLAbstractDatabaseLoggerTest, DeletesOldRecordsEveryInterval) {
   logger->setMaxAge(3600);
   ASSERT_TRUE(logger->deleted.wait(kRealTimeout));
   logger->setMaxAge(0);
+  logger->settle();  // the setter runs on the logger's queue: let it stop the timer first
   clock->advance(900);
   logger->settle();
   EXPECT_FALSE(logger->deleted.wait(0.1));

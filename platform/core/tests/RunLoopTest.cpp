@@ -39,10 +39,10 @@ TEST_F(RunLoopTest, PostedTasksRunInOrder) {
 
 TEST_F(RunLoopTest, DelayedTasksFollowTheManualClock) {
   std::vector<int> order;
-  loop.postAfter(2.0, [&] { order.push_back(2); });
-  loop.postAfter(1.0, [&] { order.push_back(1); });
+  auto second = loop.postAfter(2.0, [&] { order.push_back(2); });
+  auto first = loop.postAfter(1.0, [&] { order.push_back(1); });
   auto cancelled = loop.postAfter(1.5, [&] { order.push_back(99); });
-  loop.postAfter(2.0, [&] { order.push_back(3); });  // same due time: posting order
+  auto third = loop.postAfter(2.0, [&] { order.push_back(3); });  // same due time: posting order
   cancelled.cancel();
   EXPECT_FALSE(cancelled.isPending());
 
@@ -57,9 +57,9 @@ TEST_F(RunLoopTest, DelayedTasksFollowTheManualClock) {
 
 TEST_F(RunLoopTest, RunForFiresTimersScheduledByTimersInsideTheWindow) {
   std::vector<double> firedAt;
-  loop.postAfter(1, [&] {
+  loop.postAfterDetached(1, [&] {
     firedAt.push_back(RunLoop::now());
-    loop.postAfter(1, [&] { firedAt.push_back(RunLoop::now()); });
+    loop.postAfterDetached(1, [&] { firedAt.push_back(RunLoop::now()); });
   });
   loop.runFor(3);
   EXPECT_EQ(firedAt, (std::vector<double>{1, 2}));
@@ -67,7 +67,7 @@ TEST_F(RunLoopTest, RunForFiresTimersScheduledByTimersInsideTheWindow) {
 
 TEST_F(RunLoopTest, AdvancingTheClockDirectlyMakesTimersDue) {
   bool fired = false;
-  loop.postAfter(10, [&] { fired = true; });
+  auto task = loop.postAfter(10, [&] { fired = true; });
   clock->advance(10);
   loop.runReady();
   EXPECT_TRUE(fired);
@@ -79,6 +79,73 @@ TEST_F(RunLoopTest, CancelledTaskReleasesItsCaptures) {
   EXPECT_EQ(resource.use_count(), 2);
   handle.cancel();
   EXPECT_EQ(resource.use_count(), 1);
+}
+
+TEST_F(RunLoopTest, DroppingOrReplacingATaskHandleCancelsTheTask) {
+  std::vector<int> fired;
+  {
+    auto dropped = loop.postAfter(1, [&] { fired.push_back(1); });
+  }
+  auto replaced = loop.postAfter(1, [&] { fired.push_back(2); });
+  replaced = loop.postAfter(1, [&] { fired.push_back(3); });
+  auto moved = std::move(replaced);
+  EXPECT_FALSE(replaced.isPending());
+  EXPECT_TRUE(moved.isPending());
+  loop.runFor(2);
+  EXPECT_EQ(fired, (std::vector<int>{3}));
+  EXPECT_FALSE(moved.isPending());
+}
+
+TEST_F(RunLoopTest, DetachedTaskRunsWithoutAnOwner) {
+  bool fired = false;
+  loop.postAfterDetached(1, [&] { fired = true; });
+  loop.runFor(1);
+  EXPECT_TRUE(fired);
+}
+
+TEST_F(RunLoopTest, TaskMayDropItsOwnHandleWhileRunning) {
+  auto resource = std::make_shared<int>(1);
+  auto handle = std::make_unique<platform::TaskHandle>();
+  int runs = 0;
+  *handle = loop.postAfter(1, [&, resource] {
+    handle.reset();  // destroys the handle of the task that is running
+    EXPECT_EQ(resource.use_count(), 2);
+    ++runs;
+  });
+  loop.runFor(1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(resource.use_count(), 1);
+}
+
+TEST_F(RunLoopTest, DroppingAnFdWatchHandleRemovesTheWatch) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int calls = 0;
+  auto watch = std::make_unique<platform::FdWatchHandle>(
+      loop.watchFd(fds[0], platform::kFdRead, [&](unsigned) { ++calls; }));
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  loop.runReady();
+  EXPECT_EQ(calls, 1);
+  watch.reset();
+  loop.runReady();
+  EXPECT_EQ(calls, 1);  // still readable, but nobody watches
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(RunLoopThreadTest, FdWatchHandleMayOutliveItsThreadsLoop) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  platform::FdWatchHandle watch;
+  std::thread([&] {
+    watch = RunLoop::current().watchFd(fds[0], platform::kFdRead, [](unsigned) {});
+  }).join();
+  EXPECT_TRUE(watch.isActive());
+  watch.setEvents(platform::kFdRead | platform::kFdWrite);
+  watch.cancel();  // the loop is gone: nothing to reach, nothing to crash
+  EXPECT_FALSE(watch.isActive());
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(RunLoopTest, FdWatchReportsReadabilityOnTheLoop) {
@@ -109,7 +176,7 @@ TEST_F(RunLoopTest, PostFromAnotherThreadWakesTheLoopAndRunsOnIt) {
 
 TEST_F(RunLoopTest, EmbeddingExposesPollFdAndNextDelay) {
   EXPECT_FALSE(loop.nextDelay());
-  loop.postAfter(3, [] {});
+  auto task = loop.postAfter(3, [] {});
   EXPECT_DOUBLE_EQ(*loop.nextDelay(), 3.0);
   loop.post([] {});
   EXPECT_DOUBLE_EQ(*loop.nextDelay(), 0.0);  // the loop's own posts show here
@@ -159,8 +226,8 @@ namespace {
 TEST_F(RunLoopTest, TimerDueAtTheEndOfTheWindowFiresAndTheClockNeverGoesBack) {
   std::vector<double> firedAt;
   loop.runFor(0.1);  // an uptime whose sums are not exact in binary
-  loop.postAfter(0.7, [&] { firedAt.push_back(RunLoop::now()); });
-  loop.postAfter(0.2, [&] { clock->advance(5); });
+  auto atEnd = loop.postAfter(0.7, [&] { firedAt.push_back(RunLoop::now()); });
+  auto jump = loop.postAfter(0.2, [&] { clock->advance(5); });
   loop.runFor(0.7);
   ASSERT_EQ(firedAt.size(), 1u);
   EXPECT_GE(RunLoop::now(), 5.3);

@@ -48,10 +48,29 @@ TEST_F(TimerTest, RepeatingSkipsMissedFires) {
   timer->invalidate();
 }
 
-TEST_F(TimerTest, ScheduledTimerLivesWithoutOwnerUntilItFires) {
+TEST_F(TimerTest, TimerTheOwnerLetsGoNeverFires) {
   int fires = 0;
-  Timer::scheduled(1, false, [&](Timer&) { ++fires; });
-  loop.runFor(1);
+  auto oneShot = Timer::scheduled(1, false, [&](Timer&) { ++fires; });
+  auto repeating = Timer::scheduled(1, true, [&](Timer&) { ++fires; });
+  std::weak_ptr<Timer> weak = repeating;
+  oneShot.reset();
+  loop.runFor(1.5);
+  EXPECT_EQ(fires, 1);
+  repeating.reset();
+  EXPECT_TRUE(weak.expired());  // the loop holds no timer
+  loop.runFor(5);
+  EXPECT_EQ(fires, 1);
+}
+
+TEST_F(TimerTest, CallbackMayReleaseItsOwnTimer) {
+  int fires = 0;
+  std::shared_ptr<Timer> timer;
+  timer = Timer::scheduled(1, true, [&](Timer& t) {
+    ++fires;
+    timer.reset();
+    EXPECT_TRUE(t.isValid());  // still alive until the callback returns
+  });
+  loop.runFor(5);
   EXPECT_EQ(fires, 1);
 }
 

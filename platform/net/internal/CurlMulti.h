@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ namespace platform {
 // One libcurl multi handle per thread, driven by that thread's run loop: sockets through fd
 // watches, curl's own timer through a monotonic timer fd (curl's internal timers follow real
 // time even while a test holds the shared clock still). Transfers share its connection cache.
-class CurlMulti {
+class CurlMulti : public std::enable_shared_from_this<CurlMulti> {
  public:
   // A transfer's owner. Both calls happen on the loop thread, outside any curl call.
   class Client {
@@ -24,6 +25,7 @@ class CurlMulti {
     virtual void deliverPending() = 0;
   };
 
+  explicit CurlMulti(PassKey<CurlMulti>);
   ~CurlMulti();
   CurlMulti(const CurlMulti&) = delete;
   CurlMulti& operator=(const CurlMulti&) = delete;
@@ -41,7 +43,6 @@ class CurlMulti {
   void remove(CURL* easy, bool recycle = false);
 
  private:
-  CurlMulti();
   static int onSocket(CURL* easy, curl_socket_t fd, int what, void* self, void* socketData);
   static int onTimer(CURLM* multi, long timeoutMs, void* self);
   void drive(curl_socket_t fd, int events);
@@ -50,11 +51,11 @@ class CurlMulti {
   RunLoop& loop_;
   CURLM* multi_;
   int timerFd_;
-  FdWatchHandle timerWatch_;
+  FdWatchHandle timerWatch_;  // its callback uses this object, which the handle cannot outlive
   bool insideCurl_ = false;
   bool drivePosted_ = false;
   std::vector<CURL*> spareEasies_;
-  std::map<curl_socket_t, FdWatchHandle> sockets_;
+  std::map<curl_socket_t, FdWatchHandle> sockets_;  // the same holds for these
   std::map<CURL*, std::shared_ptr<Client>> clients_;
 };
 

@@ -23,21 +23,21 @@ class TimeoutCounter : public PLXHeartbeatChannelDelegate {
 class PLXHeartbeatChannelTest : public ::testing::Test {
  protected:
   PLXHeartbeatChannelTest() {
-    channel.setHandler(handler);
-    channel.setDelegate(counter);
-    channel.connect();
+    channel->setHandler(handler);
+    channel->setDelegate(counter);
+    channel->connect();
   }
   void advance(double seconds) { platform::RunLoop::main().runFor(seconds); }
 
   platform::ScopedManualClock clock;
   std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();
   std::shared_ptr<TimeoutCounter> counter = std::make_shared<TimeoutCounter>();
-  PLXHeartbeatChannel channel;
+  std::shared_ptr<PLXHeartbeatChannel> channel = PLXHeartbeatChannel::create();
 };
 
 TEST_F(PLXHeartbeatChannelTest, PingsAtHalfTheTimeoutAndTimesOutOnceAfterSilence) {
-  channel.startHeartbeatWithInactivityTimeout(10);
-  EXPECT_EQ(channel.heartbeatInterval(), 5);
+  channel->startHeartbeatWithInactivityTimeout(10);
+  EXPECT_EQ(channel->heartbeatInterval(), 5);
   advance(4.9);
   EXPECT_TRUE(handler->sent.empty());
   advance(0.2);
@@ -46,22 +46,22 @@ TEST_F(PLXHeartbeatChannelTest, PingsAtHalfTheTimeoutAndTimesOutOnceAfterSilence
   EXPECT_EQ(counter->timeouts, 0);
   advance(0.2);
   EXPECT_EQ(counter->timeouts, 1);
-  EXPECT_FALSE(channel.isRunning());
+  EXPECT_FALSE(channel->isRunning());
   // Stopped for good: neither pings nor time-outs, and activity does not revive it.
   const auto sentAtTimeout = handler->sent.size();
-  channel.didReceiveTextMessage(R"({"type":"PONG"})");
+  channel->didReceiveTextMessage(R"({"type":"PONG"})");
   advance(60);
   EXPECT_EQ(counter->timeouts, 1);
   EXPECT_EQ(handler->sent.size(), sentAtTimeout);
-  channel.startHeartbeatWithInactivityTimeout(10);
+  channel->startHeartbeatWithInactivityTimeout(10);
   advance(10.1);
   EXPECT_EQ(counter->timeouts, 2);
 }
 
 TEST_F(PLXHeartbeatChannelTest, DevicePingIsAnsweredOnceAndRestartsBothPeriods) {
-  channel.startHeartbeatWithInactivityTimeout(10);
+  channel->startHeartbeatWithInactivityTimeout(10);
   advance(4);
-  channel.didReceiveTextMessage(R"({"type":"PING"})");
+  channel->didReceiveTextMessage(R"({"type":"PING"})");
   EXPECT_EQ(handler->texts(), std::vector<std::string>{kPong});
   advance(4.9);  // 8.9: the old ping time has passed without a ping
   EXPECT_EQ(handler->sent.size(), 1u);
@@ -74,31 +74,58 @@ TEST_F(PLXHeartbeatChannelTest, DevicePingIsAnsweredOnceAndRestartsBothPeriods) 
 }
 
 TEST_F(PLXHeartbeatChannelTest, OnlyJsonObjectsCountAsActivity) {
-  channel.startHeartbeatWithInactivityTimeout(10);
+  channel->startHeartbeatWithInactivityTimeout(10);
   advance(9);
-  channel.didReceiveTextMessage(R"({"status":"anything"})");
+  channel->didReceiveTextMessage(R"({"status":"anything"})");
   advance(9);  // 18: pings at 5 and 14, the time-out moved to 19
   EXPECT_EQ(counter->timeouts, 0);
   EXPECT_EQ(handler->texts(), (std::vector<std::string>{kPing, kPing}));
-  for (const char* text : {"not json", "[1]", "7"}) channel.didReceiveTextMessage(text);
+  for (const char* text : {"not json", "[1]", "7"}) channel->didReceiveTextMessage(text);
   advance(1.1);
   EXPECT_EQ(counter->timeouts, 1);
 }
 
 TEST_F(PLXHeartbeatChannelTest, ResetBeforeStartAndDisconnectLeaveItSilent) {
-  channel.resetHeartbeat();
+  channel->resetHeartbeat();
   advance(30);
   EXPECT_TRUE(handler->sent.empty());
-  channel.startHeartbeatWithInactivityTimeout(10);
-  channel.disconnect();
+  channel->startHeartbeatWithInactivityTimeout(10);
+  channel->disconnect();
   advance(30);
   EXPECT_TRUE(handler->sent.empty());
   EXPECT_EQ(counter->timeouts, 0);
 }
 
+TEST_F(PLXHeartbeatChannelTest, ChannelLetGoStopsItsTimers) {
+  channel->startHeartbeatWithInactivityTimeout(10);
+  channel.reset();
+  advance(30);
+  EXPECT_TRUE(handler->sent.empty());
+  EXPECT_EQ(counter->timeouts, 0);
+}
+
+// Drops its channel when told of the time-out, as a device manager does on disconnecting.
+class ChannelDropper : public PLXHeartbeatChannelDelegate {
+ public:
+  explicit ChannelDropper(std::shared_ptr<PLXHeartbeatChannel>& owner) : owner_(owner) {}
+  void heartbeatChannelDidTimeout(PLXHeartbeatChannel&) override { owner_.reset(); }
+
+ private:
+  std::shared_ptr<PLXHeartbeatChannel>& owner_;
+};
+
+TEST_F(PLXHeartbeatChannelTest, DelegateMayDropTheChannelWhenToldOfTheTimeout) {
+  const auto dropper = std::make_shared<ChannelDropper>(channel);
+  channel->setDelegate(dropper);
+  channel->startHeartbeatWithInactivityTimeout(10);
+  advance(10.1);
+  EXPECT_FALSE(channel);
+  advance(30);
+}
+
 TEST(PLXHeartbeatChannelDeathTest, TimeoutMustBePositive) {
-  PLXHeartbeatChannel channel;
-  EXPECT_DEATH(channel.startHeartbeatWithInactivityTimeout(0),
+  const auto channel = PLXHeartbeatChannel::create();
+  EXPECT_DEATH(channel->startHeartbeatWithInactivityTimeout(0),
                "maxInactivityInterval must be greater than _heartbeatInterval");
 }
 

@@ -74,7 +74,8 @@ struct FakeNetwork {
 };
 
 struct FakeFilter : PLXDeviceFilter {
-  explicit FakeFilter(std::weak_ptr<PLXDeviceFilterDelegate> d) : PLXDeviceFilter(std::move(d)) {}
+  explicit FakeFilter(std::weak_ptr<PLXDeviceFilterDelegate> d)
+      : PLXDeviceFilter(passKey(), std::move(d)) {}
   void filterDevice(const std::shared_ptr<PLXDevice>& d) override { device = d; }
   void stop() override { device = nullptr; }
   bool active() const override { return device != nullptr; }
