@@ -187,7 +187,8 @@ VSHCrashReportController::Collected VSHCrashReportController::collectCapturedCra
     // A record stays until its report is written, so a failed write is tried again.
     const auto record = platform::CrashCapture::read(path);
     if (record && !writeReportFiles(*record)) continue;
-    if (record) (record->signal == 0 ? collected.exceptions : collected.signals) = true;
+    if (record && record->signal == 0) collected.exceptions = true;
+    if (record && record->signal != 0) collected.signals = true;
     removeLogged(path, __func__);
   }
   if (collected.signals || collected.exceptions) {

@@ -1,6 +1,7 @@
 #include "Shared/Feedback/Classes/VSHFeedback.h"
 
 #include "Shared/Feedback/Classes/VSHFeedbackLocalizedString.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -41,8 +42,18 @@ std::shared_ptr<VSHFeedback> VSHFeedback::create(Settings settings) {
   if (!settings.fetcherService) settings.fetcherService = VXTHTTPFetcherService::create();
   if (!settings.reachability) settings.reachability = reachabilityOf(settings.bundle);
   auto feedback = std::make_shared<VSHFeedback>(Private{}, std::move(settings));
-  feedback->startWatchingReachability();
-  if (feedback->isOnline()) feedback->sendPendingReports();
+  // Reachability is watched, and the outbox sent, from the main run loop.
+  std::weak_ptr<VSHFeedback> weakFeedback = feedback;
+  const auto start = [weakFeedback] {
+    const auto self = weakFeedback.lock();
+    if (!self) return;
+    self->startWatchingReachability();
+    if (self->isOnline()) self->sendPendingReports();
+  };
+  if (platform::isMainThread())
+    start();
+  else
+    platform::RunLoop::main().post(start);
   return feedback;
 }
 
@@ -104,6 +115,7 @@ std::string VSHFeedback::localizedString(const std::string& key, const std::stri
 }
 
 void VSHFeedback::submitFeedback(const VSHFeedbackCollectedData& data) {
+  PLATFORM_ASSERT_MAIN_THREAD("Feedback is submitted on the main thread");
   const auto crashReport = data.crashReport();
   const std::string body = data.exportAsProto().SerializeAsString();
   std::vector<std::uint8_t> bytes(body.begin(), body.end());
@@ -125,6 +137,7 @@ void VSHFeedback::submitFeedback(const VSHFeedbackCollectedData& data) {
 }
 
 void VSHFeedback::submitFeedbackNoToast(const VSHFeedbackCollectedData& data) {
+  PLATFORM_ASSERT_MAIN_THREAD("Feedback is submitted on the main thread");
   const std::string body = data.exportAsProto().SerializeAsString();
   std::vector<std::uint8_t> bytes(body.begin(), body.end());
   auto entry = outbox_.add(bytes);
@@ -149,6 +162,7 @@ void VSHFeedback::announce(const std::string& text) {
 }
 
 void VSHFeedback::sendPendingReports() {
+  PLATFORM_ASSERT_MAIN_THREAD("Waiting feedback is sent on the main thread");
   for (const auto& entry : outbox_.entries())
     if (auto report = outbox_.beginSending(entry)) post(std::move(*report), false, entry, nullptr);
 }
