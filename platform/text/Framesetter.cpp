@@ -7,7 +7,9 @@
 namespace platform {
 
 Framesetter::Framesetter(const AttributedString& string, std::shared_ptr<TextEngine> engine)
-    : string_(std::make_shared<const AttributedString>(string)), engine_(std::move(engine)) {}
+    : string_(std::make_shared<const AttributedString>(string)),
+      engine_(std::move(engine)),
+      cache_(std::make_shared<ShapeCache>()) {}
 
 TextRange Framesetter::resolved(TextRange range) const {
   PLATFORM_ASSERT(
@@ -24,7 +26,7 @@ Frame Framesetter::createFrame(TextRange range, const Rect& rect) const {
   TextLayoutRules rules;
   rules.width = box.size.width;
   rules.height = box.size.height;
-  const TextLayout layout = layoutText(string_, range, engine_, rules);
+  const TextLayout layout = layoutText(string_, range, engine_, rules, cache_.get());
   std::vector<Line> lines;
   std::vector<Point> origins;
   lines.reserve(layout.lines.size());
@@ -41,7 +43,7 @@ Size Framesetter::suggestFrameSize(TextRange range, Size constraints, TextRange*
   TextLayoutRules rules;
   rules.width = constraints.width;
   rules.height = constraints.height;
-  const TextLayout layout = layoutText(string_, range, engine_, rules);
+  const TextLayout layout = layoutText(string_, range, engine_, rules, cache_.get());
   if (fitRange) *fitRange = layout.visibleRange;
   return {layout.width, layout.height};
 }

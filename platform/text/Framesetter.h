@@ -11,13 +11,17 @@
 
 namespace platform {
 
+struct ShapeCache;
+
 // Lays out an attributed string in rectangles, as the mobile platform's text layout does:
 // paragraphs (ended by line or paragraph separators, which belong to the line they end) break
 // into lines by their paragraph style's line break mode (words or characters; clipping and
 // the truncating modes keep each paragraph on one line, which the latter cut to the width with
 // "…"); lines follow each other by their height (ascent + descent + leading of their runs,
 // within the paragraph's minimum and maximum line height) and are aligned within the width.
-// A width or height of FLT_MAX (or infinity) means no limit.
+// A width or height of FLT_MAX (or infinity) means no limit. Paragraphs are shaped once per
+// framesetter, for all the frames and sizes it makes; a framesetter is used from one thread at
+// a time.
 class Framesetter {
  public:
   explicit Framesetter(const AttributedString& string,
@@ -38,6 +42,7 @@ class Framesetter {
 
   std::shared_ptr<const AttributedString> string_;
   std::shared_ptr<TextEngine> engine_;
+  std::shared_ptr<ShapeCache> cache_;
 };
 
 }  // namespace platform

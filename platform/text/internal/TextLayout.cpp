@@ -122,9 +122,23 @@ bool isUnlimited(float extent) {
 }
 
 TextLayout layoutText(std::shared_ptr<const AttributedString> text, TextRange range,
-                      std::shared_ptr<TextEngine> engine, const TextLayoutRules& rules) {
+                      std::shared_ptr<TextEngine> engine, const TextLayoutRules& rules,
+                      ShapeCache* cache) {
   const LineBuilder builder(text, std::move(engine));
   const std::u16string& string = text->string();
+  // With a cache, the whole paragraph from part's start is shaped once, whatever part of it a
+  // layout asks for.
+  const auto shapeOf = [&](TextRange part) {
+    if (!cache) return std::make_shared<const ShapedText>(builder.shape(part));
+    auto& entry = cache->paragraphs[part.location];
+    if (!entry || entry->range.max() < part.max()) {
+      std::int32_t end = part.max();
+      while (end < text->length() && LineBuilder::separatorLength(string, end) == 0) ++end;
+      entry =
+          std::make_shared<const ShapedText>(builder.shape({part.location, end - part.location}));
+    }
+    return entry;
+  };
   const bool limitedWidth = !isUnlimited(rules.width);
   const float width = std::max(0.0f, rules.width);
   const bool drawing = rules.style == TextLayoutRules::Style::StringDrawing;
@@ -151,7 +165,7 @@ TextLayout layoutText(std::shared_ptr<const AttributedString> text, TextRange ra
   if (rules.singleLine) {
     const ParagraphStyle style = paragraphStyleAt(*text, range.location);
     last.content = range;
-    last.shaped = std::make_shared<const ShapedText>(builder.shape(range));
+    last.shaped = shapeOf(range);
     last.rightToLeft = last.shaped->rightToLeft;
     std::optional<Line> line = builder.line(*last.shaped, range, 0);
     std::optional<TruncationType> type = truncationOf(style.lineBreakMode);
@@ -170,7 +184,7 @@ TextLayout layoutText(std::shared_ptr<const AttributedString> text, TextRange ra
       paragraph.content = {start, contentEnd - start};
       paragraph.separatorLength =
           std::min(LineBuilder::separatorLength(string, contentEnd), range.max() - contentEnd);
-      paragraph.shaped = std::make_shared<const ShapedText>(builder.shape(paragraph.content));
+      paragraph.shaped = shapeOf(paragraph.content);
       paragraph.rightToLeft = paragraph.shaped->rightToLeft;
       const ShapedText& shaped = *paragraph.shaped;
       const ParagraphStyle style = paragraphStyleAt(*text, start);

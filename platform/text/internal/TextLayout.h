@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,15 @@
 #include "platform/text/TextEngine.h"
 
 namespace platform {
+
+struct ShapedText;
+
+// Paragraphs already shaped, for layouts of one text with one engine (a framesetter lays out
+// the same paragraphs for every frame and size it is asked for): by the index they start from,
+// the characters up to the end of the paragraph.
+struct ShapeCache {
+  std::map<std::int32_t, std::shared_ptr<const ShapedText>> paragraphs;
+};
 
 // Whether a width or height means "no limit" (infinite, or as large as the largest float).
 bool isUnlimited(float extent);
@@ -58,6 +68,7 @@ struct TextLayout {
 };
 
 TextLayout layoutText(std::shared_ptr<const AttributedString> text, TextRange range,
-                      std::shared_ptr<TextEngine> engine, const TextLayoutRules& rules);
+                      std::shared_ptr<TextEngine> engine, const TextLayoutRules& rules,
+                      ShapeCache* cache = nullptr);
 
 }  // namespace platform
