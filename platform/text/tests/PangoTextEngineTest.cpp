@@ -75,6 +75,40 @@ TEST_F(PangoTextEngineTest, ClustersAndRangesCountUtf16Units) {
   }
 }
 
+TEST_F(PangoTextEngineTest, RightToLeftTextRunsBackwardsAndAlignsRight) {
+  // Hebrew: its first character's leading edge is the line's right end.
+  const Frame frame =
+      Framesetter(texttest::text(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"))
+          .createFrame({}, {0, 0, 200, 100});
+  ASSERT_EQ(frame.lines().size(), 1u);
+  const Line& line = frame.lines()[0];
+  EXPECT_TRUE(line.glyphRuns().front().isRightToLeft());
+  const float width = line.typographicBounds().width;
+  EXPECT_NEAR(line.offsetForStringIndex(0), width, 0.01);
+  EXPECT_LT(line.offsetForStringIndex(1), line.offsetForStringIndex(0));
+  EXPECT_EQ(line.stringIndexForPosition({width + 5, 0}), 0);
+  EXPECT_EQ(line.stringIndexForPosition({-5, 0}), 9);
+  // Natural alignment of a right-to-left paragraph is flush right.
+  EXPECT_NEAR(frame.lineOrigins()[0].x + width, 200, 0.01);
+
+  // An override turns Latin letters right to left; a run delegate is a box of its width.
+  AttributedString string = texttest::text(u"abc\uFFFC");
+  string.addAttribute(kWritingDirectionAttributeName,
+                      std::vector<WritingDirection>{WritingDirection::RightToLeftOverride}, {0, 3});
+  string.addAttribute(kRunDelegateAttributeName, std::make_shared<const RunDelegate>(12, 3, 30),
+                      {3, 1});
+  const Line mixed = Line::create(string);
+  ASSERT_EQ(mixed.glyphRuns().size(), 2u);
+  const GlyphRun& overridden = mixed.glyphRuns()[0];
+  EXPECT_TRUE(overridden.isRightToLeft());
+  ASSERT_EQ(overridden.glyphCount(), 3);
+  EXPECT_EQ(overridden.glyphs().front().cluster, 2);
+  EXPECT_EQ(overridden.glyphs().back().cluster, 0);
+  const GlyphRun& box = mixed.glyphRuns()[1];
+  EXPECT_EQ(box.typographicBounds(), (TypographicBounds{30, 12, 3, 0}));
+  EXPECT_FALSE(box.glyphs().front().drawn);
+}
+
 TEST_F(PangoTextEngineTest, LaysOutAndDrawsAMixedScriptParagraph) {
   // Latin, Greek, Cyrillic, then Arabic and Hebrew running right to left, in one paragraph.
   AttributedString string = texttest::text(
