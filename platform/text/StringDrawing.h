@@ -18,7 +18,8 @@ namespace platform {
 // space, with the shared text engine. Plain strings are UTF-8 in one font; every line of such
 // a string is font.lineHeight() tall. Wrapping always goes by words (by characters for
 // CharWrap); where lines are limited by a height, the last one shown is cut by the truncating
-// mode (tail, head or middle) when text remains below it. An empty string measures as zero.
+// mode (tail, head or middle) to show the rest of its paragraph, when that does not fit on it
+// (text of later paragraphs left out adds no token). An empty string measures as zero.
 //
 // Sizes of the sizeWithFont family are rounded up to whole points; bounding rectangles are
 // not.
@@ -62,7 +63,7 @@ Rect boundingRectWithSize(std::string_view text, Size size, StringDrawingOptions
 Rect boundingRectWithSize(const AttributedString& text, Size size, StringDrawingOptions options);
 
 // Draws the text wrapped in rect (the lines that fit its height, at least one), each line
-// aligned within the width; the last line shown is cut by the mode when text remains. Returns
+// aligned within the width; the last line shown is cut by the mode as above. Returns
 // the size drawn, as sizeWithFont(text, font, rect.size, mode).
 Size drawInRect(GraphicsContext& context, std::string_view text, const Rect& rect, const Font& font,
                 LineBreakMode mode = LineBreakMode::WordWrap,

@@ -111,8 +111,181 @@ std::int32_t countStretchableSpaces(std::u16string_view text, TextRange part) {
 struct ParagraphState {
   TextRange content;
   std::int32_t separatorLength = 0;
-  bool rightToLeft = false;
   std::shared_ptr<const ShapedText> shaped;
+};
+
+// One layout: paragraphs into lines, lines stacked until the height runs out, the last one cut
+// when the rules ask for it, then every line aligned.
+class Layouter {
+ public:
+  Layouter(std::shared_ptr<const AttributedString> text, TextRange range,
+           std::shared_ptr<TextEngine> engine, const TextLayoutRules& rules, ShapeCache* cache)
+      : text_(*text),
+        string_(text->string()),
+        range_(range),
+        builder_(std::move(text), std::move(engine)),
+        rules_(rules),
+        cache_(cache),
+        limitedWidth_(!isUnlimited(rules.width)),
+        width_(std::max(0.0f, rules.width)),
+        drawing_(rules.style == TextLayoutRules::Style::StringDrawing) {
+    layout_.visibleRange = {range.location, 0};
+  }
+
+  TextLayout run() {
+    if (rules_.singleLine) {
+      layOutSingleLine();
+    } else {
+      for (std::int32_t start = range_.location; start < range_.max();) {
+        std::int32_t end = start;
+        while (end < range_.max() && LineBuilder::separatorLength(string_, end) == 0) ++end;
+        const std::int32_t separator =
+            std::min(LineBuilder::separatorLength(string_, end), range_.max() - end);
+        if (!layOutParagraph({start, end - start}, separator)) {
+          cutLastVisibleLine();
+          break;
+        }
+        start = end + separator;
+      }
+    }
+    align();
+    return std::move(layout_);
+  }
+
+ private:
+  // With a cache, the whole paragraph from part's start is shaped once, whatever part of it a
+  // layout asks for.
+  std::shared_ptr<const ShapedText> shapeOf(TextRange part) {
+    if (!cache_) return std::make_shared<const ShapedText>(builder_.shape(part));
+    auto& entry = cache_->paragraphs[part.location];
+    if (!entry || entry->range.max() < part.max()) {
+      std::int32_t end = part.max();
+      while (end < text_.length() && LineBuilder::separatorLength(string_, end) == 0) ++end;
+      entry =
+          std::make_shared<const ShapedText>(builder_.shape({part.location, end - part.location}));
+    }
+    return entry;
+  }
+
+  // Places the line below the others; false when it does not fit in the height.
+  bool add(Line line, const ParagraphStyle& style) {
+    LaidOutLine placed{std::move(line), 0, 0, 0, 0, style};
+    placeVertically(placed, layout_.height);
+    if (layout_.height + placed.height > rules_.height + kLayoutTolerance &&
+        !(rules_.atLeastOneLine && layout_.lines.empty())) {
+      return false;
+    }
+    layout_.height += placed.height;
+    layout_.visibleRange.length = placed.line.stringRange().max() - range_.location;
+    layout_.lines.push_back(std::move(placed));
+    rightToLeft_.push_back(current_.shaped->rightToLeft);
+    lastShown_ = current_;
+    return true;
+  }
+
+  std::optional<TruncationType> drawingTruncation(LineBreakMode mode) const {
+    const std::optional<TruncationType> type = truncationOf(mode);
+    if (!type && rules_.truncateLastVisibleLine) return TruncationType::End;
+    return type;
+  }
+
+  void layOutSingleLine() {
+    const ParagraphStyle style = paragraphStyleAt(text_, range_.location);
+    current_ = {range_, 0, shapeOf(range_)};
+    Line line = builder_.line(*current_.shaped, range_, 0);
+    const std::optional<TruncationType> type = drawingTruncation(style.lineBreakMode);
+    if (limitedWidth_ && type && usedWidth(line) > width_ + kLayoutTolerance) {
+      if (auto cut = builder_.truncated(*current_.shaped, range_, 0, width_, *type, nullptr)) {
+        line = std::move(*cut);
+      }
+    }
+    add(std::move(line), style);
+  }
+
+  // False when a line did not fit in the height.
+  bool layOutParagraph(TextRange content, std::int32_t separatorLength) {
+    current_ = {content, separatorLength, shapeOf(content)};
+    const ShapedText& shaped = *current_.shaped;
+    const ParagraphStyle style = paragraphStyleAt(text_, content.location);
+    const LineBreakMode mode = style.lineBreakMode;
+    const bool wraps =
+        drawing_ || mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap;
+    const std::vector<TextRange> parts =
+        wraps && limitedWidth_
+            ? breakLines(string_, shaped, content, width_, mode == LineBreakMode::CharWrap)
+            : std::vector<TextRange>{content};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const bool lastOfParagraph = i + 1 == parts.size();
+      const std::int32_t separator = lastOfParagraph ? separatorLength : 0;
+      if (!add(lineOf(shaped, parts[i], separator, style, lastOfParagraph), style)) return false;
+    }
+    return true;
+  }
+
+  // The line of part as the paragraph's style wants it: cut (in a frame) or justified.
+  Line lineOf(const ShapedText& shaped, TextRange part, std::int32_t separator,
+              const ParagraphStyle& style, bool lastOfParagraph) const {
+    Line line = builder_.line(shaped, part, separator);
+    const std::optional<TruncationType> type = truncationOf(style.lineBreakMode);
+    if (!drawing_ && type && limitedWidth_ && usedWidth(line) > width_ + kLayoutTolerance) {
+      if (auto cut = builder_.truncated(shaped, part, separator, width_, *type, nullptr)) {
+        return std::move(*cut);
+      }
+    } else if (style.alignment == TextAlignment::Justified && limitedWidth_ && !lastOfParagraph) {
+      const std::int32_t spaces = countStretchableSpaces(string_, part);
+      if (spaces > 0) {
+        return builder_.line(shaped, part, separator, (width_ - usedWidth(line)) / spaces);
+      }
+    }
+    return line;
+  }
+
+  // When text remains below the last line drawn, that line shows the rest of its paragraph
+  // cut to the width.
+  void cutLastVisibleLine() {
+    if (!drawing_ || !limitedWidth_ || layout_.lines.empty()) return;
+    LaidOutLine& placed = layout_.lines.back();
+    const std::optional<TruncationType> type = drawingTruncation(placed.style.lineBreakMode);
+    const std::int32_t start = placed.line.stringRange().location;
+    const TextRange rest{start, lastShown_.content.max() - start};
+    if (!type || lastShown_.shaped->widthWithoutTrailingWhitespace(string_, rest) <=
+                     width_ + kLayoutTolerance) {
+      return;
+    }
+    if (auto cut = builder_.truncated(*lastShown_.shaped, rest, lastShown_.separatorLength, width_,
+                                      *type, nullptr)) {
+      layout_.height -= placed.height;
+      placed.line = std::move(*cut);
+      placeVertically(placed, placed.top);
+      layout_.height += placed.height;
+    }
+  }
+
+  // Without a width, lines align within the widest.
+  void align() {
+    for (const LaidOutLine& placed : layout_.lines) {
+      layout_.width = std::max(layout_.width, usedWidth(placed.line));
+    }
+    const float layoutWidth = limitedWidth_ ? width_ : layout_.width;
+    for (std::size_t i = 0; i < layout_.lines.size(); ++i) {
+      layout_.lines[i].x = alignedX(layout_.lines[i], layoutWidth, rightToLeft_[i]);
+    }
+  }
+
+  const AttributedString& text_;
+  const std::u16string& string_;
+  TextRange range_;
+  LineBuilder builder_;
+  const TextLayoutRules& rules_;
+  ShapeCache* cache_;
+  bool limitedWidth_;
+  float width_;
+  bool drawing_;
+  TextLayout layout_;
+  std::vector<bool> rightToLeft_;
+  // The paragraph being laid out, and the one of the last line added.
+  ParagraphState current_;
+  ParagraphState lastShown_;
 };
 
 }  // namespace
@@ -124,131 +297,7 @@ bool isUnlimited(float extent) {
 TextLayout layoutText(std::shared_ptr<const AttributedString> text, TextRange range,
                       std::shared_ptr<TextEngine> engine, const TextLayoutRules& rules,
                       ShapeCache* cache) {
-  const LineBuilder builder(text, std::move(engine));
-  const std::u16string& string = text->string();
-  // With a cache, the whole paragraph from part's start is shaped once, whatever part of it a
-  // layout asks for.
-  const auto shapeOf = [&](TextRange part) {
-    if (!cache) return std::make_shared<const ShapedText>(builder.shape(part));
-    auto& entry = cache->paragraphs[part.location];
-    if (!entry || entry->range.max() < part.max()) {
-      std::int32_t end = part.max();
-      while (end < text->length() && LineBuilder::separatorLength(string, end) == 0) ++end;
-      entry =
-          std::make_shared<const ShapedText>(builder.shape({part.location, end - part.location}));
-    }
-    return entry;
-  };
-  const bool limitedWidth = !isUnlimited(rules.width);
-  const float width = std::max(0.0f, rules.width);
-  const bool drawing = rules.style == TextLayoutRules::Style::StringDrawing;
-
-  TextLayout layout;
-  layout.visibleRange = {range.location, 0};
-  std::vector<bool> rightToLeft;
-  const auto add = [&](Line line, const ParagraphStyle& style, bool paragraphRightToLeft) {
-    LaidOutLine placed{std::move(line), 0, 0, 0, 0, style};
-    placeVertically(placed, layout.height);
-    if (layout.height + placed.height > rules.height + kLayoutTolerance &&
-        !(rules.atLeastOneLine && layout.lines.empty())) {
-      return false;
-    }
-    layout.height += placed.height;
-    layout.visibleRange.length = placed.line.stringRange().max() - range.location;
-    layout.lines.push_back(std::move(placed));
-    rightToLeft.push_back(paragraphRightToLeft);
-    return true;
-  };
-
-  bool textRemains = false;
-  ParagraphState last;
-  if (rules.singleLine) {
-    const ParagraphStyle style = paragraphStyleAt(*text, range.location);
-    last.content = range;
-    last.shaped = shapeOf(range);
-    last.rightToLeft = last.shaped->rightToLeft;
-    std::optional<Line> line = builder.line(*last.shaped, range, 0);
-    std::optional<TruncationType> type = truncationOf(style.lineBreakMode);
-    if (!type && rules.truncateLastVisibleLine) type = TruncationType::End;
-    if (limitedWidth && type && usedWidth(*line) > width + kLayoutTolerance) {
-      if (auto cut = builder.truncated(*last.shaped, range, 0, width, *type, nullptr)) line = cut;
-    }
-    add(std::move(*line), style, last.rightToLeft);
-  } else {
-    for (std::int32_t start = range.location; start < range.max() && !textRemains;) {
-      std::int32_t contentEnd = start;
-      while (contentEnd < range.max() && LineBuilder::separatorLength(string, contentEnd) == 0) {
-        ++contentEnd;
-      }
-      ParagraphState paragraph;
-      paragraph.content = {start, contentEnd - start};
-      paragraph.separatorLength =
-          std::min(LineBuilder::separatorLength(string, contentEnd), range.max() - contentEnd);
-      paragraph.shaped = shapeOf(paragraph.content);
-      paragraph.rightToLeft = paragraph.shaped->rightToLeft;
-      const ShapedText& shaped = *paragraph.shaped;
-      const ParagraphStyle style = paragraphStyleAt(*text, start);
-      const LineBreakMode mode = style.lineBreakMode;
-      const bool wraps =
-          drawing || mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap;
-      const std::vector<TextRange> parts = wraps && limitedWidth
-                                               ? breakLines(string, shaped, paragraph.content,
-                                                            width, mode == LineBreakMode::CharWrap)
-                                               : std::vector<TextRange>{paragraph.content};
-
-      for (std::size_t i = 0; i < parts.size(); ++i) {
-        const bool lastOfParagraph = i + 1 == parts.size();
-        const std::int32_t separator = lastOfParagraph ? paragraph.separatorLength : 0;
-        std::optional<Line> line = builder.line(shaped, parts[i], separator);
-        const std::optional<TruncationType> type = truncationOf(mode);
-        if (!drawing && type && limitedWidth && usedWidth(*line) > width + kLayoutTolerance) {
-          if (auto cut = builder.truncated(shaped, parts[i], separator, width, *type, nullptr)) {
-            line = cut;
-          }
-        } else if (style.alignment == TextAlignment::Justified && limitedWidth &&
-                   !lastOfParagraph) {
-          const std::int32_t spaces = countStretchableSpaces(string, parts[i]);
-          if (spaces > 0) {
-            line = builder.line(shaped, parts[i], separator, (width - usedWidth(*line)) / spaces);
-          }
-        }
-        if (!add(std::move(*line), style, paragraph.rightToLeft)) {
-          textRemains = true;
-          break;
-        }
-        last = paragraph;
-      }
-      start = contentEnd + paragraph.separatorLength;
-    }
-  }
-
-  // Cut the last line shown when text remains below it.
-  if (drawing && textRemains && !layout.lines.empty() && limitedWidth) {
-    LaidOutLine& placed = layout.lines.back();
-    std::optional<TruncationType> type = truncationOf(placed.style.lineBreakMode);
-    if (!type && rules.truncateLastVisibleLine) type = TruncationType::End;
-    const TextRange rest{placed.line.stringRange().location,
-                         last.content.max() - placed.line.stringRange().location};
-    if (type && last.shaped &&
-        last.shaped->widthWithoutTrailingWhitespace(string, rest) > width + kLayoutTolerance) {
-      if (auto cut =
-              builder.truncated(*last.shaped, rest, last.separatorLength, width, *type, nullptr)) {
-        layout.height -= placed.height;
-        placed.line = std::move(*cut);
-        placeVertically(placed, placed.top);
-        layout.height += placed.height;
-      }
-    }
-  }
-
-  for (const LaidOutLine& placed : layout.lines) {
-    layout.width = std::max(layout.width, usedWidth(placed.line));
-  }
-  const float layoutWidth = limitedWidth ? width : layout.width;
-  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-    layout.lines[i].x = alignedX(layout.lines[i], layoutWidth, rightToLeft[i]);
-  }
-  return layout;
+  return Layouter(std::move(text), range, std::move(engine), rules, cache).run();
 }
 
 }  // namespace platform

@@ -64,6 +64,18 @@ TEST_F(StringDrawingTest, ConstrainedSizeWrapsAndCountsTheLinesThatFit) {
   }
 }
 
+TEST_F(StringDrawingTest, TheLastLineShownIsCutToShowTheRestOfItsParagraph) {
+  const Size oneLine{FLT_MAX, 12};
+  // The rest of "aaa bbb ccc" does not fit in 40: "aaa bbb…".
+  EXPECT_EQ(sizeWithFont("aaa bbb ccc\nd", regular(), Size{40, 12}, LineBreakMode::TruncateTail),
+            (Size{40, 12}));
+  // "aa bb" ends its paragraph: the paragraph left out below adds no token.
+  EXPECT_EQ(sizeWithFont("aa bb\ncc", regular(), Size{30, 12}, LineBreakMode::TruncateTail),
+            (Size{25, 12}));
+  EXPECT_EQ(sizeWithFont("aa bb\ncc", regular(), oneLine, LineBreakMode::TruncateTail),
+            (Size{25, 12}));
+}
+
 TEST_F(StringDrawingTest, ShrinkToFitTriesWholePointsDownToTheMinimum) {
   struct Case {
     float minimum;
