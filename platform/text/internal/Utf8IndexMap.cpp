@@ -26,7 +26,8 @@ void Utf8IndexMap::appendUtf16(std::u16string_view text, std::int32_t location,
   for (std::int32_t i = location; i < location + length;) {
     const CodePointAt at = codePointAt(text, i);
     nextIndex_ = i + at.length;
-    appendCodePoint(at.codePoint, i, false);
+    // A NUL would end the text for Pango: an invisible zero-width space stands in for it.
+    appendCodePoint(at.codePoint == 0 ? U'\u200B' : at.codePoint, i, false);
     i += at.length;
   }
 }

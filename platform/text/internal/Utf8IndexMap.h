@@ -18,7 +18,7 @@ class Utf8IndexMap {
       : unitOfByte_{startIndex}, nextIndex_(startIndex) {}
 
   // Appends the code units text[location, location + length) of the whole text, whose indexes
-  // the map keeps; location continues where the last stretch ended.
+  // the map keeps (a NUL as U+200B); location continues where the last stretch ended.
   void appendUtf16(std::u16string_view text, std::int32_t location, std::int32_t length);
   // Appends characters that stand for nothing in the UTF-16 text; their bytes map to the
   // index of whatever comes next.

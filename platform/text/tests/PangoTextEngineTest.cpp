@@ -66,6 +66,14 @@ TEST_F(PangoTextEngineTest, ClustersAndRangesCountUtf16Units) {
   }
   EXPECT_EQ(covered, string.length());
   EXPECT_EQ(clusters, (std::set<std::int32_t>{0, 1, 3, 5, 7}));
+  // A NUL does not end the text.
+  EXPECT_EQ(Line::create(texttest::text(std::u16string(u"a\0b", 3)))
+                .glyphRuns()
+                .back()
+                .stringRange()
+                .max(),
+            3);
+
   float previous = -1;
   for (std::int32_t index : {0, 1, 3, 5, 7, 8}) {
     const float offset = line.offsetForStringIndex(index);
