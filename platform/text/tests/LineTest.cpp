@@ -80,6 +80,29 @@ TEST_F(LineTest, TruncatedLineTakesTheTokenAndKeepsTheTextsIndexes) {
   EXPECT_FALSE(line.truncatedLine(15, TruncationType::End, &token));
 }
 
+// An attributed label's own tail truncation of its last displayed line: the line's characters
+// without their trailing space, the token appended, then cut to the width with the token.
+TEST_F(LineTest, ALabelsLastLineEndsWithItsToken) {
+  const AttributedString string = text(u"aaa bbb ccc ddd");
+  const Line shown = Line::create(string.attributedSubstringFromRange({0, 7}));
+  AttributedString characters = string.attributedSubstringFromRange({0, 8});
+  characters.deleteCharactersInRange({7, 1});
+  const AttributedString tokenText(std::u16string(u"[more]"), string.attributesAtIndex(7));
+  characters.appendAttributedString(tokenText);
+  const Line token = Line::create(tokenText);
+  const std::optional<Line> last =
+      Line::create(characters)
+          .truncatedLine(shown.typographicBounds().width, TruncationType::End, &token);
+  ASSERT_TRUE(last);
+  std::u16string glyphs;
+  for (const GlyphRun& run : last->glyphRuns()) {
+    for (const ShapedGlyph& glyph : run.glyphs())
+      glyphs.push_back(static_cast<char16_t>(glyph.glyph));
+  }
+  // 35 points hold "a" and the 30-wide token.
+  EXPECT_EQ(glyphs, u"a[more]");
+}
+
 TEST_F(LineTest, TruncationKeepsGraphemeClustersWhole) {
   // "e" with a combining acute accent is one cluster of two code units (the accent has no
   // advance): 30 wide in all.
