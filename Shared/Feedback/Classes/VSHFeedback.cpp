@@ -155,7 +155,7 @@ bool VSHFeedback::isOnline() const {
 
 void VSHFeedback::announce(const std::string& text) {
   std::weak_ptr<VSHFeedback> weakSelf = weak_from_this();
-  platform::RunLoop::main().postAfter(kAnnouncementDelay, [weakSelf, text] {
+  platform::RunLoop::main().postAfterDetached(kAnnouncementDelay, [weakSelf, text] {
     const auto self = weakSelf.lock();
     if (self && self->settings_.announcer) self->settings_.announcer->announce(text);
   });

@@ -1,4 +1,4 @@
-#include "internal/AlphaBlur.h"
+#include "AlphaBlur.h"
 
 #include <array>
 #include <cmath>

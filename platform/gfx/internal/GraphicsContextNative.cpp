@@ -1,11 +1,11 @@
-#include "internal/GraphicsContextNative.h"
+#include "GraphicsContextNative.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "internal/AlphaBlur.h"
-#include "internal/ImageNative.h"
+#include "AlphaBlur.h"
+#include "ImageNative.h"
 #include "platform/gfx/Image.h"
 
 namespace platform {

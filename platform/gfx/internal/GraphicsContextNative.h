@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "internal/CairoPtr.h"
+#include "CairoPtr.h"
 #include "platform/gfx/GraphicsContext.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "internal/ImageCodec.h"
+#include "ImageCodec.h"
 
 // clang-format off
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "internal/CairoPtr.h"
+#include "CairoPtr.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "internal/CairoPtr.h"
+#include "CairoPtr.h"
 #include "platform/gfx/Image.h"
 
 namespace platform {

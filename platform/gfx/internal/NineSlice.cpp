@@ -1,4 +1,4 @@
-#include "internal/NineSlice.h"
+#include "NineSlice.h"
 
 #include <algorithm>
 #include <array>

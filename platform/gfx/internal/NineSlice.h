@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "internal/CairoPtr.h"
+#include "CairoPtr.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/gfx/Image.h"

@@ -1,4 +1,4 @@
-#include "internal/PaintBitmap.h"
+#include "PaintBitmap.h"
 
 namespace platform {
 

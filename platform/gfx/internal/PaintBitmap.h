@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/CairoPtr.h"
+#include "CairoPtr.h"
 #include "platform/gfx/Rect.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <ostream>
 
-#include "internal/GraphicsContextNative.h"
+#include "../internal/GraphicsContextNative.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 

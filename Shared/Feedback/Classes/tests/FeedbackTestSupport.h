@@ -67,7 +67,7 @@ inline platform::Bundle makeAppBundle(const std::filesystem::path& directory) {
 // The facts of a known device, installed for the guard's lifetime.
 class ScopedDeviceFacts {
  public:
-  ScopedDeviceFacts() : facts_(std::make_shared<FakeDeviceFacts>()) {
+  ScopedDeviceFacts() : facts_(std::make_shared<kbtest::FakeDeviceFacts>()) {
     facts_->modelValue = "Probe Board";
     facts_->machineValue = "aarch64";
     facts_->systemNameValue = "Probe OS";
@@ -77,11 +77,11 @@ class ScopedDeviceFacts {
     platform::DeviceFacts::setShared(facts_);
   }
   ~ScopedDeviceFacts() { platform::DeviceFacts::setShared(previous_); }
-  FakeDeviceFacts& operator*() const { return *facts_; }
-  FakeDeviceFacts* operator->() const { return facts_.get(); }
+  kbtest::FakeDeviceFacts& operator*() const { return *facts_; }
+  kbtest::FakeDeviceFacts* operator->() const { return facts_.get(); }
 
  private:
-  std::shared_ptr<FakeDeviceFacts> facts_;
+  std::shared_ptr<kbtest::FakeDeviceFacts> facts_;
   std::shared_ptr<platform::DeviceFacts> previous_;
 };
 

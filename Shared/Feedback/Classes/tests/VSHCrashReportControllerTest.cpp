@@ -179,7 +179,7 @@ TEST_F(VSHCrashReportControllerTest, StartAfterACrashTellsTheDelegateAndSendsWhe
 
 TEST_F(VSHCrashReportControllerTest, LogsAroundTheCrashAreAttachedAtTheNextStart) {
   const double now = platform::Clock::shared()->now();
-  const auto log = std::make_shared<FakeSystemLog>();
+  const auto log = std::make_shared<kbtest::FakeSystemLog>();
   log->append({now - 120, 5, "Probe", "long ago"});
   log->append({now - 30, 5, "Probe", "recently"});
   log->append({now - 20, 5, "helper", "talks about Probe"});

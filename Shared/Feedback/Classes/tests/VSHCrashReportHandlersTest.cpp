@@ -40,7 +40,8 @@ class VSHCrashReportMailHandlerTest : public ::testing::Test {
   }
 
   ScopedDeviceFacts device_;
-  std::shared_ptr<FakeMailComposer> composer_ = std::make_shared<FakeMailComposer>();
+  std::shared_ptr<kbtest::FakeMailComposer> composer_ =
+      std::make_shared<kbtest::FakeMailComposer>();
   std::shared_ptr<VSHCrashReportMailHandler> handler_ =
       VSHCrashReportMailHandler::create("crashes@example.com", composer_);
 };
@@ -129,7 +130,7 @@ TEST(VSHCrashReportConsoleLogHandlerTest, LogsEachReportAndMarksItHandled) {
 
 TEST(VSHCrashReportDataTest, ReportText) {
   const ScopedDeviceFacts device;
-  const ScopedTimeZoneEnvironment zone("UTC");
+  const kbtest::ScopedTimeZoneEnvironment zone("UTC");
   const auto data = report(SIGSEGV, 1400000000.0, "1.2");
   data->setLogs(std::vector<std::string>{"first", "second"});
   EXPECT_EQ(data->stringValue(),

@@ -27,7 +27,7 @@ class VSHFeedbackCollectedDataTest : public ::testing::Test {
     settings.bundle = feedbacktest::makeAppBundle(directory_.path() / "App");
     settings.serviceOrigin = "https://feedback.invalid";
     settings.reachability = Reachability::reachabilityWithHostName(
-        "www.example.com", std::make_shared<FakeRoutingSource>());
+        "www.example.com", std::make_shared<kbtest::FakeRoutingSource>());
     settings.outboxDirectory = directory_.path() / "outbox";
     return settings;
   }
@@ -52,7 +52,7 @@ class VSHFeedbackCollectedDataTest : public ::testing::Test {
 
   TemporaryDirectory directory_;
   platform::ScopedManualClock clock_;
-  ScopedLocaleEnvironment locale_{"de_DE:en", nullptr, nullptr};
+  kbtest::ScopedLocaleEnvironment locale_{"de_DE:en", nullptr, nullptr};
   ScopedDeviceFacts device_;
   ScopedSharedFeedback feedback_;
 };

@@ -20,7 +20,7 @@ using feedbacktest::FakeAnnouncer;
 using feedbacktest::FakeToastPresenter;
 using feedbacktest::ScopedDeviceFacts;
 using feedbacktest::TemporaryDirectory;
-using fixtures::TestHttpServer;
+using kbtest::TestHttpServer;
 using platform::RunLoop;
 
 constexpr const char* kSending = "Thanks, your report is being sent.";
@@ -80,7 +80,8 @@ class VSHFeedbackTest : public ::testing::Test {
     routing_->setTable(online ? withDefaultRoute() : platform::RoutingTable());
   }
   void replyWith(int status) {
-    server_.route("POST", VSHFeedback::kSubmitPath, TestHttpServer::Reply::text(status, ""));
+    server_.route("POST", VSHFeedback::kSubmitPath,
+                  kbtest::TestHttpServer::Reply::text(status, ""));
   }
   bool runUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, 10); }
   std::shared_ptr<VSHFeedbackCollectedData> crashData() {
@@ -92,11 +93,12 @@ class VSHFeedbackTest : public ::testing::Test {
   std::size_t outboxCount() const { return feedback_->outbox().entries().size(); }
 
   platform::ScopedManualClock clock_;
-  ScopedLocaleEnvironment locale_{"en", nullptr, nullptr};
+  kbtest::ScopedLocaleEnvironment locale_{"en", nullptr, nullptr};
   ScopedDeviceFacts device_;
   TemporaryDirectory directory_;
-  TestHttpServer server_;
-  std::shared_ptr<FakeRoutingSource> routing_ = std::make_shared<FakeRoutingSource>();
+  kbtest::TestHttpServer server_;
+  std::shared_ptr<kbtest::FakeRoutingSource> routing_ =
+      std::make_shared<kbtest::FakeRoutingSource>();
   std::shared_ptr<FakeToastPresenter> toast_ = std::make_shared<FakeToastPresenter>();
   std::shared_ptr<FakeAnnouncer> announcer_ = std::make_shared<FakeAnnouncer>();
   StatusLog statusLog_;
@@ -176,8 +178,8 @@ TEST_F(VSHFeedbackTest, FailedReportIsSentAgainAtTheNextStart) {
 
 TEST_F(VSHFeedbackTest, WaitingReportsAreSentWhenTheNetworkReturns) {
   std::atomic<int> posts = 0;
-  server_.route("POST", VSHFeedback::kSubmitPath, [&](const TestHttpServer::Request&) {
-    return TestHttpServer::Reply::text(++posts == 1 ? 502 : 200, "");
+  server_.route("POST", VSHFeedback::kSubmitPath, [&](const kbtest::TestHttpServer::Request&) {
+    return kbtest::TestHttpServer::Reply::text(++posts == 1 ? 502 : 200, "");
   });
   setOnline(false);
   RunLoop::main().runReady();
@@ -194,8 +196,8 @@ TEST_F(VSHFeedbackTest, WaitingReportsAreSentWhenTheNetworkReturns) {
 
 TEST_F(VSHFeedbackTest, SilentSubmitRetriesAndShowsNothing) {
   std::atomic<int> posts = 0;
-  server_.route("POST", VSHFeedback::kSubmitPath, [&](const TestHttpServer::Request&) {
-    return TestHttpServer::Reply::text(++posts == 1 ? 503 : 200, "");
+  server_.route("POST", VSHFeedback::kSubmitPath, [&](const kbtest::TestHttpServer::Request&) {
+    return kbtest::TestHttpServer::Reply::text(++posts == 1 ? 503 : 200, "");
   });
   bool posted = false;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
