@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/SSOAuth/SSOConfiguration.h"
+#include "platform/core/Clock.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/security/MemoryKeychain.h"
+#include "tests/fixtures/FakeDeviceFacts.h"
+#include "tests/fixtures/FakeSystemLog.h"
+#include "tests/fixtures/FakeUrlLauncher.h"
+#include "tests/fixtures/ScopedTrustedCertificate.h"
+#include "tests/fixtures/TestHttpServer.h"
+
+// Empty user defaults in memory for the guard's lifetime, so that no user's settings reach a test.
+class ScopedMemoryDefaults {
+ public:
+  ScopedMemoryDefaults() { platform::UserDefaults::setStandard(defaults); }
+  ~ScopedMemoryDefaults() { platform::UserDefaults::setStandard(nullptr); }
+  ScopedMemoryDefaults(const ScopedMemoryDefaults&) = delete;
+  ScopedMemoryDefaults& operator=(const ScopedMemoryDefaults&) = delete;
+
+  std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>("");
+};
+
+// What the sign-in stands on, replaced for a test: a keychain, user defaults, system log,
+// device facts and URL launcher in memory, a manual clock, and the account servers as one
+// HTTPS test server on loopback.
+class SSOTestEnvironment {
+ public:
+  using Reply = fixtures::TestHttpServer::Reply;
+
+  SSOTestEnvironment();
+  ~SSOTestEnvironment();
+  SSOTestEnvironment(const SSOTestEnvironment&) = delete;
+  SSOTestEnvironment& operator=(const SSOTestEnvironment&) = delete;
+
+  static Reply json(int status, const std::string& body);
+  // A configuration of the app's client "123-abc.apps.example" and "app-secret".
+  static std::shared_ptr<SSOConfiguration> configuration();
+  // The requests the server got for the path.
+  std::vector<fixtures::TestHttpServer::Request> requestsFor(const std::string& path) const;
+  // Runs the main loop until done holds (at most 10 s).
+  static bool waitFor(const std::function<bool()>& done);
+
+  platform::ScopedManualClock clock;
+  std::shared_ptr<platform::MemoryKeychain> keychain = std::make_shared<platform::MemoryKeychain>();
+  ScopedMemoryDefaults memoryDefaults;
+  std::shared_ptr<platform::UserDefaults> defaults = memoryDefaults.defaults;
+  std::shared_ptr<FakeSystemLog> systemLog = std::make_shared<FakeSystemLog>();
+  std::shared_ptr<FakeDeviceFacts> deviceFacts = std::make_shared<FakeDeviceFacts>();
+  std::shared_ptr<FakeUrlLauncher> urlLauncher = std::make_shared<FakeUrlLauncher>();
+  fixtures::TestHttpServer server{fixtures::TestHttpServer::Transport::kTls};
+  ScopedTrustedCertificate trust{server.certificate()};
+};
