@@ -25,8 +25,10 @@ void reportProgrammingError(const std::string& text) {
 bool domainMatches(const std::string& cookieDomain, const std::string& host) {
   const std::string domain = platform::asciiLowercased(cookieDomain);
   if (host == "localhost") return domain == "localhost" || domain == "localhost.local";
-  // A cookie for ".d" or "d" covers the host d and every host below d, never "xd".
-  const std::string bare = domain.starts_with('.') ? domain.substr(1) : domain;
+  // A host-only cookie ("d") is for the host d alone; a domain cookie (".d") covers d and every
+  // host below d, never "xd".
+  if (!domain.starts_with('.')) return host == domain;
+  const std::string bare = domain.substr(1);
   if (bare.empty()) return false;
   if (host == bare) return true;
   return host.size() > bare.size() && host.ends_with(bare) &&

@@ -17,9 +17,15 @@ void VXTHTTPFetchHistory::updateRequest(platform::UrlRequest& request, bool isHT
   if (!shouldRememberETags_ || !isHTTPGet) return;
   if (request.valueForHeader("If-None-Match")) {
     cache_.removeCachedResponseForRequest(request);
-  } else if (const auto tag = cachedETagForRequest(request)) {
-    request.setValueForHeader("If-None-Match", *tag);
+    return;
   }
+  // While bodies are kept, a 304 is of use only with the body to answer it.
+  if (shouldCacheETaggedData_) {
+    const auto cached = cache_.cachedResponseForRequest(request);
+    if (!cached || !cached->data()) return;
+  }
+  if (const auto tag = cachedETagForRequest(request))
+    request.setValueForHeader("If-None-Match", *tag);
 }
 
 std::optional<std::vector<uint8_t>> VXTHTTPFetchHistory::cachedDataForRequest(

@@ -7,6 +7,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/FileHandle.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Random.h"
@@ -70,21 +71,58 @@ std::shared_ptr<VXTCookieStorage> VXTHTTPFetcher::staticCookieStorage() {
 // Begin
 
 bool VXTHTTPFetcher::beginFetchWithDelegate(std::shared_ptr<VXTHTTPFetcherDelegate> delegate) {
+  if (isBusy()) {
+    refuseBegin([self = shared_from_this(), delegate] {
+      if (delegate) delegate->fetcherFinished(*self, std::nullopt, defaultError());
+    });
+    return false;
+  }
   {
     std::lock_guard lock(mutex_);
     delegate_ = std::move(delegate);
     hasFinishedCall_ = delegate_ != nullptr;
+    startedFromCaller();
   }
   return beginFetchMayDelay(true, true);
 }
 
 bool VXTHTTPFetcher::beginFetchWithCompletionHandler(CompletionHandler handler) {
+  if (isBusy()) {
+    refuseBegin([handler] {
+      if (handler) handler(std::nullopt, defaultError());
+    });
+    return false;
+  }
   {
     std::lock_guard lock(mutex_);
     completionBlock_ = std::move(handler);
     hasFinishedCall_ = false;
+    startedFromCaller();
   }
   return beginFetchMayDelay(true, true);
+}
+
+bool VXTHTTPFetcher::isBusy() const {
+  {
+    std::lock_guard lock(mutex_);
+    // A connection that ended is delivering its outcome, from which a new fetch may begin.
+    if (connection_ && connectionEnded_ && !retryTimer_) return false;
+  }
+  return isFetching();
+}
+
+void VXTHTTPFetcher::refuseBegin(std::function<void()> tellCaller) {
+  // The running fetch keeps its callbacks, files and state; the refusal comes later, as a
+  // failed begin does, and to this caller alone.
+  if (const auto queue = delegateQueue())
+    queue->async(std::move(tellCaller));
+  else
+    platform::RunLoop::current().post(std::move(tellCaller));
+}
+
+void VXTHTTPFetcher::startedFromCaller() {
+  origin_ = request_ ? std::optional(request_->url()) : std::nullopt;
+  refetchedUnconditionally_ = false;
 }
 
 bool VXTHTTPFetcher::isRequestGet(const platform::UrlRequest& request) const {
@@ -121,6 +159,7 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
     failToBegin(std::nullopt);
     return false;
   }
+  if (!origin_) origin_ = request_->url();
   if (!passesSchemePolicy(request_->url())) {
     lock.unlock();
     failToBegin(std::nullopt);
@@ -151,7 +190,7 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
     return authorizeRequest();
   }
 
-  if (fetchHistory_) fetchHistory_->updateRequest(*request_, isGet);
+  if (fetchHistory_) updateConditionalRequest(isGet);
   if (retryEnabled_ && maxRetryInterval_ <= 0)
     maxRetryInterval_ = isGet || request_->method() == "HEAD" ? 60 : 600;
   addCookiesToRequest(*request_);
@@ -185,6 +224,16 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
   lock.unlock();
   platform::NotificationCenter::defaultCenter().post(kVXTHTTPFetcherStartedNotification, this);
   return true;
+}
+
+void VXTHTTPFetcher::updateConditionalRequest(bool isGet) {
+  // A tag the history added for an earlier attempt is for the history to add again, or not.
+  if (historyAddedTag_) request_->headers().remove("If-None-Match");
+  historyAddedTag_ = false;
+  if (refetchedUnconditionally_) return;
+  const bool hadTag = request_->valueForHeader("If-None-Match").has_value();
+  fetchHistory_->updateRequest(*request_, isGet);
+  historyAddedTag_ = !hadTag && request_->valueForHeader("If-None-Match");
 }
 
 bool VXTHTTPFetcher::authorizeRequest() {
@@ -497,8 +546,8 @@ std::optional<platform::UrlRequest> VXTHTTPFetcher::willSendRequest(
   if (!url) return std::nullopt;
   next.setUrl(*url);
   for (const auto& [name, value] : proposed.headers().fields()) next.headers().set(name, value);
-  // Credentials and cookies of one host never go to another; the jar adds the new host's own.
-  if (!platform::equalsIgnoringAsciiCase(current.host(), url->host())) {
+  // Credentials and cookies of one origin never go to another; the jar adds the new one's own.
+  if (!current.hasSameOrigin(*url)) {
     next.headers().remove("Authorization");
     next.headers().remove("Cookie");
   } else if (cookieStorage_ &&
@@ -520,9 +569,10 @@ platform::UrlChallengeAnswer VXTHTTPFetcher::didReceiveAuthenticationChallenge(
     return platform::UrlChallengeAnswer::performDefaultHandling();
   {
     std::lock_guard lock(mutex_);
-    if (challenge.previousFailureCount <= 2) {
+    const bool forProxy = challenge.protocol.starts_with("proxy");
+    if (challenge.previousFailureCount <= 2 && (forProxy || mayAnswerChallenge(challenge))) {
       auto answer = credential_;
-      if (proxyCredential_ && challenge.protocol.starts_with("proxy")) answer = proxyCredential_;
+      if (proxyCredential_ && forProxy) answer = proxyCredential_;
       if (answer) return platform::UrlChallengeAnswer::useCredential(*answer);
     }
     cancellingChallenge_ = true;
@@ -536,6 +586,21 @@ platform::UrlChallengeAnswer VXTHTTPFetcher::didReceiveAuthenticationChallenge(
   }
   handleFailure(error);
   return platform::UrlChallengeAnswer::cancel();
+}
+
+// The credential is for the server the caller asked, not one a redirect led to, and a Basic
+// answer would show it to anyone on the path of a plain connection.
+bool VXTHTTPFetcher::mayAnswerChallenge(
+    const platform::UrlAuthenticationChallenge& challenge) const {
+  if (!origin_) return false;
+  const bool fromOrigin =
+      platform::equalsIgnoringAsciiCase(challenge.protocol, origin_->scheme()) &&
+      platform::equalsIgnoringAsciiCase(challenge.host, origin_->host()) &&
+      challenge.port == origin_->effectivePort().value_or(0);
+  const bool inTheClear =
+      challenge.authenticationMethod == platform::UrlAuthenticationChallenge::kMethodHttpBasic &&
+      !platform::equalsIgnoringAsciiCase(challenge.protocol, "https");
+  return fromOrigin && !inTheClear;
 }
 
 void VXTHTTPFetcher::didReceiveResponse(platform::UrlConnection& connection,
@@ -631,6 +696,13 @@ void VXTHTTPFetcher::didFinishLoading(platform::UrlConnection& connection) {
         downloadedData_ = *cached;
         downloadedLength_ = cached->size();
       }
+    } else if (historyAddedTag_ && !refetchedUnconditionally_) {
+      // The body the tag stood for is gone, so the 304 answers nothing: ask once more, plainly.
+      refetchedUnconditionally_ = true;
+      lock.unlock();
+      sendStopNotificationIfNeeded();
+      retryFetch();
+      return;
     }
   }
 
@@ -639,12 +711,9 @@ void VXTHTTPFetcher::didFinishLoading(platform::UrlConnection& connection) {
   if (static_cast<unsigned>(status) < 300) {
     if (downloadPath_ && downloadFile_) {
       downloadFile_->close();
-      std::error_code failure;
-      std::filesystem::remove(*downloadPath_, failure);
-      std::filesystem::rename(downloadFile_->path(), *downloadPath_, failure);
-      if (failure)
-        error =
-            Error::make(platform::TemporaryFile::kErrorDomain, failure.value(), failure.message());
+      // Never remove the target first: it keeps its old content until the new is in place.
+      if (const auto failure = platform::replaceFile(downloadFile_->path(), *downloadPath_))
+        error = *failure;
       else
         downloadFile_.reset();
     }
@@ -882,6 +951,7 @@ std::shared_ptr<platform::UrlRequest> VXTHTTPFetcher::mutableRequest() const {
 
 void VXTHTTPFetcher::setMutableRequest(std::optional<platform::UrlRequest> request) {
   std::lock_guard lock(mutex_);
+  historyAddedTag_ = false;
   request_ = request ? std::make_shared<platform::UrlRequest>(std::move(*request)) : nullptr;
 }
 

@@ -225,8 +225,13 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   explicit VXTHTTPFetcher(std::optional<platform::UrlRequest> request);
 
  private:
+  bool isBusy() const;
+  void refuseBegin(std::function<void()> tellCaller);
+  void startedFromCaller();
+  bool mayAnswerChallenge(const platform::UrlAuthenticationChallenge& challenge) const;
   bool isLocalConnectionEvent(const platform::UrlConnection& connection) const;
   bool passesSchemePolicy(const platform::Url& url) const;
+  void updateConditionalRequest(bool isGet);
   bool authorizeRequest();
   void authorizerFinished(const std::optional<platform::Error>& error);
   void failToBegin(std::optional<platform::Error> error);
@@ -290,6 +295,12 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   bool cancellingChallenge_ = false;
   bool stopNotificationNeeded_ = false;
   std::optional<double> initialRequestDate_;
+  // The URL the caller asked for, before any redirect: challenges are answered only for it.
+  std::optional<platform::Url> origin_;
+  // Whether "If-None-Match" came from the fetch history, and whether a 304 that found no body
+  // for it was already fetched again without it (once per begin).
+  bool historyAddedTag_ = false;
+  bool refetchedUnconditionally_ = false;
   std::shared_ptr<VXTHTTPFetcher> keepAlive_;  // while callbacks are pending
 
   bool retryEnabled_ = false;

@@ -27,13 +27,12 @@ bool isUrlText(std::string_view text) {
   return true;
 }
 
-// The text between the first "?" and the fragment, when there is a "?".
-std::optional<std::string_view> queryOf(std::string_view url) {
-  const std::size_t fragment = url.find('#');
-  const std::string_view beforeFragment = url.substr(0, fragment);
-  const std::size_t question = beforeFragment.find('?');
+// Where the query starts: the first "?" before the fragment, when there is one. Anything
+// after it (the query, a fragment) is not part of the base.
+std::optional<std::size_t> queryMarkOf(std::string_view url) {
+  const std::size_t question = url.substr(0, url.find('#')).find('?');
   if (question == std::string_view::npos) return std::nullopt;
-  return beforeFragment.substr(question + 1);
+  return question;
 }
 
 }  // namespace
@@ -44,11 +43,12 @@ std::shared_ptr<VXTURLBuilder> VXTURLBuilder::builderWithString(const std::strin
 
 VXTURLBuilder::VXTURLBuilder(const std::string& urlString) : baseURLString_(urlString) {
   PLATFORM_ASSERT(isUrlText(urlString), "URL is invalid");
-  const auto query = queryOf(urlString);
-  if (!query) return;
-  const std::size_t position = query->empty() ? std::string::npos : urlString.rfind(*query);
-  if (position != std::string::npos) baseURLString_ = urlString.substr(0, position - 1);
-  params_ = vxt_dictionaryWithHttpArgumentsString(*query);
+  const auto mark = queryMarkOf(urlString);
+  if (!mark) return;
+  const std::string_view text = urlString;
+  const std::string_view query = text.substr(*mark + 1, text.find('#') - *mark - 1);
+  params_ = vxt_dictionaryWithHttpArgumentsString(query);
+  baseURLString_ = urlString.substr(0, *mark);
 }
 
 void VXTURLBuilder::setValue(const std::string& value, const std::string& parameter) {

@@ -89,6 +89,7 @@ std::shared_ptr<SimpleHTTPRequest> NetworkRequest::makeHTTPRequest(double timeou
   addRequestHeaders(*httpRequest_);
   httpRequest_->setDelegate(weak_from_this());
   httpRequest_->setTimeout(timeout);
+  httpRequest_->setFollowsRedirectsToOtherOrigins(followsRedirectsToOtherOrigins());
   return httpRequest_;
 }
 

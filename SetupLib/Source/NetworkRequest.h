@@ -73,6 +73,9 @@ class NetworkRequest : public SimpleHTTPRequestDelegate,
   virtual long processResponse(int statusCode, const platform::Url& finalURL,
                                const platform::HttpHeaders& headers,
                                const std::optional<MimeData>& data);
+  // Whether the exchange may follow a redirect to another origin; the device's own requests
+  // must not be sent elsewhere, so false here.
+  virtual bool followsRedirectsToOtherOrigins() const { return false; }
   // Hooks run just before the delegate is told.
   virtual void didComplete() {}
   virtual void didFailWithError(const platform::Error& error);

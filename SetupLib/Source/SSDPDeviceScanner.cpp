@@ -104,6 +104,12 @@ void SSDPDeviceScanner::addOrUpdateRecordFor(const std::string& deviceID,
         __PRETTY_FUNCTION__, "Ignoring device at invalid location: %@", location);
     return;
   }
+  if (!hasRoomForPendingRecordFrom(url->host())) {
+    PlixLogger::sharedInstance().logFromFunction(__PRETTY_FUNCTION__,
+                                                 "Too many devices being read; ignoring %@ from %@",
+                                                 deviceID, url->host());
+    return;
+  }
   auto device = std::make_shared<SSDPDevice>(url->host(), kServicePort);
   auto record = std::make_shared<SSDPDeviceRecord>(deviceID, device, time);
   auto request = std::make_shared<GetDeviceDescriptorRequest>(userAgent_, *url, device);
@@ -116,11 +122,20 @@ void SSDPDeviceScanner::addOrUpdateRecordFor(const std::string& deviceID,
 std::optional<platform::Url> SSDPDeviceScanner::descriptionURL(
     const std::string& location, const std::optional<std::string>& answeredFrom) const {
   const auto url = platform::Url::parse(location);
-  // Only the device that answered is asked for its description, over plain HTTP on the port it
+  // Only the device that answered is asked for its description, over HTTP(S) on the port it
   // named: an answer must not make the app fetch from anywhere else.
-  if (!url || url->scheme() != "http" || url->host().empty() || !url->port()) return std::nullopt;
+  if (!url || url->host().empty() || !url->port()) return std::nullopt;
+  if (url->scheme() != "http" && url->scheme() != "https") return std::nullopt;
   if (!answeredFrom || url->host() != *answeredFrom) return std::nullopt;
   return url;
+}
+
+bool SSDPDeviceScanner::hasRoomForPendingRecordFrom(const std::string& host) const {
+  if (pendingRecords_.size() >= kMaxPendingRecords) return false;
+  const auto fromHost =
+      std::count_if(pendingRecords_.begin(), pendingRecords_.end(),
+                    [&](const Record& record) { return record->device()->ipAddress() == host; });
+  return static_cast<size_t>(fromHost) < kMaxPendingRecordsPerSender;
 }
 
 void SSDPDeviceScanner::expireRecords(platform::Timer&) {

@@ -24,6 +24,10 @@ class SSDPDeviceScanner : public NetworkRequestDelegate,
   static constexpr double kSearchInterval = 1.0;
   static constexpr double kExpirySweepInterval = 5.0;
   static constexpr unsigned kServicePort = 8009;
+  // Answers are cheap to send and each new one starts a fetch: records whose description is
+  // being read (or failed) are bounded, overall and per answering host; the excess is dropped.
+  static constexpr size_t kMaxPendingRecords = 16;
+  static constexpr size_t kMaxPendingRecordsPerSender = 4;
 
   // The endpoint says where searches go (tests keep them off real networks).
   static std::shared_ptr<SSDPDeviceScanner> create(std::string userAgent,
@@ -73,6 +77,7 @@ class SSDPDeviceScanner : public NetworkRequestDelegate,
                             const std::optional<std::string>& answeredFrom);
   std::optional<platform::Url> descriptionURL(const std::string& location,
                                               const std::optional<std::string>& answeredFrom) const;
+  bool hasRoomForPendingRecordFrom(const std::string& host) const;
   void expireRecords(platform::Timer& timer);
   Record findRecordForNetworkRequest(const NetworkRequest& request) const;
   void completeDeviceRecord(const Record& record);

@@ -109,13 +109,30 @@ void SetupPlixDevice::readTopLevelFields(const platform::Json& info) {
   wpaID_ = setup_integerForKey(info, "wpa_id");
   signalLevel_ = setup_integerForKey(info, "signal_level");
   noiseLevel_ = setup_integerForKey(info, "noise_level");
-  publicKey_ = setup_stringForKey(info, "public_key");
+  takeReportedPublicKey(setup_stringForKey(info, "public_key"));
   hasEthernetConnection_ = setup_boolForKey(info, "ethernet_connected");
   // The reported address becomes the host of every later request URL, so only a plain IPv4
   // literal is taken.
   if (const auto address = setup_stringForKey(info, "ip_address");
       address && platform::Ipv4Address::parse(*address))
     setIPAddress(address);
+}
+
+void SetupPlixDevice::takeReportedPublicKey(std::optional<std::string> key) {
+  // Whatever answers on the device's address may send a key; only a verified one is trusted.
+  if (!verifiedPublicKey_) {
+    publicKey_ = std::move(key);
+  } else if (key && *key != *verifiedPublicKey_) {
+    changedPublicKey_ = std::move(key);
+  } else if (key) {
+    changedPublicKey_.reset();
+  }
+}
+
+void SetupPlixDevice::setVerifiedPublicKey(std::string key) {
+  if (changedPublicKey_ == key) changedPublicKey_.reset();
+  publicKey_ = key;
+  verifiedPublicKey_ = std::move(key);
 }
 
 void SetupPlixDevice::readDetail(const platform::Json& info) {

@@ -67,8 +67,19 @@ class SetupPlixDevice : public SSDPDevice {
   void setSignalLevel(long value) { signalLevel_ = value; }
   long noiseLevel() const { return noiseLevel_; }
   void setNoiseLevel(long value) { noiseLevel_ = value; }
+  // Once a key is verified, publicKey() is that key: a reply with another one leaves it and
+  // keeps the other as changedPublicKey(), a key nobody checked. Encrypt with verifiedPublicKey().
   const std::optional<std::string>& publicKey() const { return publicKey_; }
   void setPublicKey(std::optional<std::string> value) { publicKey_ = std::move(value); }
+  const std::optional<std::string>& verifiedPublicKey() const { return verifiedPublicKey_; }
+  // Also makes it the public key; a pending change to this very key is settled.
+  void setVerifiedPublicKey(std::string key);
+  bool publicKeyChanged() const { return changedPublicKey_.has_value(); }
+  const std::optional<std::string>& changedPublicKey() const { return changedPublicKey_; }
+  // The key of the latest reply, whether or not it is verified.
+  const std::optional<std::string>& reportedPublicKey() const {
+    return changedPublicKey_ ? changedPublicKey_ : publicKey_;
+  }
   const std::optional<PlixCertificate>& certificate() const { return certificate_; }
   void setCertificate(std::optional<PlixCertificate> value) { certificate_ = std::move(value); }
   const std::vector<PlixCertificate>& intermediateCertificates() const {
@@ -102,6 +113,7 @@ class SetupPlixDevice : public SSDPDevice {
   void readTopLevelFields(const platform::Json& info);
   void readDetail(const platform::Json& info);
   void readSignature(const platform::Json& info);
+  void takeReportedPublicKey(std::optional<std::string> key);
 
   std::optional<std::string> buildVersion_;
   bool debugBuild_ = false;
@@ -120,6 +132,8 @@ class SetupPlixDevice : public SSDPDevice {
   long signalLevel_ = 0;
   long noiseLevel_ = 0;
   std::optional<std::string> publicKey_;
+  std::optional<std::string> verifiedPublicKey_;
+  std::optional<std::string> changedPublicKey_;
   std::optional<PlixCertificate> certificate_;
   std::vector<PlixCertificate> intermediateCertificates_;
   bool hasEthernetConnection_ = false;

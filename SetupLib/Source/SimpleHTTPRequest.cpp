@@ -69,6 +69,11 @@ std::string SimpleHTTPRequest::description() const {
 
 std::optional<platform::UrlRequest> SimpleHTTPRequest::willSendRequest(
     platform::UrlConnection&, platform::UrlRequest request, const platform::UrlResponse&) {
+  if (!followsRedirectsToOtherOrigins_ && url_ && !request.url().hasSameOrigin(*url_)) {
+    abandon(
+        platform::UrlError::make(platform::UrlError::kBadServerResponse, url_->absoluteString()));
+    return std::nullopt;
+  }
   finalURL_ = request.url();
   return request;
 }
@@ -89,6 +94,10 @@ void SimpleHTTPRequest::didReceiveData(platform::UrlConnection&, std::span<const
   if (maxResponseSize_ >= 0 && buffer.size() + data.size() > size_t(maxResponseSize_)) {
     truncated_ = true;
     data = data.first(size_t(maxResponseSize_) - std::min(buffer.size(), size_t(maxResponseSize_)));
+    buffer.insert(buffer.end(), data.begin(), data.end());
+    // The rest of the reply is of no use: stop reading it rather than wait for its end.
+    abandon(PlixSetupError(PlixSetupError::kHTTPResponseTooLarge));
+    return;
   }
   buffer.insert(buffer.end(), data.begin(), data.end());
 }
@@ -116,6 +125,13 @@ void SimpleHTTPRequest::didFinishLoading(platform::UrlConnection&) {
 void SimpleHTTPRequest::didFailWithError(platform::UrlConnection&, const platform::Error& error) {
   const auto self = shared_from_this();
   fail(error);
+}
+
+void SimpleHTTPRequest::abandon(const platform::Error& error) {
+  const auto self = shared_from_this();  // the delegate may let go of this request
+  if (connection_) connection_->cancel();
+  connection_.reset();
+  if (const auto delegate = delegate_.lock()) delegate->httpRequest(*this, error);
 }
 
 void SimpleHTTPRequest::fail(const platform::Error& error) {

@@ -43,6 +43,13 @@ class SimpleHTTPRequest : public platform::UrlConnectionDelegate,
   int32_t maxResponseSize() const { return maxResponseSize_; }
   void setMaxResponseSize(int32_t size) { maxResponseSize_ = size; }
 
+  // Whether a redirect may lead to another origin (scheme, host or port). When it may not,
+  // such a redirect fails the exchange without being followed. False at creation.
+  bool followsRedirectsToOtherOrigins() const { return followsRedirectsToOtherOrigins_; }
+  void setFollowsRedirectsToOtherOrigins(bool follows) {
+    followsRedirectsToOtherOrigins_ = follows;
+  }
+
   bool started() const { return started_; }
   bool truncated() const { return truncated_; }
   int32_t status() const { return status_; }
@@ -70,12 +77,15 @@ class SimpleHTTPRequest : public platform::UrlConnectionDelegate,
  private:
   void start(const platform::Url& url, const char* method, const std::optional<MimeData>& body);
   void fail(const platform::Error& error);
+  // Stops the transfer and reports the error now.
+  void abandon(const platform::Error& error);
 
   std::optional<platform::Url> url_;
   std::optional<platform::Url> finalURL_;
   double timeout_ = platform::UrlRequest::kDefaultTimeout;
   int32_t maxResponseSize_ = 0;
   platform::HttpHeaders requestHeaders_;
+  bool followsRedirectsToOtherOrigins_ = false;
   bool started_ = false;
   bool truncated_ = false;
   std::shared_ptr<platform::UrlConnection> connection_;

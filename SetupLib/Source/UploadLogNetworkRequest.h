@@ -21,6 +21,10 @@ class UploadLogNetworkRequest : public NetworkRequest {
   const platform::Url& serverURL() const { return serverURL_; }
   const plxl::PLXLKestrelboxExtension& log() const { return log_; }
 
+ protected:
+  // The logging service may move; it is no device on the local network.
+  bool followsRedirectsToOtherOrigins() const override { return true; }
+
  private:
   platform::Url serverURL_;
   plxl::PLXLKestrelboxExtension log_;

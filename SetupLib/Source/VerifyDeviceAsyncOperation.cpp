@@ -1,10 +1,12 @@
 #include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
 
 #include "SetupLib/Source/GetDeviceInfoRequest.h"
+#include "SetupLib/Source/PlixLogger.h"
 #include "SetupLib/Source/PlixSecurityUtils.h"
 #include "SetupLib/Source/PlixSetupError.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Random.h"
+#include "platform/net/CaptiveNetwork.h"
 
 namespace {
 
@@ -47,20 +49,41 @@ void VerifyDeviceAsyncOperation::didFinishWithError(const std::optional<platform
 }
 
 void VerifyDeviceAsyncOperation::checkIntegrity() {
-  // The check reads a snapshot: the shared record may change on the main thread meanwhile.
+  // The check reads a snapshot: the shared record may change on the main thread meanwhile. It
+  // is of the key this reply carried, even where the record keeps an earlier verified one.
   const auto snapshot = std::static_pointer_cast<SetupPlixDevice>(device()->copy());
+  snapshot->setPublicKey(snapshot->reportedPublicKey());
   const std::weak_ptr<AsyncOperation> weakSelf = shared_from_this();
   platform::DispatchQueue::global(platform::DispatchQueue::Priority::High)
       ->async([weakSelf, snapshot, nonce = nonce_] {
-        const bool genuine = PlixSecurityUtils::verifyDeviceIntegrity(*snapshot, nonce);
-        platform::DispatchQueue::main()->async([weakSelf, genuine] {
+        const bool genuine = PlixSecurityUtils::verifyDeviceIntegrity(*snapshot, nonce) &&
+                             isTheJoinedHotspot(*snapshot);
+        platform::DispatchQueue::main()->async([weakSelf, genuine, key = snapshot->publicKey()] {
           const auto self = std::static_pointer_cast<VerifyDeviceAsyncOperation>(weakSelf.lock());
           if (!self || self->isCancelled()) return;
-          self->finish(genuine ? std::nullopt
-                               : std::optional<platform::Error>(PlixSetupError::errorWithCode(
-                                     PlixSetupError::kDeviceIntegrityError, std::nullopt, self)));
+          if (!genuine) {
+            self->finish(PlixSetupError::errorWithCode(PlixSetupError::kDeviceIntegrityError,
+                                                       std::nullopt, self));
+            return;
+          }
+          self->verifiedPublicKey_ = key;
+          self->device()->setVerifiedPublicKey(*key);
+          self->finish(std::nullopt);
         });
       });
+}
+
+bool VerifyDeviceAsyncOperation::isTheJoinedHotspot(const SetupPlixDevice& device) {
+  // The certificate names the hotspot the device says it runs; unless that is the hotspot this
+  // computer joined, a genuine device elsewhere could be answering for the one at hand.
+  const auto joined = platform::CaptiveNetwork::shared()->currentBssid();
+  if (!joined) {
+    PlixLogger::sharedInstance().logFromFunction(
+        __PRETTY_FUNCTION__, "Could not confirm the joined hotspot: no Wi-Fi link has a BSSID");
+    return true;
+  }
+  const auto& reported = device.hotspotBssid();
+  return reported && platform::CaptiveNetwork::normalizedBssid(*reported) == *joined;
 }
 
 void VerifyDeviceAsyncOperation::finish(const std::optional<platform::Error>& error) {

@@ -162,6 +162,12 @@ std::optional<int> Url::effectivePort() const {
   return std::nullopt;
 }
 
+bool Url::hasSameOrigin(const Url& other) const {
+  return platform::equalsIgnoringAsciiCase(scheme_, other.scheme_) &&
+         platform::equalsIgnoringAsciiCase(host_, other.host_) &&
+         effectivePort() == other.effectivePort();
+}
+
 std::string Url::pathAndQuery() const {
   std::string text = path_.empty() ? "/" : path_;
   if (query_) text += "?" + *query_;

@@ -27,6 +27,8 @@ class Url {
   std::optional<int> port() const { return port_; }
   // The port, or the scheme's default (80 for http, 443 for https); empty when neither.
   std::optional<int> effectivePort() const;
+  // Same scheme, host (both ignoring case) and effective port.
+  bool hasSameOrigin(const Url& other) const;
   const std::string& path() const { return path_; }
   const std::optional<std::string>& query() const { return query_; }
   const std::optional<std::string>& fragment() const { return fragment_; }

@@ -1,10 +1,13 @@
 #include "platform/net/HttpCookie.h"
 
+#include <libpsl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -24,6 +27,20 @@ bool domainCovers(const std::string& domain, const std::string& host) {
   if (domain == host) return true;
   return !isIpAddress(host) && host.size() > domain.size() && host.ends_with(domain) &&
          host[host.size() - domain.size() - 1] == '.';
+}
+
+// libpsl's built-in list, or the system's list where that is newer.
+const psl_ctx_t* publicSuffixList() {
+  static const std::unique_ptr<psl_ctx_t, void (*)(psl_ctx_t*)> latest(psl_latest(nullptr),
+                                                                       &psl_free);
+  return latest ? latest.get() : psl_builtin();
+}
+
+// "com", "co.uk", "github.io": names under which unrelated parties register. Without a list,
+// every name counts as one.
+bool isPublicSuffix(const std::string& domain) {
+  const psl_ctx_t* list = publicSuffixList();
+  return !list || psl_is_public_suffix2(list, domain.c_str(), PSL_TYPE_ANY) != 0;
 }
 
 std::string defaultPath(const Url& url) {
@@ -144,8 +161,14 @@ std::optional<HttpCookie> HttpCookie::parseSetCookie(std::string_view field, con
       }
     } else if (name == "domain" && !value.empty()) {
       auto domain = platform::asciiLowercased(value.starts_with('.') ? value.substr(1) : value);
-      // A server may set cookies for its own domain only.
+      // A server may set cookies for its own domain only, and never for a public suffix
+      // (unless it is that name itself, when the cookie stays with that host).
       if (!domainCovers(domain, host)) return std::nullopt;
+      if (!isIpAddress(host) && isPublicSuffix(domain)) {
+        if (domain != host) return std::nullopt;
+        cookie.domain_ = host;
+        continue;
+      }
       cookie.domain_ = "." + domain;
     } else if (name == "path") {
       cookie.path_ = value.starts_with('/') ? std::string(value) : defaultPath(url);

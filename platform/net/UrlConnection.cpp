@@ -507,6 +507,7 @@ void UrlConnection::State::handle(DoneEvent& done) {
 // True when the redirect was taken (or the connection ended); false delivers the response.
 bool UrlConnection::State::followRedirect(const UrlResponse& response) {
   const auto locations = response.headers().values("Location");
+  if (locations.empty()) return false;  // nowhere to go: the reply itself is the answer
   const auto target = current.url().resolve(platform::trimmedAsciiWhitespace(locations.front()));
   if (!target) return false;
   UrlRequest proposed = current;

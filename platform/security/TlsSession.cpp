@@ -101,7 +101,10 @@ std::unique_ptr<TlsSession> TlsSession::create(std::shared_ptr<const TlsContext>
     SSL_set_accept_state(ssl);
   } else {
     SSL_set_connect_state(ssl);
-    if (const auto& name = settings.peerName(); name && !name->empty()) {
+    const auto& name = settings.peerName();
+    // A chain that validates says nothing about whom it belongs to without a name to check.
+    if (settings.validatesPeer() && (!name || name->empty())) return fail(TlsSetupStep::kPeerName);
+    if (name && !name->empty()) {
       if (SSL_set_tlsext_host_name(ssl, name->c_str()) != 1) return fail(TlsSetupStep::kPeerName);
       if (settings.validatesPeer() && SSL_set1_host(ssl, name->c_str()) != 1)
         return fail(TlsSetupStep::kPeerName);

@@ -24,7 +24,8 @@ struct TlsSettings {
   // kCFStreamSSLIsServer: the server side of the handshake.
   std::optional<bool> isServer;
   // kCFStreamSSLPeerName: server name sent to the peer, and the name the peer's certificate
-  // must carry while the chain is validated.
+  // must carry while the chain is validated. A client that validates needs one: without it the
+  // session is refused (step kPeerName).
   std::optional<std::string> peerName;
   // kCFStreamSSLCertificates: our own identity and the certificates that follow it.
   std::shared_ptr<const TlsIdentity> certificates;

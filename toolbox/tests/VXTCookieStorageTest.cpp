@@ -25,7 +25,7 @@ TEST(VXTCookieStorageTest, MatchesDomainsOnLabelsAndPathsOnSlashes) {
   const Case cases[] = {
       {cookie("a", ".example.com"), "http://example.com/", true},
       {cookie("a", ".example.com"), "http://www.example.com/x", true},
-      {cookie("a", "example.com"), "http://www.example.com/x", true},
+      {cookie("a", "example.com"), "http://www.example.com/x", false},  // host-only
       {cookie("a", "example.com"), "http://badexample.com/", false},
       {cookie("a", ".example.com"), "http://example.com.evil.net/", false},
       {cookie("a", "example.com", "/a"), "http://example.com/a", true},
@@ -43,6 +43,27 @@ TEST(VXTCookieStorageTest, MatchesDomainsOnLabelsAndPathsOnSlashes) {
   for (const auto& c : cases)
     EXPECT_EQ(VXTCookieStorage::cookieMatchesURL(c.cookie, *Url::parse(c.url)), c.matches)
         << c.cookie.description() << " for " << c.url;
+}
+
+TEST(VXTCookieStorageTest, CookiesReachOnlyTheHostsTheirSetterMayName) {
+  VXTCookieStorage storage;
+  const struct {
+    const char* setter;
+    const char* field;
+  } received[] = {
+      {"https://evil.com/", "wide=1; Domain=com"},
+      {"https://evil.co.uk/", "wide=1; Domain=.co.uk"},
+      {"https://example.com/", "host=1"},
+  };
+  for (const auto& r : received) {
+    const auto url = *Url::parse(r.setter);
+    platform::HttpHeaders headers;
+    headers.append("Set-Cookie", r.field);
+    storage.setCookies(HttpCookie::cookiesFromResponseHeaders(headers, url));
+  }
+  for (const char* url : {"https://bank.com/", "https://bank.co.uk/", "https://sub.example.com/"})
+    EXPECT_TRUE(storage.cookiesForURL(*Url::parse(url)).empty()) << url;
+  EXPECT_EQ(storage.cookiesForURL(*Url::parse("https://example.com/")).size(), 1u);
 }
 
 TEST(VXTCookieStorageTest, StoringReplacesAtTheEndAndExpiryDeletes) {

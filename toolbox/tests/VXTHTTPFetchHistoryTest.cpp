@@ -79,4 +79,19 @@ TEST(VXTHTTPFetchHistoryTest, RemembersTagsOfSuccessfulTaggedReplies) {
   EXPECT_FALSE(history.cachedDataForRequest(request));
 }
 
+TEST(VXTHTTPFetchHistoryTest, CachingBodiesSendsATagOnlyWithItsBody) {
+  VXTHTTPFetchHistory history;
+  history.setShouldRememberETags(true);
+  auto request = requestFor("/x");
+  history.updateFetchHistoryWithRequest(request, responseFor("/x", 200, true), {'b'});
+  history.setShouldCacheETaggedData(true);  // the entry above holds a tag but no body
+  auto next = requestFor("/x");
+  history.updateRequest(next, true);
+  EXPECT_FALSE(next.valueForHeader("If-None-Match"));
+
+  history.updateFetchHistoryWithRequest(request, responseFor("/x", 200, true), {'b'});
+  history.updateRequest(next, true);
+  EXPECT_EQ(next.valueForHeader("If-None-Match"), "\"t1\"");
+}
+
 }  // namespace

@@ -1,16 +1,19 @@
 #include "toolbox/VXTHTTPFetcher.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Base64.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/TemporaryFile.h"
 #include "tests/fixtures/TestHttpServer.h"
 #include "toolbox/VXTHTTPFetchHistory.h"
 
@@ -232,6 +235,127 @@ TEST_F(VXTHTTPFetcherTest, NotModifiedIsAnsweredFromTheETagCache) {
   }
 }
 
+TEST_F(VXTHTTPFetcherTest, NotModifiedWithoutACachedBodyIsFetchedOnceMoreUnconditionally) {
+  auto history = std::make_shared<VXTHTTPFetchHistory>();
+  history->setShouldCacheETaggedData(true);
+  server.route("GET", "/tagged", [&](const TestHttpServer::Request& r) {
+    if (r.header("If-None-Match")) {
+      history->clearETaggedDataCache();  // the body goes while the request is out
+      return Reply::text(304, "");
+    }
+    Reply reply = Reply::text(200, "body-v1");
+    reply.headers.emplace_back("ETag", "\"v1\"");
+    return reply;
+  });
+  const auto fetch = [&] {
+    auto fetcher = fetcherFor("/tagged");
+    fetcher->setFetchHistory(history);
+    return run(fetcher);
+  };
+  EXPECT_EQ(fetch()->body(), "body-v1");
+  const auto outcome = fetch();
+  EXPECT_FALSE(outcome->error);
+  EXPECT_EQ(outcome->body(), "body-v1");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_TRUE(requests[1].header("If-None-Match"));
+  EXPECT_FALSE(requests[2].header("If-None-Match"));
+
+  // A server that answers 304 to everything gets one unconditional try, not a loop.
+  int stuckRequests = 0;
+  server.route("GET", "/stuck", [&](const TestHttpServer::Request&) {
+    if (++stuckRequests > 1) {
+      history->clearETaggedDataCache();
+      return Reply::text(304, "");
+    }
+    Reply reply = Reply::text(200, "body-v1");
+    reply.headers.emplace_back("ETag", "\"v1\"");
+    return reply;
+  });
+  const auto stuck = [&] {
+    auto fetcher = fetcherFor("/stuck");
+    fetcher->setFetchHistory(history);
+    return fetcher;
+  };
+  EXPECT_EQ(run(stuck())->body(), "body-v1");
+  const auto failed = run(stuck());
+  ASSERT_TRUE(failed->error);
+  EXPECT_EQ(failed->error->code(), 304);
+  EXPECT_EQ(stuckRequests, 3);
+
+  // The caller's own conditional request hears the 304 itself.
+  auto own = stuck();
+  own->mutableRequest()->setValueForHeader("If-None-Match", "\"v0\"");
+  const auto notModified = run(own);
+  ASSERT_TRUE(notModified->error);
+  EXPECT_EQ(notModified->error->code(), 304);
+  EXPECT_EQ(stuckRequests, 4);
+}
+
+TEST_F(VXTHTTPFetcherTest, ASecondBeginIsRefusedAndOnlyItsCallerHears) {
+  server.route("GET", "/file", Reply::text(200, "first"));
+  const auto target =
+      std::filesystem::temp_directory_path() / ("vxt_second_" + std::to_string(::getpid()));
+  auto fetcher = fetcherFor("/file");
+  fetcher->setDownloadPath(target.string());
+  const auto first = begin(fetcher);
+  const auto temporary = fetcher->temporaryDownloadPath();
+  ASSERT_TRUE(temporary);
+
+  auto second = std::make_shared<Outcome>();
+  EXPECT_FALSE(fetcher->beginFetchWithCompletionHandler(
+      [second](const std::optional<Data>& data, const std::optional<Error>& error) {
+        second->done = true;
+        second->data = data;
+        second->error = error;
+      }));
+  EXPECT_TRUE(std::filesystem::exists(*temporary));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return first->done && second->done; }, 10));
+  ASSERT_TRUE(second->error);
+  EXPECT_EQ(second->error->domain(), kVXTHTTPFetcherErrorDomain);
+  EXPECT_EQ(second->error->code(), kVXTHTTPFetcherErrorDownloadFailed);
+  EXPECT_FALSE(first->error);
+  std::ifstream in(target);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "first");
+  EXPECT_EQ(server.requestCount(), 1u);
+  std::filesystem::remove(target);
+}
+
+TEST_F(VXTHTTPFetcherTest, ADownloadReplacesATargetOnAnotherFileSystem) {
+  struct stat temporaryDirectory {};
+  ASSERT_EQ(::stat(platform::TemporaryFile::privateDirectory()->c_str(), &temporaryDirectory), 0);
+  std::optional<std::filesystem::path> elsewhere;
+  for (const char* candidate : {"/dev/shm", "/tmp", "/var/tmp", "."}) {
+    struct stat info {};
+    if (::stat(candidate, &info) == 0 && info.st_dev != temporaryDirectory.st_dev &&
+        ::access(candidate, W_OK) == 0) {
+      elsewhere = candidate;
+      break;
+    }
+  }
+  ASSERT_TRUE(elsewhere) << "needs a writable directory on another file system";
+  const auto target = *elsewhere / ("vxt_exdev_" + std::to_string(::getpid()));
+  std::ofstream(target) << "old content";
+
+  server.route("GET", "/file", Reply::text(200, "new content"));
+  auto fetcher = fetcherFor("/file");
+  fetcher->setDownloadPath(target.string());
+  const auto outcome = run(fetcher);
+  EXPECT_FALSE(outcome->error) << outcome->error->description();
+  std::ifstream in(target);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "new content");
+  EXPECT_FALSE(fetcher->temporaryDownloadPath());
+  std::filesystem::remove(target);
+  for (const auto& entry : std::filesystem::directory_iterator(*elsewhere))
+    EXPECT_EQ(entry.path().filename().string().find(target.filename().string() + "."),
+              std::string::npos)
+        << "a staging file was left: " << entry.path();
+}
+
 TEST_F(VXTHTTPFetcherTest, CookiesTravelAcrossRequestsAndRedirectsButNotToOtherHosts) {
   TestHttpServer other;
   other.route("GET", "/land", Reply::text(200, "landed"));
@@ -270,6 +394,96 @@ TEST_F(VXTHTTPFetcherTest, CookiesTravelAcrossRequestsAndRedirectsButNotToOtherH
   ASSERT_EQ(landed.size(), 1u);
   EXPECT_FALSE(landed[0].header("Cookie"));
   EXPECT_FALSE(landed[0].header("Authorization"));
+}
+
+// Makes the system trust store, for this test, the certificates of the given HTTPS servers.
+class ScopedTrust {
+ public:
+  explicit ScopedTrust(std::initializer_list<const TestHttpServer*> servers)
+      : path_(std::filesystem::temp_directory_path() /
+              ("vxt_trust_" + std::to_string(::getpid()) + ".pem")) {
+    std::ofstream out(path_);
+    for (const auto* server : servers) {
+      const auto text = platform::base64Encode(server->certificate());
+      out << "-----BEGIN CERTIFICATE-----\n";
+      for (size_t at = 0; at < text.size(); at += 64) out << text.substr(at, 64) << "\n";
+      out << "-----END CERTIFICATE-----\n";
+    }
+    setenv("SSL_CERT_FILE", path_.c_str(), 1);
+  }
+  ~ScopedTrust() {
+    unsetenv("SSL_CERT_FILE");
+    std::filesystem::remove(path_);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST_F(VXTHTTPFetcherTest, CredentialsGoOnlyToTheOriginalOriginAndNeverInTheClear) {
+  const auto demandsBasic = [](const TestHttpServer::Request& r) {
+    if (r.header("Authorization") == "Basic dXNlcjpwdw==") return Reply::text(200, "in");
+    Reply reply = Reply::text(401, "who?");
+    reply.headers.emplace_back("WWW-Authenticate", "Basic realm=\"kb\"");
+    return reply;
+  };
+  TestHttpServer secure(TestHttpServer::Transport::kTls);
+  ScopedTrust trust{&secure};
+  secure.route("GET", "/secret", demandsBasic);
+  secure.route("GET", "/elsewhere", demandsBasic);
+  // The same server under another name is another origin.
+  secure.route(
+      "GET", "/away",
+      Reply::redirect(302, "https://localhost:" + std::to_string(secure.port()) + "/elsewhere"));
+  server.route("GET", "/secret", demandsBasic);
+  const auto withCredential = [](std::shared_ptr<VXTHTTPFetcher> fetcher) {
+    fetcher->setCredential(platform::UrlCredential("user", "pw"));
+    return fetcher;
+  };
+
+  const auto answered =
+      run(withCredential(VXTHTTPFetcher::fetcherWithURLString(secure.url("/secret"))));
+  EXPECT_EQ(answered->body(), "in");
+
+  const struct {
+    const char* name;
+    std::shared_ptr<VXTHTTPFetcher> fetcher;
+    TestHttpServer* asked;
+    const char* path;
+  } refused[] = {
+      {"plain http", withCredential(fetcherFor("/secret")), &server, "/secret"},
+      {"redirected elsewhere",
+       withCredential(VXTHTTPFetcher::fetcherWithURLString(secure.url("/away"))), &secure,
+       "/elsewhere"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = run(c.fetcher);
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->domain(), kVXTHTTPFetcherErrorDomain);
+    EXPECT_EQ(outcome->error->code(), kVXTHTTPFetcherErrorAuthenticationChallengeFailed)
+        << outcome->error->description();
+    size_t asked = 0;
+    for (const auto& request : c.asked->requests()) {
+      if (request.path != c.path) continue;
+      ++asked;
+      EXPECT_FALSE(request.header("Authorization"));
+    }
+    EXPECT_GT(asked, 0u);
+  }
+}
+
+TEST_F(VXTHTTPFetcherTest, AuthorizationAndCookiesStayWithTheirOrigin) {
+  TestHttpServer otherPort;  // the same host, another port
+  otherPort.route("GET", "/land", Reply::text(200, "landed"));
+  server.route("GET", "/away", Reply::redirect(302, otherPort.url("/land")));
+  auto fetcher = fetcherFor("/away");
+  fetcher->mutableRequest()->setValueForHeader("Authorization", "Bearer secret");
+  fetcher->mutableRequest()->setValueForHeader("Cookie", "session=s1");
+  EXPECT_EQ(run(fetcher)->body(), "landed");
+  ASSERT_EQ(otherPort.requestCount(), 1u);
+  EXPECT_FALSE(otherPort.requests()[0].header("Authorization"));
+  EXPECT_FALSE(otherPort.requests()[0].header("Cookie"));
 }
 
 TEST_F(VXTHTTPFetcherTest, DownloadsIntoAFileAndStartsAfreshOnRetry) {

@@ -58,6 +58,26 @@ TEST(VXTURLBuilderTest, SplitsQueryAndFragmentFromBase) {
   EXPECT_EQ(builder.URL(), "https://h.example/p");
 }
 
+TEST(VXTURLBuilderTest, NewParametersGoIntoTheQueryNotTheFragment) {
+  const struct {
+    const char* url;
+    const char* base;
+    const char* withX;
+  } cases[] = {
+      {"http://h/p?a=1#?a=1", "http://h/p", "http://h/p?a=1&x=1"},
+      {"http://h/p?", "http://h/p", "http://h/p?x=1"},
+      {"http://h/p?#f", "http://h/p", "http://h/p?x=1"},
+      {"http://h/p?a=1&b=2#a=1", "http://h/p", "http://h/p?a=1&b=2&x=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    VXTURLBuilder builder(c.url);
+    EXPECT_EQ(builder.baseURLString(), c.base);
+    builder.setValue("1", "x");
+    EXPECT_EQ(builder.URL(), c.withX);
+  }
+}
+
 TEST(VXTURLBuilderTest, ParametersAndValues) {
   auto builder = VXTURLBuilder::builderWithString("https://h.example/api");
   builder->setValue("x y", "q");

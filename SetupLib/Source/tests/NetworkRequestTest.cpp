@@ -5,6 +5,7 @@
 #include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/PlixSetupError.h"
 #include "SetupLib/Source/SetupRequest.h"
+#include "SetupLib/Source/UploadLogNetworkRequest.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/net/UrlError.h"
@@ -170,6 +171,55 @@ TEST_F(NetworkRequestTest, TheTruncatedBufferHoldsExactlyTheCap) {
   EXPECT_EQ(listener->kept, 16384u);
   EXPECT_TRUE(exchange->truncated());
   EXPECT_EQ(listener->error->code(), PlixSetupError::kHTTPResponseTooLarge);
+}
+
+TEST_F(NetworkRequestTest, AReplyPastTheCapStopsTheTransferAndFailsAtOnce) {
+  platform::ScopedManualClock clock;  // no time-out can end the exchange instead
+  Reply stalls = Reply::text(200, std::string(100000, 'x'));
+  stalls.writeSize = 4096;
+  stalls.cutAfterBodyBytes = 20000;
+  stalls.cut = Reply::Cut::kStall;
+  server.route("GET", "/setup/endless", stalls);
+  request->path = "endless";
+  request->execute();
+  ASSERT_TRUE(runUntilEvents());
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 2"});
+  const auto cause = recorder->error->underlyingError();
+  ASSERT_TRUE(cause);
+  EXPECT_EQ(cause->domain(), PlixSetupError::kDomain);
+  EXPECT_EQ(cause->code(), PlixSetupError::kHTTPResponseTooLarge);
+}
+
+TEST_F(NetworkRequestTest, ARedirectToAnotherHostOrPortFailsWithoutBeingFollowed) {
+  TestHttpServer otherHost(TestHttpServer::Transport::kPlain, SetupRequest::kSetupPort);
+  TestHttpServer otherPort(TestHttpServer::Transport::kPlain, server.address());
+  for (TestHttpServer* elsewhere : {&otherHost, &otherPort}) {
+    SCOPED_TRACE(elsewhere->url("/setup/new"));
+    elsewhere->route("GET", "/setup/new", Reply::text(200, "{}", "application/json"));
+    server.route("GET", "/setup/old", Reply::redirect(302, elsewhere->url("/setup/new")));
+    request->path = "old";
+    recorder->events.clear();
+    request->execute();
+    ASSERT_TRUE(runUntilEvents());
+    EXPECT_EQ(elsewhere->requestCount(), 0u);
+    ASSERT_EQ(recorder->events, std::vector<std::string>{"fail 2"});
+    EXPECT_EQ(recorder->error->underlyingError()->code(), platform::UrlError::kBadServerResponse);
+  }
+}
+
+TEST(UploadLogNetworkRequestTest, TheUploadFollowsTheLoggingServiceElsewhere) {
+  TestHttpServer moved;
+  TestHttpServer service;
+  moved.route("POST", "/log", Reply::redirect(307, service.url("/log")));
+  service.route("POST", "/log", Reply::text(200, ""));
+  const auto upload = std::make_shared<UploadLogNetworkRequest>(
+      *platform::Url::parse(moved.url("/log")), "Kestrelbox/1.0", plxl::PLXLKestrelboxExtension());
+  const auto recorder = std::make_shared<RequestRecorder>();
+  upload->setDelegate(recorder);
+  upload->execute();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !recorder->events.empty(); }, 10));
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(service.requestCount(), 1u);
 }
 
 TEST_F(NetworkRequestTest, RedirectIsReportedAsTheFinalURL) {

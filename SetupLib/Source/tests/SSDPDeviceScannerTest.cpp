@@ -66,6 +66,23 @@ TEST(GetDeviceDescriptorRequestTest, OnlyAnXmlBodyThatParsesIsADescription) {
   EXPECT_EQ(sent.header("User-Agent"), "Kestrelbox/1.0");
 }
 
+TEST(GetDeviceDescriptorRequestTest, ADescriptionIsReadOnlyFromTheHostItWasAskedOf) {
+  FakeDialDevice device;
+  FakeDialDevice elsewhere("evil-id", "Evil");
+  device.server().route("GET", FakeDialDevice::kDescriptionPath,
+                        Reply::redirect(302, elsewhere.location()));
+  const auto found = std::make_shared<SSDPDevice>(device.address(), 8009);
+  const auto request = std::make_shared<GetDeviceDescriptorRequest>(
+      "Kestrelbox/1.0", *platform::Url::parse(device.location()), found);
+  const auto recorder = std::make_shared<RequestRecorder>();
+  request->setDelegate(recorder);
+  request->execute();
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !recorder->events.empty(); }, 10));
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 2"});
+  EXPECT_EQ(found->friendlyName(), std::nullopt);
+  EXPECT_EQ(elsewhere.server().requestCount(), 0u);
+}
+
 TEST(SSDPDeviceRecordTest, ExpiresStrictlyAfterTenSeconds) {
   SSDPDeviceRecord record("id", std::make_shared<SSDPDevice>("10.0.0.1", 8009), 100.0);
   EXPECT_FALSE(record.isExpiredAt(110.0));
@@ -121,12 +138,11 @@ class SSDPDeviceScannerTest : public ::testing::Test {
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
 };
 
-TEST_F(SSDPDeviceScannerTest, FetchesOnlyFromTheAnsweringHostOverHttpWithAPort) {
+TEST_F(SSDPDeviceScannerTest, FetchesOnlyFromTheAnsweringHostWithAnExplicitPort) {
   const std::string path = FakeDialDevice::kDescriptionPath;
   const std::string host = device.address();
   answer("http://" + host + ":8008" + path, "192.0.2.1");  // another host's answer
   answer("http://" + host + path, host);                   // no explicit port
-  answer("https://" + host + ":8008" + path, host);
   answer("ftp://" + host + ":8008" + path, host);
   answer("http://" + host + ":8008" + path, std::nullopt);
   answer("not a url at all", host);
@@ -143,6 +159,46 @@ TEST_F(SSDPDeviceScannerTest, FetchesOnlyFromTheAnsweringHostOverHttpWithAPort) 
   EXPECT_EQ(found->icons()->front().url(), "http://" + host + ":8008/setup/icon.png");
   EXPECT_EQ(device.server().requests().front().header("User-Agent"), "Kestrelbox/1.0");
   EXPECT_TRUE(scanner->hasDiscoveredDevices());
+}
+
+TEST_F(SSDPDeviceScannerTest, AnHttpsLocationOfTheAnsweringHostIsFetched) {
+  fixtures::TestHttpServer secure(fixtures::TestHttpServer::Transport::kTls, 8443);
+  answer("https://" + secure.address() + ":8443" + FakeDialDevice::kDescriptionPath,
+         secure.address());
+  EXPECT_TRUE(
+      platform::RunLoop::main().runUntil([&] { return secure.connectionCount() == 1; }, 10));
+}
+
+TEST_F(SSDPDeviceScannerTest, DescriptionFetchesAreBoundedPerSenderAndOverall) {
+  // Every answer comes in before any fetch can end, so all of them would be in flight at once.
+  std::vector<std::unique_ptr<FakeDialDevice>> others;
+  const auto flood = [&](FakeDialDevice& sender, int count) {
+    for (int i = 0; i < count; ++i)
+      answer(sender.location(), sender.address(),
+             "uuid:" + sender.address() + "-" + std::to_string(i));
+  };
+  flood(device, 2000);
+  size_t total = SSDPDeviceScanner::kMaxPendingRecordsPerSender;
+  while (total < SSDPDeviceScanner::kMaxPendingRecords + 4) {
+    others.push_back(std::make_unique<FakeDialDevice>());
+    flood(*others.back(), 10);
+    total += SSDPDeviceScanner::kMaxPendingRecordsPerSender;
+  }
+  const auto fetches = [&] {
+    size_t count = device.server().requestCount();
+    for (const auto& other : others) count += other->server().requestCount();
+    return count;
+  };
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(
+      [&] { return scanner->devices().size() == SSDPDeviceScanner::kMaxPendingRecords; }, 10));
+  platform::RunLoop::main().runUntil([] { return false; }, 0.2);
+  EXPECT_EQ(fetches(), SSDPDeviceScanner::kMaxPendingRecords);
+  EXPECT_EQ(device.server().requestCount(), SSDPDeviceScanner::kMaxPendingRecordsPerSender);
+
+  // Once the fetches have ended, new answers are taken again.
+  answer(device.location(), device.address(), "uuid:later");
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(
+      [&] { return scanner->devices().size() == SSDPDeviceScanner::kMaxPendingRecords + 1; }, 10));
 }
 
 TEST_F(SSDPDeviceScannerTest,

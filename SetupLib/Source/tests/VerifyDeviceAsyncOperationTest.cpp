@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <regex>
 
+#include "SetupLib/Source/PlixLogger.h"
 #include "SetupLib/Source/PlixSetupError.h"
 #include "SetupLib/Source/tests/SetupRequestFixture.h"
 #include "SetupLib/Source/tests/TestOperations.h"
+#include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/TestDeviceChain.h"
 
 namespace {
@@ -17,6 +21,10 @@ using platform::RunLoop;
 
 class VerifyDeviceAsyncOperationTest : public FakeSetupDeviceTest {
  protected:
+  // The computer's Wi-Fi as the test sets it: no wireless link unless a test joins one.
+  void SetUp() override { platform::CaptiveNetwork::setShared(wifi); }
+  void TearDown() override { platform::CaptiveNetwork::setShared(previousWifi); }
+
   // The device answers "sorvik_info" with info signed over the nonce the request carried.
   void serveSignedInfo(std::function<void(TestDeviceChain::SignedDeviceInfo&)> change = {}) {
     server.route("GET", "/setup/sorvik_info", [change](const TestHttpServer::Request& request) {
@@ -41,6 +49,8 @@ class VerifyDeviceAsyncOperationTest : public FakeSetupDeviceTest {
 
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   std::shared_ptr<VerifyDeviceAsyncOperation> operation;
+  const std::shared_ptr<platform::CaptiveNetwork> previousWifi = platform::CaptiveNetwork::shared();
+  const std::shared_ptr<FakeCaptiveNetwork> wifi = std::make_shared<FakeCaptiveNetwork>();
 };
 
 TEST_F(VerifyDeviceAsyncOperationTest, AGenuineDeviceSigningTheFreshNoncePasses) {
@@ -97,6 +107,82 @@ TEST_F(VerifyDeviceAsyncOperationTest, FailuresOfTheCheck) {
     EXPECT_EQ(error->code(), testCase.code) << testCase.what;
     EXPECT_FALSE(operation->isSuccessful());
   }
+}
+
+TEST_F(VerifyDeviceAsyncOperationTest, TheCertificatesHotspotMustBeTheOneThisComputerJoined) {
+  serveSignedInfo();  // the device's certificate and reply name FA:8F:CA:00:12:AB
+  const struct {
+    const char* joined;
+    bool passes;
+  } cases[] = {
+      {"fa-8f-ca-00-12-ab", true},
+      {"fa:8f:ca:00:99:99", false},  // a look-alike answering for another hotspot
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.joined);
+    wifi->setNetwork("wlan0", platform::WifiNetworkInfo{"Plix1234.a", c.joined});
+    delegate = std::make_shared<RecordingDelegate>();
+    const auto error = verify();
+    if (c.passes) {
+      EXPECT_EQ(error, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), PlixSetupError::kDomain);
+    EXPECT_EQ(error->code(), PlixSetupError::kDeviceIntegrityError);
+  }
+
+  // Without a Wi-Fi link the join can't be confirmed: the certificate check alone decides, and
+  // the log says so.
+  struct Lines : PlixLoggerDelegate {
+    void logFromFunction(const char*, const std::string& message) override {
+      const std::lock_guard lock(mutex);
+      lines.push_back(message);
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  const auto log = std::make_shared<Lines>();
+  PlixLogger::sharedInstance().setDelegate(log);
+  wifi->setNetwork("wlan0", std::nullopt);
+  delegate = std::make_shared<RecordingDelegate>();
+  EXPECT_EQ(verify(), std::nullopt);
+  PlixLogger::sharedInstance().setDelegate(nullptr);
+  const std::lock_guard lock(log->mutex);
+  EXPECT_TRUE(std::any_of(log->lines.begin(), log->lines.end(), [](const std::string& line) {
+    return line.find("Could not confirm the joined hotspot") != std::string::npos;
+  }));
+}
+
+TEST_F(VerifyDeviceAsyncOperationTest, ALaterReplyNeverReplacesTheVerifiedKey) {
+  serveSignedInfo();
+  ASSERT_EQ(verify(), std::nullopt);
+  const auto verifiedKey = TestDeviceChain::SignedDeviceInfo().publicKey;
+  ASSERT_EQ(device->publicKey(), verifiedKey);
+
+  // The set-up flow reads the info again while it waits; now another key comes with it.
+  serveSignedInfo([](auto& info) {
+    info.name = "Den";
+    info.publicKey = "c29tZW9uZSBlbHNlJ3Mga2V5";
+  });
+  const auto reread = std::make_shared<GetDeviceInfoRequest>("Kestrelbox/1.0", device);
+  reread->setDelegate(recorder);
+  reread->execute();
+  ASSERT_TRUE(runUntilEvents());
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(device->friendlyName(), "Den");
+  EXPECT_EQ(device->publicKey(), verifiedKey);
+  EXPECT_EQ(device->verifiedPublicKey(), verifiedKey);
+  EXPECT_EQ(operation->verifiedPublicKey(), verifiedKey);
+  EXPECT_TRUE(device->publicKeyChanged());
+  EXPECT_EQ(device->changedPublicKey(), "c29tZW9uZSBlbHNlJ3Mga2V5");
+
+  // A device that proves the new key gets it verified.
+  delegate = std::make_shared<RecordingDelegate>();
+  ASSERT_EQ(verify(), std::nullopt);
+  EXPECT_EQ(operation->verifiedPublicKey(), "c29tZW9uZSBlbHNlJ3Mga2V5");
+  EXPECT_EQ(device->publicKey(), "c29tZW9uZSBlbHNlJ3Mga2V5");
+  EXPECT_FALSE(device->publicKeyChanged());
 }
 
 TEST_F(VerifyDeviceAsyncOperationTest, ACancelledCheckStaysCancelled) {

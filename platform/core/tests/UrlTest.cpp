@@ -65,6 +65,14 @@ TEST(UrlTest, AccessorsForUserPortAndRequestTarget) {
   EXPECT_EQ(Url::parse("http://h/x")->withScheme("https").absoluteString(), "https://h/x");
 }
 
+TEST(UrlTest, SameOriginIsSchemeHostAndEffectivePort) {
+  const auto base = *Url::parse("http://Dev.local/a");
+  EXPECT_TRUE(base.hasSameOrigin(*Url::parse("HTTP://dev.LOCAL:80/b?q")));
+  EXPECT_FALSE(base.hasSameOrigin(*Url::parse("https://dev.local/a")));
+  EXPECT_FALSE(base.hasSameOrigin(*Url::parse("http://dev.local:8008/a")));
+  EXPECT_FALSE(base.hasSameOrigin(*Url::parse("http://evil.example/a")));
+}
+
 // The normal and abnormal examples of RFC 3986 section 5.4.
 TEST(UrlTest, ResolvesReferencesAgainstABase) {
   const auto base = *Url::parse("http://a/b/c/d;p?q");

@@ -80,6 +80,33 @@ TEST(HttpCookieTest, ParsesSetCookieFieldsForAUrl) {
   EXPECT_EQ(cookies[4].expiresDate(), 1623233894.0);
 }
 
+TEST(HttpCookieTest, APublicSuffixIsNoCookieDomain) {
+  const struct {
+    const char* url;
+    const char* field;
+    std::optional<std::string> domain;  // empty: the cookie is refused
+  } cases[] = {
+      {"https://evil.com/", "a=1; Domain=com", std::nullopt},
+      {"https://evil.com/", "a=1; Domain=.COM", std::nullopt},
+      {"https://www.example.co.uk/", "a=1; Domain=co.uk", std::nullopt},
+      {"https://www.example.co.uk/", "a=1; Domain=example.co.uk", ".example.co.uk"},
+      {"https://someone.github.io/", "a=1; Domain=github.io", std::nullopt},
+      {"http://printer.local/", "a=1; Domain=local", std::nullopt},
+      // A host that is itself a public suffix keeps its cookie to itself.
+      {"https://co.uk/", "a=1; Domain=co.uk", "co.uk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " " + c.field);
+    const auto cookie = HttpCookie::parseSetCookie(c.field, *Url::parse(c.url));
+    if (!c.domain) {
+      EXPECT_FALSE(cookie);
+      continue;
+    }
+    ASSERT_TRUE(cookie);
+    EXPECT_EQ(cookie->domain(), *c.domain);
+  }
+}
+
 TEST(HttpCookieTest, ReadsTheUsualDateForms) {
   const double expected = 784111777;  // 1994-11-06 08:49:37 UTC
   for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",

@@ -210,6 +210,18 @@ TEST_F(UrlConnectionTest, RefusedRedirectIsDeliveredAsTheResponse) {
   EXPECT_EQ(server.requestCount(), 1u);
 }
 
+TEST_F(UrlConnectionTest, RedirectWithoutLocationIsDeliveredAsTheResponse) {
+  for (const int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    server.route("GET", "/nowhere", Reply::text(status, "gone"));
+    recorder = std::make_shared<Recorder>();
+    get("/nowhere");
+    ASSERT_TRUE(runUntilDone());
+    EXPECT_EQ(recorder->events, (Events{"response " + std::to_string(status), "data", "finish"}));
+    EXPECT_EQ(recorder->body, "gone");
+  }
+}
+
 TEST_F(UrlConnectionTest, RedirectLoopStops) {
   server.route("GET", "/loop", Reply::redirect(307, "/loop"));
   get("/loop");

@@ -181,6 +181,7 @@ TEST_F(TlsSessionTest, PeerChecksFollowTheSettings) {
 
 TEST_F(TlsSessionTest, VersionLimitsAndCipherSuitesReachTheHandshake) {
   TlsSettings tls12;
+  tls12.peerName = "localhost";
   tls12.protocolVersionMax = "kTLSProtocol12";
   {
     ChildProcess server(echoServer(pki.serverKey(), pki.serverChain()));
@@ -190,6 +191,7 @@ TEST_F(TlsSessionTest, VersionLimitsAndCipherSuitesReachTheHandshake) {
     EXPECT_EQ("olleh\n", exchangeLine(connection, "hello\n"));
   }
   TlsSettings onlyAes256;
+  onlyAes256.peerName = "localhost";
   onlyAes256.cipherSuites = std::vector<uint16_t>{0x1302};
   {
     ChildProcess server(echoServer(pki.serverKey(), pki.serverChain(),
@@ -210,6 +212,20 @@ TEST_F(TlsSessionTest, SettingsThatCannotApplyNameTheirStep) {
   TlsSetupStep step{};
   EXPECT_FALSE(TlsContext::create(unknownSuites, &step));
   EXPECT_EQ(TlsSetupStep::kCipherSuites, step);
+
+  // A validated chain proves nothing without the name it must carry.
+  for (const std::optional<std::string>& name :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    TlsSettings noName;
+    noName.peerName = name;
+    const auto context = TlsContext::create(noName);
+    ASSERT_TRUE(context);
+    step = TlsSetupStep::kCreateContext;
+    EXPECT_FALSE(TlsSession::create(
+        context, [](uint8_t*, size_t) { return TlsIoResult{}; },
+        [](const uint8_t*, size_t) { return TlsIoResult{}; }, &step));
+    EXPECT_EQ(TlsSetupStep::kPeerName, step);
+  }
 
   std::optional<Error> error;
   EXPECT_FALSE(TlsIdentity::fromPemFiles(pki.selfSignedKey(), pki.serverChain(), &error));

@@ -105,7 +105,9 @@ TEST_F(PLX_QueuedSocketTlsTest, PeerClosingDuringTheHandshakeIsAClosedAbort) {
   Client client;
   ASSERT_TRUE(client.socket->connectToHost("127.0.0.1", port));
   ASSERT_TRUE(peer.accept());
-  client.socket->startTLS();
+  platform::TlsSettings settings;
+  settings.peerName = "localhost";
+  client.socket->startTLS(settings);
   EXPECT_FALSE(peer.receive(5).empty());  // the client hello began
   peer.close();
   ASSERT_TRUE(client.delegate->waitFor("disconnect"));

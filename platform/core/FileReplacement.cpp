@@ -1,0 +1,72 @@
+#include "platform/core/FileReplacement.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/TemporaryFile.h"
+#include "platform/core/UniqueFd.h"
+
+namespace platform {
+namespace {
+
+Error posixError(int number, const std::string& what) {
+  return Error::make(TemporaryFile::kErrorDomain, number, what + ": " + std::strerror(number));
+}
+
+// Whether every byte of input went to output; errno tells why not.
+bool copyAll(int input, int output) {
+  std::array<char, 64 * 1024> buffer;
+  for (;;) {
+    const ssize_t got = ::read(input, buffer.data(), buffer.size());
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t wrote = ::write(output, buffer.data() + done, static_cast<size_t>(got - done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0) return false;
+      done += wrote;
+    }
+  }
+}
+
+// Another file system: the copy is made complete and durable beside destination first, so that
+// the final rename is again a single step.
+std::optional<Error> copyReplacing(const std::string& source, const std::string& destination) {
+  const UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!input.valid()) return posixError(errno, "Cannot read " + source);
+  std::string staged = destination + ".XXXXXX";
+  UniqueFd output(::mkostemp(staged.data(), O_CLOEXEC));  // mode 0600, as source's
+  if (!output.valid()) return posixError(errno, "Cannot create a file beside " + destination);
+  std::optional<Error> failure;
+  if (!copyAll(input.get(), output.get()))
+    failure = posixError(errno, "Cannot copy " + source);
+  else if (::fsync(output.get()) != 0)
+    failure = posixError(errno, "Cannot flush " + staged);
+  output.reset();
+  if (!failure && ::rename(staged.c_str(), destination.c_str()) != 0)
+    failure = posixError(errno, "Cannot replace " + destination);
+  if (failure) {
+    ::unlink(staged.c_str());
+    return failure;
+  }
+  ::unlink(source.c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Error> replaceFile(const std::string& source, const std::string& destination) {
+  if (::rename(source.c_str(), destination.c_str()) == 0) return std::nullopt;
+  if (errno != EXDEV) return posixError(errno, "Cannot move " + source + " to " + destination);
+  return copyReplacing(source, destination);
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/core/Error.h"
+
+namespace platform {
+
+// Puts the file at source in place of destination in one step: destination then holds either
+// its old content or all of source's, never a part or nothing. When the two lie on different
+// file systems, source is first copied, and flushed to disk, into a new file beside
+// destination. On success source is gone; on failure destination is as it was. Errors are of
+// the POSIX error domain (TemporaryFile::kErrorDomain).
+std::optional<Error> replaceFile(const std::string& source, const std::string& destination);
+
+}  // namespace platform
