@@ -6,6 +6,7 @@
 #include "Shared/SSOAuth/SSOKeychain.h"
 #include "Shared/SSOAuth/SSOService.h"
 #include "Shared/SSOAuth/SSOUtilities.h"
+#include "Shared/SSOAuth/SSOVXTOAuth2SignIn.h"
 #include "oauth2/VXTOAuth2SignInInternal.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Bundle.h"
@@ -457,6 +458,83 @@ std::shared_ptr<VXTHTTPFetcher> SSOIdentityPrivate::revokeToken(ErrorCallback ca
     if (callback) callback(revoked ? std::nullopt : error);
   });
   return fetcher;
+}
+
+void SSOIdentityPrivate::authenticateWithCode(const std::string& code, const std::string& verifier,
+                                              ErrorCallback callback) {
+  auto authentication = VXTOAuth2SignInInternal::standardVeltraAuthenticationForScope(
+      VXTOAuth2SignIn::accountLoginScope(), configuration_->libraryClientID(),
+      configuration_->libraryClientSecret());
+  authentication->setFetcherService(configuration_->fetcherService());
+  authentication->setAdditionalTokenRequestParameters(
+      {{"redirect_uri", configuration_->callbackURLString().value_or("") + "?login=code"},
+       {"verifier", verifier}});
+  authentication->setCode(code);
+  setSignInCallback(std::move(callback));
+  // The sign-in holds this identity until it has finished.
+  const auto signIn = VXTOAuth2SignInInternal::create(
+      authentication, VXTOAuth2SignInInternal::veltraAuthorizationURL(), nullptr,
+      [self = shared_from_this()](VXTOAuth2SignIn&,
+                                  const std::shared_ptr<VXTOAuth2Authentication>& finished,
+                                  const std::optional<platform::Error>& error) {
+        finished->setAdditionalTokenRequestParameters({});
+        self->setAuth(finished);
+        finished->setScope(VXTOAuth2SignIn::accountLoginScope());
+        const auto pending = self->signInCallback();
+        self->setSignInCallback(nullptr);
+        if (pending) pending(error);
+      });
+  signIn->authCodeObtained();
+}
+
+void SSOIdentityPrivate::requestTokenForService(
+    const std::optional<std::string>& service,
+    std::function<void(const std::optional<std::string>&, const std::optional<platform::Error>&)>
+        callback) {
+  VXTOAuth2SignInInternal::fetchClientLoginValuesWithAuth(
+      auth(), service, bundleIdentifier(),
+      [callback = std::move(callback)](
+          const std::optional<VXTOAuth2SignInInternal::LoginValues>& values,
+          const std::optional<platform::Error>& error) {
+        if (error) {
+          callback(std::nullopt, error);
+          return;
+        }
+        const auto it = values->find("Auth");
+        callback(it == values->end() ? std::nullopt : std::optional(it->second), std::nullopt);
+      });
+}
+
+void SSOIdentityPrivate::requestTokenAuthURL(
+    const std::optional<std::string>& targetURL, const std::optional<std::string>& service,
+    const std::optional<std::string>& source,
+    std::function<void(const std::optional<platform::Url>&, const std::optional<platform::Error>&)>
+        callback) {
+  const auto chosenSource = source ? source : bundleIdentifier();
+  VXTOAuth2SignInInternal::fetchUberAuthTokenWithAuth(
+      auth(), service.value_or(VXTOAuth2SignInInternal::kDefaultAuthTokenService), chosenSource,
+      [targetURL, service, chosenSource, callback = std::move(callback)](
+          const std::optional<std::string>& token, const std::optional<platform::Error>& error) {
+        if (error) {
+          callback(std::nullopt, error);
+          return;
+        }
+        // The fields end at the first missing one, in this order.
+        VXTOAuth2FormFields fields{{"sarp", "1"}};
+        const std::pair<const char*, std::optional<std::string>> ordered[] = {
+            {"auth", token},
+            {"continue", targetURL},
+            {"source", chosenSource},
+            {"service", service}};
+        for (const auto& [key, value] : ordered) {
+          if (!value) break;
+          fields[key] = *value;
+        }
+        callback(platform::Url::parse(platform::format(
+                     "https://%@/accounts/TokenAuth?%@", VXTOAuth2SignInInternal::accountsHost(),
+                     VXTOAuth2Authentication::encodedQueryParametersForDictionary(fields))),
+                 std::nullopt);
+      });
 }
 
 // Replies

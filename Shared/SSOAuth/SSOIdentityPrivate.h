@@ -116,6 +116,22 @@ class SSOIdentityPrivate : public SSOIdentity,
       const ExtraParameters& extraParameters, CodeCallback callback);
   // Revokes the refresh token (an HTTP 400 counts as done) and then drops the authentication.
   std::shared_ptr<VXTHTTPFetcher> revokeToken(ErrorCallback callback);
+  // Exchanges a code that came back through the callback URL for a new authentication, which
+  // this identity then takes; the callback gets the outcome.
+  void authenticateWithCode(const std::string& code, const std::string& verifier,
+                            ErrorCallback callback);
+  // The account system's "Auth" value for a service.
+  void requestTokenForService(const std::optional<std::string>& service,
+                              std::function<void(const std::optional<std::string>& token,
+                                                 const std::optional<platform::Error>& error)>
+                                  callback);
+  // A URL that signs the browser in and goes on to the target.
+  void requestTokenAuthURL(const std::optional<std::string>& targetURL,
+                           const std::optional<std::string>& service,
+                           const std::optional<std::string>& source,
+                           std::function<void(const std::optional<platform::Url>& url,
+                                              const std::optional<platform::Error>& error)>
+                               callback);
 
   // The reply's JSON object, or error -206.
   static std::optional<platform::Json> parseJSONResponse(const std::optional<Data>& data,

@@ -1,6 +1,7 @@
 #include "Shared/SSOAuth/SSOResources.h"
 
 #include "platform/core/Assert.h"
+#include "platform/system/DeviceFacts.h"
 
 namespace {
 
@@ -116,4 +117,40 @@ std::optional<std::string> SSOResources::fullBundleName() const {
 std::string SSOResources::stringForID(SSOStringID stringID) const {
   const char* key = keyForID(stringID);
   return bundle().localizedString(key, key, kStringTable);
+}
+
+std::shared_ptr<const platform::Image> SSOResources::imageWithResourceName(
+    const std::string& name) const {
+  return platform::Image::named(name, bundle(), platform::DeviceFacts::shared()->profile().scale);
+}
+
+std::shared_ptr<const platform::Image> SSOResources::checkImage() const {
+  return imageWithResourceName("check");
+}
+std::shared_ptr<const platform::Image> SSOResources::checkEmptyImage() const {
+  return imageWithResourceName("check_empty");
+}
+std::shared_ptr<const platform::Image> SSOResources::closeImage() const {
+  return imageWithResourceName("close");
+}
+std::shared_ptr<const platform::Image> SSOResources::closeHighlightImage() const {
+  return imageWithResourceName("close_highlighted");
+}
+std::shared_ptr<const platform::Image> SSOResources::deleteImage() const {
+  return imageWithResourceName("delete");
+}
+std::shared_ptr<const platform::Image> SSOResources::deleteHighlightImage() const {
+  return imageWithResourceName("delete_highlighted");
+}
+std::shared_ptr<const platform::Image> SSOResources::veltraLogoImage() const {
+  return imageWithResourceName("veltra");
+}
+std::shared_ptr<const platform::Image> SSOResources::guestProfileImage() const {
+  return imageWithResourceName("guest");
+}
+std::shared_ptr<const platform::Image> SSOResources::defaultAvatar() const {
+  return imageWithResourceName("default_avatar");
+}
+std::shared_ptr<const platform::Image> SSOResources::addAccountImage() const {
+  return imageWithResourceName("add_icon");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Bundle.h"
+#include "platform/gfx/Image.h"
 
 // The sign-in's visible texts, by id; each id names the key of the text in the string table
 // "SSOAuth".
@@ -65,7 +66,7 @@ enum SSOStringID : int {
 };
 
 // Finds the sign-in's resource bundle ("SSOAuth.bundle" unless renamed) and hands out its
-// localised texts. The pictures come with the screens. Safe to use from any thread.
+// localised texts and its pictures. Safe to use from any thread.
 class SSOResources {
  public:
   static constexpr const char* kDefaultBundleName = "SSOAuth";
@@ -93,6 +94,19 @@ class SSOResources {
 
   // The localised text; the key itself when the bundle has none.
   std::string stringForID(SSOStringID stringID) const;
+
+  // The picture of that name in the bundle, at the screen's scale; null when there is none.
+  std::shared_ptr<const platform::Image> imageWithResourceName(const std::string& name) const;
+  std::shared_ptr<const platform::Image> checkImage() const;
+  std::shared_ptr<const platform::Image> checkEmptyImage() const;
+  std::shared_ptr<const platform::Image> closeImage() const;
+  std::shared_ptr<const platform::Image> closeHighlightImage() const;
+  std::shared_ptr<const platform::Image> deleteImage() const;
+  std::shared_ptr<const platform::Image> deleteHighlightImage() const;
+  std::shared_ptr<const platform::Image> veltraLogoImage() const;
+  std::shared_ptr<const platform::Image> guestProfileImage() const;
+  std::shared_ptr<const platform::Image> defaultAvatar() const;
+  std::shared_ptr<const platform::Image> addAccountImage() const;
 
  private:
   mutable std::mutex mutex_;

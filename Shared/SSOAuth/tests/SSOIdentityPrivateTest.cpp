@@ -288,6 +288,43 @@ TEST_F(SSOIdentityPrivateTest, RevokesWithTheTokenInAFormBodyAndThenDropsTheAuth
   }
 }
 
+TEST_F(SSOIdentityPrivateTest, GetsServiceTokensAndTokenLoginURLsFromTheAccountServer) {
+  environment.server.route("GET", "/accounts/OAuthLogin", [](const auto& request) {
+    return request.target.find("issueuberauth=1") != std::string::npos
+               ? SSOTestEnvironment::Reply::text(200, " uber-token\n")
+               : SSOTestEnvironment::Reply::text(200, "SID=s\nAuth=service-token\n");
+  });
+  const auto identity = signedInIdentity();
+  std::optional<std::string> token;
+  identity->requestTokenForService("mail",
+                                   [&](const auto& value, const std::optional<Error>& error) {
+                                     EXPECT_EQ(error, std::nullopt);
+                                     token = value.value_or("(none)");
+                                   });
+  ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return token.has_value(); }));
+  EXPECT_EQ(token, "service-token");
+
+  std::optional<std::string> url;
+  identity->requestTokenAuthURL("https://x.example/a", std::nullopt, std::nullopt,
+                                [&](const auto& value, const std::optional<Error>& error) {
+                                  EXPECT_EQ(error, std::nullopt);
+                                  url = value ? value->absoluteString() : "(none)";
+                                });
+  ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return url.has_value(); }));
+  const std::string host =
+      environment.server.address() + ":" + std::to_string(environment.server.port());
+  EXPECT_EQ(url, "https://" + host +
+                     "/accounts/TokenAuth?auth=uber-token&continue=https%3A%2F%2Fx.example%2Fa&"
+                     "sarp=1&source=com.veltra.Kestrelbox")
+      << "the service is named only when the caller named one";
+  const auto requests = environment.requestsFor("/accounts/OAuthLogin");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].target, "/accounts/OAuthLogin?source=com.veltra.Kestrelbox&service=mail");
+  EXPECT_EQ(requests[1].target,
+            "/accounts/OAuthLogin?source=com.veltra.Kestrelbox&service=zirk&issueuberauth=1");
+  EXPECT_EQ(requests[0].header("Authorization"), "Bearer login-access");
+}
+
 TEST_F(SSOIdentityPrivateTest, KnowsItsKeychainFormEqualityAndHash) {
   const auto identity = signedInIdentity();
   const auto item = identity->keychainItem();

@@ -7,6 +7,7 @@
 #include "Shared/SSOAuth/SSOError.h"
 #include "Shared/SSOAuth/SSOIdentityPrivate.h"
 #include "Shared/SSOAuth/tests/SSOTestEnvironment.h"
+#include "Shared/SSOAuth/tests/ScriptedKeychain.h"
 #include "platform/core/Uuid.h"
 
 namespace {
@@ -17,59 +18,6 @@ using platform::KeychainItem;
 using platform::KeychainMatchLimit;
 using platform::KeychainQuery;
 using platform::KeychainStatus;
-
-// A memory keychain whose calls can be made to fail by service, and which counts writes.
-class ScriptedKeychain final : public Keychain {
- public:
-  explicit ScriptedKeychain(std::string defaultGroup = "local.test")
-      : inner_(std::make_shared<platform::MemoryKeychain>(std::move(defaultGroup))) {}
-
-  std::map<std::string, KeychainStatus> failCopy, failAdd, failUpdate;
-  int writes = 0;
-
-  KeychainStatus copyMatching(const KeychainQuery& query, KeychainMatchLimit limit,
-                              std::vector<KeychainItem>* items) override {
-    if (const auto status = scripted(failCopy, query.service)) return *status;
-    return inner_->copyMatching(query, limit, items);
-  }
-  KeychainStatus add(const KeychainItem& item, KeychainItem* stored) override {
-    if (const auto status = scripted(failAdd, item.service)) return *status;
-    ++writes;
-    return inner_->add(item, stored);
-  }
-  KeychainStatus update(const KeychainQuery& query,
-                        const platform::KeychainChanges& changes) override {
-    if (const auto status = scripted(failUpdate, query.service)) return *status;
-    ++writes;
-    return inner_->update(query, changes);
-  }
-  KeychainStatus remove(const KeychainQuery& query) override { return inner_->remove(query); }
-
-  std::vector<KeychainItem> all() {
-    std::vector<KeychainItem> items;
-    inner_->copyMatching({}, KeychainMatchLimit::kAll, &items);
-    return items;
-  }
-  std::optional<KeychainItem> find(const std::string& service, const std::string& account) {
-    KeychainQuery query;
-    query.service = service;
-    query.account = account;
-    std::vector<KeychainItem> items;
-    if (inner_->copyMatching(query, KeychainMatchLimit::kOne, &items) != platform::kKeychainSuccess)
-      return std::nullopt;
-    return items.front();
-  }
-
- private:
-  static std::optional<KeychainStatus> scripted(const std::map<std::string, KeychainStatus>& table,
-                                                const std::optional<std::string>& service) {
-    if (!service) return std::nullopt;
-    const auto it = table.find(*service);
-    return it == table.end() ? std::nullopt : std::optional(it->second);
-  }
-
-  std::shared_ptr<platform::MemoryKeychain> inner_;
-};
 
 std::vector<uint8_t> bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -91,8 +39,6 @@ KeychainItem identityItem(const std::string& group, const std::string& account,
 
 class SSOKeychainTest : public ::testing::Test {
  protected:
-  SSOKeychainTest() { Keychain::setShared(keychain); }
-
   std::shared_ptr<SSOIdentityPrivate> identity(const std::string& userID, const std::string& email,
                                                const std::string& refreshToken) {
     auto identity = SSOIdentityPrivate::create(configuration);
@@ -109,7 +55,7 @@ class SSOKeychainTest : public ::testing::Test {
   }
 
   SSOTestEnvironment environment;
-  std::shared_ptr<ScriptedKeychain> keychain = std::make_shared<ScriptedKeychain>();
+  std::shared_ptr<ScriptedKeychain> keychain = environment.keychain;
   std::shared_ptr<SSOConfiguration> configuration = SSOTestEnvironment::configuration();
 };
 

@@ -1,11 +1,32 @@
 #include "Shared/SSOAuth/tests/SSOTestEnvironment.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
 #include "oauth2/VXTOAuth2SignInInternal.h"
 #include "platform/core/RunLoop.h"
 #include "platform/security/Keychain.h"
 #include "platform/system/DeviceFacts.h"
 #include "platform/system/SystemLog.h"
 #include "platform/system/UrlLauncher.h"
+
+ScopedCacheDirectory::ScopedCacheDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sso-cache-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a cache directory");
+  path_ = pattern;
+  if (const char* value = std::getenv("XDG_CACHE_HOME")) saved_ = value;
+  ::setenv("XDG_CACHE_HOME", path_.c_str(), 1);
+}
+
+ScopedCacheDirectory::~ScopedCacheDirectory() {
+  if (saved_)
+    ::setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
 
 SSOTestEnvironment::SSOTestEnvironment() {
   platform::Keychain::setShared(keychain);

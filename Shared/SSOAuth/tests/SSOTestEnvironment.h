@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Shared/SSOAuth/SSOConfiguration.h"
+#include "Shared/SSOAuth/tests/ScriptedKeychain.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/security/MemoryKeychain.h"
 #include "tests/fixtures/FakeDeviceFacts.h"
 #include "tests/fixtures/FakeSystemLog.h"
 #include "tests/fixtures/FakeUrlLauncher.h"
@@ -23,6 +23,21 @@ class ScopedMemoryDefaults {
   ScopedMemoryDefaults& operator=(const ScopedMemoryDefaults&) = delete;
 
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>("");
+};
+
+// A fresh, empty $XDG_CACHE_HOME for the guard's lifetime, removed afterwards.
+class ScopedCacheDirectory {
+ public:
+  ScopedCacheDirectory();
+  ~ScopedCacheDirectory();
+  ScopedCacheDirectory(const ScopedCacheDirectory&) = delete;
+  ScopedCacheDirectory& operator=(const ScopedCacheDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::optional<std::string> saved_;
 };
 
 // What the sign-in stands on, replaced for a test: a keychain, user defaults, system log,
@@ -46,12 +61,13 @@ class SSOTestEnvironment {
   static bool waitFor(const std::function<bool()>& done);
 
   platform::ScopedManualClock clock;
-  std::shared_ptr<platform::MemoryKeychain> keychain = std::make_shared<platform::MemoryKeychain>();
+  std::shared_ptr<ScriptedKeychain> keychain = std::make_shared<ScriptedKeychain>();
   ScopedMemoryDefaults memoryDefaults;
   std::shared_ptr<platform::UserDefaults> defaults = memoryDefaults.defaults;
   std::shared_ptr<FakeSystemLog> systemLog = std::make_shared<FakeSystemLog>();
   std::shared_ptr<FakeDeviceFacts> deviceFacts = std::make_shared<FakeDeviceFacts>();
   std::shared_ptr<FakeUrlLauncher> urlLauncher = std::make_shared<FakeUrlLauncher>();
+  ScopedCacheDirectory cacheDirectory;
   fixtures::TestHttpServer server{fixtures::TestHttpServer::Transport::kTls};
   ScopedTrustedCertificate trust{server.certificate()};
 };
