@@ -12,6 +12,9 @@ inline constexpr const char* kApplicationWillEnterForegroundNotification =
     "ApplicationWillEnterForegroundNotification";
 inline constexpr const char* kApplicationWillTerminateNotification =
     "ApplicationWillTerminateNotification";
+// Posted by the host when the system runs short of memory: caches let go of what they can.
+inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
 
 // The application's life as the host reports it: running in the foreground, in the background,
 // or terminating. Each change posts its notification, with no sender, on the centre; calls that

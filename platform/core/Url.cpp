@@ -20,7 +20,8 @@ bool isHex(char c) {
   return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 bool isUnreserved(char c) {
-  return isAlpha(c) || isDigit(c) || std::strchr("-._~", c);
+  // strchr finds the terminator too: NUL must not pass for one of the marks.
+  return isAlpha(c) || isDigit(c) || (c != '\0' && std::strchr("-._~", c));
 }
 
 bool isUrlChar(char c) {

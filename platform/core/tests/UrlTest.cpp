@@ -120,6 +120,7 @@ TEST(UrlTest, ResolvesReferencesAgainstABase) {
 TEST(UrlTest, PercentEncodingRoundTrips) {
   EXPECT_EQ(Url::percentEncode("a b/c~é"), "a%20b%2Fc~%C3%A9");
   EXPECT_EQ(Url::percentEncode("a b/c", "/"), "a%20b/c");
+  EXPECT_EQ(Url::percentEncode(std::string("x\0y", 3)), "x%00y");
   EXPECT_EQ(Url::percentDecode("a%20b%2fc%C3%A9"), "a b/c\xc3\xa9");
   EXPECT_FALSE(Url::percentDecode("bad%2"));
   EXPECT_FALSE(Url::percentDecode("bad%g0"));
