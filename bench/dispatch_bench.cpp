@@ -74,10 +74,11 @@ void BM_SerialQueue_After0(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SerialQueue_AsyncThenSync)->Arg(1)->Arg(100)->Arg(1000);
-BENCHMARK(BM_SerialQueue_Sync);
-BENCHMARK(BM_SerialQueues_FanOut)->Arg(8)->Arg(64);
-BENCHMARK(BM_SerialQueue_Lifetime);
-BENCHMARK(BM_SerialQueue_After0);
+// The work runs on other threads: rates are per second of wall time.
+BENCHMARK(BM_SerialQueue_AsyncThenSync)->Arg(1)->Arg(100)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_SerialQueue_Sync)->UseRealTime();
+BENCHMARK(BM_SerialQueues_FanOut)->Arg(8)->Arg(64)->UseRealTime();
+BENCHMARK(BM_SerialQueue_Lifetime)->UseRealTime();
+BENCHMARK(BM_SerialQueue_After0)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 // Tasks a serial queue runs in one turn on a pool thread before it lets other queues' work in.
-constexpr int kTasksPerTurn = 64;
+constexpr size_t kTasksPerTurn = 64;
 
 // The queue whose work the calling thread runs; set around each task (and inline sync call).
 thread_local const DispatchQueue* currentQueue = nullptr;
@@ -129,6 +129,7 @@ struct DispatchQueue::State {
   std::mutex mutex;
   std::deque<Item> items;
   bool busy = false;
+  std::vector<Item> running;  // the batch being run; only the holder of the turn touches it
 
   void scheduleTurn(DispatchQueue& queue) {
     auto ticket = std::make_shared<TurnTicket>(queue.shared_from_this());
@@ -145,34 +146,43 @@ struct DispatchQueue::State {
     if (schedule) scheduleTurn(queue);
   }
 
-  // Runs queued tasks on the calling pool thread, up to one turn's worth.
+  // Runs queued tasks on the calling pool thread, up to one turn's worth. Tasks are taken in
+  // batches, so that the lock is not passed back and forth with the threads adding work.
   void takeTurn(std::shared_ptr<DispatchQueue> queue) {
     const HeldTurnScope held(queue.get());
     std::unique_lock lock(mutex);
-    for (int ran = 0;; ++ran) {
+    for (size_t ran = 0;;) {
       if (items.empty()) {
         busy = false;
         return;
       }
-      if (ran == kTasksPerTurn) {
+      if (ran >= kTasksPerTurn) {
         lock.unlock();
         scheduleTurn(*queue);
         return;
       }
-      Item item = std::move(items.front());
-      items.pop_front();
-      lock.unlock();
-      if (item.handoff) {
+      if (TurnHandoff* handoff = items.front().handoff) {
+        items.pop_front();
+        lock.unlock();
         // The turn is the sync caller's now, and so is keeping the queue alive.
         queue.reset();
-        item.handoff->grant();
+        handoff->grant();
         return;
       }
+      while (!items.empty() && !items.front().handoff && running.size() + ran < kTasksPerTurn) {
+        running.push_back(std::move(items.front()));
+        items.pop_front();
+      }
+      lock.unlock();
       {
         const CurrentQueueScope scope(queue.get());
-        item.task();
+        for (auto& item : running) {
+          item.task();
+          item.task = nullptr;  // what a task captured goes before the next one runs
+        }
       }
-      item.task = nullptr;  // release captures before taking the lock again
+      ran += running.size();
+      running.clear();
       lock.lock();
     }
   }
