@@ -62,13 +62,16 @@ bool onMainThread() {
   return isMain;
 }
 
-// A sync caller waiting for its turn on a serial queue.
+// A sync caller waiting for its turn on a serial queue. Shared by the two threads, so that the
+// waiter is woken with the lock already free.
 class TurnHandoff {
  public:
   void grant() {
-    std::lock_guard lock(mutex_);
-    granted_ = true;
-    ready_.notify_one();  // under the lock: the waiter's stack frame outlives the call
+    {
+      std::lock_guard lock(mutex_);
+      granted_ = true;
+    }
+    ready_.notify_one();
   }
   void wait() {
     std::unique_lock lock(mutex_);
@@ -96,7 +99,7 @@ struct DispatchQueue::Private {
 struct DispatchQueue::State {
   struct Item {
     Task task;
-    TurnHandoff* handoff = nullptr;  // a sync caller's turn instead of a task
+    std::shared_ptr<TurnHandoff> handoff;  // a sync caller's turn instead of a task
   };
 
   // Held by the pool while a turn is scheduled. A stopped pool drops it unrun: the queue's
@@ -131,9 +134,15 @@ struct DispatchQueue::State {
   bool busy = false;
   std::vector<Item> running;  // the batch being run; only the holder of the turn touches it
 
-  void scheduleTurn(DispatchQueue& queue) {
+  // A turn that ends early for fairness is taken up again by the same thread unless other work
+  // waits: it wakes no other.
+  void scheduleTurn(DispatchQueue& queue, bool endingTurn = false) {
     auto ticket = std::make_shared<TurnTicket>(queue.shared_from_this());
-    DispatchWorkerPool::shared().post(level, [ticket] { ticket->run(); });
+    auto& pool = DispatchWorkerPool::shared();
+    if (endingTurn)
+      pool.postFromWorker(level, [ticket] { ticket->run(); });
+    else
+      pool.post(level, [ticket] { ticket->run(); });
   }
 
   void enqueue(DispatchQueue& queue, Item item) {
@@ -158,10 +167,11 @@ struct DispatchQueue::State {
       }
       if (ran >= kTasksPerTurn) {
         lock.unlock();
-        scheduleTurn(*queue);
+        scheduleTurn(*queue, true);
         return;
       }
-      if (TurnHandoff* handoff = items.front().handoff) {
+      if (items.front().handoff) {
+        const auto handoff = std::move(items.front().handoff);
         items.pop_front();
         lock.unlock();
         // The turn is the sync caller's now, and so is keeping the queue alive.
@@ -187,25 +197,27 @@ struct DispatchQueue::State {
     }
   }
 
-  // Takes the turn for a sync caller at once when nothing is queued or running; otherwise
-  // the caller waits in line with the tasks for the holder of the turn to pass it on.
-  bool takeTurnOrWait(TurnHandoff* handoff) {
+  // Takes the turn for a sync caller at once when nothing is queued or running (and answers
+  // null); otherwise the caller waits in line with the tasks, for the holder of the turn to
+  // pass it on through the answer.
+  std::shared_ptr<TurnHandoff> takeTurnOrQueue() {
     std::lock_guard lock(mutex);
-    if (!std::exchange(busy, true)) return true;
+    if (!std::exchange(busy, true)) return nullptr;
+    auto handoff = std::make_shared<TurnHandoff>();
     items.push_back(Item{nullptr, handoff});
-    return false;
+    return handoff;
   }
 
   // The end of a sync caller's turn: passes it on to the next sync caller, or to the pool.
   void endSyncTurn(DispatchQueue& queue) {
-    TurnHandoff* next = nullptr;
+    std::shared_ptr<TurnHandoff> next;
     {
       std::lock_guard lock(mutex);
       if (items.empty()) {
         busy = false;
         return;
       }
-      if ((next = items.front().handoff)) items.pop_front();
+      if ((next = std::move(items.front().handoff))) items.pop_front();
     }
     if (next)
       next->grant();
@@ -217,7 +229,7 @@ struct DispatchQueue::State {
   // one after another, on their own threads.
   void dropWork() {
     std::deque<Item> dropped;
-    TurnHandoff* next = nullptr;
+    std::shared_ptr<TurnHandoff> next;
     {
       std::lock_guard lock(mutex);
       std::deque<Item> waiting;
@@ -226,7 +238,7 @@ struct DispatchQueue::State {
       if (items.empty()) {
         busy = false;
       } else {
-        next = items.front().handoff;
+        next = std::move(items.front().handoff);
         items.pop_front();
       }
     }
@@ -273,7 +285,7 @@ void DispatchQueue::async(Task task) {
     case QueueKind::Main:
       return RunLoop::main().post(std::move(task));
     case QueueKind::Serial:
-      return state_->enqueue(*this, State::Item{std::move(task)});
+      return state_->enqueue(*this, State::Item{std::move(task), nullptr});
     case QueueKind::Concurrent:
       DispatchWorkerPool::shared().post(state_->level,
                                         [self = shared_from_this(), task = std::move(task)] {
@@ -311,8 +323,7 @@ void DispatchQueue::syncOnMain(const Task& task) {
 }
 
 void DispatchQueue::syncOnStrand(const Task& task) {
-  TurnHandoff handoff;
-  if (!state_->takeTurnOrWait(&handoff)) handoff.wait();
+  if (const auto handoff = state_->takeTurnOrQueue()) handoff->wait();
   {
     const HeldTurnScope held(this);
     const CurrentQueueScope scope(this);

@@ -115,6 +115,19 @@ bool DispatchWorkerPool::post(int level, Task task) {
   return true;
 }
 
+bool DispatchWorkerPool::postFromWorker(int level, Task task) {
+  if (!onWorkerThread) return post(level, std::move(task));
+  PLATFORM_ASSERT(level >= 0 && level < kLevels, "Unknown dispatch priority level");
+  std::unique_lock lock(state_->mutex);
+  if (state_->stopped) {
+    lock.unlock();
+    task = nullptr;
+    return false;
+  }
+  state_->levels[level].push_back(std::move(task));
+  return true;
+}
+
 void DispatchWorkerPool::stop() {
   std::array<std::deque<Task>, kLevels> dropped;
   {

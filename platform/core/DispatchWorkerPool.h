@@ -20,6 +20,9 @@ class DispatchWorkerPool {
 
   // level 0 is the most urgent. False when the pool has stopped and dropped the task.
   bool post(int level, Task task);
+  // From a pool thread about to finish its task: queues the task without waking another thread,
+  // since the calling one looks for work right after. Elsewhere the same as post().
+  bool postFromWorker(int level, Task task);
   // Whether the caller runs on one of the pool's threads (a task of a serial or global queue).
   static bool isWorkerThread();
 
