@@ -1,5 +1,7 @@
 #include "platform/core/DispatchWorkerPool.h"
 
+#include <pthread.h>
+
 #include <array>
 #include <condition_variable>
 #include <cstdlib>
@@ -59,6 +61,7 @@ struct DispatchWorkerPool::State {
   }
 
   void work() {
+    pthread_setname_np(pthread_self(), "dispatch.worker");
     onWorkerThread = true;
     std::unique_lock lock(mutex);
     while (!stopped) {
