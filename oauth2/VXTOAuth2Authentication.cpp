@@ -432,20 +432,20 @@ std::any VXTOAuth2Authentication::propertyForKey(const std::string& key) const {
 void VXTOAuth2Authentication::authorizeRequest(const std::shared_ptr<platform::UrlRequest>& request,
                                                DidFinish didFinish) {
   authorizeRequestArgs(VXTOAuth2AuthorizationArgs::argsWithRequest(
-      request, std::move(didFinish), nullptr, &platform::RunLoop::current()));
+      request, std::move(didFinish), nullptr, platform::CallerContext::current()));
 }
 
 bool VXTOAuth2Authentication::authorizeRequestWithCompletionHandler(
     const std::shared_ptr<platform::UrlRequest>& request, CompletionHandler handler) {
   authorizeRequestArgs(VXTOAuth2AuthorizationArgs::argsWithRequest(
-      request, nullptr, std::move(handler), &platform::RunLoop::current()));
+      request, nullptr, std::move(handler), platform::CallerContext::current()));
   return true;
 }
 
 bool VXTOAuth2Authentication::authorizeRequest(
     const std::shared_ptr<platform::UrlRequest>& request) {
   return authorizeRequestImmediateArgs(
-      VXTOAuth2AuthorizationArgs::argsWithRequest(request, nullptr, nullptr, nullptr));
+      VXTOAuth2AuthorizationArgs::argsWithRequest(request, nullptr, nullptr, std::nullopt));
 }
 
 bool VXTOAuth2Authentication::authorizeRequestArgs(const ArgsPtr& args) {
@@ -493,7 +493,7 @@ bool VXTOAuth2Authentication::authorizeRequestImmediateArgs(const ArgsPtr& args)
   }
 
   if (args->hasCallback()) {
-    platform::RunLoop* thread = args->thread();
+    std::optional<platform::CallerContext> thread = args->thread();
     const auto service = fetcherService();
     const auto queue = service ? service->delegateQueue() : nullptr;
     if (!thread || thread->isCurrent()) {

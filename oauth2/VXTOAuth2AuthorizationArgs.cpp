@@ -2,14 +2,14 @@
 
 std::shared_ptr<VXTOAuth2AuthorizationArgs> VXTOAuth2AuthorizationArgs::argsWithRequest(
     std::shared_ptr<platform::UrlRequest> request, DidFinish didFinish,
-    CompletionHandler completionHandler, platform::RunLoop* thread) {
+    CompletionHandler completionHandler, std::optional<platform::CallerContext> thread) {
   return std::make_shared<VXTOAuth2AuthorizationArgs>(
       PassKey(), std::move(request), std::move(didFinish), std::move(completionHandler), thread);
 }
 
 VXTOAuth2AuthorizationArgs::VXTOAuth2AuthorizationArgs(
     PassKey, std::shared_ptr<platform::UrlRequest> request, DidFinish didFinish,
-    CompletionHandler completionHandler, platform::RunLoop* thread)
+    CompletionHandler completionHandler, std::optional<platform::CallerContext> thread)
     : request_(std::move(request)),
       didFinish_(std::move(didFinish)),
       completionHandler_(std::move(completionHandler)),
@@ -36,7 +36,7 @@ bool VXTOAuth2AuthorizationArgs::hasCallback() const {
   return didFinish_ || completionHandler_;
 }
 
-platform::RunLoop* VXTOAuth2AuthorizationArgs::thread() const {
+std::optional<platform::CallerContext> VXTOAuth2AuthorizationArgs::thread() const {
   std::lock_guard lock(mutex_);
   return thread_;
 }

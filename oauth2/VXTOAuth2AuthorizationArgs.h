@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/core/CallerContext.h"
 #include "platform/core/Error.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlRequest.h"
@@ -20,14 +21,14 @@ class VXTOAuth2AuthorizationArgs {
   using DidFinish = VXTFetcherAuthorizationProtocol::DidFinish;
   using CompletionHandler = VXTFetcherAuthorizationProtocol::CompletionHandler;
 
-  // thread is the run loop of the asking thread; null when nobody is called back.
+  // thread: where the asker runs; empty when nobody is called back.
   static std::shared_ptr<VXTOAuth2AuthorizationArgs> argsWithRequest(
       std::shared_ptr<platform::UrlRequest> request, DidFinish didFinish,
-      CompletionHandler completionHandler, platform::RunLoop* thread);
+      CompletionHandler completionHandler, std::optional<platform::CallerContext> thread);
 
   VXTOAuth2AuthorizationArgs(PassKey, std::shared_ptr<platform::UrlRequest> request,
                              DidFinish didFinish, CompletionHandler completionHandler,
-                             platform::RunLoop* thread);
+                             std::optional<platform::CallerContext> thread);
   VXTOAuth2AuthorizationArgs(const VXTOAuth2AuthorizationArgs&) = delete;
   VXTOAuth2AuthorizationArgs& operator=(const VXTOAuth2AuthorizationArgs&) = delete;
 
@@ -35,7 +36,7 @@ class VXTOAuth2AuthorizationArgs {
   DidFinish didFinish() const;
   CompletionHandler completionHandler() const;
   bool hasCallback() const;
-  platform::RunLoop* thread() const;
+  std::optional<platform::CallerContext> thread() const;
   std::optional<platform::Error> error() const;
   void setError(std::optional<platform::Error> error);
 
@@ -44,6 +45,6 @@ class VXTOAuth2AuthorizationArgs {
   std::shared_ptr<platform::UrlRequest> request_;
   DidFinish didFinish_;
   CompletionHandler completionHandler_;
-  platform::RunLoop* thread_;
+  std::optional<platform::CallerContext> thread_;
   std::optional<platform::Error> error_;
 };

@@ -281,7 +281,8 @@ void VXTHTTPFetcher::failToBegin(std::optional<Error> error) {
     finishFailedBegin(failure);
     return;
   }
-  platform::RunLoop::current().post([self, failure] { self->finishFailedBegin(failure); });
+  // Like every call of a fetch begun off the main thread without a queue: on the main queue.
+  platform::DispatchQueue::main()->async([self, failure] { self->finishFailedBegin(failure); });
 }
 
 void VXTHTTPFetcher::finishFailedBegin(const Error& error) {

@@ -61,7 +61,9 @@ bool VXTHTTPFetcherService::fetcherShouldBeginFetching(
   auto& running = runningHosts_[host];
   if (std::find(running.begin(), running.end(), fetcher) != running.end()) return true;
   fetcher->setServiceHost(host);
-  fetcher->setThread(&platform::RunLoop::current());
+  // A fetch begun off the main thread reports to the main queue, so a delayed one starts
+  // there (a queue's thread has no run loop to start it on).
+  fetcher->setThread(&platform::RunLoop::main());
   if (maxRunningFetchersPerHost_ != 0 && running.size() >= maxRunningFetchersPerHost_) {
     if (running.empty()) runningHosts_.erase(host);
     delayedHosts_[host].push_back(fetcher);

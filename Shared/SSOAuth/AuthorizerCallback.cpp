@@ -2,14 +2,14 @@
 
 std::shared_ptr<AuthorizerCallback> AuthorizerCallback::callbackWithRequest(
     std::shared_ptr<platform::UrlRequest> request, Handler handler, DidFinish didFinish,
-    platform::RunLoop* thread) {
+    std::optional<platform::CallerContext> thread) {
   return std::make_shared<AuthorizerCallback>(PassKey(), std::move(request), std::move(handler),
                                               std::move(didFinish), thread);
 }
 
 AuthorizerCallback::AuthorizerCallback(PassKey, std::shared_ptr<platform::UrlRequest> request,
                                        Handler handler, DidFinish didFinish,
-                                       platform::RunLoop* thread)
+                                       std::optional<platform::CallerContext> thread)
     : request_(std::move(request)),
       handler_(std::move(handler)),
       didFinish_(std::move(didFinish)),
@@ -30,7 +30,7 @@ AuthorizerCallback::DidFinish AuthorizerCallback::didFinish() const {
   return didFinish_;
 }
 
-platform::RunLoop* AuthorizerCallback::thread() const {
+std::optional<platform::CallerContext> AuthorizerCallback::thread() const {
   std::lock_guard lock(mutex_);
   return thread_;
 }
@@ -50,5 +50,5 @@ void AuthorizerCallback::clear() {
   request_.reset();
   handler_ = nullptr;
   didFinish_ = nullptr;
-  thread_ = nullptr;
+  thread_.reset();
 }

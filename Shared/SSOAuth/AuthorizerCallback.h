@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/core/CallerContext.h"
 #include "platform/core/Error.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlRequest.h"
@@ -22,17 +23,17 @@ class AuthorizerCallback {
 
   static std::shared_ptr<AuthorizerCallback> callbackWithRequest(
       std::shared_ptr<platform::UrlRequest> request, Handler handler, DidFinish didFinish,
-      platform::RunLoop* thread);
+      std::optional<platform::CallerContext> thread);
 
   AuthorizerCallback(PassKey, std::shared_ptr<platform::UrlRequest> request, Handler handler,
-                     DidFinish didFinish, platform::RunLoop* thread);
+                     DidFinish didFinish, std::optional<platform::CallerContext> thread);
   AuthorizerCallback(const AuthorizerCallback&) = delete;
   AuthorizerCallback& operator=(const AuthorizerCallback&) = delete;
 
   std::shared_ptr<platform::UrlRequest> request() const;
   Handler handler() const;
   DidFinish didFinish() const;
-  platform::RunLoop* thread() const;
+  std::optional<platform::CallerContext> thread() const;
   std::optional<platform::Error> error() const;
   void setError(std::optional<platform::Error> error);
   // Drops the request and whom to answer; the error stays.
@@ -43,6 +44,6 @@ class AuthorizerCallback {
   std::shared_ptr<platform::UrlRequest> request_;
   Handler handler_;
   DidFinish didFinish_;
-  platform::RunLoop* thread_;
+  std::optional<platform::CallerContext> thread_;
   std::optional<platform::Error> error_;
 };

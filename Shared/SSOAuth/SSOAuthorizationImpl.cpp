@@ -64,7 +64,7 @@ bool SSOAuthorizationImpl::authorizeRequestWithCompletionHandler(
 void SSOAuthorizationImpl::authorize(const std::shared_ptr<platform::UrlRequest>& request,
                                      CompletionHandler handler, DidFinish didFinish) {
   const auto record = AuthorizerCallback::callbackWithRequest(
-      request, std::move(handler), std::move(didFinish), &platform::RunLoop::current());
+      request, std::move(handler), std::move(didFinish), platform::CallerContext::current());
 
   // The bearer token must never travel in the clear: a plain-HTTP request is refused (as an
   // error, not a crash), whatever the case of its scheme.
@@ -139,7 +139,7 @@ void SSOAuthorizationImpl::tokenArrived(const std::optional<std::string>& token,
 }
 
 void SSOAuthorizationImpl::answer(const Record& record) {
-  platform::RunLoop* thread = record->thread();
+  std::optional<platform::CallerContext> thread = record->thread();
   const auto service = fetcherService();
   const auto queue = service ? service->delegateQueue() : nullptr;
   if (!thread || thread->isCurrent()) {

@@ -1,13 +1,14 @@
 #include "platform/core/DispatchQueue.h"
 
-#include <pthread.h>
-
+#include <cmath>
 #include <condition_variable>
-#include <future>
+#include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <utility>
+#include <vector>
 
+#include "internal/DispatchReactor.h"
 #include "internal/DispatchWorkerPool.h"
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
@@ -15,8 +16,10 @@
 namespace platform {
 namespace {
 
-// The queue whose work the calling thread runs; a serial queue's thread sets it for its whole
-// life, pool threads and inline sync calls around each task.
+// Tasks a serial queue runs in one turn on a pool thread before it lets other queues' work in.
+constexpr size_t kTasksPerTurn = 64;
+
+// The queue whose work the calling thread runs; set around each task (and inline sync call).
 thread_local const DispatchQueue* currentQueue = nullptr;
 
 class CurrentQueueScope {
@@ -32,16 +35,54 @@ class CurrentQueueScope {
   const DispatchQueue* previous_;
 };
 
+// The serial queues whose turn the calling thread holds, innermost first. A task of one of them
+// may call into code that syncs back onto it (through a concurrent queue's inline sync, say):
+// that must run inline, as the queue is busy with the caller.
+struct HeldTurn {
+  const DispatchQueue* queue;
+  const HeldTurn* outer;
+};
+thread_local const HeldTurn* heldTurns = nullptr;
+
+class HeldTurnScope {
+ public:
+  explicit HeldTurnScope(const DispatchQueue* queue) : turn_{queue, heldTurns} {
+    heldTurns = &turn_;
+  }
+  ~HeldTurnScope() { heldTurns = turn_.outer; }
+  HeldTurnScope(const HeldTurnScope&) = delete;
+  HeldTurnScope& operator=(const HeldTurnScope&) = delete;
+
+ private:
+  HeldTurn turn_;
+};
+
 bool onMainThread() {
   thread_local const bool isMain = isMainThread();
   return isMain;
 }
 
-std::shared_ptr<DispatchQueue> timerQueue() {
-  // Carries the delays of the concurrent queues, which have no run loop of their own.
-  static const auto queue = DispatchQueue::createSerial("dispatch.timers");
-  return queue;
-}
+// A sync caller waiting for its turn on a serial queue. Shared by the two threads, so that the
+// waiter is woken with the lock already free.
+class TurnHandoff {
+ public:
+  void grant() {
+    {
+      std::lock_guard lock(mutex_);
+      granted_ = true;
+    }
+    ready_.notify_one();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return granted_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool granted_ = false;
+};
 
 }  // namespace
 
@@ -53,37 +94,165 @@ struct DispatchQueue::Private {
   int level = 1;
 };
 
+// A serial queue's work waits here until a pool thread (or a sync caller) takes the turn.
+// At most one turn is out at a time; `busy` says one is.
 struct DispatchQueue::State {
+  struct Item {
+    Task task;
+    std::shared_ptr<TurnHandoff> handoff;  // a sync caller's turn instead of a task
+  };
+
+  // Held by the pool while a turn is scheduled. A stopped pool drops it unrun: the queue's
+  // work is dropped with it, so that nothing it holds outlives the exit.
+  class TurnTicket {
+   public:
+    explicit TurnTicket(std::shared_ptr<DispatchQueue> queue) : queue_(std::move(queue)) {}
+    ~TurnTicket() {
+      if (queue_) queue_->state_->dropWork();
+    }
+    TurnTicket(const TurnTicket&) = delete;
+    TurnTicket& operator=(const TurnTicket&) = delete;
+    void run() {
+      auto& state = *queue_->state_;
+      state.takeTurn(std::move(queue_));
+    }
+
+   private:
+    std::shared_ptr<DispatchQueue> queue_;
+  };
+
   explicit State(const Private& init) : kind(init.kind), label(init.label), level(init.level) {}
 
   const QueueKind kind;
   const std::string label;
   const int level;
-  RunLoop* loop = nullptr;
-  std::thread worker;
   mutable std::mutex specificsMutex;
   std::map<const void*, const void*> specifics;
+
+  std::mutex mutex;
+  std::deque<Item> items;
+  bool busy = false;
+  std::vector<Item> running;  // the batch being run; only the holder of the turn touches it
+
+  // A turn that ends early for fairness is taken up again by the same thread unless other work
+  // waits: it wakes no other.
+  void scheduleTurn(DispatchQueue& queue, bool endingTurn = false) {
+    auto ticket = std::make_shared<TurnTicket>(queue.shared_from_this());
+    auto& pool = DispatchWorkerPool::shared();
+    if (endingTurn)
+      pool.postFromWorker(level, [ticket] { ticket->run(); });
+    else
+      pool.post(level, [ticket] { ticket->run(); });
+  }
+
+  void enqueue(DispatchQueue& queue, Item item) {
+    bool schedule = false;
+    {
+      std::lock_guard lock(mutex);
+      items.push_back(std::move(item));
+      schedule = !std::exchange(busy, true);
+    }
+    if (schedule) scheduleTurn(queue);
+  }
+
+  // Runs queued tasks on the calling pool thread, up to one turn's worth. Tasks are taken in
+  // batches, so that the lock is not passed back and forth with the threads adding work.
+  void takeTurn(std::shared_ptr<DispatchQueue> queue) {
+    const HeldTurnScope held(queue.get());
+    std::unique_lock lock(mutex);
+    for (size_t ran = 0;;) {
+      if (items.empty()) {
+        busy = false;
+        return;
+      }
+      if (ran >= kTasksPerTurn) {
+        lock.unlock();
+        scheduleTurn(*queue, true);
+        return;
+      }
+      if (items.front().handoff) {
+        const auto handoff = std::move(items.front().handoff);
+        items.pop_front();
+        lock.unlock();
+        // The turn is the sync caller's now, and so is keeping the queue alive.
+        queue.reset();
+        handoff->grant();
+        return;
+      }
+      while (!items.empty() && !items.front().handoff && running.size() + ran < kTasksPerTurn) {
+        running.push_back(std::move(items.front()));
+        items.pop_front();
+      }
+      lock.unlock();
+      {
+        const CurrentQueueScope scope(queue.get());
+        for (auto& item : running) {
+          item.task();
+          item.task = nullptr;  // what a task captured goes before the next one runs
+        }
+      }
+      ran += running.size();
+      running.clear();
+      lock.lock();
+    }
+  }
+
+  // Takes the turn for a sync caller at once when nothing is queued or running (and answers
+  // null); otherwise the caller waits in line with the tasks, for the holder of the turn to
+  // pass it on through the answer.
+  std::shared_ptr<TurnHandoff> takeTurnOrQueue() {
+    std::lock_guard lock(mutex);
+    if (!std::exchange(busy, true)) return nullptr;
+    auto handoff = std::make_shared<TurnHandoff>();
+    items.push_back(Item{nullptr, handoff});
+    return handoff;
+  }
+
+  // The end of a sync caller's turn: passes it on to the next sync caller, or to the pool.
+  void endSyncTurn(DispatchQueue& queue) {
+    std::shared_ptr<TurnHandoff> next;
+    {
+      std::lock_guard lock(mutex);
+      if (items.empty()) {
+        busy = false;
+        return;
+      }
+      if ((next = std::move(items.front().handoff))) items.pop_front();
+    }
+    if (next)
+      next->grant();
+    else
+      scheduleTurn(queue);
+  }
+
+  // The pool has stopped: queued tasks are released unrun; sync callers still get their turns,
+  // one after another, on their own threads.
+  void dropWork() {
+    std::deque<Item> dropped;
+    std::shared_ptr<TurnHandoff> next;
+    {
+      std::lock_guard lock(mutex);
+      std::deque<Item> waiting;
+      for (auto& item : items) (item.handoff ? waiting : dropped).push_back(std::move(item));
+      items.swap(waiting);
+      if (items.empty()) {
+        busy = false;
+      } else {
+        next = std::move(items.front().handoff);
+        items.pop_front();
+      }
+    }
+    dropped.clear();
+    if (next) next->grant();
+  }
 };
 
 DispatchQueue::DispatchQueue(const Private& init) : state_(std::make_unique<State>(init)) {}
 
-DispatchQueue::~DispatchQueue() {
-  if (state_->kind != QueueKind::Serial) return;
-  // Work already queued still runs; the thread ends after it.
-  RunLoop* loop = state_->loop;
-  loop->post([loop] { loop->stop(); });
-  if (state_->worker.get_id() == std::this_thread::get_id())
-    state_->worker.detach();
-  else
-    state_->worker.join();
-}
+DispatchQueue::~DispatchQueue() = default;
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main() {
-  static const auto queue = [] {
-    auto main = std::make_shared<DispatchQueue>(Private{QueueKind::Main, "main"});
-    main->state_->loop = &RunLoop::main();
-    return main;
-  }();
+  static const auto queue = std::make_shared<DispatchQueue>(Private{QueueKind::Main, "main"});
   return queue;
 }
 
@@ -100,18 +269,7 @@ std::shared_ptr<DispatchQueue> DispatchQueue::global(Priority priority) {
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(const std::string& label) {
-  auto queue = std::make_shared<DispatchQueue>(Private{QueueKind::Serial, label});
-  std::promise<RunLoop*> started;
-  auto loop = started.get_future();
-  queue->state_->worker = std::thread([raw = queue.get(), label, &started] {
-    pthread_setname_np(pthread_self(), label.substr(0, 15).c_str());
-    currentQueue = raw;
-    RunLoop& own = RunLoop::current();
-    started.set_value(&own);
-    own.run();
-  });
-  queue->state_->loop = loop.get();
-  return queue;
+  return std::make_shared<DispatchQueue>(Private{QueueKind::Serial, label});
 }
 
 const std::string& DispatchQueue::label() const {
@@ -122,24 +280,35 @@ bool DispatchQueue::isConcurrent() const {
   return state_->kind == QueueKind::Concurrent;
 }
 
-RunLoop* DispatchQueue::runLoop() const {
-  return state_->loop;
-}
-
 void DispatchQueue::async(Task task) {
-  if (state_->loop) return state_->loop->post(std::move(task));
-  DispatchWorkerPool::shared().post(state_->level, [this, task = std::move(task)] {
-    CurrentQueueScope scope(this);  // global queues live for the whole process
-    task();
-  });
+  switch (state_->kind) {
+    case QueueKind::Main:
+      return RunLoop::main().post(std::move(task));
+    case QueueKind::Serial:
+      return state_->enqueue(*this, State::Item{std::move(task), nullptr});
+    case QueueKind::Concurrent:
+      DispatchWorkerPool::shared().post(state_->level,
+                                        [self = shared_from_this(), task = std::move(task)] {
+                                          const CurrentQueueScope scope(self.get());
+                                          task();
+                                        });
+      return;
+  }
 }
 
 void DispatchQueue::sync(const Task& task) {
   if (isConcurrent() || isCurrent() || ownsCallingThread()) {
-    CurrentQueueScope scope(this);
+    const CurrentQueueScope scope(this);
     task();
     return;
   }
+  if (state_->kind == QueueKind::Main)
+    syncOnMain(task);
+  else
+    syncOnStrand(task);
+}
+
+void DispatchQueue::syncOnMain(const Task& task) {
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false;
@@ -153,16 +322,31 @@ void DispatchQueue::sync(const Task& task) {
   finished.wait(lock, [&] { return done; });
 }
 
-void DispatchQueue::after(double delaySeconds, Task task) {
-  if (state_->kind == QueueKind::Main) {
-    state_->loop->postAfterDetached(delaySeconds, std::move(task));
-  } else if (state_->loop) {
-    state_->loop->postAfterDetached(
-        delaySeconds, [self = shared_from_this(), task = std::move(task)] { task(); });
-  } else {
-    timerQueue()->after(delaySeconds,
-                        [this, task = std::move(task)]() mutable { async(std::move(task)); });
+void DispatchQueue::syncOnStrand(const Task& task) {
+  if (const auto handoff = state_->takeTurnOrQueue()) handoff->wait();
+  {
+    const HeldTurnScope held(this);
+    const CurrentQueueScope scope(this);
+    task();
   }
+  state_->endSyncTurn(*this);
+}
+
+void DispatchQueue::after(double delaySeconds, Task task) {
+  const double delay = std::isnan(delaySeconds) ? 0.0 : std::max(0.0, delaySeconds);
+  if (state_->kind == QueueKind::Main) {
+    RunLoop::main().postAfterDetached(delay, std::move(task));
+    return;
+  }
+  DispatchReactor::shared().schedule(RunLoop::now() + delay,
+                                     [self = shared_from_this(), task = std::move(task)]() mutable {
+                                       self->async(std::move(task));
+                                     });
+}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::queueOfCaller() {
+  const DispatchQueue* queue = current();
+  return queue ? std::const_pointer_cast<DispatchQueue>(queue->shared_from_this()) : nullptr;
 }
 
 const DispatchQueue* DispatchQueue::current() {
@@ -175,9 +359,10 @@ bool DispatchQueue::isCurrent() const {
 }
 
 bool DispatchQueue::ownsCallingThread() const {
-  // The queue's own thread is busy with the caller, so running inline cannot break its order.
   if (state_->kind == QueueKind::Main) return onMainThread();
-  return state_->kind == QueueKind::Serial && state_->worker.get_id() == std::this_thread::get_id();
+  for (const HeldTurn* turn = heldTurns; turn; turn = turn->outer)
+    if (turn->queue == this) return true;
+  return false;
 }
 
 void DispatchQueue::setSpecific(const void* key, const void* value) {

@@ -6,11 +6,10 @@
 
 namespace platform {
 
-class RunLoop;
-
-// A queue of work: the main queue (the main thread's run loop), a serial queue with a thread
-// of its own, or one of the global concurrent queues (a shared pool of threads). Delays are
-// measured on the shared clock, so a manual clock drives them.
+// A queue of work: the main queue (the main thread's run loop), a serial queue, or one of the
+// global concurrent queues. Serial queues are strands: they own no thread, but borrow one of
+// the shared worker pool's for as long as they have work, and run one task at a time in the
+// order given. Delays are measured on the shared clock, so a manual clock drives them.
 class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
  public:
   using Task = std::function<void()>;
@@ -19,6 +18,7 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
   static std::shared_ptr<DispatchQueue> main();
   // One queue object per priority; all of them share one pool of threads.
   static std::shared_ptr<DispatchQueue> global(Priority priority = Priority::Default);
+  // Cheap: a serial queue costs a thread only while it runs a task.
   static std::shared_ptr<DispatchQueue> createSerial(const std::string& label);
 
   ~DispatchQueue();
@@ -28,9 +28,12 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
   const std::string& label() const;
   bool isConcurrent() const;
 
+  // Work queued on a serial queue keeps the queue alive until it has run.
   void async(Task task);
   // Runs the task and returns when it has run. Inline when the caller already runs on this
-  // queue (and always on a concurrent queue); otherwise the caller blocks while the queue runs it.
+  // queue (and always on a concurrent queue). On a serial queue the task runs on the caller's
+  // thread once the work queued before it is done; on the main queue the caller blocks while
+  // the main thread runs it.
   void sync(const Task& task);
   // Runs the task on this queue once delaySeconds have passed on the shared clock. The queue
   // stays alive until then.
@@ -44,9 +47,8 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
   const void* getSpecific(const void* key) const;
   // The value for the key on the queue the caller runs on; null when none or off any queue.
   static const void* currentSpecific(const void* key);
-
-  // The run loop that runs this queue's work; null for a concurrent queue.
-  RunLoop* runLoop() const;
+  // The queue the caller runs on (the main queue on the main thread); null off any queue.
+  static std::shared_ptr<DispatchQueue> queueOfCaller();
 
   struct Private;
   struct State;
@@ -55,6 +57,8 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
  private:
   static const DispatchQueue* current();
   bool ownsCallingThread() const;
+  void syncOnMain(const Task& task);
+  void syncOnStrand(const Task& task);
 
   std::unique_ptr<State> state_;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "internal/DispatchReactor.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
@@ -22,31 +23,45 @@ struct DispatchSource::Private {
 
 struct DispatchSource::State {
   explicit State(const Private& init)
-      : kind(init.kind), fd(init.fd), queue(init.queue), loop(*init.queue->runLoop()) {}
+      : kind(init.kind),
+        fd(init.fd),
+        queue(init.queue),
+        onMainLoop(init.queue == DispatchQueue::main()) {}
 
   const SourceKind kind;
   const int fd;
   const std::shared_ptr<DispatchQueue> queue;
-  RunLoop& loop;
+  const bool onMainLoop;  // otherwise the shared reactor watches for the queue
 
   mutable std::mutex mutex;
   std::shared_ptr<const EventHandler> eventHandler;
   CancelHandler cancelHandler;
   int suspendCount = 1;
   bool cancelled = false;
-  FdWatchHandle watch;
-  TaskHandle timerTask;
   bool timerSet = false;
   double nextFire = 0;
   double interval = 0;
   unsigned long timerGeneration = 0;  // tells a superseded timer task from the current one
+
+  // On the main loop.
+  FdWatchHandle watch;
+  TaskHandle timerTask;
+  // On the reactor.
+  std::shared_ptr<DispatchReactor::Interest> interest;
+  DispatchReactor::TimerHandle reactorTimer;
+  bool eventPosted = false;  // the descriptor's next event is on its way to the queue
+
+  void endInterest() {
+    if (interest) DispatchReactor::shared().remove(interest);
+    interest.reset();
+  }
 };
 
 namespace {
 
 std::shared_ptr<DispatchSource> makeSource(SourceKind kind, int fd,
                                            std::shared_ptr<DispatchQueue> queue) {
-  PLATFORM_ASSERT(queue && queue->runLoop(),
+  PLATFORM_ASSERT(queue && !queue->isConcurrent(),
                   "A dispatch source needs the main queue or a serial queue as its target");
   PLATFORM_ASSERT(kind == SourceKind::Timer || fd >= 0, "A dispatch source needs a descriptor");
   return std::make_shared<DispatchSource>(DispatchSource::Private{kind, fd, std::move(queue)});
@@ -73,6 +88,7 @@ DispatchSource::DispatchSource(const Private& init) : state_(std::make_unique<St
 DispatchSource::~DispatchSource() {
   std::lock_guard lock(state_->mutex);
   disarm();
+  state_->endInterest();
 }
 
 std::shared_ptr<DispatchSource> DispatchSource::createRead(int fd,
@@ -127,6 +143,8 @@ void DispatchSource::cancel() {
     if (state_->cancelled) return;
     state_->cancelled = true;
     disarm();
+    // The cancel handler may close the descriptor: the reactor lets go of it first.
+    state_->endInterest();
   }
   // Queued behind any event handler already posted or running on the target queue.
   state_->queue->async([self = shared_from_this()] { self->finishCancel(); });
@@ -150,10 +168,23 @@ void DispatchSource::arm() {
     if (state_->timerSet) scheduleTimer();
     return;
   }
+  if (!state_->onMainLoop) {
+    if (state_->eventPosted) return;  // the delivery watches again when it is done
+    if (!state_->interest) {
+      const auto readiness = state_->kind == SourceKind::Read ? DispatchReactor::Readiness::kRead
+                                                              : DispatchReactor::Readiness::kWrite;
+      state_->interest =
+          DispatchReactor::shared().watch(state_->fd, readiness, [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->postFdEvent();
+          });
+    }
+    DispatchReactor::shared().arm(state_->interest);
+    return;
+  }
   // A suspended source drops its watch instead of muting it: a hung-up descriptor would
   // otherwise keep waking the loop.
   const unsigned events = state_->kind == SourceKind::Read ? kFdRead : kFdWrite;
-  state_->watch = state_->loop.watchFd(state_->fd, events, [weak = weak_from_this()](unsigned) {
+  state_->watch = RunLoop::main().watchFd(state_->fd, events, [weak = weak_from_this()](unsigned) {
     if (auto self = weak.lock()) self->deliverFdEvent();
   });
 }
@@ -163,29 +194,51 @@ void DispatchSource::disarm() {
   state_->watch = FdWatchHandle();
   state_->timerTask.cancel();
   state_->timerTask = TaskHandle();
+  state_->reactorTimer.cancel();
+  if (state_->interest) DispatchReactor::shared().disarm(state_->interest);
 }
 
 void DispatchSource::scheduleTimer() {
   const unsigned long generation = ++state_->timerGeneration;
-  state_->timerTask.cancel();
-  state_->timerTask = state_->loop.postAfter(state_->nextFire - RunLoop::now(),
-                                             [weak = weak_from_this(), generation] {
-                                               if (auto self = weak.lock())
-                                                 self->deliverTimer(generation);
-                                             });
+  const auto deliver = [weak = weak_from_this(), generation] {
+    if (auto self = weak.lock()) self->deliverTimer(generation);
+  };
+  if (state_->onMainLoop) {
+    state_->timerTask.cancel();
+    state_->timerTask = RunLoop::main().postAfter(state_->nextFire - RunLoop::now(), deliver);
+    return;
+  }
+  state_->reactorTimer.cancel();
+  state_->reactorTimer = DispatchReactor::shared().schedule(
+      state_->nextFire, [queue = state_->queue, deliver] { queue->async(deliver); });
+}
+
+// On the reactor's thread: the event goes to the target queue.
+void DispatchSource::postFdEvent() {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->cancelled) return;
+    state_->eventPosted = true;
+  }
+  state_->queue->async([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->deliverFdEvent();
+  });
 }
 
 void DispatchSource::deliverFdEvent() {
   std::shared_ptr<const EventHandler> handler;
   {
     std::lock_guard lock(state_->mutex);
+    state_->eventPosted = false;
     if (state_->cancelled || state_->suspendCount > 0) return;
     handler = state_->eventHandler;
   }
-  if (!handler) return;
   const bool read = state_->kind == SourceKind::Read;
-  if (!stillReady(state_->fd, read ? POLLIN : POLLOUT)) return;
-  (*handler)(read ? bytesAvailable(state_->fd) : 1);
+  if (handler && stillReady(state_->fd, read ? POLLIN : POLLOUT))
+    (*handler)(read ? bytesAvailable(state_->fd) : 1);
+  if (state_->onMainLoop) return;  // the loop's watch stays
+  std::lock_guard lock(state_->mutex);
+  if (!state_->cancelled && state_->suspendCount == 0) arm();
 }
 
 void DispatchSource::deliverTimer(unsigned long generation) {

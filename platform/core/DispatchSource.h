@@ -9,12 +9,14 @@ namespace platform {
 class DispatchQueue;
 
 // Readiness of a file descriptor or a timer, delivered as event handler calls on a target
-// queue (the main queue or a serial queue). A source starts suspended: set its handlers (and
-// its timer), then resume() it. Suspensions nest; each suspend() needs one resume().
-// cancel() stops delivery; the cancel handler then runs once on the target queue after any
-// event handler already running, also when the source is suspended at that moment. Event
-// handler and cancel handler are released once the cancel handler has run. Destroying a source
-// that was never cancelled stops it without its cancel handler.
+// queue (the main queue or a serial queue). Sources of the main queue are watched by the main
+// run loop; those of serial queues by the one shared reactor, which posts each event to the
+// queue and watches again once the handler has run. A source starts suspended: set its handlers
+// (and its timer), then resume() it. Suspensions nest; each suspend() needs one resume(). cancel()
+// stops delivery; the cancel handler then runs once on the target queue after any event handler
+// already running, also when the source is suspended at that moment. Event handler and cancel
+// handler are released once the cancel handler has run. Destroying a source that was never
+// cancelled stops it without its cancel handler.
 class DispatchSource : public std::enable_shared_from_this<DispatchSource> {
  public:
   // The argument: for a read source the bytes available to read (0 at the end of the stream; 1
@@ -56,6 +58,7 @@ class DispatchSource : public std::enable_shared_from_this<DispatchSource> {
   void arm();            // state lock held
   void disarm();         // state lock held
   void scheduleTimer();  // state lock held
+  void postFdEvent();
   void deliverFdEvent();
   void deliverTimer(unsigned long generation);
   void finishCancel();

@@ -1,25 +1,54 @@
 #include "internal/DispatchWorkerPool.h"
 
+#include <pthread.h>
+
 #include <array>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "internal/DispatchReactor.h"
 #include "platform/core/Assert.h"
 
 namespace platform {
+
+// exit() runs the exiting thread's thread_local destructors before the atexit handlers and the
+// static destructors. The main thread's guard stops the reactor and the pool there, while the
+// libraries their threads used are still set up: OpenSSL frees a thread's own state when the
+// thread ends, and no longer once its exit handler has run. An exit from another thread stops
+// them from the atexit handlers registered when they were made.
+struct DispatchExitGuard {
+  DispatchExitGuard() = default;
+  DispatchExitGuard(const DispatchExitGuard&) = delete;
+  DispatchExitGuard& operator=(const DispatchExitGuard&) = delete;
+  ~DispatchExitGuard() {
+    DispatchReactor::shared().stop();
+    DispatchWorkerPool::shared().stop();
+  }
+};
+
 namespace {
+
 constexpr int kMaxThreads = 64;
+
+thread_local bool onWorkerThread = false;
+thread_local DispatchExitGuard exitGuard;
+// Static initialisation runs on the main thread: this makes the main thread's guard.
+[[maybe_unused]] const DispatchExitGuard* const mainThreadGuard = &exitGuard;
+
 }  // namespace
 
 struct DispatchWorkerPool::State {
   std::mutex mutex;
   std::condition_variable wake;
   std::array<std::deque<Task>, kLevels> levels;
-  int threads = 0;
+  std::vector<std::thread> threads;
   int idle = 0;     // waiting threads not yet signalled
   int signals = 0;  // signals not yet taken by a waiting thread
+  bool stopped = false;
 
   bool takeNext(Task& task) {  // mutex held
     for (auto& level : levels) {
@@ -32,13 +61,15 @@ struct DispatchWorkerPool::State {
   }
 
   void work() {
+    pthread_setname_np(pthread_self(), "dispatch.worker");
+    onWorkerThread = true;
     std::unique_lock lock(mutex);
-    for (;;) {
+    while (!stopped) {
       Task task;
       if (!takeNext(task)) {
         ++idle;
-        wake.wait(lock, [this] { return signals > 0; });
-        --signals;
+        wake.wait(lock, [this] { return signals > 0 || stopped; });
+        if (signals > 0) --signals;
         continue;
       }
       lock.unlock();
@@ -49,36 +80,71 @@ struct DispatchWorkerPool::State {
   }
 };
 
-DispatchWorkerPool::DispatchWorkerPool() : state_(std::make_shared<State>()) {}
+DispatchWorkerPool::DispatchWorkerPool() : state_(std::make_unique<State>()) {}
+
+DispatchWorkerPool::~DispatchWorkerPool() = default;
 
 DispatchWorkerPool& DispatchWorkerPool::shared() {
-  // The threads keep the state alive, so they never outlive what they wait on.
-  static DispatchWorkerPool pool;
-  return pool;
+  // Never destroyed: queues released during exit may still post here, and find it stopped.
+  static DispatchWorkerPool* pool = [] {
+    auto* made = new DispatchWorkerPool();
+    std::atexit([] { shared().stop(); });
+    return made;
+  }();
+  return *pool;
 }
 
-void DispatchWorkerPool::post(int level, Task task) {
+bool DispatchWorkerPool::isWorkerThread() {
+  return onWorkerThread;
+}
+
+bool DispatchWorkerPool::post(int level, Task task) {
   PLATFORM_ASSERT(level >= 0 && level < kLevels, "Unknown dispatch priority level");
-  bool spawn = false;
+  std::unique_lock lock(state_->mutex);
+  if (state_->stopped) {
+    lock.unlock();
+    task = nullptr;  // what it holds is released outside the lock
+    return false;
+  }
+  state_->levels[level].push_back(std::move(task));
+  if (state_->idle > 0) {
+    --state_->idle;
+    ++state_->signals;
+    lock.unlock();
+    state_->wake.notify_one();
+  } else if (static_cast<int>(state_->threads.size()) < kMaxThreads) {
+    state_->threads.emplace_back([state = state_.get()] { state->work(); });
+  }
+  return true;
+}
+
+bool DispatchWorkerPool::postFromWorker(int level, Task task) {
+  if (!onWorkerThread) return post(level, std::move(task));
+  PLATFORM_ASSERT(level >= 0 && level < kLevels, "Unknown dispatch priority level");
+  std::unique_lock lock(state_->mutex);
+  if (state_->stopped) {
+    lock.unlock();
+    task = nullptr;
+    return false;
+  }
+  state_->levels[level].push_back(std::move(task));
+  return true;
+}
+
+void DispatchWorkerPool::stop() {
+  std::array<std::deque<Task>, kLevels> dropped;
   {
     std::lock_guard lock(state_->mutex);
-    state_->levels[level].push_back(std::move(task));
-    if (state_->idle > 0) {
-      --state_->idle;
-      ++state_->signals;
-    } else if (state_->threads < kMaxThreads) {
-      ++state_->threads;
-      spawn = true;
-    }
+    state_->stopped = true;
+    dropped.swap(state_->levels);
   }
-  if (spawn)
-    spawnWorker();
-  else
-    state_->wake.notify_one();
-}
-
-void DispatchWorkerPool::spawnWorker() {
-  std::thread([state = state_] { state->work(); }).detach();
+  state_->wake.notify_all();
+  // No thread is added once stopped. exit() called from a task of this pool cannot wait for its
+  // own thread; that one ends with the process.
+  for (auto& thread : state_->threads)
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+  // Releasing dropped work may release queues that post more; that is dropped on arrival.
+  for (auto& level : dropped) level.clear();
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <queue>
 #include <vector>
 
+#include "internal/DispatchWorkerPool.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 
@@ -210,6 +211,10 @@ RunLoop& RunLoop::main() {
 
 RunLoop& RunLoop::current() {
   if (isMainThread()) return main();
+  // Nothing would ever run such a loop: the thread belongs to whichever queue has work.
+  PLATFORM_ASSERT(!DispatchWorkerPool::isWorkerThread(),
+                  "A dispatch queue has no run loop: use the queue's after() or a dispatch "
+                  "source, or the main run loop");
   thread_local std::unique_ptr<RunLoop> loop(new RunLoop());
   return *loop;
 }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "internal/CurlMulti.h"
+#include "internal/UrlLoadingThread.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Text.h"
@@ -112,7 +113,9 @@ class UrlConnection::State : public CurlMulti::Client,
     curl_slist_free_all(headerList_);
   }
 
-  void start(std::shared_ptr<UrlConnection> owner, RunLoop& loop);
+  // On the loop, or (without one) on the loading thread with every call posted to the queue.
+  void start(std::shared_ptr<UrlConnection> owner, RunLoop* loop,
+             std::shared_ptr<DispatchQueue> callQueue);
   void cancel();
   void transferDone(CURLcode result) override;
   void deliverPending() override;
@@ -140,8 +143,15 @@ class UrlConnection::State : public CurlMulti::Client,
   void handle(DoneEvent& done);
   bool followRedirect(const UrlResponse& response);
   bool answerAuthentication(const UrlResponse& response);
+  bool onTransferThread() const;
+  void postToTransferThread(RunLoop::Task task);
   template <class Call>
-  bool tell(Call&& call);
+  bool tell(Call call);
+  template <class Call>
+  bool ask(Call&& call);
+  template <class Call>
+  void deliver(const std::shared_ptr<UrlConnectionDelegate>& delegate,
+               const std::shared_ptr<UrlConnection>& owner, Call call);
   void conclude(std::optional<Error> error);
   void end();
   void queue(Event event) { events_.emplace_back(generation_, std::move(event)); }
@@ -152,7 +162,9 @@ class UrlConnection::State : public CurlMulti::Client,
 
   std::weak_ptr<UrlConnectionDelegate> delegate_;
   std::shared_ptr<UrlConnection> owner_;  // the running connection keeps itself alive
-  RunLoop* loop_ = nullptr;               // the loop the transfer runs on, chosen at start
+  std::atomic<bool> started_{false};
+  RunLoop* loop_ = nullptr;                   // the loop the transfer runs on, chosen at start
+  std::shared_ptr<DispatchQueue> callQueue_;  // the queue that takes the calls; none: inline
   CurlMulti* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* headerList_ = nullptr;
@@ -179,14 +191,29 @@ class UrlConnection::State : public CurlMulti::Client,
   TaskHandle idleTimer_;
 };
 
-void UrlConnection::State::start(std::shared_ptr<UrlConnection> owner, RunLoop& loop) {
-  if (loop_ || cancelled_) return;
-  loop_ = &loop;
-  if (!loop.isCurrent()) {
-    loop.post([self = shared_from_this(), owner = std::move(owner)] { self->startHere(owner); });
+void UrlConnection::State::start(std::shared_ptr<UrlConnection> owner, RunLoop* loop,
+                                 std::shared_ptr<DispatchQueue> callQueue) {
+  if (started_ || cancelled_) return;
+  loop_ = loop;
+  callQueue_ = std::move(callQueue);
+  started_ = true;
+  if (!onTransferThread()) {
+    postToTransferThread(
+        [self = shared_from_this(), owner = std::move(owner)] { self->startHere(owner); });
     return;
   }
   startHere(std::move(owner));
+}
+
+bool UrlConnection::State::onTransferThread() const {
+  return loop_ ? loop_->isCurrent() : UrlLoadingThread::shared().isCurrent();
+}
+
+void UrlConnection::State::postToTransferThread(RunLoop::Task task) {
+  if (loop_)
+    loop_->post(std::move(task));
+  else
+    UrlLoadingThread::shared().post(std::move(task));
 }
 
 void UrlConnection::State::startHere(std::shared_ptr<UrlConnection> owner) {
@@ -206,11 +233,11 @@ void UrlConnection::State::startHere(std::shared_ptr<UrlConnection> owner) {
 }
 
 void UrlConnection::State::cancel() {
-  if (cancelled_.exchange(true) || !loop_) return;
-  if (loop_->isCurrent())
+  if (cancelled_.exchange(true) || !started_) return;
+  if (onTransferThread())
     end();
   else
-    loop_->post([self = shared_from_this()] { self->end(); });
+    postToTransferThread([self = shared_from_this()] { self->end(); });
 }
 
 void UrlConnection::State::beginAttempt() {
@@ -318,7 +345,7 @@ bool UrlConnection::State::shouldTrust(const ServerTrust& trust) {
   challenge.serverTrust = trust;
 
   std::optional<UrlChallengeAnswer> answer;
-  if (!tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+  if (!ask([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
         answer = delegate.didReceiveAuthenticationChallenge(connection, challenge);
       }))
     return false;
@@ -436,14 +463,14 @@ void UrlConnection::State::handle(HeadEvent& head) {
   if (redirect && followRedirect(response)) return;
   if (head.status == 401 && answerAuthentication(response)) return;
   responseDelivered_ = true;
-  tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+  tell([response](UrlConnectionDelegate& delegate, UrlConnection& connection) {
     delegate.didReceiveResponse(connection, response);
   });
 }
 
 void UrlConnection::State::handle(DataEvent& data) {
-  tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
-    delegate.didReceiveData(connection, data.bytes);
+  tell([bytes = std::move(data.bytes)](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+    delegate.didReceiveData(connection, bytes);
   });
 }
 
@@ -455,8 +482,9 @@ void UrlConnection::State::handle(SentEvent& sent) {
     expected = static_cast<int64_t>(current.body()->size());
   else if (current.bodyStream() && current.bodyStream()->length())
     expected = static_cast<int64_t>(*current.bodyStream()->length());
-  tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
-    delegate.didSendBodyData(connection, written, sent.totalSent, expected);
+  tell([written, total = sent.totalSent, expected](UrlConnectionDelegate& delegate,
+                                                   UrlConnection& connection) {
+    delegate.didSendBodyData(connection, written, total, expected);
   });
 }
 
@@ -497,7 +525,7 @@ bool UrlConnection::State::followRedirect(const UrlResponse& response) {
     return true;
   }
   std::optional<UrlRequest> next;
-  if (!tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+  if (!ask([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
         next = delegate.willSendRequest(connection, proposed, response);
       }))
     return true;
@@ -528,7 +556,7 @@ bool UrlConnection::State::answerAuthentication(const UrlResponse& response) {
   challenge.previousFailureCount = authFailures_;
   challenge.failureResponse = response;
   std::optional<UrlChallengeAnswer> answer;
-  if (!tell([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+  if (!ask([&](UrlConnectionDelegate& delegate, UrlConnection& connection) {
         answer = delegate.didReceiveAuthenticationChallenge(connection, challenge);
       }))
     return true;
@@ -549,9 +577,9 @@ bool UrlConnection::State::answerAuthentication(const UrlResponse& response) {
   }
 }
 
-// Calls the delegate while the connection runs; false when the connection ended meanwhile.
+// Tells the delegate while the connection runs; false when the connection ended meanwhile.
 template <class Call>
-bool UrlConnection::State::tell(Call&& call) {
+bool UrlConnection::State::tell(Call call) {
   if (cancelled_ || ended_) return false;
   const auto delegate = delegate_.lock();
   const auto owner = owner_;
@@ -559,8 +587,41 @@ bool UrlConnection::State::tell(Call&& call) {
     cancel();  // nobody to tell
     return false;
   }
-  call(*delegate, *owner);
+  deliver(delegate, owner, std::move(call));
   return !cancelled_ && !ended_;
+}
+
+// Asks the delegate for an answer and waits for it; false when the connection ended meanwhile
+// (the answer is then not set).
+template <class Call>
+bool UrlConnection::State::ask(Call&& call) {
+  if (cancelled_ || ended_) return false;
+  const auto delegate = delegate_.lock();
+  const auto owner = owner_;
+  if (!delegate || !owner) {
+    cancel();
+    return false;
+  }
+  if (callQueue_)
+    callQueue_->sync([&] {
+      if (!cancelled_) call(*delegate, *owner);
+    });
+  else
+    call(*delegate, *owner);
+  return !cancelled_ && !ended_;
+}
+
+// A call for the queue waits behind the earlier ones there; one that a cancel() overtook stays
+// unsaid.
+template <class Call>
+void UrlConnection::State::deliver(const std::shared_ptr<UrlConnectionDelegate>& delegate,
+                                   const std::shared_ptr<UrlConnection>& owner, Call call) {
+  if (!callQueue_) return call(*delegate, *owner);
+  callQueue_->async(
+      [self = shared_from_this(), weakDelegate = delegate_, owner, call = std::move(call)] {
+        if (self->cancelled_) return;
+        if (const auto delegate = weakDelegate.lock()) call(*delegate, *owner);
+      });
 }
 
 void UrlConnection::State::conclude(std::optional<Error> error) {
@@ -569,10 +630,12 @@ void UrlConnection::State::conclude(std::optional<Error> error) {
   const auto owner = owner_;
   end();
   if (!delegate || !owner) return;
-  if (error)
-    delegate->didFailWithError(*owner, *error);
-  else
-    delegate->didFinishLoading(*owner);
+  deliver(delegate, owner, [error](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+    if (error)
+      delegate.didFailWithError(connection, *error);
+    else
+      delegate.didFinishLoading(connection);
+  });
 }
 
 void UrlConnection::State::end() {
@@ -616,17 +679,21 @@ UrlConnection::~UrlConnection() {
 
 void UrlConnection::setDelegateQueue(std::shared_ptr<DispatchQueue> queue) {
   PLATFORM_ASSERT(!queue || canUseDelegateQueue(*queue),
-                  "A delegate queue needs a run loop of its own");
+                  "A delegate queue must run one call at a time");
   delegateQueue_ = std::move(queue);
 }
 
 bool UrlConnection::canUseDelegateQueue(const DispatchQueue& queue) {
-  return queue.runLoop() != nullptr;
+  return !queue.isConcurrent();
 }
 
 void UrlConnection::start() {
-  RunLoop& loop = delegateQueue_ ? *delegateQueue_->runLoop() : RunLoop::current();
-  state_->start(shared_from_this(), loop);
+  if (!delegateQueue_)
+    state_->start(shared_from_this(), &RunLoop::current(), nullptr);
+  else if (delegateQueue_ == DispatchQueue::main())
+    state_->start(shared_from_this(), &RunLoop::main(), nullptr);
+  else
+    state_->start(shared_from_this(), nullptr, delegateQueue_);
 }
 
 void UrlConnection::cancel() {

@@ -11,8 +11,10 @@ namespace platform {
 class DispatchQueue;
 
 // One asynchronous HTTP or HTTPS exchange. start() binds it to the calling thread's run loop,
-// and every delegate call arrives on that thread; with a delegate queue the transfer runs on
-// the queue's run loop instead, so every call arrives on the queue.
+// and every delegate call arrives on that thread. With the main queue as delegate queue the
+// transfer runs on the main loop; with a serial queue it runs on the shared URL loading thread
+// and every call is posted to the queue, in order (a call that needs an answer, a redirect or
+// a challenge, holds the transfer until the queue has answered).
 //
 // - Redirects are not followed by themselves: the delegate's willSendRequest() decides each.
 // - The request's time-out is an idle time-out: the connection fails with kTimedOut when no
@@ -32,8 +34,8 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   UrlConnection(const UrlConnection&) = delete;
   UrlConnection& operator=(const UrlConnection&) = delete;
 
-  // Set before start(). The queue must run on a run loop of its own (the main queue or a
-  // serial queue); a concurrent queue cannot take the calls.
+  // Set before start(). The main queue or a serial queue; a concurrent queue cannot take the
+  // calls, as they must arrive one at a time.
   void setDelegateQueue(std::shared_ptr<DispatchQueue> queue);
   static bool canUseDelegateQueue(const DispatchQueue& queue);
 

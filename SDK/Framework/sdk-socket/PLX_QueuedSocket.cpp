@@ -1129,6 +1129,10 @@ void PLX_QueuedSocket::doReadData() {
   else if (!done && (flags_ & kSocketSecure) && tlsBytesAvailable() > 0)
     // The pass ended on its length estimate with records still held: no event would come.
     post([](PLX_QueuedSocket& self) { self.doReadData(); });
+  else if (!done)
+    // Everything known to be available is used up, some of it perhaps decrypted ahead while
+    // the source was suspended: the rest must come from the descriptor.
+    resumeReadSource();
 }
 
 void PLX_QueuedSocket::doReadEOF() {

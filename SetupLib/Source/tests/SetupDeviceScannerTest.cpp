@@ -93,9 +93,14 @@ TEST_F(SetupDeviceScannerTest, ADeviceWhoseInfoCannotBeReadIsNeverReported) {
   for (size_t tries = 1; tries < 5; ++tries) {
     ASSERT_TRUE(runUntil([&] { return infoRequests() == tries; }));
     answer();
-    platform::RunLoop::main().runFor(3.0);  // the pause between tries
+    // The pause between tries starts when the failure reaches the scanner, which the server
+    // cannot show: step the clock through it until the next try arrives.
+    ASSERT_TRUE(runUntil([&] {
+      platform::RunLoop::main().runFor(0.25);
+      return infoRequests() > tries;
+    }));
   }
-  ASSERT_TRUE(runUntil([&] { return infoRequests() == 5; }));
+  ASSERT_EQ(infoRequests(), 5u);
   platform::RunLoop::main().runUntil([] { return false; }, 0.2);
   EXPECT_TRUE(scanner->setupDevices().empty());
   EXPECT_EQ(listener->events, std::vector<std::string>{"start"});

@@ -288,6 +288,102 @@ TEST_F(DispatchSourceTest, DestroyedSourceStopsWithoutItsCancelHandler) {
   EXPECT_EQ(cancels, 0);
 }
 
+// Read and write sources of one socket share the reactor's one entry for it, and each side of
+// the socket pair works on its own serial queue: the client streams a payload and reads the
+// echo, the other side writes back what it read. A write source is suspended while there is
+// nothing to write and resumed when there is.
+TEST_F(DispatchSourceTest, SourcesOnSerialQueuesEchoAStream) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+  for (const int fd : fds) {
+    const int size = 4096;  // many rounds of readiness
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  }
+  constexpr size_t kTotal = 1 << 20;
+  std::string payload(kTotal, '\0');
+  for (size_t i = 0; i < kTotal; ++i) payload[i] = static_cast<char>(i * 7 + (i >> 11));
+
+  struct Side {
+    explicit Side(int fd, const char* label)
+        : fd(fd),
+          queue(DispatchQueue::createSerial(label)),
+          reader(DispatchSource::createRead(fd, queue)),
+          writer(DispatchSource::createWrite(fd, queue)) {}
+    // Writes what is pending; the write source runs only while something is.
+    void flush(std::string& pending) {
+      while (!pending.empty()) {
+        const ssize_t n = ::write(fd, pending.data(), pending.size());
+        if (n <= 0) break;
+        pending.erase(0, static_cast<size_t>(n));
+      }
+      if (pending.empty() == writing) {
+        pending.empty() ? writer->suspend() : writer->resume();
+        writing = !writing;
+      }
+    }
+    std::string read() {
+      char buffer[8192];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }
+    const int fd;
+    const std::shared_ptr<DispatchQueue> queue;
+    const std::shared_ptr<DispatchSource> reader, writer;
+    bool writing = false;
+    std::atomic<int> running{0};
+  };
+  Side client(fds[0], "test.client"), echo(fds[1], "test.echo");
+  std::atomic<bool> offQueueOrOverlapping{false};
+  const auto enter = [&](Side& side) {
+    if (!side.queue->isCurrent() || side.running.fetch_add(1) != 0) offQueueOrOverlapping = true;
+  };
+  const auto leave = [](Side& side) { side.running.fetch_sub(1); };
+
+  std::string unsent = payload, echoed, toEcho;
+  DispatchSemaphore done(0);
+  client.writer->setEventHandler([&](size_t) {
+    enter(client);
+    client.flush(unsent);
+    leave(client);
+  });
+  client.reader->setEventHandler([&](size_t) {
+    enter(client);
+    echoed += client.read();
+    if (echoed.size() == kTotal) done.signal();
+    leave(client);
+  });
+  echo.writer->setEventHandler([&](size_t) {
+    enter(echo);
+    echo.flush(toEcho);
+    leave(echo);
+  });
+  echo.reader->setEventHandler([&](size_t) {
+    enter(echo);
+    toEcho += echo.read();
+    echo.flush(toEcho);
+    leave(echo);
+  });
+  echo.reader->resume();
+  client.reader->resume();
+  client.queue->async([&] { client.flush(unsent); });
+  ASSERT_TRUE(done.wait(kRealTimeout));
+  EXPECT_FALSE(offQueueOrOverlapping);
+  client.queue->sync([&] { EXPECT_TRUE(echoed == payload); });
+
+  DispatchSemaphore cancelled(0);
+  for (Side* side : {&client, &echo}) {
+    side->queue->sync([&] {
+      for (const auto& source : {side->reader, side->writer}) {
+        source->setCancelHandler([&] { cancelled.signal(); });
+        source->cancel();
+      }
+    });
+  }
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(cancelled.wait(kRealTimeout));
+  close(fds[0]);
+  close(fds[1]);
+}
+
 using DispatchSourceDeathTest = DispatchSourceTest;
 
 TEST_F(DispatchSourceDeathTest, ResumingMoreThanSuspendedIsAProgrammingError) {

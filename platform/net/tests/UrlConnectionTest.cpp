@@ -45,6 +45,7 @@ class Recorder : public platform::UrlConnectionDelegate {
   bool wrongThread = false;
   bool afterEnd = false;
   std::thread::id thread = std::this_thread::get_id();
+  std::shared_ptr<platform::DispatchQueue> queue;  // when set, calls must arrive on it instead
 
   std::function<std::optional<UrlRequest>(UrlRequest, const UrlResponse&)> onRedirect;
   std::function<UrlChallengeAnswer(const UrlAuthenticationChallenge&)> onChallenge;
@@ -90,7 +91,7 @@ class Recorder : public platform::UrlConnectionDelegate {
 
  private:
   void checkThread() {
-    if (std::this_thread::get_id() != thread) wrongThread = true;
+    if (queue ? !queue->isCurrent() : std::this_thread::get_id() != thread) wrongThread = true;
     if (done) afterEnd = true;
   }
   void note(std::string line) {
@@ -443,18 +444,16 @@ TEST_F(UrlConnectionTest, CallbacksArriveOnTheLoopThatStartedTheConnection) {
   worker.join();
 }
 
-TEST_F(UrlConnectionTest, DelegateQueueTakesEveryCall) {
+TEST_F(UrlConnectionTest, SerialDelegateQueueTakesEveryCallInOrder) {
+  server.route("GET", "/start", Reply::redirect(302, "/ok"));
   server.route("GET", "/ok", Reply::text(200, "queued"));
   const auto queue = platform::DispatchQueue::createSerial("test.delegate");
-  std::thread::id queueThread;
-  queue->sync([&] { queueThread = std::this_thread::get_id(); });
   auto onQueue = std::make_shared<Recorder>();
-  onQueue->thread = queueThread;
-  std::atomic<bool> done{false};
-  onQueue->onData = [&](UrlConnection&) { EXPECT_TRUE(queue->isCurrent()); };
-  auto connection = UrlConnection::create(UrlRequest(*Url::parse(server.url("/ok"))), onQueue);
+  onQueue->queue = queue;
+  auto connection = UrlConnection::create(UrlRequest(*Url::parse(server.url("/start"))), onQueue);
   connection->setDelegateQueue(queue);
   connection->start();
+  std::atomic<bool> done{false};
   ASSERT_TRUE(RunLoop::main().runUntil(
       [&] {
         queue->sync([&] { done = onQueue->done; });
@@ -463,7 +462,33 @@ TEST_F(UrlConnectionTest, DelegateQueueTakesEveryCall) {
       10));
   queue->sync([&] {
     EXPECT_FALSE(onQueue->wrongThread);
+    EXPECT_FALSE(onQueue->afterEnd);
+    EXPECT_EQ(onQueue->events, (Events{"redirect 302 /ok", "response 200", "data", "finish"}));
     EXPECT_EQ(onQueue->body, "queued");
+  });
+}
+
+TEST_F(UrlConnectionTest, CancelOnTheDelegateQueueSilencesCallsAlreadyPosted) {
+  Reply reply = Reply::text(200, std::string(200000, 'q'));
+  reply.writeSize = 1000;
+  server.route("GET", "/big", reply);
+  const auto queue = platform::DispatchQueue::createSerial("test.delegate");
+  auto onQueue = std::make_shared<Recorder>();
+  onQueue->queue = queue;
+  auto connection = UrlConnection::create(UrlRequest(*Url::parse(server.url("/big"))), onQueue);
+  onQueue->onData = [](UrlConnection& connection) { connection.cancel(); };
+  connection->setDelegateQueue(queue);
+  connection->start();
+  std::atomic<int> chunks{0};
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [&] {
+        queue->sync([&] { chunks = onQueue->chunks; });
+        return chunks > 0;
+      },
+      10));
+  queue->sync([&] {
+    EXPECT_EQ(onQueue->events, (Events{"response 200", "data"}));
+    EXPECT_EQ(onQueue->chunks, 1);
   });
 }
 

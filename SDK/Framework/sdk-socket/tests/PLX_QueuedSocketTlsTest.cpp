@@ -203,4 +203,60 @@ TEST_F(PLX_QueuedSocketTlsTest, TwoSocketsMoveMegabytesOverTls) {
   EXPECT_EQ(Err::kClosedError, server.delegate->find("disconnect")->error->code());
 }
 
+// A read that decrypted records of the next one ahead leaves bytes in the socket's buffer while
+// its read source is suspended; the next read takes those bytes and must then wait for the
+// descriptor again. The client works on the main queue, so the test decides when it looks.
+TEST_F(PLX_QueuedSocketTlsTest, ReadServedFromDecryptedBytesWaitsForTheRestOfItsLength) {
+  SocketClient server;
+  SocketPtr accepted;
+  platform::TlsSettings serverSettings;
+  serverSettings.isServer = true;
+  serverSettings.certificates =
+      platform::TlsIdentity::fromPemFiles(pki.serverKey(), pki.serverChain());
+  serverSettings.protocolVersionMax = "kTLSProtocol12";  // no records after the handshake
+  server.delegate->onAccept = [&](const SocketPtr& connection) {
+    accepted = connection;
+    connection->startTLS(serverSettings);
+  };
+  ASSERT_TRUE(server.socket->acceptOnInterface(std::string("localhost"), 0));
+
+  const auto main = platform::DispatchQueue::main();
+  auto delegate = std::make_shared<RecordingSocketDelegate>();
+  auto client = PLX_QueuedSocket::create(delegate, main, main);
+  ASSERT_TRUE(client->connectToHost("localhost", server.socket->localPort()));
+  platform::TlsSettings clientSettings;
+  clientSettings.peerName = "localhost";
+  client->startTLS(clientSettings);
+  ASSERT_TRUE(delegate->waitFor("secure"));
+  ASSERT_TRUE(server.delegate->waitFor("secure"));
+
+  // One record each; on loopback it is in the client's receive buffer once the write is done.
+  const auto send = [&](const std::string& text) {
+    const size_t before = server.delegate->count("write");
+    accepted->writeData(bytesOf(text), -1, 0);
+    return server.delegate->waitFor("write", before + 1);
+  };
+  const auto runMain = [] {
+    while (platform::RunLoop::main().runReady()) {
+    }
+  };
+  client->readDataToLength(1, -1, 1);
+  ASSERT_TRUE(send("ab"));
+  ASSERT_TRUE(delegate->waitFor("read", 1));
+  ASSERT_TRUE(send("cdef"));
+  runMain();  // arrives with no read queued: the source is suspended
+  client->readDataToLength(3, -1, 2);
+  ASSERT_TRUE(delegate->waitFor("read", 2));
+  client->readDataToLength(3, -1, 3);  // "ef" are decrypted already
+  runMain();
+  ASSERT_TRUE(send("g"));
+  ASSERT_TRUE(delegate->waitFor("read", 3));
+  EXPECT_EQ(
+      (std::vector<std::string>{"a", "bcd", "efg"}),
+      (std::vector<std::string>{delegate->find("read", 0)->data, delegate->find("read", 1)->data,
+                                delegate->find("read", 2)->data}));
+  client->disconnect();
+  runMain();
+}
+
 }  // namespace
