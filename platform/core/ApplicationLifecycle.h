@@ -12,6 +12,8 @@ inline constexpr const char* kApplicationWillEnterForegroundNotification =
     "ApplicationWillEnterForegroundNotification";
 inline constexpr const char* kApplicationWillTerminateNotification =
     "ApplicationWillTerminateNotification";
+inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
 
 // The application's life as the host reports it: running in the foreground, in the background,
 // or terminating. Each change posts its notification, with no sender, on the centre; calls that
@@ -33,6 +35,9 @@ class ApplicationLifecycle {
   void enterBackground();
   void enterForeground();
   void terminate();
+  // Tells the application's caches that memory runs short: posts the memory-warning
+  // notification, whatever the state.
+  void receiveMemoryWarning();
 
  private:
   // Moves to the state and posts when it changed.
