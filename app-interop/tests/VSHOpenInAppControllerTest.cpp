@@ -375,6 +375,7 @@ TEST_F(VSHOpenInAppControllerTest, ShortLinksAreExpandedBeforeMatching) {
 }
 
 TEST(VSHOpenInAppControllerFilesTest, ListsFromPropertyListFiles) {
+  platform::UserDefaults::setStandard(std::make_shared<platform::UserDefaults>(""));
   const auto directory = std::filesystem::temp_directory_path() / "open-in-app-lists";
   std::filesystem::create_directories(directory);
   const auto write = [&](const std::string& name, const Json& value) {
@@ -391,6 +392,7 @@ TEST(VSHOpenInAppControllerFilesTest, ListsFromPropertyListFiles) {
       VSHOpenInAppController::createWithAppsListFile(directory / "missing.plist")->apps().empty());
   EXPECT_TRUE(VSHOpenInAppController::create()->apps().empty());  // the test bundle has no list
   std::filesystem::remove_all(directory);
+  platform::UserDefaults::setStandard(nullptr);
 }
 
 }  // namespace
