@@ -26,6 +26,10 @@ void ApplicationLifecycle::terminate() {
   moveTo(State::kTerminating, kApplicationWillTerminateNotification);
 }
 
+void ApplicationLifecycle::receiveMemoryWarning() {
+  center_.post(kApplicationDidReceiveMemoryWarningNotification);
+}
+
 void ApplicationLifecycle::moveTo(State state, const char* notificationName) {
   {
     std::lock_guard lock(mutex_);

@@ -36,6 +36,9 @@ class ApplicationLifecycle {
   void enterBackground();
   void enterForeground();
   void terminate();
+  // Tells the application's caches that memory runs short: posts the memory-warning
+  // notification, whatever the state.
+  void receiveMemoryWarning();
 
  private:
   // Moves to the state and posts when it changed.

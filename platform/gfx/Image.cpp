@@ -92,6 +92,11 @@ bool Image::hasAlpha() const {
          info != ImageAlphaInfo::NoneSkipLast;
 }
 
+std::shared_ptr<const Image> Image::withScale(float scale) const {
+  PLATFORM_ASSERT(scale > 0, "An image scale must be positive");
+  return std::make_shared<Image>(native_, scale);
+}
+
 std::shared_ptr<const Image> Image::resizable(const EdgeInsets& capInsets,
                                               ImageResizingMode mode) const {
   auto image = std::make_shared<Image>(native_, scale_);

@@ -74,6 +74,8 @@ class Image {
   int leftCapWidth() const { return static_cast<int>(capInsets_.left); }
   int topCapHeight() const { return static_cast<int>(capInsets_.top); }
 
+  // The same bitmap at another scale (a positive one), neither resizable nor redrawn.
+  std::shared_ptr<const Image> withScale(float scale) const;
   // The same bitmap, resizable with these caps.
   std::shared_ptr<const Image> resizable(const EdgeInsets& capInsets,
                                          ImageResizingMode mode = ImageResizingMode::Tile) const;

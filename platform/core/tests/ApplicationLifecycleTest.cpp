@@ -47,3 +47,14 @@ TEST(ApplicationLifecycleSharedTest, PostsOnTheDefaultCenter) {
 }
 
 }  // namespace
+
+TEST_F(ApplicationLifecycleTest, MemoryWarningPostsInAnyStateWithoutMoving) {
+  lifecycle.enterBackground();
+  lifecycle.receiveMemoryWarning();
+  lifecycle.receiveMemoryWarning();
+  EXPECT_EQ(posted,
+            (std::vector<std::string>{platform::kApplicationDidEnterBackgroundNotification,
+                                      platform::kApplicationDidReceiveMemoryWarningNotification,
+                                      platform::kApplicationDidReceiveMemoryWarningNotification}));
+  EXPECT_TRUE(lifecycle.isInBackground());
+}
