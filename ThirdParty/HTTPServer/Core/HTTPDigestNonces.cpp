@@ -21,10 +21,12 @@ std::string HTTPDigestNonces::generate() {
 }
 
 bool HTTPDigestNonces::contains(std::string_view nonce) {
+  const double now = platform::RunLoop::now();
   std::lock_guard lock(mutex_);
-  dropExpired(platform::RunLoop::now());
-  return std::any_of(nonces_.begin(), nonces_.end(),
-                     [&](const Entry& entry) { return entry.nonce == nonce; });
+  dropExpired(now);
+  return std::any_of(nonces_.begin(), nonces_.end(), [&](const Entry& entry) {
+    return entry.nonce == nonce && now - entry.issued < kLifetime;
+  });
 }
 
 size_t HTTPDigestNonces::count() {

@@ -32,7 +32,7 @@ class HTTPServer::Publication : public platform::ServicePublisherDelegate,
   void start(const platform::ServicePublisher::Factory& factory,
              const platform::NetService& service, uint16_t port, const platform::TxtRecord& txt) {
     publisher_ = factory(weak_from_this());
-    publisher_->publish(service, port, txt);
+    if (publisher_) publisher_->publish(service, port, txt);
   }
   void stop() {
     if (publisher_) publisher_->stop();

@@ -46,6 +46,8 @@ class HTTPAsyncFileResponse : public HTTPResponse,
   virtual void processReadBuffer();
   // On the read queue: makes data the piece the connection reads next and tells it.
   void handOver(Bytes data);
+  // On the read queue: a piece waits for the connection.
+  bool hasDataReady() const { return data_ && !data_->empty(); }
   // Runs work on the read queue, where the read state below lives, and waits for it.
   void syncOnReadQueue(const std::function<void()>& work);
 

@@ -34,7 +34,9 @@ HTTPDynamicFileResponse::HTTPDynamicFileResponse(std::string filePath, uint64_t 
 
 bool HTTPDynamicFileResponse::isDone() {
   bool done = false;
-  syncOnReadQueue([&] { done = readOffset_ == fileLength_ && readBufferOffset_ == 0; });
+  // Done once the whole file went through the buffer and the last piece was handed over.
+  syncOnReadQueue(
+      [&] { done = readOffset_ == fileLength_ && readBufferOffset_ == 0 && !hasDataReady(); });
   return done;
 }
 
