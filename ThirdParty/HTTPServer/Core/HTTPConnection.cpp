@@ -78,6 +78,12 @@ void HTTPConnection::onQueue(std::function<void(HTTPConnection&)> work) {
 void HTTPConnection::start() {
   onQueue([](HTTPConnection& self) {
     if (self.started_) return;
+    // A socket may have closed before the connection took it over, or before the server
+    // listed the connection: its report went elsewhere or came too early.
+    if (!self.asyncSocket_ || self.asyncSocket_->isDisconnected()) {
+      self.asyncSocket_.reset();
+      return self.died_ ? self.postDidDie() : self.die();
+    }
     self.started_ = true;
     self.startConnection();
   });
@@ -298,6 +304,10 @@ void HTTPConnection::die() {
   const auto self = shared_from_this();  // the server drops its reference on the notification
   if (httpResponse_) httpResponse_->connectionDidClose();
   httpResponse_.reset();
+  postDidDie();
+}
+
+void HTTPConnection::postDidDie() {
   platform::NotificationCenter::defaultCenter().post("HTTPConnectionDidDie",
                                                      static_cast<const HTTPConnection*>(this));
 }
@@ -325,10 +335,8 @@ bool HTTPConnection::shouldDie() const {
 
 void HTTPConnection::readNextRequestOrClose(bool close) {
   finishResponse();
-  if (close) {
-    if (asyncSocket_) asyncSocket_->disconnect();
-    return;
-  }
+  if (!asyncSocket_) return;
+  if (close) return asyncSocket_->disconnect();
   request_ = HTTPMessage::emptyRequest();
   numHeaderLines_ = 0;
   sentResponseHeaders_ = false;

@@ -156,6 +156,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   void replyToHTTPRequest();
   void replyToWebSocketRequest(const std::string& uri);
   void die();
+  void postDidDie();
   void finishResponse();
   bool shouldDie() const;
   std::string requestPathForLog() const;

@@ -39,6 +39,7 @@ void HTTPConnection::responseHasAvailableData(const HTTPResponse* sender) {
               static_cast<const void*>(&self), "responseHasAvailableData:");
       return;
     }
+    if (!self.asyncSocket_) return;
     if (!self.sentResponseHeaders_)
       self.sendResponseHeadersAndBody();
     else if (self.ranges_.empty())
@@ -194,6 +195,7 @@ void HTTPConnection::continueSendingMultiRangeResponseBody() {
 }
 
 void HTTPConnection::socketDidWriteDataWithTag(const SocketPtr&, long tag) {
+  if (!asyncSocket_) return;
   const auto dropOldest = [this] {
     if (!responseDataSizes_.empty()) responseDataSizes_.pop_front();
   };

@@ -121,7 +121,7 @@ TEST_F(CurlTest, WrkLoadRun) {
   EXPECT_GT(std::stol(match[1]), 100);
   EXPECT_EQ(std::string::npos, load.output.find("Non-2xx")) << load.output;
   EXPECT_EQ(std::string::npos, load.output.find("Socket errors")) << load.output;
-  EXPECT_TRUE(waitForNoConnections() || server->numberOfHTTPConnections() <= 16);
+  EXPECT_TRUE(waitForNoConnections());
 }
 
 }  // namespace

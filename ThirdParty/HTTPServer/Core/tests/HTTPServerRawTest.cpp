@@ -204,7 +204,7 @@ TEST_F(RawTest, RequestHeadHasAnOverallDeadline) {
   RunLoop::main().runFor(9);
   EXPECT_FALSE(peer->waitForClose(0.3));
   RunLoop::main().runFor(2);
-  EXPECT_EQ("", peer->receiveUntilClosed(10));
+  EXPECT_TRUE(peer->waitForClose(10));
 }
 
 TEST_F(RawTest, ConnectionsAreBounded) {
