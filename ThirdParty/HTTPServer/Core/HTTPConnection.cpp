@@ -320,6 +320,7 @@ void HTTPConnection::finishResponse() {
   rangesBoundary_.clear();
   rangeIndex_ = 0;
   responseDataSizes_.clear();
+  pendingPrefix_.clear();
   lastWriteQueued_ = false;
 }
 

@@ -134,9 +134,6 @@ class HTTPConnection : public QueuedSocketDelegate,
     kTagChunkFooter = 15,
     kTagPartialResponse = 21,
     kTagPartialResponseBody = 22,
-    kTagChunkedResponseHeader = 30,
-    kTagChunkedResponseBody = 31,
-    kTagChunkedResponseFooter = 32,
     kTagPartialRangeResponseBody = 40,
     kTagPartialRangesResponseBody = 50,
     kTagResponse = 90,
@@ -173,7 +170,11 @@ class HTTPConnection : public QueuedSocketDelegate,
   HTTPMessage newUniRangeResponse(uint64_t contentLength);
   HTTPMessage newMultiRangeResponse(uint64_t contentLength);
   size_t writeQueueSize() const;
-  void writeBody(const HTTPResponse::Data& data, long tag);
+  void queuePrefix(std::span<const uint8_t> bytes);
+  void flushPrefix();
+  void writeBody(const HTTPResponse::Data& data, long tag, std::span<const uint8_t> suffix = {});
+  void sendRangesPart(size_t room);
+  void writeRangesPiece(const HTTPResponse::Data& data);
   void write(Bytes data, double timeout, long tag);
   void writeErrorReply(HTTPMessage& response, long tag);
   void handleVersionNotSupported(const std::string& version);
@@ -213,6 +214,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   uint64_t requestContentLengthReceived_ = 0;
   std::optional<HTTPChunkedBodyReader> chunkedReader_;
   std::deque<size_t> responseDataSizes_;
+  Bytes pendingPrefix_;  // goes out in front of the next body piece
 };
 
 template <class T>

@@ -1,7 +1,9 @@
 #include <numeric>
+#include <utility>
 
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
 #include "ThirdParty/HTTPServer/Core/HTTPRangeRequest.h"
+#include "ThirdParty/HTTPServer/Core/QLData.h"
 #include "internal/HTTPLog.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
@@ -75,10 +77,27 @@ void HTTPConnection::write(Bytes data, double timeout, long tag) {
   asyncSocket_->writeData(std::move(data), timeout, tag);
 }
 
-void HTTPConnection::writeBody(const HTTPResponse::Data& data, long tag) {
+void HTTPConnection::queuePrefix(std::span<const uint8_t> bytes) {
+  pendingPrefix_.insert(pendingPrefix_.end(), bytes.begin(), bytes.end());
+}
+
+void HTTPConnection::flushPrefix() {
+  if (pendingPrefix_.empty()) return;
+  asyncSocket_->writeData(std::exchange(pendingPrefix_, {}), kWriteHeadTimeout,
+                          kTagPartialResponse);
+}
+
+void HTTPConnection::writeBody(const HTTPResponse::Data& data, long tag,
+                               std::span<const uint8_t> suffix) {
   if (tag == kTagResponse) lastWriteQueued_ = true;
   responseDataSizes_.push_back(data->size());
-  asyncSocket_->writeData(data, -1, tag);
+  if (pendingPrefix_.empty() && suffix.empty()) return asyncSocket_->writeData(data, -1, tag);
+  // One write: small writes in a row would each wait for the previous one to be acknowledged.
+  Bytes combined = std::exchange(pendingPrefix_, {});
+  combined.reserve(combined.size() + data->size() + suffix.size());
+  combined.insert(combined.end(), data->begin(), data->end());
+  combined.insert(combined.end(), suffix.begin(), suffix.end());
+  asyncSocket_->writeData(std::move(combined), -1, tag);
 }
 
 void HTTPConnection::sendResponseHeadersAndBody() {
@@ -104,7 +123,8 @@ void HTTPConnection::sendResponseHeadersAndBody() {
   sentResponseHeaders_ = true;
   if (request_->method() == "HEAD" || (!chunked && contentLength == 0))
     return write(std::move(headData), kWriteHeadTimeout, kTagResponse);
-  write(std::move(headData), kWriteHeadTimeout, kTagPartialResponse);
+  // The head goes out with the first piece of the body, or alone when there is none yet.
+  pendingPrefix_ = std::move(headData);
   if (ranges_.size() == 1) return sendFirstRangePiece();
   if (ranges_.size() > 1) return sendFirstRangesPiece();
   sendStandardPiece(response.readDataOfLength(kReadChunkSize));
@@ -115,36 +135,49 @@ void HTTPConnection::sendFirstRangePiece() {
   httpResponse_->setOffset(range.location);
   const auto data = httpResponse_->readDataOfLength(
       static_cast<size_t>(std::min<uint64_t>(range.length, kReadChunkSize)));
-  if (isEmpty(data)) return;
+  if (isEmpty(data)) return flushPrefix();
   writeBody(data, data->size() == range.length ? kTagResponse : kTagPartialRangeResponseBody);
 }
 
 void HTTPConnection::sendFirstRangesPiece() {
-  const auto& range = ranges_.front();
-  asyncSocket_->writeData(rangesHeaders_.front(), kWriteHeadTimeout, kTagPartialResponse);
+  sendRangesPart(kReadChunkSize);
+}
+
+void HTTPConnection::sendRangesPart(size_t room) {
+  const auto& range = ranges_[rangeIndex_];
+  queuePrefix(*rangesHeaders_[rangeIndex_]);
   httpResponse_->setOffset(range.location);
-  const auto data = httpResponse_->readDataOfLength(
-      static_cast<size_t>(std::min<uint64_t>(range.length, kReadChunkSize)));
-  if (!isEmpty(data)) writeBody(data, kTagPartialRangesResponseBody);
+  const auto data =
+      httpResponse_->readDataOfLength(static_cast<size_t>(std::min<uint64_t>(range.length, room)));
+  if (isEmpty(data)) return flushPrefix();
+  writeRangesPiece(data);
+}
+
+void HTTPConnection::writeRangesPiece(const HTTPResponse::Data& data) {
+  const bool lastRangeDone =
+      rangeIndex_ + 1 == ranges_.size() && httpResponse_->offset() >= ranges_[rangeIndex_].end();
+  if (!lastRangeDone) return writeBody(data, kTagPartialRangesResponseBody);
+  const std::string closing = "\r\n--" + rangesBoundary_ + "--\r\n";
+  writeBody(data, kTagResponse, QLData::bytesOf(closing));
 }
 
 void HTTPConnection::sendStandardPiece(const HTTPResponse::Data& data) {
+  static constexpr std::string_view kLineEnd = "\r\n";
   auto& response = *httpResponse_;
   const bool chunked = response.isChunked();
   if (isEmpty(data)) {
     // A chunked response may learn that it is done only after its last piece went out.
-    if (chunked && response.isDone())
-      write(chunkedTransferFooter(), kWriteHeadTimeout, kTagResponse);
-    return;
+    if (chunked && response.isDone()) {
+      queuePrefix(chunkedTransferFooter());
+      return write(std::exchange(pendingPrefix_, {}), kWriteHeadTimeout, kTagResponse);
+    }
+    return flushPrefix();
   }
-  if (!chunked) return writeBody(data, response.isDone() ? kTagResponse : kTagPartialResponseBody);
-  write(chunkedTransferSizeLineForLength(data->size()), kWriteHeadTimeout,
-        kTagChunkedResponseHeader);
-  writeBody(data, kTagChunkedResponseBody);
-  if (response.isDone())
-    write(chunkedTransferFooter(), kWriteHeadTimeout, kTagResponse);
-  else
-    write({'\r', '\n'}, kWriteHeadTimeout, kTagChunkedResponseFooter);
+  const bool done = response.isDone();
+  if (!chunked) return writeBody(data, done ? kTagResponse : kTagPartialResponseBody);
+  queuePrefix(chunkedTransferSizeLineForLength(data->size()));
+  writeBody(data, done ? kTagResponse : kTagPartialResponseBody,
+            done ? std::span<const uint8_t>(chunkedTransferFooter()) : QLData::bytesOf(kLineEnd));
 }
 
 void HTTPConnection::continueSendingStandardResponseBody() {
@@ -178,18 +211,10 @@ void HTTPConnection::continueSendingMultiRangeResponseBody() {
   if (offset < range.end()) {
     const auto data = httpResponse_->readDataOfLength(
         static_cast<size_t>(std::min<uint64_t>(range.end() - offset, room)));
-    if (!isEmpty(data)) writeBody(data, kTagPartialRangesResponseBody);
+    if (!isEmpty(data)) writeRangesPiece(data);
     return;
   }
-  if (++rangeIndex_ < ranges_.size()) {
-    const auto& next = ranges_[rangeIndex_];
-    asyncSocket_->writeData(rangesHeaders_[rangeIndex_], kWriteHeadTimeout, kTagPartialResponse);
-    httpResponse_->setOffset(next.location);
-    const auto data =
-        httpResponse_->readDataOfLength(static_cast<size_t>(std::min<uint64_t>(next.length, room)));
-    if (!isEmpty(data)) writeBody(data, kTagPartialRangesResponseBody);
-    return;
-  }
+  if (++rangeIndex_ < ranges_.size()) return sendRangesPart(room);
   const std::string closing = "\r\n--" + rangesBoundary_ + "--\r\n";
   write(Bytes(closing.begin(), closing.end()), kWriteHeadTimeout, kTagResponse);
 }
@@ -202,10 +227,6 @@ void HTTPConnection::socketDidWriteDataWithTag(const SocketPtr&, long tag) {
   switch (tag) {
     case kTagPartialResponseBody:
       dropOldest();
-      return continueSendingStandardResponseBody();
-    case kTagChunkedResponseBody:
-      return dropOldest();
-    case kTagChunkedResponseFooter:
       return continueSendingStandardResponseBody();
     case kTagPartialRangeResponseBody:
       dropOldest();

@@ -195,7 +195,9 @@ TEST_F(RawTest, RequestHeadHasAnOverallDeadline) {
   platform::ScopedManualClock clock;
   auto peer = connect();
   peer->send("GET /ten.txt HTTP/1.1\r\n\r\n");
-  ASSERT_TRUE(readResponse(*peer));  // the next head's time starts now
+  ASSERT_TRUE(readResponse(*peer));
+  // The next head's time starts once the connection has seen its reply written.
+  ASSERT_TRUE(RunLoop::main().runUntil([] { return httptest::behaviour().writesHandled > 0; }, 10));
   peer->send("GET /ten.txt HTTP/1.1\r\n");
   RunLoop::main().runFor(10);
   peer->send("A: 1\r\n");

@@ -40,6 +40,8 @@ class EchoWebSocket : public WebSocket {
 struct TestBehaviour {
   bool digest = true;
   bool basicWithoutTLS = false;
+  // Socket writes whose completion the connections have handled (and acted on).
+  std::atomic<int> writesHandled = 0;
 };
 inline TestBehaviour& behaviour() {
   static TestBehaviour value;
@@ -88,6 +90,10 @@ class TestConnection : public HTTPConnection {
     if (uri != "/echo") return nullptr;
     return WebSocket::create<EchoWebSocket>(*request(), asyncSocket());
   }
+  void socketDidWriteDataWithTag(const SocketPtr& socket, long tag) override {
+    HTTPConnection::socketDidWriteDataWithTag(socket, tag);
+    ++behaviour().writesHandled;
+  }
   bool shouldAcceptWebSocketOrigin(const std::optional<std::string>& origin,
                                    const std::string&) override {
     return origin != "http://evil.example";
@@ -115,7 +121,9 @@ class TestConnection : public HTTPConnection {
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    behaviour() = {};
+    behaviour().digest = true;
+    behaviour().basicWithoutTLS = false;
+    behaviour().writesHandled = 0;
     char pattern[] = "/tmp/httpserver-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = std::filesystem::path(pattern) / "www";
