@@ -1,5 +1,7 @@
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -13,6 +15,7 @@
 #include "ThirdParty/HTTPServer/Core/WebSocket.h"
 #include "internal/HTTPLog.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/DispatchSource.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
@@ -60,6 +63,7 @@ HTTPConnection::HTTPConnection(SocketPtr socket, ConfigPtr config)
       request_(HTTPMessage::emptyRequest()) {}
 
 HTTPConnection::~HTTPConnection() {
+  if (headTimer_) headTimer_->cancel();
   if (asyncSocket_) {
     asyncSocket_->setDelegate({}, nullptr);
     asyncSocket_->disconnect();
@@ -112,17 +116,33 @@ void HTTPConnection::startConnection() {
 // Reading a request
 
 void HTTPConnection::startReadingRequest() {
+  // One deadline for the whole head, so a slow peer cannot hold the connection by sending its
+  // head a line at a time. A single timer per connection serves every request.
   headDeadline_ = platform::RunLoop::now() + kRequestHeadTimeout;
+  readingHead_ = true;
+  if (!headTimer_) {
+    headTimer_ = platform::DispatchSource::createTimer(connectionQueue_);
+    headTimer_->setEventHandler([weak = weak_from_this()](size_t) {
+      if (const auto self = weak.lock()) self->headTimerFired();
+    });
+    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
+    headTimer_->resume();
+  } else {
+    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
+  }
   readHeaderLine();
 }
 
-void HTTPConnection::readHeaderLine() {
-  // Every line waits only for what is left of the head's time, so a slow peer cannot hold the
-  // connection by sending its head a line at a time.
+void HTTPConnection::headTimerFired() {
+  if (!readingHead_ || !asyncSocket_) return;
   const double remaining = headDeadline_ - platform::RunLoop::now();
-  if (remaining <= 0) return asyncSocket_->disconnect();
-  asyncSocket_->readDataToData(QueuedSocket::CRLFData(), remaining,
-                               HTTPMessage::kMaxHeaderLineLength, kTagRequestHeader);
+  if (remaining > 0) return headTimer_->setTimer(remaining, 0, 0);
+  asyncSocket_->disconnect();
+}
+
+void HTTPConnection::readHeaderLine() {
+  asyncSocket_->readDataToData(QueuedSocket::CRLFData(), -1, HTTPMessage::kMaxHeaderLineLength,
+                               kTagRequestHeader);
 }
 
 void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long tag) {
@@ -155,6 +175,7 @@ void HTTPConnection::didReadHeaderLine(const Bytes& data) {
 }
 
 void HTTPConnection::didReadHead() {
+  readingHead_ = false;
   const std::string method = request_->method();
   const std::string uri = request_->url();
   const auto transferEncoding = request_->headerField("Transfer-Encoding");
@@ -301,6 +322,8 @@ void HTTPConnection::socketDidDisconnect(const SocketPtr&, const std::optional<p
 void HTTPConnection::die() {
   if (died_) return;
   died_ = true;
+  readingHead_ = false;
+  if (headTimer_) headTimer_->cancel();
   const auto self = shared_from_this();  // the server drops its reference on the notification
   if (httpResponse_) httpResponse_->connectionDidClose();
   httpResponse_.reset();
@@ -501,11 +524,14 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
     path = *index;
   }
   // Symbolic links must not lead out of the root either.
+  if (!realRoot_ || realRoot_->first != root) {
+    char resolved[PATH_MAX];
+    if (!::realpath(root.c_str(), resolved)) return std::nullopt;
+    realRoot_.emplace(root, resolved);
+  }
   std::error_code error;
-  const auto realRoot = std::filesystem::canonical(root, error);
-  if (error) return std::nullopt;
   const auto realPath = std::filesystem::weakly_canonical(path, error);
-  if (error || !isInside(realPath.string(), realRoot.string())) {
+  if (error || !isInside(realPath.string(), realRoot_->second)) {
     HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
             kFileName, self);
     return std::nullopt;

@@ -21,6 +21,9 @@
 
 class HTTPConfig;
 class WebSocket;
+namespace platform {
+class DispatchSource;
+}
 
 // Serves one accepted connection of the server: reads HTTP/1.0 and HTTP/1.1 requests (heads
 // within an overall deadline, fixed-length and chunked bodies), checks method, version and
@@ -145,6 +148,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   void startConnection();
   void startReadingRequest();
   void readHeaderLine();
+  void headTimerFired();
   void readChunkedStep();
   void didReadHeaderLine(const Bytes& data);
   void didReadHead();
@@ -201,6 +205,10 @@ class HTTPConnection : public QueuedSocketDelegate,
   std::optional<HTTPMessage> request_;
   uint32_t numHeaderLines_ = 0;
   double headDeadline_ = 0;
+  bool readingHead_ = false;
+  std::shared_ptr<platform::DispatchSource> headTimer_;
+  // The document root as configured and with its links resolved.
+  std::optional<std::pair<std::string, std::string>> realRoot_;
   bool sentResponseHeaders_ = false;
   bool lastWriteQueued_ = false;
   std::optional<std::string> nonce_;
