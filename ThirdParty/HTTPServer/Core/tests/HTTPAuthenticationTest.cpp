@@ -32,6 +32,10 @@ class DigestTest : public ServerTest {
     startServer();
     ASSERT_TRUE(peer.connect(port));
   }
+  void TearDown() override {
+    peer.close();
+    ServerTest::TearDown();
+  }
   int get(const std::string& uri, const std::optional<std::string>& authorization) {
     std::string request = "GET " + uri + " HTTP/1.1\r\n";
     if (authorization) request += "Authorization: " + *authorization + "\r\n";

@@ -85,6 +85,9 @@ TEST(HTTPServerPublishingTest, ServesWithoutADaemon) {
   const auto response = httptest::readResponse(peer);
   ASSERT_TRUE(response);
   EXPECT_EQ(404, response->status());  // no document root
+  peer.close();
+  EXPECT_TRUE(platform::RunLoop::main().runUntil(
+      [&] { return server->numberOfHTTPConnections() == 0; }, 10));
   server->stop();
   if (saved)
     setenv("DBUS_SYSTEM_BUS_ADDRESS", saved->c_str(), 1);

@@ -141,6 +141,14 @@ class ServerTest : public ::testing::Test {
   }
   void TearDown() override {
     if (server) {
+      // The tests' peers are closed by now: let their connections end before the process
+      // does, so that none is still reporting while the process tears down.
+      EXPECT_TRUE(platform::RunLoop::main().runUntil(
+          [&] {
+            return server->numberOfHTTPConnections() == 0 &&
+                   server->numberOfWebSocketConnections() == 0;
+          },
+          10));
       server->stop();
       server.reset();
     }
