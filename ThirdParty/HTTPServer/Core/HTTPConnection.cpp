@@ -1,0 +1,540 @@
+#include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <ctime>
+#include <filesystem>
+
+#include "ThirdParty/HTTPServer/Core/HTTPConfig.h"
+#include "ThirdParty/HTTPServer/Core/HTTPServer.h"
+#include "ThirdParty/HTTPServer/Core/QLNumber.h"
+#include "ThirdParty/HTTPServer/Core/Responses/HTTPFileResponse.h"
+#include "ThirdParty/HTTPServer/Core/WebSocket.h"
+#include "internal/HTTPLog.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/DispatchSource.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Url.h"
+
+namespace {
+
+constexpr const char* kFileName = "HTTPConnection";
+constexpr const char* kDefaultRealm = "defaultRealm@host.com";
+
+bool isRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isInside(const std::string& path, const std::string& directory) {
+  return path == directory || (path.size() > directory.size() && path.starts_with(directory) &&
+                               (directory.ends_with('/') || path[directory.size()] == '/'));
+}
+
+// Whether a comma-separated "Connection" field holds the option.
+bool hasConnectionOption(const std::optional<std::string>& field, std::string_view option) {
+  if (!field) return false;
+  std::string_view rest = *field;
+  for (;;) {
+    const auto comma = rest.find(',');
+    if (HTTPMessage::equalsIgnoringCase(HTTPMessage::trimmed(rest.substr(0, comma)), option))
+      return true;
+    if (comma == std::string_view::npos) return false;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+}  // namespace
+
+HTTPConnection::HTTPConnection(SocketPtr socket, ConfigPtr config)
+    : connectionQueue_(config->queue() ? config->queue()
+                                       : platform::DispatchQueue::createSerial("HTTPConnection")),
+      asyncSocket_(std::move(socket)),
+      config_(std::move(config)),
+      request_(HTTPMessage::emptyRequest()) {}
+
+HTTPConnection::~HTTPConnection() {
+  if (headTimer_) headTimer_->cancel();
+  if (asyncSocket_) {
+    asyncSocket_->setDelegate({}, nullptr);
+    asyncSocket_->disconnect();
+  }
+  if (httpResponse_) httpResponse_->connectionDidClose();
+}
+
+void HTTPConnection::attachSocket() {
+  asyncSocket_->synchronouslySetDelegate(weak_from_this(), connectionQueue_);
+}
+
+void HTTPConnection::onQueue(std::function<void(HTTPConnection&)> work) {
+  connectionQueue_->async([self = shared_from_this(), work = std::move(work)] { work(*self); });
+}
+
+void HTTPConnection::start() {
+  onQueue([](HTTPConnection& self) {
+    if (self.started_) return;
+    // A socket may have closed before the connection took it over, or before the server
+    // listed the connection: its report went elsewhere or came too early.
+    if (!self.asyncSocket_ || self.asyncSocket_->isDisconnected()) {
+      self.asyncSocket_.reset();
+      return self.died_ ? self.postDidDie() : self.die();
+    }
+    self.started_ = true;
+    self.startConnection();
+  });
+}
+
+void HTTPConnection::stop() {
+  onQueue([](HTTPConnection& self) {
+    if (self.asyncSocket_) self.asyncSocket_->disconnect();
+  });
+}
+
+void HTTPConnection::startConnection() {
+  if (isSecureServer()) {
+    if (auto identity = sslIdentityAndCertificates()) {
+      platform::TlsSettings settings;
+      settings.isServer = true;
+      settings.certificates = std::move(identity);
+      settings.level = platform::TlsSecurityLevel::kNegotiatedSsl;
+      asyncSocket_->startTLS(std::move(settings));
+    }
+  }
+  startReadingRequest();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading a request
+
+void HTTPConnection::startReadingRequest() {
+  // One deadline for the whole head, so a slow peer cannot hold the connection by sending its
+  // head a line at a time. A single timer per connection serves every request.
+  headDeadline_ = platform::RunLoop::now() + kRequestHeadTimeout;
+  readingHead_ = true;
+  if (!headTimer_) {
+    headTimer_ = platform::DispatchSource::createTimer(connectionQueue_);
+    headTimer_->setEventHandler([weak = weak_from_this()](size_t) {
+      if (const auto self = weak.lock()) self->headTimerFired();
+    });
+    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
+    headTimer_->resume();
+  } else {
+    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
+  }
+  readHeaderLine();
+}
+
+void HTTPConnection::headTimerFired() {
+  if (!readingHead_ || !asyncSocket_) return;
+  const double remaining = headDeadline_ - platform::RunLoop::now();
+  if (remaining > 0) return headTimer_->setTimer(remaining, 0, 0);
+  asyncSocket_->disconnect();
+}
+
+void HTTPConnection::readHeaderLine() {
+  asyncSocket_->readDataToData(QueuedSocket::CRLFData(), -1, HTTPMessage::kMaxHeaderLineLength,
+                               kTagRequestHeader);
+}
+
+void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long tag) {
+  switch (tag) {
+    case kTagRequestHeader:
+      return didReadHeaderLine(data);
+    case kTagRequestBody:
+      return didReadBodyPiece(data);
+    case kTagChunkSize:
+    case kTagChunkData:
+    case kTagChunkTrailer:
+    case kTagChunkFooter:
+      return didReadChunkedStep(data);
+    default:
+      break;
+  }
+}
+
+void HTTPConnection::didReadHeaderLine(const Bytes& data) {
+  if (!request_->appendData(data)) {
+    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
+            static_cast<const void*>(this));
+    return handleInvalidRequest();
+  }
+  if (!request_->isHeaderComplete()) {
+    if (++numHeaderLines_ <= HTTPMessage::kMaxHeaderLines) return readHeaderLine();
+    return asyncSocket_->disconnect();
+  }
+  didReadHead();
+}
+
+void HTTPConnection::didReadHead() {
+  readingHead_ = false;
+  const std::string method = request_->method();
+  const std::string uri = request_->url();
+  const auto transferEncoding = request_->headerField("Transfer-Encoding");
+  const auto contentLength = request_->headerField("Content-Length");
+  const void* self = this;
+  const auto invalid = [&](const char* format) {
+    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, format, kFileName, self);
+    handleInvalidRequest();
+  };
+  const bool expectsBody = expectsRequestBodyFromMethod(method, uri);
+  if (expectsBody) {
+    if (transferEncoding) {
+      // Only chunked framing is understood; guessing at any other would misread the stream.
+      if (!HTTPMessage::equalsIgnoringCase(*transferEncoding, "chunked"))
+        return invalid("%@[%p]: Unsupported Transfer-Encoding");
+      requestContentLength_ = kChunkedLength;
+    } else if (!contentLength) {
+      return invalid("%@[%p]: Method expects request body, but had no specified Content-Length");
+    } else if (const auto length = QLNumber::decimalDigits(*contentLength)) {
+      requestContentLength_ = *length;
+    } else {
+      return invalid("%@[%p]: Unable to parse Content-Length header into a valid number");
+    }
+  } else {
+    if (transferEncoding)
+      return invalid("%@[%p]: Method not expecting request body had a Transfer-Encoding");
+    if (contentLength) {
+      const auto length = QLNumber::decimalDigits(*contentLength);
+      if (!length)
+        return invalid("%@[%p]: Unable to parse Content-Length header into a valid number");
+      if (*length != 0)
+        return invalid("%@[%p]: Method not expecting request body had non-zero Content-Length");
+    }
+    requestContentLength_ = 0;
+  }
+  requestContentLengthReceived_ = 0;
+  if (!supportsMethod(method, uri)) return handleUnknownMethod(method);
+  if (!expectsBody) return replyToHTTPRequest();
+  prepareForBodyWithSize(requestContentLength_);
+  if (requestContentLength_ == kChunkedLength) {
+    chunkedReader_.emplace(numHeaderLines_);
+    return readChunkedStep();
+  }
+  if (requestContentLength_ > 0) {
+    return asyncSocket_->readDataToLength(
+        static_cast<size_t>(std::min<uint64_t>(requestContentLength_, kMaxBodyPiece)), -1,
+        kTagRequestBody);
+  }
+  finishBody();
+  replyToHTTPRequest();
+}
+
+void HTTPConnection::didReadBodyPiece(const Bytes& data) {
+  requestContentLengthReceived_ += data.size();
+  processBodyData(data);
+  if (requestContentLengthReceived_ < requestContentLength_) {
+    const uint64_t left = requestContentLength_ - requestContentLengthReceived_;
+    return asyncSocket_->readDataToLength(
+        static_cast<size_t>(std::min<uint64_t>(left, kMaxBodyPiece)), -1, kTagRequestBody);
+  }
+  finishBody();
+  replyToHTTPRequest();
+}
+
+void HTTPConnection::readChunkedStep() {
+  using Step = HTTPChunkedBodyReader::Step;
+  const auto& reader = *chunkedReader_;
+  const long tag = reader.step() == Step::kSizeLine  ? kTagChunkSize
+                   : reader.step() == Step::kData    ? kTagChunkData
+                   : reader.step() == Step::kDataEnd ? kTagChunkTrailer
+                                                     : kTagChunkFooter;
+  if (reader.nextReadIsLine())
+    asyncSocket_->readDataToData(QueuedSocket::CRLFData(), -1, reader.nextReadLength(), tag);
+  else
+    asyncSocket_->readDataToLength(reader.nextReadLength(), -1, tag);
+}
+
+void HTTPConnection::didReadChunkedStep(const Bytes& data) {
+  using Step = HTTPChunkedBodyReader::Step;
+  using Failure = HTTPChunkedBodyReader::Failure;
+  auto& reader = *chunkedReader_;
+  const auto body = reader.consume(data);
+  if (!body.empty()) {
+    requestContentLengthReceived_ += body.size();
+    processBodyData(body);
+  }
+  switch (reader.step()) {
+    case Step::kFailed:
+      if (reader.failure() == Failure::kTooManyLines) return asyncSocket_->disconnect();
+      HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+              reader.failure() == Failure::kBadChunkSize
+                  ? "%@[%p]: Method expects chunk size, but received something else"
+                  : "%@[%p]: Method expects chunk trailer, but is missing",
+              kFileName, static_cast<const void*>(this));
+      return handleInvalidRequest();
+    case Step::kDone:
+      chunkedReader_.reset();
+      finishBody();
+      return replyToHTTPRequest();
+    default:
+      return readChunkedStep();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+void HTTPConnection::replyToHTTPRequest() {
+  const std::string version = request_->version();
+  if (version != HTTPMessage::kVersion11 && version != HTTPMessage::kVersion10)
+    return handleVersionNotSupported(version);
+  const std::string uri = request_->url();
+  if (WebSocket::isWebSocketRequest(*request_)) return replyToWebSocketRequest(uri);
+  if (isPasswordProtected(uri) && !isAuthenticated()) return handleAuthenticationFailed();
+  httpResponse_ = httpResponseForMethod(request_->method(), uri);
+  if (!httpResponse_) return handleResourceNotFound();
+  sendResponseHeadersAndBody();
+}
+
+void HTTPConnection::replyToWebSocketRequest(const std::string& uri) {
+  if (!shouldAcceptWebSocketOrigin(request_->headerField("Origin"), uri)) return handleForbidden();
+  const auto webSocket = webSocketForURI(uri);
+  if (!webSocket) return handleResourceNotFound();
+  webSocket->start();
+  if (const auto server = config_->server())
+    server->addWebSocket(webSocket);
+  else
+    webSocket->stop();
+  if (asyncSocket_->delegate().get() == this) {
+    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+            "%@[%p]: WebSocket forgot to set itself as socket delegate", kFileName,
+            static_cast<const void*>(this));
+    return asyncSocket_->disconnect();
+  }
+  asyncSocket_.reset();  // it belongs to the WebSocket now
+  die();
+}
+
+void HTTPConnection::socketDidDisconnect(const SocketPtr&, const std::optional<platform::Error>&) {
+  asyncSocket_.reset();
+  die();
+}
+
+void HTTPConnection::die() {
+  if (died_) return;
+  died_ = true;
+  readingHead_ = false;
+  if (headTimer_) headTimer_->cancel();
+  const auto self = shared_from_this();  // the server drops its reference on the notification
+  if (httpResponse_) httpResponse_->connectionDidClose();
+  httpResponse_.reset();
+  postDidDie();
+}
+
+void HTTPConnection::postDidDie() {
+  platform::NotificationCenter::defaultCenter().post("HTTPConnectionDidDie",
+                                                     static_cast<const HTTPConnection*>(this));
+}
+
+void HTTPConnection::finishResponse() {
+  request_.reset();
+  httpResponse_.reset();
+  ranges_.clear();
+  rangesHeaders_.clear();
+  rangesBoundary_.clear();
+  rangeIndex_ = 0;
+  responseDataSizes_.clear();
+  pendingPrefix_.clear();
+  lastWriteQueued_ = false;
+}
+
+bool HTTPConnection::shouldDie() const {
+  if (!request_) return true;
+  const auto connection = request_->headerField("Connection");
+  if (request_->version() == HTTPMessage::kVersion11)
+    return hasConnectionOption(connection, "close");
+  if (request_->version() == HTTPMessage::kVersion10)
+    return !hasConnectionOption(connection, "keep-alive");
+  return false;
+}
+
+void HTTPConnection::readNextRequestOrClose(bool close) {
+  finishResponse();
+  if (!asyncSocket_) return;
+  if (close) return asyncSocket_->disconnect();
+  request_ = HTTPMessage::emptyRequest();
+  numHeaderLines_ = 0;
+  sentResponseHeaders_ = false;
+  startReadingRequest();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Defaults of the overridable operations
+
+bool HTTPConnection::supportsMethod(const std::string& method, const std::string&) {
+  return method == "GET" || method == "HEAD";
+}
+
+bool HTTPConnection::expectsRequestBodyFromMethod(const std::string& method, const std::string&) {
+  return method == "POST" || method == "PUT";
+}
+
+bool HTTPConnection::isSecureServer() {
+  return false;
+}
+
+std::shared_ptr<const platform::TlsIdentity> HTTPConnection::sslIdentityAndCertificates() {
+  return nullptr;
+}
+
+bool HTTPConnection::isPasswordProtected(const std::string&) {
+  return false;
+}
+
+bool HTTPConnection::useDigestAccessAuthentication() {
+  return true;
+}
+
+bool HTTPConnection::allowsBasicAuthenticationWithoutTLS() {
+  return false;
+}
+
+std::string HTTPConnection::realm() {
+  return kDefaultRealm;
+}
+
+std::optional<std::string> HTTPConnection::passwordForUser(const std::string&) {
+  return std::nullopt;
+}
+
+std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForMethod(const std::string&,
+                                                                    const std::string& uri) {
+  const auto path = filePathForURI(uri);
+  if (!path || !isRegularFile(*path)) return nullptr;
+  return HTTPFileResponse::create(*path, weak_from_this());
+}
+
+std::shared_ptr<WebSocket> HTTPConnection::webSocketForURI(const std::string&) {
+  return nullptr;
+}
+
+bool HTTPConnection::shouldAcceptWebSocketOrigin(const std::optional<std::string>&,
+                                                 const std::string&) {
+  return true;
+}
+
+void HTTPConnection::prepareForBodyWithSize(uint64_t) {}
+
+void HTTPConnection::processBodyData(std::span<const uint8_t>) {}
+
+void HTTPConnection::finishBody() {}
+
+std::vector<std::string> HTTPConnection::directoryIndexFileNames() {
+  return {"index.html", "index.htm"};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+std::optional<std::string> HTTPConnection::requestURI() const {
+  if (!request_) return std::nullopt;
+  return request_->url();
+}
+
+std::string HTTPConnection::requestPathForLog() const {
+  if (!request_) return {};
+  const auto& uri = request_->url();
+  return uri.substr(0, uri.find('?'));
+}
+
+HTTPConnection::Params HTTPConnection::parseParams(std::string_view query) {
+  Params params;
+  for (;;) {
+    const auto amp = query.find('&');
+    const auto part = query.substr(0, amp);
+    const auto equals = part.find('=');
+    if (equals != std::string_view::npos && equals > 0) {
+      const auto key = platform::Url::percentDecode(part.substr(0, equals));
+      if (key) params[*key] = platform::Url::percentDecode(part.substr(equals + 1));
+    }
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return params;
+}
+
+std::optional<HTTPConnection::Params> HTTPConnection::parseGetParams() const {
+  if (!request_ || !request_->isHeaderComplete()) return std::nullopt;
+  const auto url = platform::Url::parse(request_->url());
+  if (!url || !url->query()) return std::nullopt;
+  return parseParams(*url->query());
+}
+
+std::string HTTPConnection::dateAsString(double secondsSince1970) {
+  static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
+                                                       "Thu", "Fri", "Sat"};
+  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const auto seconds = static_cast<time_t>(secondsSince1970);
+  struct tm parts {};
+  gmtime_r(&seconds, &parts);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02d %s %d %02d:%02d:%02d GMT", kDays[parts.tm_wday],
+                parts.tm_mday, kMonths[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour,
+                parts.tm_min, parts.tm_sec);
+  return text;
+}
+
+std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri,
+                                                          bool allowDirectory) {
+  const void* self = this;
+  const auto& configuredRoot = config_->documentRoot();
+  if (!configuredRoot || configuredRoot->empty()) {
+    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: No configured document root", kFileName,
+            self);
+    return std::nullopt;
+  }
+  std::string root = *configuredRoot;
+  if (root.front() != '/') {
+    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Document root is invalid file path",
+            kFileName, self);
+    return std::nullopt;
+  }
+  if (!root.ends_with('/')) root.push_back('/');
+  const auto url = platform::Url::parse(uri);
+  if (!url) return std::nullopt;
+  const auto relative = platform::Url::percentDecode(url->path());
+  if (!relative || relative->find('\0') != std::string::npos) return std::nullopt;
+  std::string path = std::filesystem::path(root + *relative).lexically_normal().string();
+  if (*relative == "/" && !path.ends_with('/')) path.push_back('/');
+  if (!isInside(path, root) && path + "/" != root) {
+    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
+            kFileName, self);
+    return std::nullopt;
+  }
+  if (!allowDirectory && isDirectory(path)) {
+    std::optional<std::string> index;
+    for (const auto& name : directoryIndexFileNames()) {
+      const std::string candidate = (path.ends_with('/') ? path : path + "/") + name;
+      if (isRegularFile(candidate)) {
+        index = candidate;
+        break;
+      }
+    }
+    if (!index) return std::nullopt;
+    path = *index;
+  }
+  // Symbolic links must not lead out of the root either.
+  if (!realRoot_ || realRoot_->first != root) {
+    char resolved[PATH_MAX];
+    if (!::realpath(root.c_str(), resolved)) return std::nullopt;
+    realRoot_.emplace(root, resolved);
+  }
+  std::error_code error;
+  const auto realPath = std::filesystem::weakly_canonical(path, error);
+  if (error || !isInside(realPath.string(), realRoot_->second)) {
+    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
+            kFileName, self);
+    return std::nullopt;
+  }
+  return path;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ThirdParty/HTTPServer/Core/HTTPResponse.h"
+
+class HTTPConnection;
+
+// A file read synchronously on the connection's queue, opened when first needed. A failure
+// (file gone, unreadable) is logged and aborts the response, which closes the connection once
+// what is queued has been written.
+class HTTPFileResponse : public HTTPResponse {
+ public:
+  // None (and a warning) for an empty path or a file whose size cannot be read.
+  static std::shared_ptr<HTTPFileResponse> create(const std::string& filePath,
+                                                  std::weak_ptr<HTTPConnection> connection);
+  ~HTTPFileResponse() override;
+
+  uint64_t contentLength() override { return fileLength_; }
+  uint64_t offset() override { return fileOffset_; }
+  void setOffset(uint64_t offset) override;
+  Data readDataOfLength(size_t length) override;
+  bool isDone() override { return fileOffset_ == fileLength_; }
+
+  const std::string& filePath() const { return filePath_; }
+  // Tells the connection, then stays aborted.
+  void abort();
+
+ protected:
+  HTTPFileResponse(std::string filePath, uint64_t fileLength,
+                   std::weak_ptr<HTTPConnection> connection);
+
+ private:
+  bool openFileIfNeeded();
+
+  std::weak_ptr<HTTPConnection> connection_;
+  std::string filePath_;
+  uint64_t fileLength_;
+  uint64_t fileOffset_ = 0;
+  bool aborted_ = false;
+  int fileFD_ = -1;
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "SDK/Framework/sdk-socket/QueuedSocket.h"
+#include "ThirdParty/HTTPServer/Core/HTTPMessage.h"
+#include "ThirdParty/HTTPServer/Core/WebSocketFrameReader.h"
+
+class WebSocket;
+
+// What a WebSocket tells its delegate, on the WebSocket's queue. Each is optional.
+class WebSocketDelegate {
+ public:
+  virtual ~WebSocketDelegate() = default;
+  virtual void webSocketDidOpen(const std::shared_ptr<WebSocket>& webSocket) { (void)webSocket; }
+  // The text of a message; none when its bytes were not UTF-8.
+  virtual void webSocketDidReceiveMessage(const std::shared_ptr<WebSocket>& webSocket,
+                                          const std::optional<std::string>& message) {
+    (void)webSocket;
+    (void)message;
+  }
+  virtual void webSocketDidClose(const std::shared_ptr<WebSocket>& webSocket) { (void)webSocket; }
+};
+
+// A WebSocket of the early drafts (75, and 76 with its key handshake) on the socket of an HTTP
+// connection that asked for an upgrade: it answers the handshake, then exchanges text messages
+// framed by 0x00 and 0xFF. Messages longer than WebSocketFrameReader::kMaxMessageLength close
+// it. Applications subclass it (overriding didOpen, didReceiveMessage, didClose and calling
+// the base versions) or set a delegate. Which origins may connect is decided before one is
+// made (HTTPConnection::shouldAcceptWebSocketOrigin).
+class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_this<WebSocket> {
+ public:
+  using SocketPtr = std::shared_ptr<QueuedSocket>;
+  using QueuePtr = std::shared_ptr<platform::DispatchQueue>;
+  using Bytes = std::vector<uint8_t>;
+
+  // Takes the socket over (its delegate becomes the WebSocket, on the WebSocket's queue).
+  template <class T = WebSocket>
+  static std::shared_ptr<T> create(const HTTPMessage& request, SocketPtr socket);
+  // Detaches and closes the socket.
+  ~WebSocket() override;
+  WebSocket(const WebSocket&) = delete;
+  WebSocket& operator=(const WebSocket&) = delete;
+
+  // "Upgrade: WebSocket" and "Connection: Upgrade", without regard to case.
+  static bool isWebSocketRequest(const HTTPMessage& request);
+  // Both "Sec-WebSocket-Key1" and "Sec-WebSocket-Key2".
+  static bool isVersion76Request(const HTTPMessage& request);
+  // The key's digits as one number divided by its count of spaces (0 without spaces), as
+  // 32 bits big-endian.
+  static std::array<uint8_t, 4> processKey(std::string_view key);
+  // The 16-byte draft-76 answer to the two keys and the 8 body bytes.
+  static Bytes handshakeAnswer(std::string_view key1, std::string_view key2,
+                               std::span<const uint8_t> body);
+
+  std::shared_ptr<WebSocketDelegate> delegate() const;
+  void setDelegate(std::weak_ptr<WebSocketDelegate> delegate);
+  const QueuePtr& websocketQueue() const { return websocketQueue_; }
+
+  // Both asynchronous on the WebSocket's queue; start once.
+  void start();
+  void stop();
+  // From any queue. The text must be UTF-8.
+  void sendMessage(const std::string& message);
+
+  // Socket callbacks, on the WebSocket's queue.
+  void socketDidReadData(const SocketPtr& socket, const Bytes& data, long tag) override;
+  void socketDidDisconnect(const SocketPtr& socket,
+                           const std::optional<platform::Error>& error) override;
+
+ protected:
+  WebSocket(HTTPMessage request, SocketPtr socket);
+
+  virtual void didOpen();
+  virtual void didReceiveMessage(const std::optional<std::string>& message);
+  virtual void didClose();
+
+  const HTTPMessage& request() const { return request_; }
+
+ private:
+  enum Tag : long {
+    kTagMessage = 0,
+    kTagHttpRequestBody = 100,
+    kTagHttpResponseHeaders = 200,
+    kTagHttpResponseBody = 201,
+    kTagPrefix = 300,
+    kTagMsgPlusSuffix = 301,
+  };
+
+  void attachSocket();
+  void readRequestBody();
+  void sendResponseHeaders();
+  void sendResponseBody(const Bytes& body);
+  void readFrameType();
+  std::string originResponseHeaderValue() const;
+  std::string locationResponseHeaderValue() const;
+
+  QueuePtr websocketQueue_;
+  HTTPMessage request_;
+  SocketPtr asyncSocket_;
+  bool isStarted_ = false;
+  bool isClosed_ = false;
+  const bool isVersion76_;
+  WebSocketFrameReader frameReader_;
+  mutable std::mutex delegateLock_;
+  std::weak_ptr<WebSocketDelegate> delegate_;
+};
+
+template <class T>
+std::shared_ptr<T> WebSocket::create(const HTTPMessage& request, SocketPtr socket) {
+  static_assert(std::is_base_of_v<WebSocket, T>, "WebSockets derive from WebSocket");
+  struct Made final : T {
+    Made(const HTTPMessage& r, SocketPtr s) : T(r, std::move(s)) {}
+  };
+  std::shared_ptr<T> webSocket = std::make_shared<Made>(request, std::move(socket));
+  static_cast<WebSocket&>(*webSocket).attachSocket();
+  return webSocket;
+}

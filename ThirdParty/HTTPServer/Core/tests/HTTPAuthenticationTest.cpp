@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "HTTPServerTestSupport.h"
+#include "ThirdParty/HTTPServer/Core/QLData.h"
+#include "internal/HTTPDigestNonces.h"
+#include "platform/core/Clock.h"
+
+namespace {
+
+using httptest::readResponse;
+using httptest::ServerTest;
+using kbtest::TcpTestPeer;
+
+std::string md5Hex(const std::string& text) {
+  return QLData::hexStringValue(QLData::md5Digest(QLData::bytesOf(text)));
+}
+
+// A digest answer computed by the rules of the scheme, for a raw client.
+std::string digestField(const std::string& nonce, const std::string& nc, const std::string& uri,
+                        const std::string& password = "wonder:land") {
+  const std::string ha1 = md5Hex("alice:test realm:" + password);
+  const std::string ha2 = md5Hex("GET:" + uri);
+  const std::string response = md5Hex(ha1 + ":" + nonce + ":" + nc + ":cn:auth:" + ha2);
+  return "Digest username=\"alice\", realm=\"test realm\", nonce=\"" + nonce + "\", uri=\"" + uri +
+         "\", qop=auth, nc=" + nc + ", cnonce=\"cn\", response=\"" + response + "\"";
+}
+
+class DigestTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    startServer();
+    ASSERT_TRUE(peer.connect(port));
+  }
+  void TearDown() override {
+    peer.close();
+    ServerTest::TearDown();
+  }
+  int get(const std::string& uri, const std::optional<std::string>& authorization) {
+    std::string request = "GET " + uri + " HTTP/1.1\r\n";
+    if (authorization) request += "Authorization: " + *authorization + "\r\n";
+    peer.send(request + "\r\n");
+    const auto response = readResponse(peer);
+    if (!response) return 0;
+    if (const auto challenge = response->field("WWW-Authenticate")) {
+      const auto start = challenge->find("nonce=\"") + 7;
+      nonce = challenge->substr(start, challenge->find('"', start) - start);
+    }
+    return response->status();
+  }
+
+  TcpTestPeer peer;
+  std::string nonce;
+};
+
+TEST_F(DigestTest, NonceCountsMustRise) {
+  ASSERT_EQ(401, get("/secret/a", std::nullopt));
+  EXPECT_EQ(200, get("/secret/a", digestField(nonce, "00000001", "/secret/a")));
+  const std::string first = nonce;
+  EXPECT_EQ(401, get("/secret/a", digestField(first, "00000001", "/secret/a")));  // replay
+  EXPECT_EQ(200, get("/secret/a", digestField(first, "00000002", "/secret/a")));
+  EXPECT_EQ(200, get("/secret/a", digestField(first, "0000000a", "/secret/a")));
+}
+
+TEST_F(DigestTest, AnswersThatDoNotMatchFail) {
+  ASSERT_EQ(401, get("/secret/a", std::nullopt));
+  const std::string issued = nonce;
+  EXPECT_EQ(401, get("/secret/a", digestField("never-issued", "00000001", "/secret/a")));
+  EXPECT_EQ(401, get("/secret/a?x=1", digestField(issued, "00000001", "/secret/a")));
+  EXPECT_EQ(401, get("/secret/a", digestField(issued, "00000001", "/secret/a", "wrong")));
+  auto field = digestField(issued, "00000001", "/secret/a");
+  EXPECT_EQ(401, get("/secret/a", field.replace(field.find("test realm"), 10, "other realm")));
+  field = digestField(issued, "00000001", "/secret/a");
+  EXPECT_EQ(401, get("/secret/a", field.replace(field.find("qop=auth"), 8, "qop=auth-int")));
+  // The issued nonce only inside cnonce, with no nonce parameter of its own.
+  field = digestField(issued, "00000001", "/secret/a");
+  field.replace(field.find("nonce=\""), 7 + issued.size() + 3, "");
+  field.replace(field.find("cnonce=\"cn\""), 11, "cnonce=\"" + issued + "\"");
+  EXPECT_EQ(401, get("/secret/a", field));
+  EXPECT_EQ(200, get("/secret/a", digestField(issued, "00000001", "/secret/a")));
+}
+
+TEST_F(DigestTest, NoncesExpire) {
+  platform::ScopedManualClock clock;
+  ASSERT_EQ(401, get("/secret/a", std::nullopt));
+  const std::string issued = nonce;
+  clock->advance(HTTPDigestNonces::kLifetime + 1);
+  peer.close();  // idle that long, the connection has timed out
+  ASSERT_TRUE(peer.connect(port));
+  EXPECT_EQ(401, get("/secret/a", digestField(issued, "00000001", "/secret/a")));
+  EXPECT_EQ(200, get("/secret/a", digestField(nonce, "00000001", "/secret/a")));
+}
+
+TEST(HTTPDigestNoncesTest, ListIsCapped) {
+  auto& nonces = HTTPDigestNonces::shared();
+  const std::string oldest = nonces.generate();
+  for (size_t i = 0; i < HTTPDigestNonces::kMaxNonces; ++i) nonces.generate();
+  EXPECT_FALSE(nonces.contains(oldest));
+  EXPECT_EQ(HTTPDigestNonces::kMaxNonces, nonces.count());
+}
+
+}  // namespace
