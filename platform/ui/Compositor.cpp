@@ -50,7 +50,11 @@ struct Compositor::Impl {
     const AffineTransform toDevice = Layer::affineToSuperlayer(s).concatenating(parentToDevice);
     Rect subtree = Rect::null();
     if (!s.hidden && s.opacity > 0) {
-      const Rect own = deviceRect(toDevice, s.bounds);
+      Rect own = deviceRect(toDevice, s.bounds);
+      if (s.path && !s.path->isEmpty()) {
+        const float stroke = s.strokeColor ? s.lineWidth : 0;
+        own = own.unionWith(deviceRect(toDevice, s.path->boundingBox().insetBy(-stroke, -stroke)));
+      }
       subtree = own.unionWith(shadowExtent(s, own, screen->scale()));
       for (const auto& sublayer : layer.sublayers()) {
         Rect child = walk(*sublayer, toDevice, time, damage);

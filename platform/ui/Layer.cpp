@@ -200,6 +200,8 @@ void Layer::changed() {
 
 std::shared_ptr<Animation> Layer::actionFor(std::string_view key) {
   if (Transaction::disableActions() || !model_.value(key)) return nullptr;
+  // A layer outside any tree has never been shown: there is nothing to animate from.
+  if (!superlayer_ && delegate_.expired()) return nullptr;
   if (const std::shared_ptr<LayerDelegate> owner = delegate_.lock()) {
     if (auto answer = owner->actionForLayer(*this, key)) return *answer;
   }
