@@ -1,0 +1,161 @@
+#include "platform/ui/Compositor.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "gfx/internal/CairoPtr.h"
+#include "gfx/internal/ImageNative.h"
+#include "internal/LayerRenderer.h"
+#include "platform/core/Assert.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+struct Record {
+  std::weak_ptr<const Layer> layer;
+  std::uint64_t generation = 0;
+  // The device pixels the layer and its sublayers (and shadows) may touch.
+  Rect subtree = Rect::null();
+  bool animated = false;
+  bool seen = false;
+};
+
+using Records = std::unordered_map<const Layer*, Record>;
+
+Rect shadowExtent(const LayerState& s, const Rect& own, float deviceScale) {
+  if (!(s.shadowOpacity > 0)) return Rect::null();
+  const float margin = std::ceil(s.shadowRadius * deviceScale * 1.5f + 2);
+  const Rect shape =
+      own.offsetBy(s.shadowOffset.width * deviceScale, s.shadowOffset.height * deviceScale);
+  return shape.insetBy(-margin, -margin);
+}
+
+}  // namespace
+
+struct Compositor::Impl {
+  std::shared_ptr<Screen> screen;
+  int width = 0;
+  int height = 0;
+  CairoSurfacePtr surface;
+  Records records;
+  bool everything = true;
+
+  // Walks a layer's subtree at the frame time: draws stale backings, records where each layer
+  // lands and adds what changed to the damage.
+  Rect walk(Layer& layer, const AffineTransform& parentToDevice, double time, Rect& damage) {
+    layer.displayIfNeeded();
+    const LayerState s = layer.presentationAt(time);
+    const AffineTransform toDevice = Layer::affineToSuperlayer(s).concatenating(parentToDevice);
+    Rect subtree = Rect::null();
+    if (!s.hidden && s.opacity > 0) {
+      Rect own = deviceRect(toDevice, s.bounds);
+      if (s.path && !s.path->isEmpty()) {
+        const float stroke = s.strokeColor ? s.lineWidth : 0;
+        own = own.unionWith(deviceRect(toDevice, s.path->boundingBox().insetBy(-stroke, -stroke)));
+      }
+      subtree = own.unionWith(shadowExtent(s, own, screen->scale()));
+      for (const auto& sublayer : layer.sublayers()) {
+        Rect child = walk(*sublayer, toDevice, time, damage);
+        if (s.masksToBounds) child = child.intersection(own);
+        subtree = subtree.unionWith(child);
+      }
+    } else {
+      for (const auto& sublayer : layer.sublayers()) walk(*sublayer, toDevice, time, damage);
+    }
+    Record& record = records[&layer];
+    const bool same = record.layer.lock().get() == &layer;
+    const bool animated = layer.hasAnimations();
+    if (!same || record.generation != layer.generation() || !(record.subtree == subtree) ||
+        animated || record.animated) {
+      if (same) damage = damage.unionWith(record.subtree);
+      damage = damage.unionWith(subtree);
+    }
+    record = {layer.weak_from_this(), layer.generation(), subtree, animated, true};
+    return subtree;
+  }
+
+  Rect collectDamage(const std::vector<std::shared_ptr<Window>>& windows, double time) {
+    for (auto& [layer, record] : records) record.seen = false;
+    Rect damage = Rect::null();
+    const AffineTransform toDevice = AffineTransform::scale(screen->scale(), screen->scale());
+    for (const auto& window : windows) walk(window->layer(), toDevice, time, damage);
+    for (auto it = records.begin(); it != records.end();) {
+      if (it->second.seen) {
+        ++it;
+        continue;
+      }
+      damage = damage.unionWith(it->second.subtree);
+      it = records.erase(it);
+    }
+    return damage;
+  }
+
+  void compose(const std::vector<std::shared_ptr<Window>>& windows, const Rect& damage,
+               double time) {
+    CairoPtr cr(cairo_create(surface.get()));
+    cairo_rectangle(cr.get(), damage.minX(), damage.minY(), damage.width(), damage.height());
+    cairo_clip(cr.get());
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), screen->scale(), screen->scale());
+    RenderPass pass{time, [this, &damage](const Layer& layer) {
+                      const auto it = records.find(&layer);
+                      return it != records.end() && !it->second.subtree.intersects(damage);
+                    }};
+    for (const auto& window : windows) renderLayer(cr.get(), window->layer(), pass);
+    cairo_surface_flush(surface.get());
+  }
+};
+
+Compositor::Compositor(std::shared_ptr<Screen> screen) : impl_(std::make_unique<Impl>()) {
+  impl_->screen = std::move(screen);
+  const Size size = impl_->screen->bounds().size;
+  impl_->width = static_cast<int>(std::lround(size.width * impl_->screen->scale()));
+  impl_->height = static_cast<int>(std::lround(size.height * impl_->screen->scale()));
+  impl_->surface =
+      adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height));
+  PLATFORM_ASSERT(impl_->surface != nullptr, "no memory for the screen bitmap");
+}
+
+Compositor::~Compositor() = default;
+
+Rect Compositor::renderFrame() {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  const std::vector<std::shared_ptr<Window>> windows = impl_->screen->windows();
+  for (const auto& window : windows) window->layoutIfNeeded();
+  const double time = currentMediaTime();
+  Rect damage = impl_->collectDamage(windows, time);
+  const Rect whole{0, 0, static_cast<float>(impl_->width), static_cast<float>(impl_->height)};
+  if (impl_->everything) damage = whole;
+  impl_->everything = false;
+  damage = damage.intersection(whole).integral();
+  if (damage.isNull() || damage.isEmpty()) return Rect::zero();
+  impl_->compose(windows, damage, time);
+  const float scale = impl_->screen->scale();
+  return {damage.minX() / scale, damage.minY() / scale, damage.width() / scale,
+          damage.height() / scale};
+}
+
+void Compositor::invalidate() {
+  impl_->everything = true;
+}
+
+std::shared_ptr<const Image> Compositor::image() const {
+  CairoSurfacePtr copy =
+      adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height));
+  if (!copy) return nullptr;
+  CairoPtr cr(cairo_create(copy.get()));
+  cairo_set_source_surface(cr.get(), impl_->surface.get(), 0, 0);
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr.get());
+  cairo_surface_flush(copy.get());
+  return makeImage(std::move(copy), impl_->screen->scale());
+}
+
+bool Compositor::writePng(const std::filesystem::path& path) const {
+  return cairo_surface_write_to_png(impl_->surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Rect.h"
+#include "platform/ui/Screen.h"
+
+namespace platform {
+
+// Draws a screen's visible windows, lowest level first, into one bitmap at the screen's scale.
+// Each frame redraws only what changed since the last one; unchanged drawn backings and
+// shadows are reused. Main thread only.
+class Compositor {
+ public:
+  explicit Compositor(std::shared_ptr<Screen> screen);
+  ~Compositor();
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
+
+  // Lays out, draws what needs drawing and composes the damaged region; returns that region
+  // in points (empty when nothing changed).
+  Rect renderFrame();
+  // The next frame redraws everything.
+  void invalidate();
+
+  // A copy of the last frame.
+  std::shared_ptr<const Image> image() const;
+  bool writePng(const std::filesystem::path& path) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

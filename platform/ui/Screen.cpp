@@ -1,0 +1,51 @@
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+
+#include "platform/core/Assert.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+std::shared_ptr<Screen>& mainSlot() {
+  static std::shared_ptr<Screen> screen;
+  return screen;
+}
+
+}  // namespace
+
+std::shared_ptr<Screen> Screen::main() {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  if (!mainSlot()) mainSlot() = std::make_shared<Screen>(PlatformProfile::phone());
+  return mainSlot();
+}
+
+void Screen::setMain(std::shared_ptr<Screen> screen) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  mainSlot() = std::move(screen);
+}
+
+std::vector<std::shared_ptr<Window>> Screen::windows() const {
+  std::vector<std::shared_ptr<Window>> live;
+  for (const auto& weak : windows_)
+    if (auto window = weak.lock()) live.push_back(std::move(window));
+  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+    return a->windowLevel() < b->windowLevel();
+  });
+  return live;
+}
+
+void Screen::addWindow(const std::shared_ptr<Window>& window) {
+  removeWindow(*window);
+  windows_.push_back(window);
+}
+
+void Screen::removeWindow(const Window& window) {
+  std::erase_if(windows_, [&window](const std::weak_ptr<Window>& weak) {
+    const auto live = weak.lock();
+    return !live || live.get() == &window;
+  });
+}
+
+}  // namespace platform

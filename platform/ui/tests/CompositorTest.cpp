@@ -1,0 +1,154 @@
+#include "platform/ui/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Clock.h"
+#include "platform/gfx/GraphicsContextStack.h"
+#include "platform/text/PangoTextEngine.h"
+#include "platform/text/StringDrawing.h"
+#include "platform/text/TextEngine.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+class TextViewClass final : public ViewClass {
+ public:
+  static const TextViewClass& shared() {
+    static const TextViewClass metadata;
+    return metadata;
+  }
+  std::string_view name() const override { return "TextView"; }
+  const ViewClass* superclass() const override { return &ViewClass::shared(); }
+  bool drawsContent() const override { return true; }
+};
+
+// Draws one line of text: the drawRect path of the compositor.
+class TextView : public View {
+ public:
+  const ViewClass& metadata() const override { return TextViewClass::shared(); }
+  void setText(std::string text) {
+    text_ = std::move(text);
+    setNeedsDisplay();
+  }
+  void drawRect(const Rect&) override {
+    drawAtPoint(*GraphicsContextStack::currentContext(), text_, {4, 2},
+                *Font::withName("HelveticaNeue-Medium", 17), Color::rgba(0.1f, 0.1f, 0.3f));
+  }
+
+ private:
+  std::string text_;
+};
+
+class CompositorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = Window::make(screen_);
+    window_->setBackgroundColor(Color::white(0.93f));
+    card_ = View::make({30, 60, 260, 180});
+    card_->setBackgroundColor(Color::white(1));
+    card_->layer().setCornerRadius(12);
+    card_->layer().setShadowOpacity(0.5f);
+    card_->layer().setShadowRadius(8);
+    card_->layer().setShadowOffset({0, 4});
+    window_->addSubview(card_);
+
+    label_ = View::make<TextView>({16, 16, 228, 28});
+    label_->setText("Living Room");
+    card_->addSubview(label_);
+
+    // A disc masked to a rounded square, inside a clipping, rounded view.
+    auto clip = View::make({16, 60, 100, 100});
+    clip->setBackgroundColor(Color::rgba(0.2f, 0.5f, 0.9f));
+    clip->layer().setCornerRadius(20);
+    clip->setClipsToBounds(true);
+    card_->addSubview(clip);
+    auto disc = ShapeLayer::create();
+    Path circle;
+    circle.addEllipse({-20, -20, 100, 100});
+    disc->setPath(circle);
+    disc->setFillColor(Color::rgba(0.95f, 0.6f, 0.1f));
+    clip->layer().addSublayer(disc);
+
+    auto masked = View::make({140, 60, 100, 100});
+    masked->setBackgroundColor(Color::rgba(0.1f, 0.7f, 0.3f));
+    auto mask = ShapeLayer::create();
+    Path triangle;
+    triangle.moveTo({50, 0});
+    triangle.addLineTo({100, 100});
+    triangle.addLineTo({0, 100});
+    triangle.closeSubpath();
+    mask->setPath(triangle);
+    masked->layer().setMask(mask);
+    card_->addSubview(masked);
+    window_->makeKeyAndVisible();
+  }
+
+  // Compares with the reference, allowing small per-channel differences from rasterisation
+  // and font hinting; KB_UPDATE_SNAPSHOTS=1 rewrites the reference instead.
+  void expectMatchesReference(const std::string& name) {
+    const std::filesystem::path reference = std::filesystem::path(UI_TEST_DATA_DIR) / name;
+    const auto image = compositor_.image();
+    ASSERT_NE(image, nullptr);
+    if (std::getenv("KB_UPDATE_SNAPSHOTS")) {
+      ASSERT_TRUE(compositor_.writePng(reference));
+      return;
+    }
+    const auto expected = Image::withContentsOfFile(reference);
+    ASSERT_NE(expected, nullptr) << reference;
+    ASSERT_EQ(expected->pixelWidth(), image->pixelWidth());
+    ASSERT_EQ(expected->pixelHeight(), image->pixelHeight());
+    int different = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+      for (int x = 0; x < image->pixelWidth(); ++x) {
+        const Image::Pixel a = image->pixelAt(x, y);
+        const Image::Pixel b = expected->pixelAt(x, y);
+        if (std::abs(a.red - b.red) > 8 || std::abs(a.green - b.green) > 8 ||
+            std::abs(a.blue - b.blue) > 8 || std::abs(a.alpha - b.alpha) > 8)
+          ++different;
+      }
+    }
+    // Up to 0.2 % of the pixels may differ by more than the tolerance (glyph edges).
+    EXPECT_LE(different, image->pixelWidth() * image->pixelHeight() / 500) << name;
+  }
+
+  ScopedManualClock clock_;
+  ScopedTextEngine engine_{PangoTextEngine::create()};
+  std::shared_ptr<Screen> screen_ = std::make_shared<Screen>(PlatformProfile::phone());
+  std::shared_ptr<Window> window_;
+  std::shared_ptr<View> card_;
+  std::shared_ptr<TextView> label_;
+  Compositor compositor_{screen_};
+};
+
+TEST_F(CompositorTest, ComposedTreeMatchesItsSnapshot) {
+  EXPECT_EQ(compositor_.renderFrame(), (Rect{0, 0, 320, 568}));
+  const auto image = compositor_.image();
+  // Shadow below the card, the card's white and the masked-out corner of the triangle view.
+  const Image::Pixel shadow = image->pixelAt(2 * 160, 2 * 246);
+  EXPECT_LT(shadow.red, 230);
+  EXPECT_EQ(image->pixelAt(2 * 200, 2 * 50).red, 238) << "window background above the card";
+  EXPECT_EQ(image->pixelAt(2 * 172, 2 * 124), (Image::Pixel{255, 255, 255, 255}))
+      << "masked out: the card shows through";
+  expectMatchesReference("snapshot-card.png");
+}
+
+TEST_F(CompositorTest, OneLabelChangeRedrawsOnlyItsRegion) {
+  compositor_.renderFrame();
+  EXPECT_EQ(compositor_.renderFrame(), Rect::zero()) << "nothing changed";
+  label_->setText("Kitchen");
+  const Rect damage = compositor_.renderFrame();
+  EXPECT_EQ(damage, (Rect{46, 76, 228, 28}));
+  label_->setHidden(true);
+  card_->setCenter({160, 300});
+  compositor_.renderFrame();
+  expectMatchesReference("snapshot-moved.png");
+}
+
+}  // namespace
+}  // namespace platform
