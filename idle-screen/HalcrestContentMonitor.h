@@ -47,6 +47,7 @@ class HalcrestContentMonitor : public PLXDeviceManagerDelegate,
   }
   // The wait before the next reconnect.
   double reconnectDelay() const { return reconnectDelay_; }
+  bool isReconnectPending() const { return pendingReconnect_.isPending(); }
 
   void connect();
   void disconnect();
