@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "idle-screen/HalcrestUserFetchers.h"
+#include "platform/core/RunLoop.h"
+#include "tests/fixtures/TestHttpServer.h"
+
+namespace idletest {
+
+// The signed-in user's fetchers, for a backend on loopback over plain HTTP. Records the scopes
+// of each scoped request; refuses scoped requests while refuseScopes is set.
+class FakeUserFetchers : public HalcrestUserFetchers {
+ public:
+  std::shared_ptr<VXTHTTPFetcher> fetcherWithRequest(const platform::UrlRequest& request) override {
+    ++plainFetchers;
+    return make(request);
+  }
+  std::shared_ptr<VXTHTTPFetcher> fetcherWithRequest(
+      const platform::UrlRequest& request, const std::vector<std::string>& scopes) override {
+    scopeRequests.push_back(scopes);
+    return refuseScopes ? nullptr : make(request);
+  }
+  static std::shared_ptr<VXTHTTPFetcher> make(const platform::UrlRequest& request) {
+    auto fetcher = VXTHTTPFetcher::fetcherWithRequest(request);
+    fetcher->setAllowedInsecureSchemes({"http"});
+    fetcher->setAllowLocalhostRequest(true);
+    return fetcher;
+  }
+  int plainFetchers = 0;
+  std::vector<std::vector<std::string>> scopeRequests;
+  bool refuseScopes = false;
+};
+
+inline kbtest::TestHttpServer::Reply protobufReply(const google::protobuf::MessageLite& message) {
+  kbtest::TestHttpServer::Reply reply;
+  reply.headers = {{"Content-Type", "application/protobuf"}};
+  reply.body = message.SerializeAsString();
+  return reply;
+}
+
+inline bool waitFor(const std::function<bool()>& condition, double seconds = 10) {
+  return platform::RunLoop::main().runUntil(condition, seconds, 0.01);
+}
+
+}  // namespace idletest
