@@ -106,6 +106,13 @@ void UserDefaults::load() {
          " and started with empty defaults");
 }
 
+std::vector<std::string> UserDefaults::keys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : values_.items()) names.push_back(name);
+  return names;
+}
+
 std::optional<Json> UserDefaults::objectForKey(const std::string& key) const {
   std::lock_guard lock(mutex_);
   const Json* value = jsonValueForKey(values_, key);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/Json.h"
@@ -34,6 +35,8 @@ class UserDefaults {
 
   const std::filesystem::path& path() const { return path_; }
 
+  // Every key held, in sorted order.
+  std::vector<std::string> keys() const;
   std::optional<Json> objectForKey(const std::string& key) const;
   std::optional<std::string> stringForKey(const std::string& key) const;
   // Numbers and booleans read as each other; anything else (or nothing) reads as 0 or false.

@@ -1,0 +1,190 @@
+#include "App/Classes/App/AppDelegate.h"
+
+#include "App/Classes/App/AppWebPages.h"
+#include "SetupLib/Source/NetworkRequest.h"
+#include "platform/core/ApplicationLifecycle.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Format.h"
+#include "platform/core/Url.h"
+
+namespace {
+
+// The decoded value of a query parameter of the URL, if the parameter is there.
+std::optional<std::string> queryValue(const std::string& url, const std::string& name) {
+  const auto parsed = platform::Url::parse(url);
+  if (!parsed || !parsed->query()) return std::nullopt;
+  const std::string& query = *parsed->query();
+  std::size_t begin = 0;
+  while (begin <= query.size()) {
+    const auto end = std::min(query.find('&', begin), query.size());
+    const std::string pair = query.substr(begin, end - begin);
+    const auto equals = pair.find('=');
+    const auto key = platform::Url::percentDecode(pair.substr(0, equals));
+    if (key == name) {
+      return equals == std::string::npos ? std::string()
+                                         : platform::Url::percentDecode(pair.substr(equals + 1));
+    }
+    begin = end + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::create(Services services) {
+  auto* center = services.center;
+  auto delegate =
+      std::make_shared<AppDelegate>(platform::PassKey<AppDelegate>(), std::move(services));
+  delegate->start(center ? *center : platform::NotificationCenter::defaultCenter());
+  return delegate;
+}
+
+AppDelegate::AppDelegate(platform::PassKey<AppDelegate>, Services services)
+    : services_(std::move(services)),
+      defaults_(services_.defaults ? services_.defaults : platform::UserDefaults::standard()),
+      hotspot_(std::make_shared<SetupHotspotDetector>(services_.captiveNetwork)),
+      userAgent_(NetworkRequest::buildUserAgentString()),
+      deviceManager_(services_.deviceManager ? services_.deviceManager
+                                             : SetupDeviceScanner::create(userAgent_)) {
+  PLATFORM_ASSERT(services_.screens != nullptr, "The app needs its screen factory");
+}
+
+void AppDelegate::start(platform::NotificationCenter& center) {
+  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  auto observe = [&](const char* name, void (AppDelegate::*method)()) {
+    observers_.push_back(center.addObserver(name, [weakSelf, method](const auto&) {
+      if (const auto self = weakSelf.lock()) ((*self).*method)();
+    }));
+  };
+  observe(platform::kApplicationWillEnterForegroundNotification,
+          &AppDelegate::applicationWillEnterForeground);
+  observe(platform::kApplicationDidEnterBackgroundNotification,
+          &AppDelegate::applicationDidEnterBackground);
+  observe(platform::kApplicationWillTerminateNotification, &AppDelegate::applicationWillTerminate);
+}
+
+bool AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
+  launchOptions_ = options;
+  window_ = services_.screens->makeWindow();
+  if (options.url)
+    applicationOpenURL(*options.url, options.sourceApplication, options.annotation);
+  else
+    transitionToInitialAppState();
+  window_->makeKeyAndVisible();
+  return true;
+}
+
+bool AppDelegate::applicationOpenURL(const std::string& url,
+                                     const std::optional<std::string>& sourceApplication,
+                                     const std::optional<platform::Json>& annotation) {
+  if (appUser_ && appUser_->ssoService()->applicationOpenURL(url, sourceApplication, annotation)) {
+    return true;
+  }
+  transitionToAppState(kAppStateIdleScreenHome, true, url);
+  if (!deviceManager_->isScanning()) deviceManager_->startScan();
+  return true;
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+  const bool onHotspot = isOnSetupNetwork();
+  if (onHotspot) {
+    const auto device = setupSession_ ? setupSession_->device() : nullptr;
+    const auto root = window_ ? window_->rootViewController() : nullptr;
+    const auto presented = root ? root->presentedViewController() : nullptr;
+    const auto lostHotspot = std::dynamic_pointer_cast<LostHotspotScreen>(presented);
+    if (device && lostHotspot && device->friendlyName() && currentSSID() == device->friendlyName())
+      lostHotspot->dismissWithDelay();
+  } else {
+    setupSession_.reset();
+  }
+  if (onHotspot != (appState_ == kAppStateNewDeviceSetup)) transitionToInitialAppState();
+  if (!onHotspot) deviceManager_->startScan();
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+  if (deviceManager_->isScanning()) deviceManager_->stopScan();
+}
+
+void AppDelegate::applicationWillTerminate() {
+  if (services_.willTerminate) services_.willTerminate();
+}
+
+bool AppDelegate::hasAgreedToTermsOfService() const {
+  return defaults_->boolForKey(kAgreedToTermsOfServiceKey);
+}
+
+void AppDelegate::transitionToInitialAppState() {
+  if (!hasAgreedToTermsOfService())
+    transitionToAppState(kAppStateTermsOfService, true);
+  else if (isOnSetupNetwork())
+    transitionToAppState(kAppStateNewDeviceSetup, true);
+  else
+    transitionToAppState(kAppStateStartup, false);
+}
+
+void AppDelegate::transitionToAppState(std::int32_t state, bool forced,
+                                       const std::optional<std::string>& launchURL) {
+  if (!forced && state == appState_) return;
+  PLATFORM_ASSERT(state >= kAppStateTermsOfService && state <= kAppStateSettings,
+                  platform::format("Unknown app state: %d", state));
+  if (state == kAppStateNewDeviceSetup) setupSession_ = services_.screens->makeSetupSession();
+  auto root = rootControllerForState(state, launchURL);
+  if (state != kAppStateNewDeviceSetup) setupSession_.reset();
+  window_->setRootViewController(std::move(root), appState_ != kAppStateNone);
+  appState_ = state;
+}
+
+std::shared_ptr<AppViewController> AppDelegate::rootControllerForState(
+    std::int32_t state, const std::optional<std::string>& launchURL) {
+  auto& screens = *services_.screens;
+  switch (state) {
+    case kAppStateTermsOfService:
+      presentedTermsOfService_ = true;
+      return screens.termsOfServiceScreen();
+    case kAppStateStartup:
+      if (!defaults_->boolForKey(kHasSeenWelcomeScreenKey) && !presentedTermsOfService_)
+        return screens.welcomeScreen();
+      return insidePanel(screens.startupScreen());
+    case kAppStateNewDeviceSetup:
+      return screens.setupIntroScreen(setupSession_);
+    case kAppStateSetupFinished:
+      PLATFORM_ASSERT(setupSession_ != nullptr, "Setup session shouldn't be nil");
+      PLATFORM_ASSERT(setupSession_->result() != 0,
+                      "Setup should be completed before calling this");
+      return insidePanel(screens.setupFinishedScreen(setupSession_, setupSession_->result()));
+    case kAppStateDeviceList:
+      return insidePanel(screens.deviceListScreen());
+    case kAppStateIdleScreenHome:
+      return insidePanel(
+          screens.idleScreenHome(isCallbackLaunchURL(launchURL) ? launchURL : std::nullopt));
+    case kAppStateLearn:
+      return insidePanel(screens.webPage(AppWebPages::learnPageURL()));
+    case kAppStateApps:
+      return insidePanel(screens.webPage(AppWebPages::appsPageURL()));
+    default:
+      return insidePanel(screens.appSettingsScreen());
+  }
+}
+
+std::shared_ptr<AppViewController> AppDelegate::insidePanel(
+    std::shared_ptr<AppViewController> main) {
+  const auto current = window_->rootViewController();
+  if (const auto panel = std::dynamic_pointer_cast<AppNavigationPanel>(current)) {
+    panel->setMainViewController(std::move(main));
+    return panel;
+  }
+  auto panel = services_.screens->navigationPanel(std::move(main));
+  appUser_ = panel->appUser();
+  return panel;
+}
+
+void AppDelegate::cancelSetupSession() {
+  if (setupSession_) setupSession_->endSession();
+  setupSession_.reset();
+}
+
+bool AppDelegate::isCallbackLaunchURL(const std::optional<std::string>& url) {
+  if (!url) return false;
+  const auto source = queryValue(*url, "x-source");
+  return (source && !source->empty()) || url->find("callback=veltraapp://") != std::string::npos;
+}

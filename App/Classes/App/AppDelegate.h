@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/Classes/App/AppScreens.h"
+#include "App/Classes/App/AppUser.h"
+#include "App/Classes/App/SetupHotspotDetector.h"
+#include "SetupLib/Source/SetupDeviceScanner.h"
+#include "platform/core/Json.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/NotificationToken.h"
+#include "platform/core/PassKey.h"
+#include "platform/core/UserDefaults.h"
+
+// The spine of the app: decides which top-level screen the window shows (the app state), owns
+// the set-up session of a new device while set-up runs, recognises the devices' set-up
+// hotspots, and reacts to launch URLs, to the foreground and background and to termination.
+// Screens move the app only through transitionToAppState(). Main thread only.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+ public:
+  enum AppState : std::int32_t {
+    kAppStateNone = 0,
+    kAppStateTermsOfService = 1,
+    kAppStateStartup = 2,
+    kAppStateNewDeviceSetup = 3,
+    kAppStateSetupFinished = 4,
+    kAppStateDeviceList = 5,
+    kAppStateIdleScreenHome = 6,
+    kAppStateLearn = 7,
+    kAppStateApps = 8,
+    kAppStateSettings = 9,
+  };
+
+  static constexpr const char* kAgreedToTermsOfServiceKey = "AgreedToTermsOfService";
+  static constexpr const char* kHasSeenWelcomeScreenKey = "HasSeenHalcrestWelcomeScreen";
+
+  struct LaunchOptions {
+    std::optional<std::string> url;
+    std::optional<std::string> sourceApplication;
+    std::optional<platform::Json> annotation;
+  };
+
+  struct Services {
+    std::shared_ptr<AppScreenFactory> screens;
+    // The platform's shared interface when null.
+    std::shared_ptr<platform::CaptiveNetwork> captiveNetwork;
+    // The standard defaults when null.
+    std::shared_ptr<platform::UserDefaults> defaults;
+    // A scanner with the app's user agent when null.
+    std::shared_ptr<SetupDeviceScanner> deviceManager;
+    // Told when the app terminates (the idle-screen feature).
+    std::function<void()> willTerminate;
+    // Where the application's life is reported; the default centre when null.
+    platform::NotificationCenter* center = nullptr;
+  };
+
+  static std::shared_ptr<AppDelegate> create(Services services);
+  AppDelegate(platform::PassKey<AppDelegate>, Services services);
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  bool applicationDidFinishLaunching(const LaunchOptions& options);
+  // Always true: a URL the sign-in service does not take opens the idle-screen home.
+  bool applicationOpenURL(const std::string& url,
+                          const std::optional<std::string>& sourceApplication,
+                          const std::optional<platform::Json>& annotation);
+  void applicationWillEnterForeground();
+  void applicationDidEnterBackground();
+  void applicationWillTerminate();
+
+  void transitionToInitialAppState();
+  void transitionToAppState(std::int32_t state, bool forced = false,
+                            const std::optional<std::string>& launchURL = std::nullopt);
+  // Ends and drops the set-up session; the state stays.
+  void cancelSetupSession();
+
+  bool isOnSetupNetwork() const { return hotspot_->isOnSetupNetwork(); }
+  std::optional<std::string> currentSSID() const { return hotspot_->currentSSID(); }
+  bool isConnectedToSSID(const std::string& ssid) const {
+    return hotspot_->isConnectedToSSID(ssid);
+  }
+
+  // Whether the idle-screen home is to be given this launch URL: it answers another app's
+  // x-callback call.
+  static bool isCallbackLaunchURL(const std::optional<std::string>& url);
+
+  std::int32_t appState() const { return appState_; }
+  const std::string& userAgent() const { return userAgent_; }
+  const std::shared_ptr<SetupDeviceScanner>& deviceManager() const { return deviceManager_; }
+  const std::shared_ptr<AppSetupSession>& setupSession() const { return setupSession_; }
+  const std::shared_ptr<AppUser>& appUser() const { return appUser_; }
+  const std::shared_ptr<const SetupHotspotDetector>& hotspotDetector() const { return hotspot_; }
+  const std::shared_ptr<AppWindow>& window() const { return window_; }
+  const LaunchOptions& launchOptions() const { return launchOptions_; }
+
+ private:
+  void start(platform::NotificationCenter& center);
+  bool hasAgreedToTermsOfService() const;
+  std::shared_ptr<AppViewController> rootControllerForState(
+      std::int32_t state, const std::optional<std::string>& launchURL);
+  std::shared_ptr<AppViewController> insidePanel(std::shared_ptr<AppViewController> main);
+
+  Services services_;
+  std::shared_ptr<platform::UserDefaults> defaults_;
+  std::shared_ptr<const SetupHotspotDetector> hotspot_;
+  std::string userAgent_;
+  std::shared_ptr<SetupDeviceScanner> deviceManager_;
+  std::shared_ptr<AppWindow> window_;
+  std::shared_ptr<AppSetupSession> setupSession_;
+  std::shared_ptr<AppUser> appUser_;
+  LaunchOptions launchOptions_;
+  std::int32_t appState_ = kAppStateNone;
+  bool presentedTermsOfService_ = false;
+  std::vector<platform::NotificationToken> observers_;
+};

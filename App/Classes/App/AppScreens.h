@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App/Classes/App/AppUser.h"
+#include "SetupLib/Source/SetupPlixDevice.h"
+
+// A top-level screen as the app delegate sees it; the user interface builds the real ones.
+class AppViewController {
+ public:
+  virtual ~AppViewController() = default;
+  // The screen this one presents, if any.
+  virtual std::shared_ptr<AppViewController> presentedViewController() const { return nullptr; }
+};
+
+// The screen shown when the phone has lost the device's hotspot during set-up.
+class LostHotspotScreen : public AppViewController {
+ public:
+  // Closes itself 0.5 s later.
+  virtual void dismissWithDelay() = 0;
+};
+
+// The side panel around the main screen of most states; each panel has its own signed-in user.
+class AppNavigationPanel : public AppViewController {
+ public:
+  virtual void setMainViewController(std::shared_ptr<AppViewController> controller) = 0;
+  virtual std::shared_ptr<AppUser> appUser() const = 0;
+};
+
+// The set-up of one new device, as the app delegate holds it.
+class AppSetupSession {
+ public:
+  virtual ~AppSetupSession() = default;
+  virtual std::shared_ptr<SetupPlixDevice> device() const = 0;
+  // 0 until the session completes; then 1 found, 2 update only, 3 found by direct query,
+  // 4 unknown, 5 phone on another network.
+  virtual int result() const = 0;
+  // Pauses a started session.
+  virtual void endSession() = 0;
+};
+
+// The one window.
+class AppWindow {
+ public:
+  virtual ~AppWindow() = default;
+  virtual std::shared_ptr<AppViewController> rootViewController() const = 0;
+  // Animated: a 0.5 s cross-dissolve with the new screen laid out at once.
+  virtual void setRootViewController(std::shared_ptr<AppViewController> controller,
+                                     bool animated) = 0;
+  virtual void makeKeyAndVisible() = 0;
+};
+
+// Builds the window and the screens of the app states. Screens that sit inside the side panel
+// come in their navigation controller (with the side-panel button where the state has one).
+class AppScreenFactory {
+ public:
+  virtual ~AppScreenFactory() = default;
+
+  virtual std::shared_ptr<AppWindow> makeWindow() = 0;
+  virtual std::shared_ptr<AppSetupSession> makeSetupSession() = 0;
+
+  virtual std::shared_ptr<AppViewController> termsOfServiceScreen() = 0;
+  virtual std::shared_ptr<AppViewController> welcomeScreen() = 0;
+  virtual std::shared_ptr<AppViewController> startupScreen() = 0;
+  virtual std::shared_ptr<AppViewController> setupIntroScreen(
+      const std::shared_ptr<AppSetupSession>& session) = 0;
+  virtual std::shared_ptr<AppViewController> setupFinishedScreen(
+      const std::shared_ptr<AppSetupSession>& session, int result) = 0;
+  // The split view on a tablet, the list on a phone.
+  virtual std::shared_ptr<AppViewController> deviceListScreen() = 0;
+  // launchURL: handed to the home screen only when present.
+  virtual std::shared_ptr<AppViewController> idleScreenHome(
+      const std::optional<std::string>& launchURL) = 0;
+  virtual std::shared_ptr<AppViewController> webPage(const std::string& url) = 0;
+  virtual std::shared_ptr<AppViewController> appSettingsScreen() = 0;
+  // A new side panel around the main screen; it makes its own signed-in user, which restores
+  // the saved sign-in, and hands it the launch options.
+  virtual std::shared_ptr<AppNavigationPanel> navigationPanel(
+      std::shared_ptr<AppViewController> mainViewController) = 0;
+};

@@ -1,0 +1,316 @@
+#include "App/Classes/App/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/ApplicationLifecycle.h"
+#include "tests/fixtures/FakeCaptiveNetwork.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A screen named after what the factory built.
+struct Screen : AppViewController {
+  explicit Screen(std::string name) : name(std::move(name)) {}
+  std::shared_ptr<AppViewController> presentedViewController() const override { return presented; }
+  std::string name;
+  std::shared_ptr<AppViewController> presented;
+};
+
+struct LostHotspot : LostHotspotScreen {
+  void dismissWithDelay() override { ++dismissals; }
+  int dismissals = 0;
+};
+
+struct Panel : AppNavigationPanel {
+  explicit Panel(std::shared_ptr<AppViewController> main) : main(std::move(main)) {}
+  void setMainViewController(std::shared_ptr<AppViewController> controller) override {
+    main = std::move(controller);
+  }
+  std::shared_ptr<AppUser> appUser() const override { return user; }
+  std::shared_ptr<AppViewController> presentedViewController() const override { return presented; }
+  std::shared_ptr<AppViewController> main;
+  std::shared_ptr<AppUser> user;
+  std::shared_ptr<AppViewController> presented;
+};
+
+struct Session : AppSetupSession {
+  std::shared_ptr<SetupPlixDevice> device() const override { return setupDevice; }
+  int result() const override { return setupResult; }
+  void endSession() override { ended = true; }
+  std::shared_ptr<SetupPlixDevice> setupDevice;
+  int setupResult = 0;
+  bool ended = false;
+};
+
+struct Window : AppWindow {
+  std::shared_ptr<AppViewController> rootViewController() const override { return root; }
+  void setRootViewController(std::shared_ptr<AppViewController> controller,
+                             bool animated) override {
+    root = std::move(controller);
+    animations.push_back(animated);
+  }
+  void makeKeyAndVisible() override { visible = true; }
+  std::shared_ptr<AppViewController> root;
+  std::vector<bool> animations;
+  bool visible = false;
+};
+
+// Builds named screens and records each build.
+struct Factory : AppScreenFactory {
+  std::shared_ptr<AppWindow> makeWindow() override { return window; }
+  std::shared_ptr<AppSetupSession> makeSetupSession() override {
+    sessions.push_back(std::make_shared<Session>());
+    return sessions.back();
+  }
+  std::shared_ptr<AppViewController> termsOfServiceScreen() override { return make("terms"); }
+  std::shared_ptr<AppViewController> welcomeScreen() override { return make("welcome"); }
+  std::shared_ptr<AppViewController> startupScreen() override { return make("startup"); }
+  std::shared_ptr<AppViewController> setupIntroScreen(
+      const std::shared_ptr<AppSetupSession>&) override {
+    return make("intro");
+  }
+  std::shared_ptr<AppViewController> setupFinishedScreen(const std::shared_ptr<AppSetupSession>&,
+                                                         int result) override {
+    return make("finished " + std::to_string(result));
+  }
+  std::shared_ptr<AppViewController> deviceListScreen() override { return make("devices"); }
+  std::shared_ptr<AppViewController> idleScreenHome(
+      const std::optional<std::string>& url) override {
+    return make("home " + url.value_or("-"));
+  }
+  std::shared_ptr<AppViewController> webPage(const std::string& url) override {
+    return make("web " + url);
+  }
+  std::shared_ptr<AppViewController> appSettingsScreen() override { return make("settings"); }
+  std::shared_ptr<AppNavigationPanel> navigationPanel(
+      std::shared_ptr<AppViewController> main) override {
+    built.push_back("panel");
+    auto panel = std::make_shared<Panel>(std::move(main));
+    panel->user = AppUser::create(nullptr, defaults, service);
+    return panel;
+  }
+
+  std::shared_ptr<AppViewController> make(const std::string& name) {
+    built.push_back(name);
+    return std::make_shared<Screen>(name);
+  }
+
+  std::shared_ptr<Window> window = std::make_shared<Window>();
+  std::vector<std::shared_ptr<Session>> sessions;
+  Strings built;
+  std::shared_ptr<platform::UserDefaults> defaults;
+  std::shared_ptr<SSOService> service;
+};
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    factory->defaults = defaults;
+    factory->service = SSOService::create(AppUser::makeConfiguration(nullptr));
+    delegate = AppDelegate::create(
+        {factory, wifi, defaults,
+         SetupDeviceScanner::create("Kestrelbox/1.0", {"239.255.255.77", 9, "127.0.0.1"}),
+         [this] { ++terminations; }, &center});
+  }
+
+  // A fresh app for the next case of a table.
+  void reset() {
+    defaults = std::make_shared<platform::UserDefaults>("");
+    wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
+    factory = std::make_shared<Factory>();
+    SetUp();
+  }
+  void setTermsAccepted(bool accepted) {
+    defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, accepted);
+  }
+  void setOnHotspot(bool onHotspot, const std::string& ssid = "Living Room") {
+    wifi->setNetwork(
+        "wlan0", platform::WifiNetworkInfo{onHotspot ? ssid : "Home",
+                                           onHotspot ? "fa:8f:ca:00:12:ab" : "10:20:30:40:50:60"});
+  }
+  // What the window shows: the screen, or "panel/<main screen>".
+  std::string shown() const {
+    const auto root = factory->window->root;
+    if (const auto panel = std::dynamic_pointer_cast<Panel>(root))
+      return "panel/" + std::static_pointer_cast<Screen>(panel->main)->name;
+    return root ? std::static_pointer_cast<Screen>(root)->name : "nothing";
+  }
+
+  platform::NotificationCenter center;
+  std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>("");
+  std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
+  std::shared_ptr<Factory> factory = std::make_shared<Factory>();
+  std::shared_ptr<AppDelegate> delegate;
+  int terminations = 0;
+};
+
+TEST_F(AppDelegateTest, LaunchChoosesTheFirstScreen) {
+  struct Case {
+    const char* name;
+    bool termsAccepted;
+    bool onHotspot;
+    bool seenWelcome;
+    std::optional<std::string> url;
+    std::int32_t state;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"terms first, even on a hotspot", false, true, false, {}, 1, "terms"},
+      {"terms first off a hotspot", false, false, true, {}, 1, "terms"},
+      {"hotspot with accepted terms", true, true, false, {}, 3, "intro"},
+      {"welcome once", true, false, false, {}, 2, "welcome"},
+      {"start screen", true, false, true, {}, 2, "panel/startup"},
+      {"launch URL before the terms", false, true, false, "kb://open", 6, "panel/home -"},
+      {"launch URL with x-source", true, false, true, "kb://x-callback-url/open?x-source=Maps", 6,
+       "panel/home kb://x-callback-url/open?x-source=Maps"},
+      {"launch URL with a callback", true, false, true, "kb://open?callback=veltraapp://done", 6,
+       "panel/home kb://open?callback=veltraapp://done"},
+      {"launch URL with an empty x-source", true, false, true, "kb://open?x-source=", 6,
+       "panel/home -"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    setTermsAccepted(c.termsAccepted);
+    setOnHotspot(c.onHotspot);
+    defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, c.seenWelcome);
+    EXPECT_TRUE(delegate->applicationDidFinishLaunching({c.url, {}, {}}));
+    EXPECT_EQ(delegate->appState(), c.state);
+    EXPECT_EQ(shown(), c.shown);
+    // The first screen is set without animation.
+    EXPECT_EQ(factory->window->animations, std::vector<bool>{false});
+    EXPECT_TRUE(factory->window->visible);
+    EXPECT_EQ(delegate->setupSession() != nullptr, c.state == 3);
+    // A launch URL starts the device scan.
+    EXPECT_EQ(delegate->deviceManager()->isScanning(), c.url.has_value());
+    delegate->deviceManager()->stopScan();
+  }
+}
+
+TEST_F(AppDelegateTest, ForegroundAndBackgroundFollowTheHotspot) {
+  struct Case {
+    const char* name;
+    bool startOnHotspot;
+    bool foregroundOnHotspot;
+    std::int32_t state;
+    bool keepsSession;
+    bool scans;
+    int setupSessions;
+  };
+  const Case cases[] = {
+      {"in set-up, still on the hotspot", true, true, 3, true, false, 1},
+      {"in set-up, off every hotspot", true, false, 2, false, true, 1},
+      {"outside set-up, joined a hotspot", false, true, 3, true, false, 1},
+      {"outside set-up, off hotspots", false, false, 2, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    setTermsAccepted(true);
+    defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+    setOnHotspot(c.startOnHotspot);
+    delegate->applicationDidFinishLaunching({});
+    const auto firstSession = delegate->setupSession();
+
+    platform::ApplicationLifecycle lifecycle(center);
+    lifecycle.enterBackground();
+    EXPECT_FALSE(delegate->deviceManager()->isScanning());
+    setOnHotspot(c.foregroundOnHotspot);
+    lifecycle.enterForeground();
+
+    EXPECT_EQ(delegate->appState(), c.state);
+    EXPECT_EQ(delegate->setupSession() != nullptr, c.keepsSession);
+    if (c.startOnHotspot && c.keepsSession) {
+      EXPECT_EQ(delegate->setupSession(), firstSession);
+    }
+    EXPECT_EQ(delegate->deviceManager()->isScanning(), c.scans);
+    EXPECT_EQ(factory->sessions.size(), static_cast<std::size_t>(c.setupSessions));
+    delegate->deviceManager()->stopScan();
+  }
+}
+
+TEST_F(AppDelegateTest, ForegroundDismissesTheLostHotspotScreenOnlyOnTheSessionsHotspot) {
+  setTermsAccepted(true);
+  setOnHotspot(true, "Living Room");
+  delegate->applicationDidFinishLaunching({});
+  auto session = factory->sessions.back();
+  session->setupDevice = std::make_shared<SetupPlixDevice>("192.168.255.249");
+  session->setupDevice->setFriendlyName("Living Room");
+  const auto lost = std::make_shared<LostHotspot>();
+  std::static_pointer_cast<Screen>(factory->window->root)->presented = lost;
+
+  setOnHotspot(true, "Kitchen");
+  delegate->applicationWillEnterForeground();
+  EXPECT_EQ(lost->dismissals, 0);
+  setOnHotspot(true, "Living Room");
+  delegate->applicationWillEnterForeground();
+  EXPECT_EQ(lost->dismissals, 1);
+  EXPECT_EQ(delegate->setupSession(), session);
+}
+
+TEST_F(AppDelegateTest, TransitionsRebuildOnlyWhenNeededAndKeepThePanel) {
+  setTermsAccepted(true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  delegate->applicationDidFinishLaunching({});
+  const auto panel = factory->window->root;
+  const auto user = delegate->appUser();
+  ASSERT_NE(user, nullptr);
+
+  factory->built.clear();
+  delegate->transitionToAppState(2);
+  EXPECT_TRUE(factory->built.empty());
+  for (const std::int32_t state : {5, 7, 8, 9, 6}) delegate->transitionToAppState(state);
+  EXPECT_EQ(factory->built,
+            (Strings{"devices", "web http://www.kestrelbox.example/learn",
+                     "web http://www.kestrelbox.example/apps", "settings", "home -"}));
+  EXPECT_EQ(factory->window->root, panel);
+  EXPECT_EQ(delegate->appUser(), user);
+  EXPECT_EQ(factory->window->animations, (std::vector<bool>{false, true, true, true, true, true}));
+
+  // Set-up replaces the panel; what follows it makes a new panel with a new user.
+  delegate->transitionToAppState(3, true);
+  delegate->transitionToAppState(3, true);
+  EXPECT_EQ(factory->sessions.size(), 2u);
+  EXPECT_EQ(shown(), "intro");
+  factory->sessions.back()->setupResult = 1;
+  delegate->transitionToAppState(4);
+  EXPECT_EQ(shown(), "panel/finished 1");
+  EXPECT_NE(factory->window->root, panel);
+  EXPECT_NE(delegate->appUser(), user);
+  EXPECT_EQ(delegate->setupSession(), nullptr);
+}
+
+TEST_F(AppDelegateTest, WelcomeIsSkippedAfterTheTermsInTheSameProcess) {
+  delegate->applicationDidFinishLaunching({});
+  EXPECT_EQ(shown(), "terms");
+  setTermsAccepted(true);
+  delegate->transitionToInitialAppState();
+  EXPECT_EQ(shown(), "panel/startup");
+}
+
+TEST_F(AppDelegateTest, CancelEndsTheSessionAndTerminationIsPassedOn) {
+  setTermsAccepted(true);
+  setOnHotspot(true);
+  delegate->applicationDidFinishLaunching({});
+  const auto session = factory->sessions.back();
+  delegate->cancelSetupSession();
+  EXPECT_TRUE(session->ended);
+  EXPECT_EQ(delegate->setupSession(), nullptr);
+  EXPECT_EQ(delegate->appState(), 3);
+
+  platform::ApplicationLifecycle(center).terminate();
+  EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(AppDelegateTest, ProgrammingErrorsStop) {
+  setTermsAccepted(true);
+  delegate->applicationDidFinishLaunching({});
+  EXPECT_DEATH(delegate->transitionToAppState(10), "Unknown app state: 10");
+  EXPECT_DEATH(delegate->transitionToAppState(4), "Setup session shouldn't be nil");
+  setOnHotspot(true);
+  delegate->transitionToAppState(3);
+  EXPECT_DEATH(delegate->transitionToAppState(4), "Setup should be completed before calling this");
+}
+
+}  // namespace
