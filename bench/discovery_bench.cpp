@@ -1,6 +1,6 @@
 // Discovery latency inside a network namespace of its own: from startScan to "device online"
-// (SSDP answer, description and device info) against the fake device, beside the time the same
-// device takes to answer a bare M-SEARCH (the floor). Target: at most 3 times the floor.
+// (SSDP answer, description and device info) against the fake device, beside the same three
+// exchanges done on bare blocking sockets (the floor). Target: at most 2 times the floor.
 // Needs root to create the namespace.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -81,8 +81,38 @@ void BM_DiscoveryToDescription(benchmark::State& state) {
 }
 BENCHMARK(BM_DiscoveryToDescription)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-// One M-SEARCH from a fresh socket and the wait for its answer.
-void BM_BareSearchAnswer(benchmark::State& state) {
+// Reads one HTTP response with a Content-Length body from a blocking socket.
+bool readResponse(int fd) {
+  std::string response;
+  char buffer[4096];
+  size_t headEnd = std::string::npos;
+  size_t expected = 0;
+  while (headEnd == std::string::npos || response.size() < headEnd + expected) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    response.append(buffer, size_t(n));
+    if (headEnd != std::string::npos) continue;
+    const size_t blank = response.find("\r\n\r\n");
+    if (blank == std::string::npos) continue;
+    headEnd = blank + 4;
+    const size_t length = response.find("Content-Length:");
+    if (length == std::string::npos || length > blank) return false;
+    expected = std::stoul(response.substr(length + 15));
+  }
+  return response.starts_with("HTTP/1.1 200");
+}
+
+bool get(int fd, const std::string& host, const char* path) {
+  const std::string request =
+      platform::format("GET %@ HTTP/1.1\r\nHost: %@:%d\r\nAccept: */*\r\n\r\n", path, host,
+                       int(kbtest::FakeDialDevice::kHttpPort));
+  return ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()) &&
+         readResponse(fd);
+}
+
+// The floor: the same three exchanges on bare blocking sockets. One M-SEARCH from a fresh socket
+// and the wait for its answer, then the description and the device info over one connection.
+void BM_ThreeExchangeFloor(benchmark::State& state, const kbtest::FakeDialDevice* device) {
   const std::string search = platform::format(
       "M-SEARCH * HTTP/1.1\r\nHOST: %@:%d\r\nMan: \"ssdp:discover\"\r\nMX: 1\r\nST: %@\r\n\r\n",
       kGroup, int(kPort), "urn:dial-multiscreen-org:device:dial:1");
@@ -92,22 +122,30 @@ void BM_BareSearchAnswer(benchmark::State& state) {
   inet_pton(AF_INET, kGroup, &group.sin_addr);
   in_addr interface {};
   inet_pton(AF_INET, kInterface, &interface);
+  sockaddr_in http{};
+  http.sin_family = AF_INET;
+  http.sin_port = htons(kbtest::FakeDialDevice::kHttpPort);
+  inet_pton(AF_INET, device->address().c_str(), &http.sin_addr);
   double total = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface);
-    sendto(fd, search.data(), search.size(), 0, reinterpret_cast<sockaddr*>(&group), sizeof group);
-    pollfd readable{fd, POLLIN, 0};
+    const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    setsockopt(udp, IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface);
+    sendto(udp, search.data(), search.size(), 0, reinterpret_cast<sockaddr*>(&group), sizeof group);
+    pollfd readable{udp, POLLIN, 0};
     char buffer[2048];
-    const bool answered = ::poll(&readable, 1, 5000) == 1 && recv(fd, buffer, sizeof buffer, 0) > 0;
-    ::close(fd);
+    bool done = ::poll(&readable, 1, 5000) == 1 && recv(udp, buffer, sizeof buffer, 0) > 0;
+    ::close(udp);
+    const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    done = done && ::connect(tcp, reinterpret_cast<sockaddr*>(&http), sizeof http) == 0 &&
+           get(tcp, device->address(), kbtest::FakeDialDevice::kDescriptionPath) &&
+           get(tcp, device->address(), kbtest::FakeDialDevice::kDeviceInfoPath);
+    ::close(tcp);
     total += microsecondsSince(start);
-    if (!answered) state.SkipWithError("no answer");
+    if (!done) state.SkipWithError("the three exchanges failed");
   }
   floorMeanUs = total / double(state.iterations());
 }
-BENCHMARK(BM_BareSearchAnswer)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -123,11 +161,16 @@ int main(int argc, char** argv) {
   }
   kbtest::FakeDialDevice fake("bench-device", "Bench Box");
   fake.startAnswering(kGroup, kPort, kInterface);
+  benchmark::RegisterBenchmark("BM_ThreeExchangeFloor", BM_ThreeExchangeFloor, &fake)
+      ->Iterations(200)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (floorMeanUs > 0 && discoveryMeanUs > 0)
-    std::printf("discovery %.1f us, bare search answer %.1f us, ratio %.2f (target <= 3)\n",
-                discoveryMeanUs, floorMeanUs, discoveryMeanUs / floorMeanUs);
+    std::printf(
+        "discovery %.1f us, the three exchanges on bare sockets %.1f us, ratio %.2f (target <= "
+        "2)\n",
+        discoveryMeanUs, floorMeanUs, discoveryMeanUs / floorMeanUs);
   return 0;
 }

@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "gfx/internal/ImageNative.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/internal/ImageNative.h"
 
 namespace {
 

@@ -25,7 +25,9 @@ VXTFileHandleLogWriter::VXTFileHandleLogWriter(std::shared_ptr<platform::FileHan
 
 void VXTFileHandleLogWriter::logMessage(const std::string& message, VXTLoggerLevel /*level*/) {
   // One write per line, so other processes appending to the same file don't split it either.
-  const std::string line = message + "\n";
   std::lock_guard lock(mutex_);
-  fileHandle_->writeAll(line);
+  line_.assign(message).push_back('\n');
+  fileHandle_->writeAll(line_);
+  // A rare long line does not keep its memory for good.
+  if (line_.capacity() > 4096) std::string().swap(line_);
 }

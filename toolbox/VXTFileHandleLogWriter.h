@@ -29,4 +29,5 @@ class VXTFileHandleLogWriter : public VXTLogWriter {
  private:
   const std::shared_ptr<platform::FileHandle> fileHandle_;
   std::mutex mutex_;
+  std::string line_;  // the line with its newline, reused from line to line (guarded by mutex_)
 };

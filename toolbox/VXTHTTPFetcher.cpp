@@ -29,7 +29,7 @@ Error defaultError() {
 }
 
 double uptime() {
-  return platform::Clock::shared()->uptime();
+  return platform::Clock::current().uptime();
 }
 
 // 1.0 to 2.0 seconds.

@@ -1,7 +1,20 @@
 #include "toolbox/VXTLogStandardFormatter.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "platform/core/Clock.h"
 #include "platform/core/ProcessInfo.h"
+
+namespace {
+
+template <class Integer>
+void appendNumber(std::string& out, Integer value, int base = 10) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value, base).ptr);
+}
+
+}  // namespace
 
 std::shared_ptr<VXTLogStandardFormatter> VXTLogStandardFormatter::create() {
   auto dateFormatter = platform::DateFormatter::withPattern("yyyy-MM-dd HH:mm:ss.SSS");
@@ -19,9 +32,24 @@ std::optional<std::string> VXTLogStandardFormatter::stringForFunc(
     const std::optional<std::string>& func, std::optional<std::string_view> format,
     std::optional<VXTLogArguments> args, VXTLoggerLevel level) const {
   // The date formatter serialises its own use, so lines may be formatted on any thread.
-  const std::string date = dateFormatter_->stringFromDate(platform::Clock::shared()->now());
-  const auto thread = reinterpret_cast<const void*>(platform::ProcessInfo::currentThreadHandle());
-  return platform::format("%@ %@[%d/%p] [lvl=%d] %@ %@", date, pname_, pid_, thread, level,
-                          prettyNameForFunc(func),
-                          VXTLogBasicFormatter::stringForFunc(func, format, args, level));
+  std::string line = dateFormatter_->stringFromDate(platform::Clock::current().now());
+  const std::string name = prettyNameForFunc(func);
+  const auto message = VXTLogBasicFormatter::stringForFunc(func, format, args, level);
+  // "<date> <process>[<pid>/<thread>] [lvl=<level>] <function> <message>", written piece by
+  // piece: this runs for every line logged.
+  line.reserve(line.size() + pname_.size() + name.size() + (message ? message->size() : 6) + 64);
+  line += ' ';
+  line += pname_;
+  line += '[';
+  appendNumber(line, pid_);
+  line += "/0x";
+  appendNumber(line, platform::ProcessInfo::currentThreadHandle(), 16);
+  line += "] [lvl=";
+  appendNumber(line, static_cast<int>(level));
+  line += "] ";
+  line += name;
+  line += ' ';
+  // As "%@" printed it: a missing message as "(null)", a text up to its first NUL.
+  line += message ? std::string_view(*message).substr(0, message->find('\0')) : "(null)";
+  return line;
 }

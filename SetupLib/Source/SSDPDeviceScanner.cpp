@@ -13,7 +13,7 @@
 namespace {
 
 double now() {
-  return platform::Clock::shared()->now();
+  return platform::Clock::current().now();
 }
 
 }  // namespace

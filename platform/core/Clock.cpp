@@ -1,5 +1,7 @@
 #include "platform/core/Clock.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 
@@ -9,6 +11,10 @@ namespace {
 struct ClockRegistry {
   std::mutex mutex;
   std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+  // Every clock ever installed stays alive, so that current() may hand out a plain reference
+  // while another thread installs the next one. Installing is rare (start-up, tests).
+  std::vector<std::shared_ptr<Clock>> installed{clock};
+  std::atomic<Clock*> current{clock.get()};
   std::map<int, Clock::Listener> listeners;
   int nextToken = 1;
 };
@@ -26,10 +32,19 @@ std::shared_ptr<Clock> Clock::shared() {
   return registry().clock;
 }
 
+Clock& Clock::current() {
+  return *registry().current.load(std::memory_order_acquire);
+}
+
 void Clock::setShared(std::shared_ptr<Clock> clock) {
   {
-    std::lock_guard lock(registry().mutex);
-    registry().clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    if (std::find(shared.installed.begin(), shared.installed.end(), shared.clock) ==
+        shared.installed.end())
+      shared.installed.push_back(shared.clock);
+    shared.current.store(shared.clock.get(), std::memory_order_release);
   }
   notifyChanged();
 }

@@ -22,6 +22,9 @@ class Clock {
 
   // The process-wide clock (a SystemClock until replaced).
   static std::shared_ptr<Clock> shared();
+  // The same clock without taking a reference, for hot paths: it stays valid for the life of
+  // the process, also after another clock replaced it.
+  static Clock& current();
   static void setShared(std::shared_ptr<Clock> clock);
 
   // Run loops register here so that a jump of a manual clock wakes them.

@@ -2,19 +2,16 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
+#include <unicode/fpositer.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace platform {
-
-struct DateFormatter::Impl {
-  std::mutex mutex;
-  std::unique_ptr<icu::DateFormat> format;
-  std::string am;
-  std::string pm;
-};
 
 namespace {
 
@@ -24,7 +21,67 @@ std::string utf8(const icu::UnicodeString& text) {
   return out;
 }
 
+// The text of the last second formatted, split around its fraction-of-second digits, so that
+// the many dates of one second (log lines) skip the calendar and number formatting.
+struct SecondText {
+  int64_t second = 0;
+  std::string head;
+  int digits = 0;  // the width of the fraction field
+  std::string tail;
+
+  std::string withMilliseconds(int milliseconds) const {
+    char fraction[3] = {char('0' + milliseconds / 100), char('0' + milliseconds / 10 % 10),
+                        char('0' + milliseconds % 10)};
+    std::string text;
+    text.reserve(head.size() + size_t(digits) + tail.size());
+    text += head;
+    text.append(fraction, size_t(std::min(digits, 3)));
+    if (digits > 3) text.append(size_t(digits - 3), '0');
+    text += tail;
+    return text;
+  }
+};
+
+// The second's text with one fraction field of plain ASCII digits, or nothing when the pattern
+// shows no fraction, shows it more than once, shows other sub-second fields or other digits:
+// those dates are always formatted by ICU.
+std::optional<SecondText> splitSecond(const icu::DateFormat& format, int64_t second) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString text;
+  icu::FieldPositionIterator fields;
+  format.format(static_cast<UDate>(second) * 1000.0, text, &fields, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::optional<icu::FieldPosition> fraction;
+  icu::FieldPosition field;
+  while (fields.next(field)) {
+    if (field.getField() == UDAT_MILLISECONDS_IN_DAY_FIELD) return std::nullopt;
+    if (field.getField() != UDAT_FRACTIONAL_SECOND_FIELD) continue;
+    if (fraction) return std::nullopt;
+    fraction = field;
+  }
+  if (!fraction) return std::nullopt;
+  const int32_t begin = fraction->getBeginIndex();
+  const int32_t end = fraction->getEndIndex();
+  for (int32_t i = begin; i < end; ++i)
+    if (text.charAt(i) != u'0') return std::nullopt;
+  SecondText split;
+  split.second = second;
+  split.head = utf8(text.tempSubStringBetween(0, begin));
+  split.digits = end - begin;
+  split.tail = utf8(text.tempSubString(end));
+  return split;
+}
+
 }  // namespace
+
+struct DateFormatter::Impl {
+  std::mutex mutex;
+  std::unique_ptr<icu::DateFormat> format;
+  std::string am;
+  std::string pm;
+  bool splittable = true;  // false once the pattern showed that it cannot be split
+  std::optional<SecondText> lastSecond;
+};
 
 DateFormatter::DateFormatter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -62,9 +119,22 @@ std::unique_ptr<DateFormatter> DateFormatter::shortTimeStyle() {
 }
 
 std::string DateFormatter::stringFromDate(double secondsSince1970) const {
+  const UDate date = static_cast<UDate>(secondsSince1970 * 1000.0);
   std::lock_guard lock(impl_->mutex);
+  // ICU counts the milliseconds of a date by rounding down, also before 1970.
+  const double milliseconds = std::floor(date);
+  const double second = std::floor(milliseconds / 1000.0);
+  if (impl_->splittable && std::isfinite(second) && std::fabs(second) < 1e15) {
+    const auto whole = static_cast<int64_t>(second);
+    if (!impl_->lastSecond || impl_->lastSecond->second != whole) {
+      impl_->lastSecond = splitSecond(*impl_->format, whole);
+      impl_->splittable = impl_->lastSecond.has_value();
+    }
+    if (impl_->lastSecond)
+      return impl_->lastSecond->withMilliseconds(static_cast<int>(milliseconds - second * 1000.0));
+  }
   icu::UnicodeString text;
-  impl_->format->format(static_cast<UDate>(secondsSince1970 * 1000.0), text);
+  impl_->format->format(date, text);
   return utf8(text);
 }
 

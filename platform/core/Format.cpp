@@ -73,6 +73,55 @@ unsigned long long truncateUnsigned(unsigned long long value, int bits) {
   return bits >= 64 ? value : value & ((1ULL << bits) - 1);
 }
 
+template <class Integer>
+void appendInteger(std::string& out, Integer value, int base = 10, bool upper = false) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, base).ptr;
+  if (upper) std::transform(buffer, end, buffer, [](char c) { return char(std::toupper(c)); });
+  out.append(buffer, end);
+}
+
+// As "%s" prints it: up to the first NUL.
+void appendText(std::string& out, std::string_view text) {
+  out.append(text.substr(0, text.find('\0')));
+}
+
+// The conversions that most formats use, without flags, width or precision, written straight
+// into the output; false leaves the rest to snprintf.
+bool appendPlain(std::string& out, const Spec& spec, const FormatArg& arg) {
+  if (!spec.flags.empty() || spec.width || spec.precision) return false;
+  switch (spec.conversion) {
+    case 'd':
+    case 'i': {
+      const bool wide = arg.kind() == FormatArg::Kind::kUnsigned && spec.length.empty();
+      appendInteger(out, truncateSigned(arg.asSigned(), wide ? 64 : bitsFor(spec.length)));
+      return true;
+    }
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': {
+      const int base = spec.conversion == 'u' ? 10 : spec.conversion == 'o' ? 8 : 16;
+      appendInteger(out, truncateUnsigned(arg.asUnsigned(), bitsFor(spec.length)), base,
+                    spec.conversion == 'X');
+      return true;
+    }
+    case 'p':
+      out += "0x";
+      appendInteger(out, arg.asUnsigned(), 16);
+      return true;
+    case 's':
+    case '@':
+      if (arg.kind() == FormatArg::Kind::kText)
+        appendText(out, arg.text());
+      else
+        appendText(out, arg.asObjectText());
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string formatOne(const Spec& spec, const FormatArg& arg) {
   const std::string head = prefix(spec);
   switch (spec.conversion) {
@@ -166,14 +215,19 @@ std::string FormatArg::asObjectText() const {
 }
 
 std::string formatv(std::string_view format, std::span<const FormatArg> args) {
+  size_t expected = format.size();
+  for (const auto& arg : args)
+    expected += arg.kind() == FormatArg::Kind::kText ? arg.text().size() : 20;
   std::string out;
-  out.reserve(format.size() + 16 * args.size());
+  out.reserve(expected);
   size_t next = 0;
-  auto take = [&]() -> FormatArg { return next < args.size() ? args[next++] : FormatArg(); };
+  static const FormatArg missing;
+  auto take = [&]() -> const FormatArg& { return next < args.size() ? args[next++] : missing; };
   for (size_t i = 0; i < format.size(); ++i) {
-    const char c = format[i];
-    if (c != '%') {
-      out += c;
+    if (format[i] != '%') {
+      const size_t literalEnd = std::min(format.find('%', i), format.size());
+      out.append(format.substr(i, literalEnd - i));
+      i = literalEnd - 1;
       continue;
     }
     Spec spec;
@@ -213,7 +267,8 @@ std::string formatv(std::string_view format, std::span<const FormatArg> args) {
       spec.flags += '-';
       spec.width = -*spec.width;
     }
-    out += formatOne(spec, take());
+    const FormatArg& arg = take();
+    if (!appendPlain(out, spec, arg)) out += formatOne(spec, arg);
   }
   return out;
 }

@@ -60,6 +60,8 @@ class FormatArg {
   double asDouble() const;
   // The text that "%@" prints.
   std::string asObjectText() const;
+  // The captured text of a text argument (empty for the other kinds).
+  const std::string& text() const { return text_; }
 
  private:
   Kind kind_ = Kind::kNull;

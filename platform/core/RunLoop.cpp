@@ -159,24 +159,38 @@ struct RunLoop::State {
   std::deque<Task> posted;
   mutable std::priority_queue<ScheduledTask, std::vector<ScheduledTask>, LaterFirst> timers;
   uint64_t nextSequence = 0;
-  std::map<int, std::vector<std::shared_ptr<detail::FdWatch>>> watches;
+  struct FdEntry {
+    std::vector<std::shared_ptr<detail::FdWatch>> watches;
+    uint32_t mask = 0;  // the interest epoll holds for the fd
+  };
+  std::map<int, FdEntry> watches;
 
-  void registerFd(int fd) {  // mutex held
-    auto it = watches.find(fd);
-    uint32_t mask = 0;
-    if (it != watches.end()) {
-      std::erase_if(it->second, [](const auto& w) { return w->cancelled.load(); });
-      for (const auto& w : it->second) mask |= epollMask(w->events);
-      if (it->second.empty()) watches.erase(it), it = watches.end();
+  // Brings epoll's interest in the fd in line with its watches (mutex held). A new watch always
+  // tells epoll: the fd may be a new file under a number that a closed one left behind, which
+  // closing took out of epoll. Other changes skip the call when the interest stays the same.
+  void registerFd(int fd, bool newWatch = false) {
+    const auto it = watches.find(fd);
+    if (it == watches.end()) return;
+    auto& entry = it->second;
+    std::erase_if(entry.watches, [](const auto& w) { return w->cancelled.load(); });
+    if (entry.watches.empty()) {
+      watches.erase(it);
+      epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
+      return;
     }
+    uint32_t mask = 0;
+    for (const auto& w : entry.watches) mask |= epollMask(w->events);
     epoll_event ev{};
     ev.events = mask;
     ev.data.fd = fd;
-    if (it == watches.end()) {
-      epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
-    } else if (epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) != 0 && errno == ENOENT) {
-      epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
+    if (newWatch && entry.watches.size() == 1) {
+      if (epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev) != 0 && errno == EEXIST)
+        epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev);
+    } else if (newWatch || mask != entry.mask) {
+      if (epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev) != 0 && errno == ENOENT)
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
     }
+    entry.mask = mask;
   }
 };
 
@@ -229,7 +243,7 @@ bool RunLoop::hasWatches() const {
 }
 
 double RunLoop::now() {
-  return Clock::shared()->uptime();
+  return Clock::current().uptime();
 }
 
 void RunLoop::wake() const {
@@ -286,8 +300,8 @@ FdWatchHandle RunLoop::watchFd(int fd, unsigned events, FdCallback callback) {
   };
   {
     std::lock_guard lock(state_->mutex);
-    state_->watches[fd].push_back(watch);
-    state_->registerFd(fd);
+    state_->watches[fd].watches.push_back(watch);
+    state_->registerFd(fd, true);
   }
   return FdWatchHandle(watch);
 }
@@ -349,7 +363,7 @@ void RunLoop::dispatchFdEvents(int timeoutMs) {
     {
       std::lock_guard lock(state_->mutex);
       auto it = state_->watches.find(fd);
-      if (it != state_->watches.end()) targets = it->second;
+      if (it != state_->watches.end()) targets = it->second.watches;
     }
     const unsigned ready = fdEvents(events[i].events);
     for (const auto& watch : targets) {
@@ -378,7 +392,7 @@ bool RunLoop::runReady() {
 
 void RunLoop::runOnce(double maxWaitSeconds) {
   double wait = std::max(0.0, maxWaitSeconds);
-  if (const auto delay = nextDelay(); delay && !Clock::shared()->isManual())
+  if (const auto delay = nextDelay(); delay && !Clock::current().isManual())
     wait = std::min(wait, *delay);
   if (nextDelay().value_or(1) <= 0) wait = 0;
   dispatchFdEvents(static_cast<int>(std::ceil(wait * 1000)));
@@ -422,7 +436,7 @@ std::optional<double> RunLoop::nextDueUptime() const {
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSeconds,
                        double sliceSeconds) {
   using namespace std::chrono;
-  const bool manual = Clock::shared()->isManual();
+  const bool manual = Clock::current().isManual();
   const auto realEnd = steady_clock::now() + duration<double>(timeoutSeconds);
   const double clockEnd = now() + timeoutSeconds;
   while (!predicate()) {

@@ -55,10 +55,10 @@ CURL* CurlMulti::makeEasy() {
   return easy;
 }
 
-void CurlMulti::remove(CURL* easy, bool recycle) {
+void CurlMulti::remove(CURL* easy, Recycle recycle) {
   const auto it = clients_.find(easy);
   if (it == clients_.end()) {
-    if (recycle) detach(easy, true);
+    if (recycle != Recycle::kNo) detach(easy, recycle);
     return;
   }
   if (!insideCurl_) {
@@ -76,15 +76,15 @@ void CurlMulti::remove(CURL* easy, bool recycle) {
   });
 }
 
-void CurlMulti::detach(CURL* easy, bool recycle) {
+void CurlMulti::detach(CURL* easy, Recycle recycle) {
   curl_multi_remove_handle(multi_, easy);
-  if (!recycle) return;
+  if (recycle == Recycle::kNo) return;
   constexpr size_t kMaxSpare = 8;
   if (spareEasies_.size() >= kMaxSpare) {
     curl_easy_cleanup(easy);
     return;
   }
-  curl_easy_reset(easy);
+  if (recycle == Recycle::kReset) curl_easy_reset(easy);
   spareEasies_.push_back(easy);
 }
 

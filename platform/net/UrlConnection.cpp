@@ -186,6 +186,10 @@ class UrlConnection::State : public CurlMulti::Client,
   int authFailures_ = 0;
   std::optional<UrlCredential> credential_;
 
+  // Whether the handle holds only the options that every attempt sets again (a plain GET), so
+  // that it can be reused without a reset.
+  bool plainOptions_ = false;
+
   bool active_ = false;
   double lastActivity_ = 0;
   TaskHandle idleTimer_;
@@ -273,7 +277,10 @@ void UrlConnection::State::beginAttempt() {
     curl_easy_setopt(easy_, CURLOPT_USERNAME, credential_->user().c_str());
     curl_easy_setopt(easy_, CURLOPT_PASSWORD, credential_->password().c_str());
   }
-  if (platform::asciiLowercased(current.url().scheme()) == "https") configureTls();
+  const bool secure = platform::asciiLowercased(current.url().scheme()) == "https";
+  if (secure) configureTls();
+  plainOptions_ = !secure && !credential_ && current.method() == "GET" && !current.body() &&
+                  !current.bodyStream();
   multi_->add(easy_, shared_from_this());
 }
 
@@ -642,7 +649,9 @@ void UrlConnection::State::end() {
   if (ended_) return;
   ended_ = true;
   idleTimer_.cancel();
-  if (easy_) multi_->remove(std::exchange(easy_, nullptr), true);
+  if (easy_)
+    multi_->remove(std::exchange(easy_, nullptr),
+                   plainOptions_ ? CurlMulti::Recycle::kAsIs : CurlMulti::Recycle::kReset);
   events_.clear();
   owner_.reset();
 }

@@ -38,15 +38,21 @@ class CurlMulti : public std::enable_shared_from_this<CurlMulti> {
   CURL* makeEasy();
   // Starts a transfer; the multi holds the client until the transfer is done or removed.
   void add(CURL* easy, std::shared_ptr<Client> client);
-  // Stops a transfer (inside a curl callback, once curl has returned). With recycle the multi
-  // takes the handle back, and the caller must not use it any more.
-  void remove(CURL* easy, bool recycle = false);
+  // How a stopped transfer's handle is treated.
+  enum class Recycle {
+    kNo,     // the caller keeps the handle
+    kReset,  // the multi takes it back and resets its options
+    kAsIs,   // the multi takes it back as it is: it holds only options that every transfer sets
+  };
+  // Stops a transfer (inside a curl callback, once curl has returned). A recycled handle
+  // belongs to the multi again, and the caller must not use it any more.
+  void remove(CURL* easy, Recycle recycle = Recycle::kNo);
 
  private:
   static int onSocket(CURL* easy, curl_socket_t fd, int what, void* self, void* socketData);
   static int onTimer(CURLM* multi, long timeoutMs, void* self);
   void drive(curl_socket_t fd, int events);
-  void detach(CURL* easy, bool recycle);
+  void detach(CURL* easy, Recycle recycle);
 
   RunLoop& loop_;
   CURLM* multi_;
