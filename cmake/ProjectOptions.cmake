@@ -16,6 +16,13 @@ if(KB_SANITIZE)
   target_link_options(kb_options INTERFACE ${kb_san})
 endif()
 
+# The fuzz build instruments every library for coverage; only the fuzz targets link libFuzzer.
+if(KB_BUILD_FUZZERS)
+  set(kb_fuzz_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(kb_options INTERFACE ${kb_fuzz_san} -fsanitize=fuzzer-no-link)
+  target_link_options(kb_options INTERFACE ${kb_fuzz_san})
+endif()
+
 # kb_add_library(name SOURCES ... DEPS ...): one static library per library directory.
 function(kb_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
