@@ -84,8 +84,10 @@ TEST(HttpCookieTest, ParsesSetCookieFieldsForAUrl) {
 // later request as it is.
 TEST(HttpCookieTest, FieldsWithControlCharactersSetNothing) {
   const auto url = *Url::parse("https://www.example.com/");
-  for (const std::string field : {"a=1\r\nX-Injected: 1", "a=1\nb", std::string("a=1\0b", 5),
-                                  "a=\x01", "a=1; Path=/\r", "a\x7f=1", "a=1; Domain=\x1bx"}) {
+  const std::string fields[] = {
+      "a=1\r\nX-Injected: 1", "a=1\nb",  std::string("a=1\0b", 5), "a=\x01",
+      "a=1; Path=/\r",        "a\x7f=1", "a=1; Domain=\x1bx"};
+  for (const auto& field : fields) {
     SCOPED_TRACE(field);
     EXPECT_FALSE(HttpCookie::parseSetCookie(field, url));
   }
