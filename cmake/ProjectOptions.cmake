@@ -24,6 +24,13 @@ if(KB_SANITIZE)
   target_link_options(kb_options INTERFACE ${kb_san})
 endif()
 
+# The fuzz build instruments every library for coverage; only the fuzz targets link libFuzzer.
+if(KB_BUILD_FUZZERS)
+  set(kb_fuzz_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(kb_options INTERFACE ${kb_fuzz_san} -fsanitize=fuzzer-no-link)
+  target_link_options(kb_options INTERFACE ${kb_fuzz_san})
+endif()
+
 # kb_add_subdirectories(dir ...): adds each directory (relative to the current one); one without
 # a CMakeLists.txt stops the configuration.
 function(kb_add_subdirectories)

@@ -1,6 +1,7 @@
 #include "SetupLib/Source/WiFiNetworkListRequest.h"
 
 #include "SetupLib/Source/SetupJsonLookup.h"
+#include "platform/core/JsonLookup.h"
 
 WiFiNetworkListRequest::WiFiNetworkListRequest(std::string userAgent,
                                                std::shared_ptr<SetupPlixDevice> device,
@@ -31,7 +32,8 @@ WiFiNetwork WiFiNetworkListRequest::networkFromJSON(const platform::Json& elemen
   network.setAuthType(setup_integerForKey(element, "wpa_auth"));
   if (const auto cipher = element.find("wpa_cipher");
       cipher != element.end() && cipher->is_number()) {
-    network.setCipherType(cipher->get<long>());
+    // Truncated and clamped: a number beyond a long does not convert as it is.
+    network.setCipherType(platform::jsonInteger(&*cipher));
   }
   network.setWpaID(setup_integerForKey(element, "wpa_id"));
   if (withScanFields_) {

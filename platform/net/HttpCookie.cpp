@@ -55,6 +55,15 @@ bool parseNumber(std::string_view text, int& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// Control characters other than a tab (RFC 6265bis): a field holding one is ignored whole, so
+// that no cookie can carry one into a later request's "Cookie" field.
+bool hasControlCharacter(std::string_view field) {
+  return std::any_of(field.begin(), field.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7F;
+  });
+}
+
 bool isDateDelimiter(char c) {
   const auto u = static_cast<unsigned char>(c);
   return c == '\t' || (u >= 0x20 && u <= 0x2F) || (u >= 0x3B && u <= 0x40) ||
@@ -128,7 +137,7 @@ std::optional<double> HttpCookie::parseDate(std::string_view text) {
 
 std::optional<HttpCookie> HttpCookie::parseSetCookie(std::string_view field, const Url& url) {
   const std::string host = platform::asciiLowercased(url.host());
-  if (host.empty()) return std::nullopt;
+  if (host.empty() || hasControlCharacter(field)) return std::nullopt;
   const auto semicolon = field.find(';');
   const auto pair = field.substr(0, semicolon);
   const auto equals = pair.find('=');

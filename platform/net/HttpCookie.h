@@ -33,7 +33,8 @@ class HttpCookie {
   // shared clock's now. A cookie whose Domain does not cover the URL's host is dropped.
   static std::vector<HttpCookie> cookiesFromResponseHeaders(const HttpHeaders& headers,
                                                             const Url& url);
-  // One "Set-Cookie" field value; empty when it sets nothing valid for url.
+  // One "Set-Cookie" field value; empty when it sets nothing valid for url or holds a control
+  // character other than a tab.
   static std::optional<HttpCookie> parseSetCookie(std::string_view field, const Url& url);
   // The "Cookie" field for these cookies; no fields when there are none.
   static HttpHeaders requestHeaderFields(const std::vector<HttpCookie>& cookies);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "SetupLib/Source/ConnectToNetworkRequest.h"
 #include "SetupLib/Source/ForgetNetworkRequest.h"
 #include "SetupLib/Source/GetConfiguredNetworksRequest.h"
@@ -72,6 +74,20 @@ TEST_F(WiFiRequestsTest, ScanResultsBecomeNetworksInReplyOrder) {
   EXPECT_EQ(home.address(), "AA:BB");
   EXPECT_EQ(home.signalLevel(), -60);
   EXPECT_EQ(request->networks()[1].cipherType(), std::nullopt);
+}
+
+// A number too large for a cipher type must not be converted as it is.
+TEST_F(WiFiRequestsTest, CipherNumbersOfAnySizeAreClamped) {
+  routeJson(
+      "/setup/scan_results",
+      R"([{"wpa_cipher":1e300},{"wpa_cipher":-1e300},{"wpa_cipher":4.7},{"wpa_cipher":"4"}])");
+  const auto request = std::make_shared<GetScannedNetworksRequest>("Kestrelbox/1.0", device);
+  run(request);
+  ASSERT_EQ(request->networks().size(), 4u);
+  EXPECT_EQ(request->networks()[0].cipherType(), std::numeric_limits<long>::max());
+  EXPECT_EQ(request->networks()[1].cipherType(), std::numeric_limits<long>::min());
+  EXPECT_EQ(request->networks()[2].cipherType(), 4);
+  EXPECT_EQ(request->networks()[3].cipherType(), std::nullopt);
 }
 
 TEST_F(WiFiRequestsTest, ListReplyFailures) {

@@ -163,7 +163,7 @@ void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long
 
 void HTTPConnection::didReadHeaderLine(const Bytes& data) {
   if (!request_->appendData(data)) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
             static_cast<const void*>(this));
     return handleInvalidRequest();
   }
@@ -182,7 +182,7 @@ void HTTPConnection::didReadHead() {
   const auto contentLength = request_->headerField("Content-Length");
   const void* self = this;
   const auto invalid = [&](const char* format) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, format, kFileName, self);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, format, kFileName, self);
     handleInvalidRequest();
   };
   const bool expectsBody = expectsRequestBodyFromMethod(method, uri);
@@ -265,7 +265,7 @@ void HTTPConnection::didReadChunkedStep(const Bytes& data) {
   switch (reader.step()) {
     case Step::kFailed:
       if (reader.failure() == Failure::kTooManyLines) return asyncSocket_->disconnect();
-      HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
               reader.failure() == Failure::kBadChunkSize
                   ? "%@[%p]: Method expects chunk size, but received something else"
                   : "%@[%p]: Method expects chunk trailer, but is missing",
@@ -305,7 +305,7 @@ void HTTPConnection::replyToWebSocketRequest(const std::string& uri) {
   else
     webSocket->stop();
   if (asyncSocket_->delegate().get() == this) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
             "%@[%p]: WebSocket forgot to set itself as socket delegate", kFileName,
             static_cast<const void*>(this));
     return asyncSocket_->disconnect();
@@ -489,13 +489,13 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
   const void* self = this;
   const auto& configuredRoot = config_->documentRoot();
   if (!configuredRoot || configuredRoot->empty()) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: No configured document root", kFileName,
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: No configured document root", kFileName,
             self);
     return std::nullopt;
   }
   std::string root = *configuredRoot;
   if (root.front() != '/') {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Document root is invalid file path",
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Document root is invalid file path",
             kFileName, self);
     return std::nullopt;
   }
@@ -507,7 +507,7 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
   std::string path = std::filesystem::path(root + *relative).lexically_normal().string();
   if (*relative == "/" && !path.ends_with('/')) path.push_back('/');
   if (!isInside(path, root) && path + "/" != root) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
             kFileName, self);
     return std::nullopt;
   }
@@ -532,7 +532,7 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
   std::error_code error;
   const auto realPath = std::filesystem::weakly_canonical(path, error);
   if (error || !isInside(realPath.string(), realRoot_->second)) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
             kFileName, self);
     return std::nullopt;
   }

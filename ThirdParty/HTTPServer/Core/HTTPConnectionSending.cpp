@@ -36,7 +36,7 @@ bool isEmpty(const HTTPResponse::Data& data) {
 void HTTPConnection::responseHasAvailableData(const HTTPResponse* sender) {
   onQueue([sender](HTTPConnection& self) {
     if (sender != self.httpResponse_.get()) {
-      HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
               "%@[%p]: %@ - Sender is not current httpResponse", kFileName,
               static_cast<const void*>(&self), "responseHasAvailableData:");
       return;
@@ -56,7 +56,7 @@ void HTTPConnection::responseHasAvailableData(const HTTPResponse* sender) {
 void HTTPConnection::responseDidAbort(const HTTPResponse* sender) {
   onQueue([sender](HTTPConnection& self) {
     if (sender != self.httpResponse_.get()) {
-      HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
               "%@[%p]: %@ - Sender is not current httpResponse", kFileName,
               static_cast<const void*>(&self), "responseDidAbort:");
       return;
@@ -309,7 +309,7 @@ HTTPConnection::Bytes HTTPConnection::preprocessResponse(HTTPMessage& response) 
   if (httpResponse_) {
     for (const auto& [name, value] : httpResponse_->httpHeaders()) {
       if (!response.setHeaderField(name, value))
-        HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+        HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
                 "%@[%p]: Refused a response header with a line break or control character",
                 kFileName, static_cast<const void*>(this));
     }
@@ -328,7 +328,7 @@ void HTTPConnection::writeErrorReply(HTTPMessage& response, long tag) {
 }
 
 void HTTPConnection::handleVersionNotSupported(const std::string& version) {
-  HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+  HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
           "HTTP Server: Error 505 - Version Not Supported: %@ (%@)", version, requestPathForLog());
   auto response = HTTPMessage::response(505, std::nullopt, HTTPMessage::kVersion11);
   writeErrorReply(response, kTagResponse);
@@ -344,14 +344,14 @@ void HTTPConnection::handleAuthenticationFailed() {
 }
 
 void HTTPConnection::handleInvalidRequest() {
-  HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "HTTP Server: Error 400 - Bad Request (%@)",
+  HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "HTTP Server: Error 400 - Bad Request (%@)",
           requestPathForLog());
   auto response = HTTPMessage::response(400, std::nullopt, HTTPMessage::kVersion11);
   writeErrorReply(response, kTagFinalResponse);
 }
 
 void HTTPConnection::handleUnknownMethod(const std::string& method) {
-  HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+  HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
           "HTTP Server: Error 405 - Method Not Allowed: %@ (%@)", method, requestPathForLog());
   auto response = HTTPMessage::response(405, std::nullopt, HTTPMessage::kVersion11);
   std::string allow;
@@ -371,7 +371,7 @@ void HTTPConnection::handleResourceNotFound() {
 }
 
 void HTTPConnection::handleForbidden() {
-  HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "HTTP Server: Error 403 - Origin refused (%@)",
+  HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "HTTP Server: Error 403 - Origin refused (%@)",
           requestPathForLog());
   auto response = HTTPMessage::response(403, std::nullopt, HTTPMessage::kVersion11);
   writeErrorReply(response, kTagResponse);

@@ -41,13 +41,13 @@ class HTTPServer::Publication : public platform::ServicePublisherDelegate,
   platform::ServicePublisher* publisher() const { return publisher_.get(); }
 
   void servicePublisherDidPublish(const platform::NetService& service) override {
-    HTTPLog(kHTTPServerLogLevel, kHTTPLogInfo,
+    HTTP_LOG(kHTTPServerLogLevel, kHTTPLogInfo,
             "Bonjour Service Published: domain(%@) type(%@) name(%@)", service.domain, service.type,
             service.name);
   }
   void servicePublisherDidNotPublish(const platform::NetService& service,
                                      const platform::Error& error) override {
-    HTTPLog(kHTTPServerLogLevel, kHTTPLogWarn,
+    HTTP_LOG(kHTTPServerLogLevel, kHTTPLogWarn,
             "Failed to Publish Service: domain(%@) type(%@) name(%@) - %@", service.domain,
             service.type, service.name, error);
   }
@@ -220,12 +220,12 @@ bool HTTPServer::start(std::optional<platform::Error>* error) {
     std::optional<platform::Error> failure;
     success = asyncSocket_->acceptOnInterface(interface_, port_, &failure);
     if (success) {
-      HTTPLog(kHTTPServerLogLevel, kHTTPLogInfo, "%@: Started HTTP server on port %hu", kFileName,
+      HTTP_LOG(kHTTPServerLogLevel, kHTTPLogInfo, "%@: Started HTTP server on port %hu", kFileName,
               asyncSocket_->localPort());
       isRunning_ = true;
       publishBonjour();
     } else {
-      HTTPLog(kHTTPServerLogLevel, kHTTPLogError, "%@: Failed to start HTTP Server: %@", kFileName,
+      HTTP_LOG(kHTTPServerLogLevel, kHTTPLogError, "%@: Failed to start HTTP Server: %@", kFileName,
               failure);
       if (error) *error = failure;
     }
@@ -308,7 +308,7 @@ std::shared_ptr<platform::DispatchQueue> HTTPServer::newSocketQueueForConnection
 void HTTPServer::socketDidAcceptNewSocket(const SocketPtr&, const SocketPtr& newSocket) {
   auto queue = std::move(acceptedQueue_);
   if (liveCount() >= maxConnections_) {
-    HTTPLog(kHTTPServerLogLevel, kHTTPLogWarn, "%@: Connection limit (%zu) reached; closing",
+    HTTP_LOG(kHTTPServerLogLevel, kHTTPLogWarn, "%@: Connection limit (%zu) reached; closing",
             kFileName, maxConnections_.load());
     newSocket->disconnect();
     return;

@@ -107,6 +107,20 @@ TEST(HttpCookieTest, APublicSuffixIsNoCookieDomain) {
   }
 }
 
+// A value with a line break or another control character would reach the "Cookie" field of a
+// later request as it is.
+TEST(HttpCookieTest, FieldsWithControlCharactersSetNothing) {
+  const auto url = *Url::parse("https://www.example.com/");
+  const std::string fields[] = {
+      "a=1\r\nX-Injected: 1", "a=1\nb",  std::string("a=1\0b", 5), "a=\x01",
+      "a=1; Path=/\r",        "a\x7f=1", "a=1; Domain=\x1bx"};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field);
+    EXPECT_FALSE(HttpCookie::parseSetCookie(field, url));
+  }
+  EXPECT_EQ(HttpCookie::parseSetCookie("a=1\t2; Path=/", url)->value(), "1\t2");
+}
+
 TEST(HttpCookieTest, ReadsTheUsualDateForms) {
   const double expected = 784111777;  // 1994-11-06 08:49:37 UTC
   for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",

@@ -18,12 +18,12 @@ constexpr const char* kFileName = "HTTPAsyncFileResponse";
 std::optional<uint64_t> HTTPAsyncFileResponse::fileLengthForCreation(const std::string& filePath,
                                                                      const char* className) {
   if (filePath.empty()) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", className);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", className);
     return std::nullopt;
   }
   struct stat info {};
   if (::stat(filePath.c_str(), &info) != 0) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
             "%@: Init failed - Unable to get file attributes. filePath: %@", className, filePath);
     return std::nullopt;
   }
@@ -67,7 +67,7 @@ bool HTTPAsyncFileResponse::openFileIfNeeded() {
   if (fileFD_ >= 0) return true;
   fileFD_ = ::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fileFD_ < 0) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Unable to open file. filePath: %@",
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Unable to open file. filePath: %@",
             kFileName, filePath_);
     abort();
     return false;
@@ -123,12 +123,12 @@ void HTTPAsyncFileResponse::doRead() {
     const ssize_t result = ::pread(fileFD_, readBuffer_.data() + readBufferOffset_, toRead,
                                    static_cast<off_t>(readOffset_));
     if (result < 0) {
-      HTTPLog(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)", kFileName,
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)", kFileName,
               errno, filePath_);
       return abortOnReadQueue();
     }
     if (result == 0) {
-      HTTPLog(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)", kFileName,
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)", kFileName,
               filePath_);
       return abortOnReadQueue();
     }

@@ -16,12 +16,12 @@ constexpr const char* kFileName = "HTTPFileResponse";
 std::shared_ptr<HTTPFileResponse> HTTPFileResponse::create(
     const std::string& filePath, std::weak_ptr<HTTPConnection> connection) {
   if (filePath.empty()) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", kFileName);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", kFileName);
     return nullptr;
   }
   struct stat info {};
   if (::stat(filePath.c_str(), &info) != 0) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogWarn,
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
             "%@: Init failed - Unable to get file attributes. filePath: %@", kFileName, filePath);
     return nullptr;
   }
@@ -51,7 +51,7 @@ bool HTTPFileResponse::openFileIfNeeded() {
   if (fileFD_ >= 0) return true;
   fileFD_ = ::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fileFD_ < 0) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: Unable to open file. filePath: %@",
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: Unable to open file. filePath: %@",
             kFileName, static_cast<const void*>(this), filePath_);
     abort();
     return false;
@@ -63,7 +63,7 @@ void HTTPFileResponse::setOffset(uint64_t offset) {
   if (!openFileIfNeeded()) return;
   fileOffset_ = offset;
   if (::lseek(fileFD_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: lseek failed - errno(%i) filePath(%@)",
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: lseek failed - errno(%i) filePath(%@)",
             kFileName, static_cast<const void*>(this), errno, filePath_);
     abort();
   }
@@ -77,13 +77,13 @@ HTTPResponse::Data HTTPFileResponse::readDataOfLength(size_t length) {
   auto buffer = std::make_shared<Bytes>(toRead);
   const ssize_t result = ::read(fileFD_, buffer->data(), toRead);
   if (result < 0) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)", kFileName,
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)", kFileName,
             errno, filePath_);
     abort();
     return nullptr;
   }
   if (result == 0) {
-    HTTPLog(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)", kFileName,
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)", kFileName,
             filePath_);
     abort();
     return nullptr;
