@@ -1,43 +1,25 @@
 #include "toolbox/VXTHTTPFetcher.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <filesystem>
 
+#include "internal/VXTHTTPFetcherSupport.h"
 #include "platform/core/Assert.h"
-#include "platform/core/Clock.h"
-#include "platform/core/FileHandle.h"
-#include "platform/core/FileReplacement.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Random.h"
 #include "platform/core/Text.h"
 #include "platform/net/UrlError.h"
 #include "toolbox/VXTHTTPFetcherLogging.h"
 
-namespace {
-
 using platform::Error;
+using vxt_http_fetcher::consoleLine;
+using vxt_http_fetcher::uptime;
 
-void consoleLine(const std::string& line) {
-  platform::FileHandle::standardError()->writeAll(line + "\n");
-}
+namespace {
 
 Error defaultError() {
   return Error(kVXTHTTPFetcherErrorDomain, kVXTHTTPFetcherErrorDownloadFailed);
 }
-
-double uptime() {
-  return platform::Clock::current().uptime();
-}
-
-// 1.0 to 2.0 seconds.
-double randomMinRetryInterval() {
-  return 1.0 + static_cast<double>(platform::Random::uniformInt(uint64_t{0}, 65535)) / 65535.0;
-}
-
-std::atomic<unsigned> downloadFileCounter{0};
 
 }  // namespace
 
@@ -69,11 +51,6 @@ VXTHTTPFetcher::VXTHTTPFetcher(platform::PassKey<VXTHTTPFetcher>,
 VXTHTTPFetcher::~VXTHTTPFetcher() {
   if (connection_) connection_->cancel();
   if (downloadFile_) std::filesystem::remove(downloadFile_->path());
-}
-
-std::shared_ptr<VXTCookieStorage> VXTHTTPFetcher::staticCookieStorage() {
-  static const auto storage = std::make_shared<VXTCookieStorage>();
-  return storage;
 }
 
 // Begin
@@ -204,15 +181,11 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
     maxRetryInterval_ = isGet || request_->method() == "HEAD" ? 60 : 600;
   addCookiesToRequestLocked(*request_);
 
-  if (downloadPath_) {
-    std::optional<Error> fileError;
-    downloadFile_ = platform::TemporaryFile::create(
-        platform::format("vxthttpfetcher_%u_", ++downloadFileCounter), &fileError);
-    if (!downloadFile_) {
-      lock.unlock();
-      failToBegin(fileError);
-      return false;
-    }
+  std::optional<Error> fileError;
+  if (!openDownloadFileLocked(&fileError)) {
+    lock.unlock();
+    failToBegin(fileError);
+    return false;
   }
 
   if (delegateQueue_ && !platform::UrlConnection::canUseDelegateQueue(*delegateQueue_))
@@ -233,16 +206,6 @@ bool VXTHTTPFetcher::beginFetchMayDelay(bool mayDelay, bool mayAuthorize) {
   lock.unlock();
   platform::NotificationCenter::defaultCenter().post(kVXTHTTPFetcherStartedNotification, this);
   return true;
-}
-
-void VXTHTTPFetcher::updateConditionalRequestLocked(bool isGet) {
-  // A tag the history added for an earlier attempt is for the history to add again, or not.
-  if (historyAddedTag_) request_->headers().remove("If-None-Match");
-  historyAddedTag_ = false;
-  if (refetchedUnconditionally_) return;
-  const bool hadTag = request_->valueForHeader("If-None-Match").has_value();
-  fetchHistory_->updateRequest(*request_, isGet);
-  historyAddedTag_ = !hadTag && request_->valueForHeader("If-None-Match");
 }
 
 bool VXTHTTPFetcher::authorizeRequest() {
@@ -307,71 +270,6 @@ void VXTHTTPFetcher::finishFailedBegin(const Error& error) {
     keepAlive = std::move(keepAlive_);
   }
   if (service) service->fetcherDidStop(self);
-}
-
-// Cookies
-
-void VXTHTTPFetcher::addCookiesToRequestLocked(platform::UrlRequest& request) const {
-  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
-  if (cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodSystemDefault ||
-      cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodNone || !cookieStorage_)
-    return;
-  const auto cookies = cookieStorage_->cookiesForURL(request.url());
-  if (cookies.empty()) return;
-  const auto fields = platform::HttpCookie::requestHeaderFields(cookies);
-  if (const auto value = fields.value("Cookie")) request.addValueForHeader("Cookie", *value);
-}
-
-void VXTHTTPFetcher::handleCookiesForResponseLocked(const platform::UrlResponse& response) const {
-  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
-  if (cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodSystemDefault ||
-      cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodNone || !cookieStorage_ ||
-      response.headers().empty())
-    return;
-  const auto cookies =
-      platform::HttpCookie::cookiesFromResponseHeaders(response.headers(), response.url());
-  if (!cookies.empty()) cookieStorage_->setCookies(cookies);
-}
-
-int VXTHTTPFetcher::cookieStorageMethod() const {
-  std::lock_guard lock(mutex_);
-  return cookieStorageMethod_;
-}
-
-void VXTHTTPFetcher::setCookieStorageMethod(int method) {
-  std::lock_guard lock(mutex_);
-  applyCookieStorageMethodLocked(method);
-}
-
-void VXTHTTPFetcher::applyCookieStorageMethodLocked(int method) {
-  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
-  cookieStorageMethod_ = method;
-  cookieStorage_.reset();
-  if (method == kVXTHTTPFetcherCookieStorageMethodStatic) {
-    cookieStorage_ = staticCookieStorage();
-    if (!cookieStorage_) consoleLine("cookie storage requires VXTHTTPFetchHistory");
-  } else if (method == kVXTHTTPFetcherCookieStorageMethodFetchHistory && fetchHistory_) {
-    cookieStorage_ = fetchHistory_->cookieStorage();
-  }
-}
-
-std::shared_ptr<VXTCookieStorageProtocol> VXTHTTPFetcher::cookieStorage() const {
-  std::lock_guard lock(mutex_);
-  return cookieStorage_;
-}
-
-std::shared_ptr<VXTHTTPFetchHistoryProtocol> VXTHTTPFetcher::fetchHistory() const {
-  std::lock_guard lock(mutex_);
-  return fetchHistory_;
-}
-
-void VXTHTTPFetcher::setFetchHistory(std::shared_ptr<VXTHTTPFetchHistoryProtocol> history) {
-  std::lock_guard lock(mutex_);
-  fetchHistory_ = std::move(history);
-  if (fetchHistory_)
-    applyCookieStorageMethodLocked(kVXTHTTPFetcherCookieStorageMethodFetchHistory);
-  else if (cookieStorageMethod_ == kVXTHTTPFetcherCookieStorageMethodFetchHistory)
-    applyCookieStorageMethodLocked(kVXTHTTPFetcherCookieStorageMethodStatic);
 }
 
 // Callbacks
@@ -460,14 +358,6 @@ void VXTHTTPFetcher::sendStopNotificationIfNeeded() {
     stopNotificationNeeded_ = false;
   }
   platform::NotificationCenter::defaultCenter().post(kVXTHTTPFetcherStoppedNotification, this);
-}
-
-void VXTHTTPFetcher::deleteTemporaryDownloadFileLocked() {
-  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
-  if (!downloadFile_) return;
-  std::error_code ignored;
-  std::filesystem::remove(downloadFile_->path(), ignored);
-  downloadFile_.reset();
 }
 
 bool VXTHTTPFetcher::isFetching() const {
@@ -636,14 +526,7 @@ void VXTHTTPFetcher::didReceiveData(platform::UrlConnection& connection,
   {
     std::lock_guard lock(mutex_);
     if (connectionEnded_) return;
-    if (downloadFile_) {
-      writeFailure = downloadFile_->write(data);
-      downloadedLength_ = downloadFile_->offset();
-    } else {
-      if (!downloadedData_) downloadedData_ = Data();
-      downloadedData_->insert(downloadedData_->end(), data.begin(), data.end());
-      downloadedLength_ = downloadedData_->size();
-    }
+    writeFailure = appendReceivedDataLocked(data);
     delegate = delegate_;
     block = receivedDataBlock_;
     if (delegate || block) soFar = downloadedData_;
@@ -701,14 +584,7 @@ void VXTHTTPFetcher::didFinishLoading(platform::UrlConnection& connection) {
       VXTHTTPFetcherLogging::logFetchWithError(*this, std::nullopt);
       hasLoggedError_ = true;
       status = 200;
-      if (downloadFile_) {
-        if (downloadFile_->truncate() || downloadFile_->write(*cached))
-          status = kVXTHTTPFetcherErrorFileWriteFailed;
-        downloadedLength_ = downloadFile_->offset();
-      } else {
-        downloadedData_ = *cached;
-        downloadedLength_ = cached->size();
-      }
+      if (!storeCachedBodyLocked(*cached)) status = kVXTHTTPFetcherErrorFileWriteFailed;
     } else if (historyAddedTag_ && !refetchedUnconditionally_) {
       // The body the tag stood for is gone, so the 304 answers nothing: ask once more, plainly.
       refetchedUnconditionally_ = true;
@@ -722,14 +598,7 @@ void VXTHTTPFetcher::didFinishLoading(platform::UrlConnection& connection) {
   std::optional<Error> error;
   bool retry = false;
   if (static_cast<unsigned>(status) < 300) {
-    if (downloadPath_ && downloadFile_) {
-      downloadFile_->close();
-      // Never remove the target first: it keeps its old content until the new is in place.
-      if (const auto failure = platform::replaceFile(downloadFile_->path(), *downloadPath_))
-        error = *failure;
-      else
-        downloadFile_.reset();
-    }
+    error = moveDownloadIntoPlaceLocked();
   } else {
     if (!hasLoggedError_) {
       VXTHTTPFetcherLogging::logFetchWithError(*this, std::nullopt);
@@ -784,486 +653,4 @@ void VXTHTTPFetcher::stopAndDeliver(const std::optional<Data>& data,
                                     const std::optional<Error>& error) {
   deliverCallbacks(data, error);
   stopFetchReleasingCallbacks(true);
-}
-
-// Retry
-
-bool VXTHTTPFetcher::isRetryEnabled() const {
-  std::lock_guard lock(mutex_);
-  return retryEnabled_;
-}
-
-void VXTHTTPFetcher::setRetryEnabled(bool enabled) {
-  std::lock_guard lock(mutex_);
-  if (enabled && !retryEnabled_) {
-    minRetryInterval_ = randomMinRetryInterval();
-    maxRetryInterval_ = -1;
-    retryFactor_ = 2.0;
-    lastRetryInterval_ = 0;
-  }
-  retryEnabled_ = enabled;
-}
-
-double VXTHTTPFetcher::minRetryInterval() const {
-  std::lock_guard lock(mutex_);
-  return minRetryInterval_;
-}
-
-void VXTHTTPFetcher::setMinRetryInterval(double seconds) {
-  std::lock_guard lock(mutex_);
-  minRetryInterval_ = seconds > 0 ? seconds : randomMinRetryInterval();
-}
-
-double VXTHTTPFetcher::maxRetryInterval() const {
-  std::lock_guard lock(mutex_);
-  return maxRetryInterval_;
-}
-
-void VXTHTTPFetcher::setMaxRetryInterval(double seconds) {
-  std::lock_guard lock(mutex_);
-  maxRetryInterval_ = seconds > 0 ? seconds : -1;
-}
-
-double VXTHTTPFetcher::retryFactor() const {
-  std::lock_guard lock(mutex_);
-  return retryFactor_;
-}
-
-void VXTHTTPFetcher::setRetryFactor(double factor) {
-  std::lock_guard lock(mutex_);
-  retryFactor_ = factor;
-}
-
-unsigned VXTHTTPFetcher::retryCount() const {
-  std::lock_guard lock(mutex_);
-  return retryCount_;
-}
-
-double VXTHTTPFetcher::nextRetryInterval() const {
-  std::lock_guard lock(mutex_);
-  return nextRetryIntervalLocked();
-}
-
-double VXTHTTPFetcher::nextRetryIntervalLocked() const {
-  PLATFORM_ASSERT(mutex_.isHeldByCurrentThread(), "The fetcher's lock must be held");
-  double interval = lastRetryInterval_ * retryFactor_;
-  if (interval >= maxRetryInterval_) interval = maxRetryInterval_;
-  if (interval <= minRetryInterval_) interval = minRetryInterval_;
-  return interval;
-}
-
-bool VXTHTTPFetcher::isRetryError(const Error& error) {
-  if (error.domain() == kVXTHTTPFetcherStatusDomain)
-    return error.code() == 408 || error.code() == 503 || error.code() == 504;
-  if (error.domain() == platform::UrlError::kDomain)
-    return error.code() == platform::UrlError::kTimedOut ||
-           error.code() == platform::UrlError::kNetworkConnectionLost;
-  return false;
-}
-
-bool VXTHTTPFetcher::shouldRetryNowForStatus(int status, std::optional<Error> error) {
-  std::shared_ptr<VXTFetcherAuthorizationProtocol> authorizer;
-  bool refreshCandidate = false;
-  {
-    std::lock_guard lock(mutex_);
-    authorizer = authorizer_;
-    refreshCandidate = authorizer && !hasAttemptedAuthRefresh_ && status == 401;
-  }
-  bool willRefresh = false;
-  if (refreshCandidate && authorizer->primeForRefresh().value_or(false)) {
-    std::lock_guard lock(mutex_);
-    hasAttemptedAuthRefresh_ = true;
-    if (request_) request_->headers().remove("Authorization");
-    willRefresh = true;
-  }
-  bool backOff = false;
-  {
-    std::lock_guard lock(mutex_);
-    const double elapsed = initialRequestDate_ ? uptime() - *initialRequestDate_ : 0;
-    backOff = retryEnabled_ && nextRetryIntervalLocked() < maxRetryInterval_ &&
-              (maxRetryInterval_ <= -1 || elapsed <= 3 * maxRetryInterval_);
-  }
-  if (!willRefresh && !backOff) return false;
-  if (!error) {
-    std::lock_guard lock(mutex_);
-    error = statusErrorLocked(status);
-  }
-  bool answer = willRefresh || isRetryError(*error);
-  std::shared_ptr<VXTHTTPFetcherDelegate> delegate;
-  RetryBlock block;
-  {
-    std::lock_guard lock(mutex_);
-    delegate = delegate_;
-    block = retryBlock_;
-  }
-  if (delegate)
-    if (const auto decision = delegate->fetcherWillRetry(*this, answer, *error)) answer = *decision;
-  if (block) answer = block(answer, *error);
-  return answer;
-}
-
-void VXTHTTPFetcher::beginRetryTimer() {
-  if (delegateQueue() && !platform::isMainThread()) {
-    platform::RunLoop::main().post([self = shared_from_this()] { self->beginRetryTimer(); });
-    return;
-  }
-  double interval = nextRetryInterval();
-  {
-    std::lock_guard lock(mutex_);
-    // A refresh retry before back-off was ever set up runs at once.
-    if (interval >= maxRetryInterval_) interval = maxRetryInterval_;
-  }
-  primeRetryTimerWithNewTimeInterval(interval);
-  platform::NotificationCenter::defaultCenter().post(kVXTHTTPFetcherRetryDelayStartedNotification,
-                                                     this);
-}
-
-void VXTHTTPFetcher::primeRetryTimerWithNewTimeInterval(double seconds) {
-  destroyRetryTimer();
-  std::lock_guard lock(mutex_);
-  lastRetryInterval_ = seconds;
-  auto& loop = delegateQueue_ ? platform::RunLoop::main() : platform::RunLoop::current();
-  retryTimer_ = platform::Timer::scheduled(loop, std::max(seconds, 0.0), false,
-                                           [weak = weak_from_this()](platform::Timer&) {
-                                             const auto self = weak.lock();
-                                             if (!self) return;
-                                             self->destroyRetryTimer();
-                                             {
-                                               std::lock_guard lock(self->mutex_);
-                                               ++self->retryCount_;
-                                             }
-                                             self->retryFetch();
-                                           });
-}
-
-void VXTHTTPFetcher::destroyRetryTimer() {
-  std::shared_ptr<platform::Timer> timer;
-  {
-    std::lock_guard lock(mutex_);
-    timer = std::move(retryTimer_);
-    retryTimer_.reset();
-  }
-  // Letting the timer go stops it; it may be firing on its loop right now, which keeps it.
-  if (!timer) return;
-  platform::NotificationCenter::defaultCenter().post(kVXTHTTPFetcherRetryDelayStoppedNotification,
-                                                     this);
-}
-
-bool VXTHTTPFetcher::isRetryTimerArmed() const {
-  std::lock_guard lock(mutex_);
-  return retryTimer_ != nullptr;
-}
-
-void VXTHTTPFetcher::retryFetch() {
-  stopFetchReleasingCallbacks(false);
-  beginFetchMayDelay(true, true);
-}
-
-// Plain accessors
-
-std::shared_ptr<platform::UrlRequest> VXTHTTPFetcher::mutableRequest() const {
-  std::lock_guard lock(mutex_);
-  return request_;
-}
-
-void VXTHTTPFetcher::setMutableRequest(std::optional<platform::UrlRequest> request) {
-  std::lock_guard lock(mutex_);
-  historyAddedTag_ = false;
-  request_ = request ? std::make_shared<platform::UrlRequest>(std::move(*request)) : nullptr;
-}
-
-std::optional<VXTHTTPFetcher::Data> VXTHTTPFetcher::postData() const {
-  std::lock_guard lock(mutex_);
-  return postData_;
-}
-
-void VXTHTTPFetcher::setPostData(std::optional<Data> data) {
-  std::lock_guard lock(mutex_);
-  postData_ = std::move(data);
-}
-
-void VXTHTTPFetcher::setPostStream(std::shared_ptr<platform::InputStream> stream) {
-  std::lock_guard lock(mutex_);
-  postStream_ = std::move(stream);
-}
-
-int VXTHTTPFetcher::statusCode() const {
-  std::lock_guard lock(mutex_);
-  return response_ ? response_->statusCode() : 0;
-}
-
-std::optional<platform::HttpHeaders> VXTHTTPFetcher::responseHeaders() const {
-  std::lock_guard lock(mutex_);
-  if (!response_ || response_->statusCode() == 0) return std::nullopt;
-  return response_->headers();
-}
-
-std::optional<platform::UrlResponse> VXTHTTPFetcher::response() const {
-  std::lock_guard lock(mutex_);
-  return response_;
-}
-
-std::optional<VXTHTTPFetcher::Data> VXTHTTPFetcher::downloadedData() const {
-  std::lock_guard lock(mutex_);
-  return downloadedData_;
-}
-
-uint64_t VXTHTTPFetcher::downloadedLength() const {
-  std::lock_guard lock(mutex_);
-  return downloadedLength_;
-}
-
-std::optional<std::string> VXTHTTPFetcher::downloadPath() const {
-  std::lock_guard lock(mutex_);
-  return downloadPath_;
-}
-
-void VXTHTTPFetcher::setDownloadPath(std::optional<std::string> path) {
-  std::lock_guard lock(mutex_);
-  downloadPath_ = std::move(path);
-}
-
-std::optional<std::string> VXTHTTPFetcher::temporaryDownloadPath() const {
-  std::lock_guard lock(mutex_);
-  if (!downloadFile_) return std::nullopt;
-  return downloadFile_->path();
-}
-
-std::shared_ptr<VXTHTTPFetcherDelegate> VXTHTTPFetcher::delegate() const {
-  std::lock_guard lock(mutex_);
-  return delegate_;
-}
-
-void VXTHTTPFetcher::setSentDataBlock(SentDataBlock block) {
-  std::lock_guard lock(mutex_);
-  sentDataBlock_ = std::move(block);
-}
-
-void VXTHTTPFetcher::setReceivedDataBlock(ReceivedDataBlock block) {
-  std::lock_guard lock(mutex_);
-  receivedDataBlock_ = std::move(block);
-}
-
-void VXTHTTPFetcher::setRetryBlock(RetryBlock block) {
-  std::lock_guard lock(mutex_);
-  retryBlock_ = std::move(block);
-}
-
-std::shared_ptr<platform::DispatchQueue> VXTHTTPFetcher::delegateQueue() const {
-  std::lock_guard lock(mutex_);
-  return delegateQueue_;
-}
-
-void VXTHTTPFetcher::setDelegateQueue(std::shared_ptr<platform::DispatchQueue> queue) {
-  std::lock_guard lock(mutex_);
-  delegateQueue_ = std::move(queue);
-}
-
-std::shared_ptr<VXTFetcherAuthorizationProtocol> VXTHTTPFetcher::authorizer() const {
-  std::lock_guard lock(mutex_);
-  return authorizer_;
-}
-
-void VXTHTTPFetcher::setAuthorizer(std::shared_ptr<VXTFetcherAuthorizationProtocol> authorizer) {
-  std::lock_guard lock(mutex_);
-  authorizer_ = std::move(authorizer);
-}
-
-std::shared_ptr<VXTHTTPFetcherServiceProtocol> VXTHTTPFetcher::service() const {
-  std::lock_guard lock(mutex_);
-  return service_;
-}
-
-void VXTHTTPFetcher::setService(std::shared_ptr<VXTHTTPFetcherServiceProtocol> service) {
-  std::lock_guard lock(mutex_);
-  service_ = std::move(service);
-}
-
-std::optional<std::string> VXTHTTPFetcher::serviceHost() const {
-  std::lock_guard lock(mutex_);
-  return serviceHost_;
-}
-
-void VXTHTTPFetcher::setServiceHost(std::optional<std::string> host) {
-  std::lock_guard lock(mutex_);
-  serviceHost_ = std::move(host);
-}
-
-long VXTHTTPFetcher::servicePriority() const {
-  std::lock_guard lock(mutex_);
-  return servicePriority_;
-}
-
-void VXTHTTPFetcher::setServicePriority(long priority) {
-  std::lock_guard lock(mutex_);
-  servicePriority_ = priority;
-}
-
-platform::RunLoop* VXTHTTPFetcher::thread() const {
-  std::lock_guard lock(mutex_);
-  return thread_;
-}
-
-void VXTHTTPFetcher::setThread(platform::RunLoop* loop) {
-  std::lock_guard lock(mutex_);
-  thread_ = loop;
-}
-
-std::optional<platform::UrlCredential> VXTHTTPFetcher::credential() const {
-  std::lock_guard lock(mutex_);
-  return credential_;
-}
-
-void VXTHTTPFetcher::setCredential(std::optional<platform::UrlCredential> credential) {
-  std::lock_guard lock(mutex_);
-  credential_ = std::move(credential);
-}
-
-std::optional<platform::UrlCredential> VXTHTTPFetcher::proxyCredential() const {
-  std::lock_guard lock(mutex_);
-  return proxyCredential_;
-}
-
-void VXTHTTPFetcher::setProxyCredential(std::optional<platform::UrlCredential> credential) {
-  std::lock_guard lock(mutex_);
-  proxyCredential_ = std::move(credential);
-}
-
-std::vector<std::string> VXTHTTPFetcher::allowedInsecureSchemes() const {
-  std::lock_guard lock(mutex_);
-  return allowedInsecureSchemes_;
-}
-
-void VXTHTTPFetcher::setAllowedInsecureSchemes(std::vector<std::string> schemes) {
-  std::lock_guard lock(mutex_);
-  allowedInsecureSchemes_ = std::move(schemes);
-}
-
-bool VXTHTTPFetcher::allowLocalhostRequest() const {
-  std::lock_guard lock(mutex_);
-  return allowLocalhostRequest_;
-}
-
-void VXTHTTPFetcher::setAllowLocalhostRequest(bool allow) {
-  std::lock_guard lock(mutex_);
-  allowLocalhostRequest_ = allow;
-}
-
-bool VXTHTTPFetcher::shouldFetchInBackground() const {
-  std::lock_guard lock(mutex_);
-  return shouldFetchInBackground_;
-}
-
-void VXTHTTPFetcher::setShouldFetchInBackground(bool value) {
-  std::lock_guard lock(mutex_);
-  shouldFetchInBackground_ = value;
-}
-
-std::any VXTHTTPFetcher::userData() const {
-  std::lock_guard lock(mutex_);
-  return userData_;
-}
-
-void VXTHTTPFetcher::setUserData(std::any value) {
-  std::lock_guard lock(mutex_);
-  userData_ = std::move(value);
-}
-
-std::map<std::string, std::any> VXTHTTPFetcher::properties() const {
-  std::lock_guard lock(mutex_);
-  return properties_.value_or(std::map<std::string, std::any>{});
-}
-
-void VXTHTTPFetcher::setProperties(std::map<std::string, std::any> properties) {
-  std::lock_guard lock(mutex_);
-  properties_ = std::move(properties);
-}
-
-void VXTHTTPFetcher::setProperty(const std::string& key, std::any value) {
-  std::lock_guard lock(mutex_);
-  if (!value.has_value()) {
-    if (properties_) properties_->erase(key);
-    return;
-  }
-  if (!properties_) properties_.emplace();
-  (*properties_)[key] = std::move(value);
-}
-
-std::any VXTHTTPFetcher::propertyForKey(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  if (!properties_) return {};
-  const auto found = properties_->find(key);
-  return found == properties_->end() ? std::any() : found->second;
-}
-
-void VXTHTTPFetcher::addPropertiesFromDictionary(
-    const std::map<std::string, std::any>& properties) {
-  std::lock_guard lock(mutex_);
-  if (!properties_) properties_.emplace();
-  for (const auto& [key, value] : properties) (*properties_)[key] = value;
-}
-
-std::optional<std::string> VXTHTTPFetcher::comment() const {
-  std::lock_guard lock(mutex_);
-  return comment_;
-}
-
-void VXTHTTPFetcher::setComment(std::optional<std::string> comment) {
-  std::lock_guard lock(mutex_);
-  comment_ = std::move(comment);
-}
-
-std::optional<std::string> VXTHTTPFetcher::log() const {
-  std::lock_guard lock(mutex_);
-  return log_;
-}
-
-void VXTHTTPFetcher::setLog(std::optional<std::string> log) {
-  std::lock_guard lock(mutex_);
-  log_ = std::move(log);
-}
-
-std::optional<std::string> VXTHTTPFetcher::logRequestBody() const {
-  std::lock_guard lock(mutex_);
-  return logRequestBody_;
-}
-
-void VXTHTTPFetcher::setLogRequestBody(std::optional<std::string> text) {
-  std::lock_guard lock(mutex_);
-  logRequestBody_ = std::move(text);
-}
-
-std::optional<std::string> VXTHTTPFetcher::logResponseBody() const {
-  std::lock_guard lock(mutex_);
-  return logResponseBody_;
-}
-
-void VXTHTTPFetcher::setLogResponseBody(std::optional<std::string> text) {
-  std::lock_guard lock(mutex_);
-  logResponseBody_ = std::move(text);
-}
-
-bool VXTHTTPFetcher::shouldDeferResponseBodyLogging() const {
-  std::lock_guard lock(mutex_);
-  return deferResponseBodyLogging_;
-}
-
-void VXTHTTPFetcher::setShouldDeferResponseBodyLogging(bool defer) {
-  bool writeNow = false;
-  {
-    std::lock_guard lock(mutex_);
-    writeNow = deferResponseBodyLogging_ && !defer && !hasLoggedError_;
-    deferResponseBodyLogging_ = defer;
-  }
-  if (writeNow)
-    platform::RunLoop::main().post([self = shared_from_this()] {
-      std::lock_guard lock(self->mutex_);
-      VXTHTTPFetcherLogging::logFetchWithError(*self, std::nullopt);
-    });
-}
-
-std::string VXTHTTPFetcher::description() const {
-  std::lock_guard lock(mutex_);
-  return platform::format("%@ %p (%@)", "VXTHTTPFetcher", static_cast<const void*>(this),
-                          request_ ? request_->url().absoluteString() : std::string("(null)"));
 }

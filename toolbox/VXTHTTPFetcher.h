@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,10 @@ class VXTHTTPFetcher : public platform::UrlConnectionDelegate,
   void deliverCallbacksOnQueue(const std::optional<Data>& data, const platform::Error& error);
   void releaseCallbacksLocked();
   void sendStopNotificationIfNeeded();
+  bool openDownloadFileLocked(std::optional<platform::Error>* error);
+  std::optional<platform::Error> appendReceivedDataLocked(std::span<const uint8_t> data);
+  bool storeCachedBodyLocked(const Data& body);
+  std::optional<platform::Error> moveDownloadIntoPlaceLocked();
   void deleteTemporaryDownloadFileLocked();
   void beginBackgroundTaskLocked();
   void endBackgroundTask();
