@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SetupLib/Source/ConnectToNetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/GetScannedNetworksRequestAsyncOperation.h"
+#include "SetupLib/Source/MonitorDeviceStateAsyncOperation.h"
+#include "SetupLib/Source/NetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/PlixSecurityUtils.h"
+#include "SetupLib/Source/PlixSetupError.h"
+#include "SetupLib/Source/SaveWiFiRequestAsyncOperation.h"
+#include "SetupLib/Source/ScanForNetworksRequest.h"
+#include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
+#include "SetupLib/Source/SetupDeviceScanner.h"
+#include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
+#include "platform/core/Base64.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
+#include "platform/security/PublicKey.h"
+#include "tests/fixtures/FakeCaptiveNetwork.h"
+#include "tests/fixtures/ScopedNetworkNamespace.h"
+#include "tests/fixtures/TestDeviceChain.h"
+#include "tests/fixtures/simdevice/SimulatedDevice.h"
+
+namespace {
+
+using kbtest::SimulatedDevice;
+using Fault = SimulatedDevice::Fault;
+using platform::RunLoop;
+
+constexpr const char* kUserAgent = "Kestrelbox/1.0";
+
+class FinishRecorder : public AsyncOperationDelegate {
+ public:
+  void asyncOperation(AsyncOperation&, const std::optional<platform::Error>& error) override {
+    ++calls;
+    result = error;
+  }
+  int calls = 0;
+  std::optional<platform::Error> result;
+};
+
+SimulatedDevice::Config homeWithNetworks() {
+  SimulatedDevice::Config config;
+  config.networks = {
+      {.ssid = "Home", .bssid = "AA:BB:CC:00:00:01", .password = "correct horse"},
+      {.ssid = "Cellar", .bssid = "AA:BB:CC:00:00:02", .password = "down", .hidden = true},
+  };
+  return config;
+}
+
+// The device and the computer share a network namespace of the test's own, with only "lo",
+// so the device can take the set-up port and SSDP can multicast without reaching the machine.
+class SimulatedDeviceRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KB_REQUIRE_ROOT_FOR_NAMESPACES();
+    ns_ =
+        std::make_unique<kbtest::ScopedNetworkNamespace>(platform::format("kb-e2e-%d", ::getpid()));
+    ASSERT_TRUE(ns_->entered());
+    ASSERT_TRUE(ns_->run("ip -n %@ link set lo up"));
+    setenv(PlixSecurityUtils::kAnchorDirectoryEnvironmentKey,
+           kbtest::TestDeviceChain::path("").c_str(), 1);
+    platform::CaptiveNetwork::setShared(wifi_);
+    clock_ = std::make_unique<platform::ScopedManualClock>();
+    device_ = SimulatedDevice::create(homeWithNetworks());
+    std::optional<platform::Error> error;
+    ASSERT_TRUE(device_->start(&error)) << (error ? error->description() : "");
+    record_ = std::make_shared<SetupPlixDevice>(device_->config().address);
+  }
+
+  void TearDown() override {
+    record_.reset();
+    device_.reset();
+    clock_.reset();
+    platform::CaptiveNetwork::setShared(previousWifi_);
+    unsetenv(PlixSecurityUtils::kAnchorDirectoryEnvironmentKey);
+    ns_.reset();
+  }
+
+  // Runs the operation to its end, stepping the manual clock while the device answers in
+  // real time on its own threads.
+  std::optional<platform::Error> run(const std::shared_ptr<AsyncOperation>& operation,
+                                     double step = 0.25) {
+    const auto recorder = std::make_shared<FinishRecorder>();
+    operation->setDelegate(recorder);
+    operation->start();
+    EXPECT_TRUE(RunLoop::main().runUntil(
+        [&] {
+          if (recorder->calls == 0) RunLoop::main().runFor(step);
+          return recorder->calls > 0;
+        },
+        30));
+    EXPECT_EQ(recorder->calls, 1);
+    return recorder->result;
+  }
+
+  std::optional<platform::Error> verify(double step = 0.25) {
+    return run(VerifyDeviceAsyncOperation::create(kUserAgent, record_), step);
+  }
+
+  // The password encrypted under the key the device proved it holds.
+  WiFiNetwork networkWithPassword(const std::string& ssid, const std::string& password,
+                                  bool hidden = false) {
+    const auto der = platform::base64Decode(record_->verifiedPublicKey().value_or(""));
+    EXPECT_TRUE(der.has_value());
+    const auto key = platform::PublicKey::fromRsaPublicKey(der.value_or(std::vector<uint8_t>{}));
+    EXPECT_NE(key, nullptr);
+    const std::vector<uint8_t> plain(password.begin(), password.end());
+    const auto cipher = key ? key->encryptPkcs1(plain) : std::nullopt;
+    WiFiNetwork network;
+    network.setSsid(ssid);
+    network.setAuthType(7);
+    network.setScanSSID(hidden);
+    network.setPassword(platform::base64Encode(cipher.value_or(std::vector<uint8_t>{})));
+    network.setPasswordIsBase64(true);
+    return network;
+  }
+
+  std::optional<platform::Error> connectAndMonitor(const WiFiNetwork& network) {
+    if (auto error =
+            run(ConnectToNetworkRequestAsyncOperation::create(kUserAgent, record_, network)))
+      return error;
+    return run(MonitorDeviceStateAsyncOperation::create(kUserAgent, record_));
+  }
+
+  static bool isSetupError(const std::optional<platform::Error>& error, long code) {
+    return error && error->domain() == PlixSetupError::kDomain && error->code() == code;
+  }
+
+  std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
+  const std::shared_ptr<platform::CaptiveNetwork> previousWifi_ =
+      platform::CaptiveNetwork::shared();
+  const std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi_ =
+      std::make_shared<kbtest::FakeCaptiveNetwork>();
+  std::unique_ptr<platform::ScopedManualClock> clock_;
+  std::shared_ptr<SimulatedDevice> device_;
+  std::shared_ptr<SetupPlixDevice> record_;
+};
+
+class RecordingScannerListener : public SetupDeviceScannerListener {
+ public:
+  void scanStarted() override {}
+  void scanStopped() override {}
+  void setupDeviceDidGoOffline(const std::shared_ptr<SetupPlixDevice>&) override {}
+  void setupDeviceWasUpdated(const std::shared_ptr<SetupPlixDevice>&) override {}
+  void setupDeviceDidComeOnline(const std::shared_ptr<SetupPlixDevice>& device) override {
+    online.push_back(device);
+  }
+  std::vector<std::shared_ptr<SetupPlixDevice>> online;
+};
+
+TEST_F(SimulatedDeviceRoadTest, TheScannerFindsTheDeviceBySsdpAndReadsItsInfo) {
+  const auto scanner =
+      SetupDeviceScanner::create(kUserAgent, {"239.255.255.250", 1900, device_->config().address});
+  const auto listener = std::make_shared<RecordingScannerListener>();
+  scanner->addSetupListener(listener);
+  scanner->startScan();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !listener->online.empty(); }, 10));
+  scanner->stopScan();
+
+  const auto found = listener->online.front();
+  EXPECT_EQ(found->ipAddress(), device_->config().address);
+  EXPECT_EQ(found->deviceID(), device_->config().deviceId);
+  EXPECT_EQ(found->friendlyName(), "Living Room");
+  EXPECT_EQ(found->modelName(), "Kestrelbox");
+  EXPECT_EQ(found->buildVersion(), "1.0");
+  EXPECT_EQ(found->setupState(), 10);
+  EXPECT_TRUE(found->isInfoComplete());
+}
+
+// The road of a set-up: verify, scan, connect with the password under the verified key,
+// watch the device join, name it and give it a time zone, and save the network.
+TEST_F(SimulatedDeviceRoadTest, ASetUpEndsWithTheDeviceConnectedToTheSavedNetwork) {
+  ASSERT_EQ(verify(), std::nullopt);
+  ASSERT_TRUE(record_->verifiedPublicKey().has_value());
+
+  ASSERT_EQ(run(NetworkRequestAsyncOperation::operationWithNetworkRequest(
+                std::make_shared<ScanForNetworksRequest>(kUserAgent, record_))),
+            std::nullopt);
+  const auto scan = GetScannedNetworksRequestAsyncOperation::create(kUserAgent, record_);
+  ASSERT_EQ(run(scan), std::nullopt);
+  ASSERT_EQ(scan->networks().size(), 1u);  // the hidden network is not listed
+  EXPECT_EQ(scan->networks()[0].ssid(), "Home");
+
+  const double connectStarted = platform::Clock::current().uptime();
+  ASSERT_EQ(connectAndMonitor(networkWithPassword("Home", "correct horse")), std::nullopt);
+  EXPECT_GE(platform::Clock::current().uptime() - connectStarted, 3.0);  // it took its stages
+  EXPECT_EQ(record_->setupState(), 61);
+
+  SetDeviceInfoRequest::FieldsToUpdate fields;
+  fields.friendlyName = "Den";
+  fields.timeZone = PlixTimeZone("Europe/Berlin", "Berlin", 60);
+  ASSERT_EQ(run(SetDeviceInfoRequestAsyncOperation::create(kUserAgent, record_, fields)),
+            std::nullopt);
+  ASSERT_EQ(run(SaveWiFiRequestAsyncOperation::create(kUserAgent, record_)), std::nullopt);
+
+  EXPECT_EQ(device_->setupState(), 60);
+  EXPECT_EQ(device_->connectedSsid(), "Home");
+  EXPECT_EQ(device_->savedSsids(), std::vector<std::string>{"Home"});
+  EXPECT_EQ(device_->name(), "Den");
+  EXPECT_EQ(device_->timeZone(), "Europe/Berlin");
+}
+
+TEST_F(SimulatedDeviceRoadTest, AHiddenNetworkIsJoinedOnlyWhenTheDeviceIsToldToProbe) {
+  ASSERT_EQ(verify(), std::nullopt);
+  EXPECT_TRUE(isSetupError(connectAndMonitor(networkWithPassword("Cellar", "down")), 4));
+  EXPECT_EQ(record_->setupState(), 21);
+  EXPECT_EQ(connectAndMonitor(networkWithPassword("Cellar", "down", true)), std::nullopt);
+  EXPECT_EQ(device_->connectedSsid(), "Cellar");
+}
+
+TEST_F(SimulatedDeviceRoadTest, AWrongPasswordEndsInTheFailureState) {
+  ASSERT_EQ(verify(), std::nullopt);
+  EXPECT_TRUE(isSetupError(connectAndMonitor(networkWithPassword("Home", "wrong")), 4));
+  EXPECT_EQ(record_->setupState(), 31);
+  EXPECT_EQ(device_->connectedSsid(), std::nullopt);
+}
+
+// A device that cannot prove itself never gets to see a password.
+TEST_F(SimulatedDeviceRoadTest, AnUnprovenDeviceFailsVerification) {
+  for (const auto fault : {Fault::kWrongSignature, Fault::kWrongBssid}) {
+    device_->inject(fault);
+    EXPECT_TRUE(isSetupError(verify(), 1)) << static_cast<int>(fault);
+    EXPECT_FALSE(record_->verifiedPublicKey().has_value());
+    device_->clear(fault);
+  }
+}
+
+TEST_F(SimulatedDeviceRoadTest, AKeyChangedAfterVerificationIsNotTrusted) {
+  device_->inject(Fault::kChangedPublicKey);
+  ASSERT_EQ(verify(), std::nullopt);
+  const auto verified = record_->verifiedPublicKey();
+  ASSERT_EQ(connectAndMonitor(networkWithPassword("Home", "correct horse")), std::nullopt);
+  EXPECT_TRUE(record_->publicKeyChanged());  // the monitor's replies carried the other key
+  EXPECT_EQ(record_->verifiedPublicKey(), verified);
+  EXPECT_EQ(record_->publicKey(), verified);
+  EXPECT_EQ(device_->connectedSsid(), "Home");
+}
+
+TEST_F(SimulatedDeviceRoadTest, ADeviceThatAnswersWithErrorsFailsTheStep) {
+  device_->inject(Fault::kErrorStatus);
+  const auto error = verify(3.0);  // through the pauses between its retries
+  ASSERT_TRUE(error.has_value());
+  EXPECT_FALSE(record_->verifiedPublicKey().has_value());
+}
+
+TEST_F(SimulatedDeviceRoadTest, ADeviceThatFallsSilentWhileJoiningTimesTheMonitorOut) {
+  ASSERT_EQ(verify(), std::nullopt);
+  ASSERT_EQ(run(ConnectToNetworkRequestAsyncOperation::create(
+                kUserAgent, record_, networkWithPassword("Home", "correct horse"))),
+            std::nullopt);
+  device_->inject(Fault::kSilence);
+  const double started = platform::Clock::current().uptime();
+  EXPECT_TRUE(
+      isSetupError(run(MonitorDeviceStateAsyncOperation::create(kUserAgent, record_), 1.0), 3));
+  const double waited = platform::Clock::current().uptime() - started;
+  EXPECT_GE(waited, MonitorDeviceStateAsyncOperation::kSilenceTimeout);
+  EXPECT_LT(waited, MonitorDeviceStateAsyncOperation::kSilenceTimeout + 12);
+}
+
+}  // namespace
