@@ -254,7 +254,8 @@ TEST_F(SetupSessionTest, AnotherKeyInALaterReplyFailsTheSessionAsAnIntegrityErro
 
 TEST_F(SetupSessionTest, TheInfoPingFollowsResumeAndPause) {
   session->beginSession();
-  ASSERT_TRUE(waitForEvents(1));
+  // Real time only: the ping schedule is measured from the clock as beginSession left it.
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !delegate->events.empty(); }, 10));
   const auto afterBegin = server.requestCount();
   clock->advance(10);
   session->pauseSession();
