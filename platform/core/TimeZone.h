@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -17,6 +18,9 @@ class TimeZone {
   // zone.
   long secondsFromGMT() const;
   long secondsFromGMT(double date) const;
+  // The first change of daylight-saving time after the date (seconds since 1970); none for a
+  // zone without one.
+  std::optional<double> nextDaylightSavingTimeTransition(double after) const;
 
  private:
   std::string name_;
