@@ -119,7 +119,11 @@ bool HTTPMessage::parseFieldLine(std::string_view line) {
   if (!isToken(name) || !isFieldValue(value)) return false;
   for (auto& [existing, existingValue] : fields_) {
     if (equalsIgnoringCase(existing, name)) {
-      existingValue.append(", ").append(value);
+      // An empty occurrence adds no element to the list.
+      if (existingValue.empty())
+        existingValue = value;
+      else if (!value.empty())
+        existingValue.append(", ").append(value);
       return true;
     }
   }

@@ -109,6 +109,10 @@ TEST(HTTPMessageTest, ParsesRequestHeadsStrictly) {
   EXPECT_EQ("HTTP/1.1", parsed->version());
   EXPECT_EQ("1, 2", parsed->headerField("X-MULTI"));
   EXPECT_FALSE(parsed->headerField("Missing"));
+  // An empty occurrence of a repeated field leaves no stray separator behind.
+  for (const char* head :
+       {"GET / HTTP/1.1\r\nA: 1\r\na:\r\n\r\n", "GET / HTTP/1.1\r\nA:\r\na: 1\r\n\r\n"})
+    EXPECT_EQ("1", HTTPMessage::parseRequestHead(bytes(head))->headerField("A")) << head;
 
   const char* malformed[] = {
       "GET /\r\n\r\n",
