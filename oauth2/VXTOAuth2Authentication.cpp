@@ -493,16 +493,10 @@ bool VXTOAuth2Authentication::authorizeRequestImmediateArgs(const ArgsPtr& args)
   }
 
   if (args->hasCallback()) {
-    std::optional<platform::CallerContext> thread = args->thread();
     const auto service = fetcherService();
-    const auto queue = service ? service->delegateQueue() : nullptr;
-    if (!thread || thread->isCurrent()) {
-      invokeCallbackArgs(args);
-    } else if (queue) {
-      queue->async([self = shared_from_this(), args] { self->invokeCallbackArgs(args); });
-    } else {
-      thread->post([self = shared_from_this(), args] { self->invokeCallbackArgs(args); });
-    }
+    platform::CallerContext::answer(
+        args->thread(), service ? service->delegateQueue() : nullptr,
+        [self = shared_from_this(), args] { self->invokeCallbackArgs(args); });
   }
   return !args->error();
 }

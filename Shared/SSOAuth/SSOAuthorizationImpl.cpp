@@ -139,16 +139,10 @@ void SSOAuthorizationImpl::tokenArrived(const std::optional<std::string>& token,
 }
 
 void SSOAuthorizationImpl::answer(const Record& record) {
-  std::optional<platform::CallerContext> thread = record->thread();
   const auto service = fetcherService();
-  const auto queue = service ? service->delegateQueue() : nullptr;
-  if (!thread || thread->isCurrent()) {
-    invokeCallback(record);
-  } else if (queue) {
-    queue->async([self = shared_from_this(), record] { self->invokeCallback(record); });
-  } else {
-    thread->post([self = shared_from_this(), record] { self->invokeCallback(record); });
-  }
+  platform::CallerContext::answer(
+      record->thread(), service ? service->delegateQueue() : nullptr,
+      [self = shared_from_this(), record] { self->invokeCallback(record); });
 }
 
 void SSOAuthorizationImpl::invokeCallback(const Record& record) {

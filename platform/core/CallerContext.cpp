@@ -24,4 +24,14 @@ void CallerContext::post(Task task) const {
     loop_->post(std::move(task));
 }
 
+void CallerContext::answer(const std::optional<CallerContext>& caller,
+                           const std::shared_ptr<DispatchQueue>& preferred, Task task) {
+  if (!caller || caller->isCurrent())
+    task();
+  else if (preferred)
+    preferred->async(std::move(task));
+  else
+    caller->post(std::move(task));
+}
+
 }  // namespace platform

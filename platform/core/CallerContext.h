@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -18,6 +19,11 @@ class CallerContext {
 
   bool isCurrent() const;
   void post(Task task) const;
+
+  // Answers a caller: at once when it is unknown or runs here, else on `preferred` when given,
+  // else in the caller's own context.
+  static void answer(const std::optional<CallerContext>& caller,
+                     const std::shared_ptr<DispatchQueue>& preferred, Task task);
 
  private:
   CallerContext(std::shared_ptr<DispatchQueue> queue, RunLoop* loop);
