@@ -50,7 +50,7 @@ TEST(CallerContextTest, AnswersAtOnceWhenTheCallerRunsHereOrIsUnknown) {
   EXPECT_TRUE(ran);
 }
 
-TEST(CallerContextTest, AThreadWithoutAQueueIsAnsweredOnItsRunLoop) {
+TEST(CallerContextTest, AnswersTheMainThreadOnTheMainLoop) {
   std::atomic<bool> answered = false;
   CallerContext::answer(std::optional(CallerContext::current()), nullptr, [&] { answered = true; });
   EXPECT_TRUE(answered);  // the main thread is the main queue: at once
