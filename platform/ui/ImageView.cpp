@@ -7,10 +7,6 @@ const ImageViewClass& ImageViewClass::shared() {
   return metadata;
 }
 
-ImageView::ImageView(std::shared_ptr<const Image> image) : image_(std::move(image)) {
-  setUserInteractionEnabled(false);
-}
-
 void ImageView::setImage(std::shared_ptr<const Image> image) {
   image_ = std::move(image);
   showCurrentImage();

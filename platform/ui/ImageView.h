@@ -19,7 +19,6 @@ class ImageViewClass : public ViewClass {
 class ImageView : public View {
  public:
   ImageView() { setUserInteractionEnabled(false); }
-  explicit ImageView(std::shared_ptr<const Image> image);
 
   const ViewClass& metadata() const override { return ImageViewClass::shared(); }
 
