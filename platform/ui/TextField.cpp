@@ -1,7 +1,6 @@
 #include "platform/ui/TextField.h"
 
-#include <algorithm>
-
+#include "internal/TextEditing.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/text/StringDrawing.h"
@@ -67,9 +66,7 @@ void TextField::setTextAlignment(TextAlignment alignment) {
 }
 
 void TextField::setSelectedRange(TextRange range) {
-  const auto size = static_cast<std::int32_t>(text_.size());
-  const std::int32_t location = std::clamp(range.location, 0, size);
-  selection_ = {location, std::clamp(range.length, 0, size - location)};
+  selection_ = clampedTextRange(range, text_.size());
 }
 
 bool TextField::becomeFirstResponder() {
@@ -139,16 +136,7 @@ void TextField::insertText(std::string_view text) {
 }
 
 void TextField::deleteBackward() {
-  TextRange range = selection_;
-  if (range.length == 0) {
-    if (range.location == 0) return;
-    // A surrogate pair goes as one character.
-    const bool pair =
-        range.location >= 2 && isLowSurrogate(text_[static_cast<std::size_t>(range.location - 1)]);
-    const std::int32_t units = pair ? 2 : 1;
-    range = {range.location - units, units};
-  }
-  replace(range, u"");
+  if (const auto range = backwardDeletionRange(text_, selection_)) replace(*range, u"");
 }
 
 void TextField::pressReturn() {
