@@ -77,6 +77,9 @@ class TextField : public Control {
   void setSelectedRange(TextRange range);
 
   void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
+  // Shown in the keyboard's place (a picker, say) while editing; null for the keyboard.
+  const std::shared_ptr<View>& inputView() const { return inputView_; }
+  void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }
   bool isEditing() const { return editing_; }
 
   // Keyboard input; "\n" is the return key.
@@ -108,6 +111,7 @@ class TextField : public Control {
   Color textColor_ = Color::black();
   TextAlignment alignment_ = TextAlignment::Left;
   std::weak_ptr<TextFieldDelegate> delegate_;
+  std::shared_ptr<View> inputView_;
 };
 
 }  // namespace platform
