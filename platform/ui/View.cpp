@@ -10,6 +10,7 @@
 #include "platform/core/Assert.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/ui/BasicAnimation.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Transaction.h"
 #include "platform/ui/Window.h"
@@ -113,6 +114,37 @@ std::shared_ptr<View> View::viewWithTag(int32_t tag) {
   for (const auto& subview : subviews_)
     if (auto found = subview->viewWithTag(tag)) return found;
   return nullptr;
+}
+
+bool View::becomeFirstResponder() {
+  const auto window = this->window();
+  if (!window || !canBecomeFirstResponder()) return false;
+  const auto current = window->firstResponder();
+  if (current.get() == this) return true;
+  if (current && !current->resignFirstResponder()) return false;
+  window->setFirstResponder(shared_from_this());
+  return true;
+}
+
+bool View::resignFirstResponder() {
+  if (!canResignFirstResponder()) return false;
+  if (isFirstResponder()) window()->setFirstResponder(nullptr);
+  return true;
+}
+
+bool View::isFirstResponder() const {
+  const auto window = this->window();
+  return window && window->firstResponder().get() == this;
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+  if (const auto old = recognizer->view()) old->removeGestureRecognizer(*recognizer);
+  gestureRecognizers_.push_back(recognizer);
+  recognizer->attachToView(shared_from_this());
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer& recognizer) {
+  std::erase_if(gestureRecognizers_, [&](const auto& each) { return each.get() == &recognizer; });
 }
 
 std::shared_ptr<Window> View::window() const {

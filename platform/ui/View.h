@@ -13,11 +13,13 @@
 #include "platform/gfx/Rect.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerDelegate.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/ViewClass.h"
 
 namespace platform {
 
 class Window;
+class GestureRecognizer;
 
 enum AutoresizingMask : std::uint32_t {
   AutoresizingNone = 0,
@@ -65,7 +67,7 @@ inline constexpr float kViewNoIntrinsicMetric = -1;
 // A rectangle of the screen: geometry in its superview's space, a layer that shows it, ordered
 // subviews, a deferred layout pass, drawing, hit testing and animations. Main thread only.
 // Views are made with View::make<T>(frame, constructor arguments...).
-class View : public LayerDelegate, public std::enable_shared_from_this<View> {
+class View : public Responder, public LayerDelegate, public std::enable_shared_from_this<View> {
  public:
   template <class T = View, class... Args>
   static std::shared_ptr<T> make(const Rect& frame = {}, Args&&... args) {
@@ -133,6 +135,22 @@ class View : public LayerDelegate, public std::enable_shared_from_this<View> {
   void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+  // While a touch is on an exclusive-touch view no other view of the window gets touches.
+  bool isExclusiveTouch() const { return exclusiveTouch_; }
+  void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+
+  // Responder: the chain goes up the superviews; the first responder is kept by the window.
+  std::shared_ptr<Responder> nextResponder() const override { return superview(); }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  bool isFirstResponder() const override;
+
+  // Gesture recognizers see this view's touches (and its subviews') before it does.
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+    return gestureRecognizers_;
+  }
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+  void removeGestureRecognizer(const GestureRecognizer& recognizer);
 
   // Layout.
   void setNeedsLayout();
@@ -208,6 +226,7 @@ class View : public LayerDelegate, public std::enable_shared_from_this<View> {
   void setUp(const Rect& frame);
 
  protected:
+  std::shared_ptr<Responder> responderPointer() override { return shared_from_this(); }
   // Window overrides: a window is its own window.
   virtual std::shared_ptr<Window> windowForSubtree() const;
   void notifyWindowChange(const std::shared_ptr<Window>& from, const std::shared_ptr<Window>& to,
@@ -228,6 +247,8 @@ class View : public LayerDelegate, public std::enable_shared_from_this<View> {
   bool autoresizesSubviews_ = true;
   ViewContentMode contentMode_ = ViewContentMode::ScaleToFill;
   bool userInteractionEnabled_ = true;
+  bool exclusiveTouch_ = false;
+  std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
   bool needsLayout_ = false;
   bool animationAllowsInteraction_ = false;
 };

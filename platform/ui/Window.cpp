@@ -1,5 +1,10 @@
 #include "platform/ui/Window.h"
 
+#include "internal/GestureArena.h"
+#include "platform/core/Assert.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/GestureRecognizer.h"
+
 namespace platform {
 
 const WindowClass& WindowClass::shared() {
@@ -20,6 +25,118 @@ void Window::makeKeyAndVisible() {
   key_ = true;
   setHidden(false);
   screen_->addWindow(std::static_pointer_cast<Window>(shared_from_this()));
+}
+
+std::shared_ptr<Window> Window::keyWindow() {
+  for (const auto& window : Screen::main()->windows()) {
+    if (window->isKeyWindow()) return window;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<View> Window::firstResponder() const {
+  auto view = firstResponder_.lock();
+  if (view && view->window().get() != this) return nullptr;
+  return view;
+}
+
+bool Window::admitsTouchOn(const View& view) const {
+  for (const auto& [id, touch] : touches_) {
+    const auto other = touch->view();
+    if (other && other->isExclusiveTouch()) return false;
+  }
+  return !(view.isExclusiveTouch() && !touches_.empty());
+}
+
+void Window::beginTouch(std::int32_t identifier, Point location) {
+  const auto view = hitTest(location);
+  if (!view || !admitsTouchOn(*view)) return;
+  auto touch =
+      std::make_shared<Touch>(identifier, std::static_pointer_cast<Window>(shared_from_this()),
+                              view, location, RunLoop::now());
+  if (!arena_) arena_ = std::make_shared<GestureArena>();
+  std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+  for (auto v = view; v; v = v->superview()) {
+    for (const auto& recognizer : v->gestureRecognizers()) {
+      if (!recognizer->isEnabled()) continue;
+      const auto delegate = recognizer->delegate();
+      if (delegate &&
+          !delegate->gestureRecognizerShouldReceiveTouch(*recognizer, *touch).value_or(true)) {
+        continue;
+      }
+      arena_->add(recognizer);
+      recognizers.push_back(recognizer);
+    }
+  }
+  touch->setGestureRecognizers(std::move(recognizers));
+  touches_[identifier] = touch;
+  deliver(touch, TouchPhase::Began);
+}
+
+void Window::sendTouch(std::int32_t identifier, TouchPhase phase, Point location) {
+  if (phase == TouchPhase::Began) {
+    PLATFORM_ASSERT(!touches_.contains(identifier), "touch began twice");
+    beginTouch(identifier, location);
+    return;
+  }
+  const auto found = touches_.find(identifier);
+  if (found == touches_.end()) return;  // a touch that was never admitted
+  const auto touch = found->second;
+  touch->update(phase, location, RunLoop::now());
+  deliver(touch, phase);
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+    touches_.erase(identifier);
+    if (touches_.empty() && arena_) {
+      auto arena = std::move(arena_);
+      arena->finish();
+    }
+  }
+}
+
+void Window::deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
+  TouchSet all;
+  for (const auto& [id, each] : touches_) all.push_back(each);
+  const Event event(touch->timestamp(), all);
+  const TouchSet touches{touch};
+  for (const auto& recognizer : touch->gestureRecognizers()) {
+    const auto state = recognizer->state();
+    if (!recognizer->isEnabled() || state == GestureRecognizerState::Failed ||
+        state == GestureRecognizerState::Cancelled || state == GestureRecognizerState::Ended) {
+      continue;
+    }
+    switch (phase) {
+      case TouchPhase::Began:
+        recognizer->touchesBegan(touches, event);
+        break;
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary:
+        recognizer->touchesMoved(touches, event);
+        break;
+      case TouchPhase::Ended:
+        recognizer->touchesEnded(touches, event);
+        break;
+      case TouchPhase::Cancelled:
+        recognizer->touchesCancelled(touches, event);
+        break;
+    }
+  }
+  const auto view = touch->view();
+  if (!view || touch->isCancelledForView()) return;
+  switch (phase) {
+    case TouchPhase::Began:
+      view->touchesBegan(touches, event);
+      break;
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+      view->touchesMoved(touches, event);
+      break;
+    case TouchPhase::Ended:
+      view->touchesEnded(touches, event);
+      break;
+    case TouchPhase::Cancelled:
+      view->touchesCancelled(touches, event);
+      break;
+  }
 }
 
 std::shared_ptr<Window> Window::windowForSubtree() const {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 #include "platform/ui/Screen.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
 namespace platform {
+
+class GestureArena;
 
 class WindowClass : public ViewClass {
  public:
@@ -32,12 +37,29 @@ class Window : public View {
   void setWindowLevel(float level) { windowLevel_ = level; }
   void makeKeyAndVisible();
   bool isKeyWindow() const { return key_; }
+  // The key window of the main screen, if any.
+  static std::shared_ptr<Window> keyWindow();
+
+  // The view that gets keyboard input and untargeted actions; only views in this window.
+  std::shared_ptr<View> firstResponder() const;
+  void setFirstResponder(const std::shared_ptr<View>& view) { firstResponder_ = view; }
+
+  // Touch input at a point in window space, stamped with the run loop's clock: a touch goes to
+  // the view hit at its start and to the gesture recognizers of that view and its superviews.
+  void sendTouch(std::int32_t identifier, TouchPhase phase, Point location);
 
  protected:
   std::shared_ptr<Window> windowForSubtree() const override;
 
  private:
+  bool admitsTouchOn(const View& view) const;
+  void beginTouch(std::int32_t identifier, Point location);
+  void deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase);
+
   std::shared_ptr<Screen> screen_;
+  std::weak_ptr<View> firstResponder_;
+  std::map<std::int32_t, std::shared_ptr<Touch>> touches_;
+  std::shared_ptr<GestureArena> arena_;
   float windowLevel_ = kLevelNormal;
   bool key_ = false;
 };

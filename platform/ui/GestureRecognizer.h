@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/gfx/Point.h"
+#include "platform/ui/Touch.h"
+
+namespace platform {
+
+class GestureArena;
+class GestureRecognizer;
+class View;
+
+// Ended and Recognized are the same state: a discrete gesture recognizes by ending.
+enum class GestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, Failed };
+inline constexpr GestureRecognizerState kGestureRecognizerStateRecognized =
+    GestureRecognizerState::Ended;
+
+// Optional questions: an empty answer means "not implemented" and takes the default.
+class GestureRecognizerDelegate {
+ public:
+  virtual ~GestureRecognizerDelegate() = default;
+  virtual std::optional<bool> gestureRecognizerShouldBegin(GestureRecognizer& /*recognizer*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> gestureRecognizerShouldReceiveTouch(GestureRecognizer& /*recognizer*/,
+                                                                  const Touch& /*touch*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(
+      GestureRecognizer& /*recognizer*/, GestureRecognizer& /*other*/) {
+    return std::nullopt;
+  }
+};
+
+// Watches the touches of its view and turns them into a gesture. Subclasses feed the touch
+// methods and move the state with setState(); the window's arena settles which of the
+// recognizers on a touch may recognize.
+class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
+ public:
+  using Action = std::function<void(GestureRecognizer&)>;
+
+  GestureRecognizer() = default;
+  virtual ~GestureRecognizer() = default;
+  GestureRecognizer(const GestureRecognizer&) = delete;
+  GestureRecognizer& operator=(const GestureRecognizer&) = delete;
+
+  void addAction(Action action) { actions_.push_back(std::move(action)); }
+
+  GestureRecognizerState state() const { return state_; }
+  std::shared_ptr<View> view() const { return view_.lock(); }
+
+  bool isEnabled() const { return enabled_; }
+  // Disabling a recognizer in the middle of its gesture cancels it (or fails it while possible).
+  void setEnabled(bool enabled);
+  bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
+  void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
+
+  void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
+  std::shared_ptr<GestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
+
+  // This recognizer waits for the other to fail before it recognizes, and fails if it does.
+  void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
+  bool requiresToFail(const GestureRecognizer& other) const;
+
+  // The centroid of the tracked touches.
+  Point locationInView(const View* view) const;
+  std::size_t numberOfTouches() const { return touches_.size(); }
+
+  virtual void touchesBegan(const TouchSet& touches, const Event& event);
+  virtual void touchesMoved(const TouchSet& touches, const Event& event);
+  virtual void touchesEnded(const TouchSet& touches, const Event& event);
+  virtual void touchesCancelled(const TouchSet& touches, const Event& event);
+  // Back to Possible with nothing tracked, after the gesture is over.
+  virtual void reset();
+
+  // Platform use.
+  void attachToView(const std::shared_ptr<View>& view) { view_ = view; }
+  void joinArena(const std::shared_ptr<GestureArena>& arena) { arena_ = arena; }
+  void leaveArena() { arena_.reset(); }
+  // Sets the state without asking the arena, and tells the actions where the state says so.
+  void applyState(GestureRecognizerState state);
+  bool isWaitingToRecognize() const { return pendingState_.has_value(); }
+  std::optional<GestureRecognizerState> takePendingState();
+  void setPendingState(GestureRecognizerState state) { pendingState_ = state; }
+  const TouchSet& trackedTouches() const { return touches_; }
+
+ protected:
+  // The subclass's request; the arena may defer or refuse it.
+  void setState(GestureRecognizerState state);
+  void ignoreTouch(const Touch& touch);
+
+ private:
+  void sendActions();
+
+  std::vector<Action> actions_;
+  std::weak_ptr<View> view_;
+  std::weak_ptr<GestureArena> arena_;
+  std::weak_ptr<GestureRecognizerDelegate> delegate_;
+  std::vector<std::weak_ptr<GestureRecognizer>> requiredToFail_;
+  TouchSet touches_;
+  GestureRecognizerState state_ = GestureRecognizerState::Possible;
+  std::optional<GestureRecognizerState> pendingState_;
+  bool enabled_ = true;
+  bool cancelsTouchesInView_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+const char* stateName(GestureRecognizerState state) {
+  switch (state) {
+    case GestureRecognizerState::Possible:
+      return "possible";
+    case GestureRecognizerState::Began:
+      return "began";
+    case GestureRecognizerState::Changed:
+      return "changed";
+    case GestureRecognizerState::Ended:
+      return "ended";
+    case GestureRecognizerState::Cancelled:
+      return "cancelled";
+    case GestureRecognizerState::Failed:
+      return "failed";
+  }
+  return "?";
+}
+
+class TouchLogView : public View {
+ public:
+  void touchesBegan(const TouchSet&, const Event&) override { log.emplace_back("began"); }
+  void touchesMoved(const TouchSet&, const Event&) override { log.emplace_back("moved"); }
+  void touchesEnded(const TouchSet&, const Event&) override { log.emplace_back("ended"); }
+  void touchesCancelled(const TouchSet&, const Event&) override { log.emplace_back("cancelled"); }
+  std::vector<std::string> log;
+};
+
+class Delegate : public GestureRecognizerDelegate {
+ public:
+  std::optional<bool> gestureRecognizerShouldBegin(GestureRecognizer&) override {
+    return shouldBegin;
+  }
+  std::optional<bool> gestureRecognizerShouldReceiveTouch(GestureRecognizer&,
+                                                          const Touch&) override {
+    return shouldReceive;
+  }
+  std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&,
+                                                                     GestureRecognizer&) override {
+    return simultaneous;
+  }
+  std::optional<bool> shouldBegin;
+  std::optional<bool> shouldReceive;
+  std::optional<bool> simultaneous;
+};
+
+// outer (0,0,200,200) holds inner (50,50,100,100); gestures start at (100,100), inside both.
+struct Scene {
+  Scene() {
+    window->makeKeyAndVisible();
+    window->addSubview(outer);
+    outer->addSubview(inner);
+  }
+
+  template <class T>
+  std::shared_ptr<T> add(const std::shared_ptr<View>& view, const std::string& name) {
+    auto recognizer = std::make_shared<T>();
+    recognizer->addAction(
+        [this, name](GestureRecognizer& r) { log.push_back(name + ":" + stateName(r.state())); });
+    view->addGestureRecognizer(recognizer);
+    return recognizer;
+  }
+
+  void tap() {
+    window->sendTouch(1, TouchPhase::Began, {100, 100});
+    window->sendTouch(1, TouchPhase::Ended, {100, 100});
+  }
+  void drag() {
+    window->sendTouch(1, TouchPhase::Began, {100, 100});
+    window->sendTouch(1, TouchPhase::Moved, {104, 100});
+    window->sendTouch(1, TouchPhase::Moved, {130, 100});
+    window->sendTouch(1, TouchPhase::Moved, {140, 100});
+    window->sendTouch(1, TouchPhase::Ended, {140, 100});
+  }
+  void hold() {
+    window->sendTouch(1, TouchPhase::Began, {100, 100});
+    RunLoop::main().runFor(0.6);
+    window->sendTouch(1, TouchPhase::Ended, {100, 100});
+  }
+
+  ScopedManualClock clock;
+  std::shared_ptr<Window> window = Window::make();
+  std::shared_ptr<TouchLogView> outer = View::make<TouchLogView>({0, 0, 200, 200});
+  std::shared_ptr<TouchLogView> inner = View::make<TouchLogView>({50, 50, 100, 100});
+  std::vector<std::string> log;
+};
+
+struct ArbitrationCase {
+  const char* name;
+  std::function<void(Scene&)> setUp;
+  std::function<void(Scene&)> gesture;
+  std::vector<std::string> expected;
+};
+
+TEST(GestureRecognizerTest, ArbitrationTable) {
+  const auto delegate = std::make_shared<Delegate>();
+  const std::vector<ArbitrationCase> cases = {
+      {"tap alone",
+       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "tap"); },
+       &Scene::tap,
+       {"tap:ended"}},
+      {"tap beats pan on a short touch",
+       [](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "tap");
+         s.add<PanGestureRecognizer>(s.inner, "pan");
+       },
+       &Scene::tap,
+       {"tap:ended"}},
+      {"pan beats tap on a drag",
+       [](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "tap");
+         s.add<PanGestureRecognizer>(s.outer, "pan");
+       },
+       &Scene::drag,
+       {"pan:began", "pan:changed", "pan:ended"}},
+      {"inner pan wins over outer pan",
+       [](Scene& s) {
+         s.add<PanGestureRecognizer>(s.outer, "outer");
+         s.add<PanGestureRecognizer>(s.inner, "inner");
+       },
+       &Scene::drag,
+       {"inner:began", "inner:changed", "inner:ended"}},
+      {"simultaneous pans both run",
+       [&](Scene& s) {
+         s.add<PanGestureRecognizer>(s.outer, "outer");
+         s.add<PanGestureRecognizer>(s.inner, "inner")->setDelegate(delegate);
+         delegate->simultaneous = true;
+       },
+       &Scene::drag,
+       {"inner:began", "outer:began", "inner:changed", "outer:changed", "inner:ended",
+        "outer:ended"}},
+      {"tap waits for the long press to fail",
+       [](Scene& s) {
+         auto tap = s.add<TapGestureRecognizer>(s.inner, "tap");
+         tap->requireGestureRecognizerToFail(s.add<LongPressGestureRecognizer>(s.inner, "press"));
+       },
+       &Scene::tap,
+       {"tap:ended"}},
+      {"a long press that recognizes fails the tap waiting on it",
+       [](Scene& s) {
+         auto tap = s.add<TapGestureRecognizer>(s.inner, "tap");
+         tap->requireGestureRecognizerToFail(s.add<LongPressGestureRecognizer>(s.inner, "press"));
+       },
+       &Scene::hold,
+       {"press:began", "press:ended"}},
+      {"a tap that requires another to fail loses when that one recognizes",
+       [](Scene& s) {
+         auto inner = s.add<TapGestureRecognizer>(s.inner, "inner");
+         inner->requireGestureRecognizerToFail(s.add<TapGestureRecognizer>(s.outer, "outer"));
+       },
+       &Scene::tap,
+       {"outer:ended"}},
+      {"a delegate refusing to begin leaves the gesture to the other",
+       [&](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "tap");
+         s.add<PanGestureRecognizer>(s.outer, "pan")->setDelegate(delegate);
+         delegate->shouldBegin = false;
+       },
+       &Scene::drag,
+       {}},
+      {"a recognizer refusing the touch never sees it",
+       [&](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "tap")->setDelegate(delegate);
+         delegate->shouldReceive = false;
+       },
+       &Scene::tap,
+       {}},
+  };
+  for (const auto& test : cases) {
+    *delegate = Delegate{};
+    Scene scene;
+    test.setUp(scene);
+    test.gesture(scene);
+    EXPECT_EQ(scene.log, test.expected) << test.name;
+    // Every recognizer is ready for the next sequence.
+    for (const auto& view : {scene.outer, scene.inner}) {
+      for (const auto& recognizer : view->gestureRecognizers()) {
+        EXPECT_EQ(recognizer->state(), GestureRecognizerState::Possible) << test.name;
+      }
+    }
+  }
+}
+
+TEST(GestureRecognizerTest, RecognizingCancelsTheViewsTouchesUnlessToldNot) {
+  for (const bool cancels : {true, false}) {
+    Scene scene;
+    scene.add<PanGestureRecognizer>(scene.outer, "pan")->setCancelsTouchesInView(cancels);
+    scene.drag();
+    const std::vector<std::string> expected =
+        cancels ? std::vector<std::string>{"began", "moved", "cancelled"}
+                : std::vector<std::string>{"began", "moved", "moved", "moved", "ended"};
+    EXPECT_EQ(scene.inner->log, expected) << cancels;
+  }
+}
+
+TEST(GestureRecognizerTest, PanReportsTranslationAndVelocityAfterTheSlop) {
+  Scene scene;
+  auto pan = scene.add<PanGestureRecognizer>(scene.inner, "pan");
+  scene.inner->setTransform(AffineTransform::scale(2, 2));  // inner space is half size
+  scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
+  RunLoop::main().runFor(0.1);
+  scene.window->sendTouch(1, TouchPhase::Moved, {109, 100});  // under the slop
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Possible);
+  RunLoop::main().runFor(0.1);
+  scene.window->sendTouch(1, TouchPhase::Moved, {120, 100});
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Began);
+  EXPECT_FLOAT_EQ(pan->translationInView(nullptr).x, 20);
+  EXPECT_FLOAT_EQ(pan->translationInView(scene.inner.get()).x, 10);
+  EXPECT_NEAR(pan->velocityInView(nullptr).x, 110, 1e-3);  // 11 points in 0.1 s
+
+  pan->setTranslation({0, 0}, scene.inner.get());
+  scene.window->sendTouch(1, TouchPhase::Moved, {130, 104});
+  EXPECT_FLOAT_EQ(pan->translationInView(nullptr).x, 10);
+  EXPECT_FLOAT_EQ(pan->translationInView(scene.inner.get()).y, 2);
+  scene.window->sendTouch(1, TouchPhase::Ended, {130, 104});
+}
+
+TEST(GestureRecognizerTest, DisablingMidGestureCancels) {
+  Scene scene;
+  auto pan = scene.add<PanGestureRecognizer>(scene.inner, "pan");
+  scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
+  scene.window->sendTouch(1, TouchPhase::Moved, {130, 100});
+  pan->setEnabled(false);
+  scene.window->sendTouch(1, TouchPhase::Moved, {140, 100});
+  scene.window->sendTouch(1, TouchPhase::Ended, {140, 100});
+  EXPECT_EQ(scene.log, (std::vector<std::string>{"pan:began", "pan:cancelled"}));
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Possible);
+}
+
+TEST(GestureRecognizerTest, LongPressNeedsTheFullDurationAndAStillFinger) {
+  Scene scene;
+  auto press = scene.add<LongPressGestureRecognizer>(scene.inner, "press");
+  scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
+  RunLoop::main().runFor(0.4);
+  scene.window->sendTouch(1, TouchPhase::Ended, {100, 100});
+  RunLoop::main().runFor(0.5);
+  EXPECT_TRUE(scene.log.empty());
+
+  scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
+  scene.window->sendTouch(1, TouchPhase::Moved, {115, 100});
+  RunLoop::main().runFor(0.6);
+  scene.window->sendTouch(1, TouchPhase::Ended, {115, 100});
+  EXPECT_TRUE(scene.log.empty());
+
+  scene.hold();
+  EXPECT_EQ(scene.log, (std::vector<std::string>{"press:began", "press:ended"}));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/ui/SearchBar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+class Recorder : public SearchBarDelegate {
+ public:
+  void searchBarTextDidBeginEditing(SearchBar&) override { log.emplace_back("begin"); }
+  void searchBarTextDidEndEditing(SearchBar&) override { log.emplace_back("end"); }
+  void searchBarTextDidChange(SearchBar&, const std::string& text) override {
+    log.push_back("text " + text);
+  }
+  void searchBarSearchButtonClicked(SearchBar&) override { log.emplace_back("search"); }
+  void searchBarCancelButtonClicked(SearchBar&) override { log.emplace_back("cancel"); }
+  std::vector<std::string> log;
+};
+
+TEST(SearchBarTest, ReportsEditingSearchAndCancel) {
+  auto window = Window::make();
+  window->makeKeyAndVisible();
+  auto bar = SearchBar::make({0, 0, 320, 44});
+  window->addSubview(bar);
+  auto recorder = std::make_shared<Recorder>();
+  bar->setDelegate(recorder);
+  bar->setShowsCancelButton(true);
+  bar->layoutIfNeeded();
+  EXPECT_FLOAT_EQ(bar->textField()->frame().width(), 320 - 16 - 60);
+
+  ASSERT_TRUE(bar->becomeFirstResponder());
+  bar->textField()->insertText("tv");
+  bar->textField()->insertText("\n");
+  window->sendTouch(1, TouchPhase::Began, {300, 20});
+  window->sendTouch(1, TouchPhase::Ended, {300, 20});
+  ASSERT_TRUE(bar->resignFirstResponder());
+  EXPECT_EQ(recorder->log,
+            (std::vector<std::string>{"begin", "text tv", "search", "cancel", "end"}));
+  EXPECT_EQ(bar->text(), "tv");
+}
+
+}  // namespace
+}  // namespace platform
