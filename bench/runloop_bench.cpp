@@ -1,7 +1,12 @@
 // Main-queue and run-loop throughput against a plain std::function queue under a mutex and a
-// condition variable, measured in the same run.
+// condition variable, Asio's io_context and a libevent base, measured in the same run.
 #include <benchmark/benchmark.h>
+#include <event2/event.h>
+#include <malloc.h>
 
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -12,6 +17,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
 
 namespace {
 
@@ -126,8 +132,164 @@ void BM_MainQueue_After(benchmark::State& state) {
       state, [&](Task task) { main->after(0, std::move(task)); }, drainMain);
 }
 
+void BM_Asio_PostAndRun(benchmark::State& state) {
+  asio::io_context context(1);
+  measureBatches(
+      state, [&](Task task) { asio::post(context, std::move(task)); },
+      [&] {
+        context.poll();
+        context.restart();
+      });
+}
+
+struct EventBaseDeleter {
+  void operator()(event_base* base) const { event_base_free(base); }
+};
+using EventBase = std::unique_ptr<event_base, EventBaseDeleter>;
+
+void runTask(evutil_socket_t, short, void* task) {
+  auto owned = std::unique_ptr<Task>(static_cast<Task*>(task));
+  (*owned)();
+}
+
+void BM_Libevent_PostAndRun(benchmark::State& state) {
+  const EventBase base(event_base_new());
+  measureBatches(
+      state,
+      [&](Task task) {
+        event_base_once(base.get(), -1, EV_TIMEOUT, runTask, new Task(std::move(task)), nullptr);
+      },
+      [&] { event_base_loop(base.get(), EVLOOP_NONBLOCK); });
+}
+
+// One timer armed and fired, as each library's own timer object.
+void BM_Timer_ArmAndFire(benchmark::State& state) {
+  long counter = 0;
+  for (auto _ : state) {
+    const auto timer = platform::Timer::scheduled(platform::RunLoop::main(), 0, false,
+                                                  [&counter](platform::Timer&) { ++counter; });
+    drainMain();
+  }
+  benchmark::DoNotOptimize(counter);
+}
+
+void BM_Asio_TimerArmAndFire(benchmark::State& state) {
+  asio::io_context context(1);
+  long counter = 0;
+  for (auto _ : state) {
+    asio::steady_timer timer(context, std::chrono::steady_clock::duration::zero());
+    timer.async_wait([&counter](const std::error_code&) { ++counter; });
+    context.poll();
+    context.restart();
+  }
+  benchmark::DoNotOptimize(counter);
+}
+
+void countFire(evutil_socket_t, short, void* counter) {
+  ++*static_cast<long*>(counter);
+}
+
+void BM_Libevent_TimerArmAndFire(benchmark::State& state) {
+  const EventBase base(event_base_new());
+  long counter = 0;
+  const timeval zero{0, 0};
+  for (auto _ : state) {
+    event* timer = evtimer_new(base.get(), countFire, &counter);
+    evtimer_add(timer, &zero);
+    event_base_loop(base.get(), EVLOOP_NONBLOCK);
+    event_free(timer);
+  }
+  benchmark::DoNotOptimize(counter);
+}
+
+double heapInUse() {
+  const auto info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Arms state.range(0) one-minute timers, then cancels them all, while an earlier timer stays
+// armed. "heap bytes" is what the process still holds once they are cancelled.
+template <class Arm, class Cancel>
+void measureCancelled(benchmark::State& state, Arm arm, Cancel cancel) {
+  const auto count = static_cast<int>(state.range(0));
+  double held = 0;
+  for (auto _ : state) {
+    const double before = heapInUse();
+    for (int i = 0; i < count; ++i) arm(i);
+    cancel();
+    held = heapInUse() - before;
+  }
+  state.counters["heap bytes"] = held;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_RunLoop_TimersCancelled(benchmark::State& state) {
+  auto& loop = platform::RunLoop::main();
+  std::vector<platform::TaskHandle> handles;
+  long counter = 0;
+  const auto earlier = loop.postAfter(30, [&counter] { ++counter; });
+  measureCancelled(
+      state, [&](int) { handles.push_back(loop.postAfter(60, [&counter] { ++counter; })); },
+      [&] {
+        handles.clear();
+        handles.shrink_to_fit();
+        drainMain();
+      });
+}
+
+void BM_Asio_TimersCancelled(benchmark::State& state) {
+  asio::io_context context(1);
+  std::vector<asio::steady_timer> timers;
+  long counter = 0;
+  asio::steady_timer earlier(context, std::chrono::seconds(30));
+  earlier.async_wait([&counter](const std::error_code&) { ++counter; });
+  measureCancelled(
+      state,
+      [&](int) {
+        timers.emplace_back(context, std::chrono::seconds(60))
+            .async_wait([&counter](const std::error_code&) { ++counter; });
+      },
+      [&] {
+        timers.clear();
+        timers.shrink_to_fit();
+        context.poll();
+        context.restart();
+      });
+}
+
+void BM_Libevent_TimersCancelled(benchmark::State& state) {
+  const EventBase base(event_base_new());
+  std::vector<event*> timers;
+  long counter = 0;
+  const timeval minute{60, 0};
+  const timeval halfMinute{30, 0};
+  event* earlier = evtimer_new(base.get(), countFire, &counter);
+  evtimer_add(earlier, &halfMinute);
+  measureCancelled(
+      state,
+      [&](int) {
+        timers.push_back(evtimer_new(base.get(), countFire, &counter));
+        evtimer_add(timers.back(), &minute);
+      },
+      [&] {
+        for (event* timer : timers) event_free(timer);
+        timers.clear();
+        timers.shrink_to_fit();
+        event_base_loop(base.get(), EVLOOP_NONBLOCK);
+      });
+  event_free(earlier);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Asio_PostAndRun)->Arg(1)->Arg(100)->Arg(1000);
+BENCHMARK(BM_Libevent_PostAndRun)->Arg(1)->Arg(100)->Arg(1000);
+BENCHMARK(BM_Timer_ArmAndFire);
+BENCHMARK(BM_Asio_TimerArmAndFire);
+BENCHMARK(BM_Libevent_TimerArmAndFire);
+BENCHMARK(BM_RunLoop_TimersCancelled)->Arg(100000)->Iterations(5);
+BENCHMARK(BM_Asio_TimersCancelled)->Arg(100000)->Iterations(5);
+BENCHMARK(BM_Libevent_TimersCancelled)->Arg(100000)->Iterations(5);
 BENCHMARK(BM_Baseline_PostAndRun)->Arg(1)->Arg(100)->Arg(1000);
 BENCHMARK(BM_RunLoop_PostAndRun)->Arg(1)->Arg(100)->Arg(1000);
 BENCHMARK(BM_MainQueue_AsyncAndRun)->Arg(1)->Arg(100)->Arg(1000);

@@ -5,14 +5,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <map>
 #include <mutex>
-#include <queue>
 #include <vector>
 
 #include "internal/DispatchWorkerPool.h"
@@ -29,6 +28,7 @@ struct TimedTask {
   uint64_t sequence = 0;
   RunLoop::Task task;
   std::atomic<int> stage{kPending};
+  std::weak_ptr<RunLoop::State> loop;  // told of a cancel, to let go of cancelled entries
 
   // Whoever moves the task off pending (the loop starting it, or cancel) owns it from then on.
   bool claim(Stage next) {
@@ -97,13 +97,6 @@ TaskHandle& TaskHandle::operator=(TaskHandle&& other) noexcept {
   return *this;
 }
 
-void TaskHandle::cancel() {
-  const auto task = std::move(task_);
-  if (!task || !task->claim(detail::TimedTask::kCancelled)) return;
-  // Dropping the task now releases what it captured instead of at its due time.
-  auto dropped = std::move(task->task);
-}
-
 bool TaskHandle::isPending() const {
   return task_ && task_->stage == detail::TimedTask::kPending;
 }
@@ -156,9 +149,55 @@ struct RunLoop::State {
   }
 
   mutable std::mutex mutex;
-  std::deque<Task> posted;
-  mutable std::priority_queue<ScheduledTask, std::vector<ScheduledTask>, LaterFirst> timers;
+  std::vector<Task> posted;
+  std::vector<Task> spare;            // a drained batch's storage, handed to the next pass
+  std::vector<ScheduledTask> timers;  // a heap, LaterFirst
+  // About how many heap entries are cancelled, and how many there are: a cancel reads them
+  // without the mutex.
+  std::atomic<size_t> cancelledTimers{0};
+  std::atomic<size_t> timerCount{0};
   uint64_t nextSequence = 0;
+
+  // The earliest pending due time (mutex held). Cancelled entries on top go first: they must
+  // not shape the wait.
+  std::optional<double> nextDue() {
+    while (!timers.empty() && timers.front().task->stage != detail::TimedTask::kPending) {
+      popTimer();
+      // Only the mutex holder lowers the count, so it cannot drop below zero here.
+      if (cancelledTimers.load(std::memory_order_relaxed) > 0)
+        cancelledTimers.fetch_sub(1, std::memory_order_relaxed);
+    }
+    if (timers.empty()) return std::nullopt;
+    return timers.front().due;
+  }
+
+  // The queue's storage goes round between the queue and the batch, so a pass allocates nothing.
+  void keepSpare(std::vector<Task>& drained) {
+    if (drained.capacity() > spare.capacity()) drained.swap(spare);
+  }
+
+  std::shared_ptr<detail::TimedTask> popTimer() {
+    std::pop_heap(timers.begin(), timers.end(), LaterFirst{});
+    auto task = std::move(timers.back().task);
+    timers.pop_back();
+    timerCount.store(timers.size(), std::memory_order_relaxed);
+    return task;
+  }
+
+  // Cancelled entries would otherwise stay until due: once they are most of the heap, sweep
+  // them out, so many long timers set and cancelled do not pile up.
+  void noteCancelled() {
+    const size_t cancelled = cancelledTimers.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (cancelled < 64 || cancelled * 2 < timerCount.load(std::memory_order_relaxed)) return;
+    std::lock_guard lock(mutex);
+    std::erase_if(timers, [](const ScheduledTask& entry) {
+      return entry.task->stage != detail::TimedTask::kPending;
+    });
+    std::make_heap(timers.begin(), timers.end(), LaterFirst{});
+    if (timers.size() < timers.capacity() / 4) timers.shrink_to_fit();
+    timerCount.store(timers.size(), std::memory_order_relaxed);
+    cancelledTimers.store(0, std::memory_order_relaxed);
+  }
   struct FdEntry {
     std::vector<std::shared_ptr<detail::FdWatch>> watches;
     uint32_t mask = 0;  // the interest epoll holds for the fd
@@ -193,6 +232,14 @@ struct RunLoop::State {
     entry.mask = mask;
   }
 };
+
+void TaskHandle::cancel() {
+  const auto task = std::move(task_);
+  if (!task || !task->claim(detail::TimedTask::kCancelled)) return;
+  // Dropping the task now releases what it captured instead of at its due time.
+  { auto dropped = std::move(task->task); }
+  if (const auto loop = task->loop.lock()) loop->noteCancelled();
+}
 
 RunLoop::RunLoop() : state_(std::make_shared<State>()) {
   state_->epollFd = epoll_create1(EPOLL_CLOEXEC);
@@ -237,11 +284,6 @@ bool RunLoop::isCurrent() const {
   return state_->thread == currentThreadId();
 }
 
-bool RunLoop::hasWatches() const {
-  std::lock_guard lock(state_->mutex);
-  return !state_->watches.empty();
-}
-
 double RunLoop::now() {
   return Clock::current().uptime();
 }
@@ -263,15 +305,23 @@ void RunLoop::post(Task task) {
 }
 
 std::shared_ptr<detail::TimedTask> RunLoop::schedule(double delaySeconds, Task task) {
+  return scheduleAt(now() + std::max(0.0, std::isnan(delaySeconds) ? 0.0 : delaySeconds),
+                    std::move(task));
+}
+
+std::shared_ptr<detail::TimedTask> RunLoop::scheduleAt(double uptime, Task task) {
   auto timed = std::make_shared<detail::TimedTask>();
-  timed->due = now() + std::max(0.0, std::isnan(delaySeconds) ? 0.0 : delaySeconds);
+  timed->due = uptime;
   timed->task = std::move(task);
+  timed->loop = state_;
   bool earliest = false;
   {
     std::lock_guard lock(state_->mutex);
     timed->sequence = state_->nextSequence++;
-    state_->timers.push(ScheduledTask{timed->due, timed->sequence, timed});
-    earliest = state_->timers.top().task == timed;
+    state_->timers.push_back(ScheduledTask{timed->due, timed->sequence, timed});
+    std::push_heap(state_->timers.begin(), state_->timers.end(), LaterFirst{});
+    state_->timerCount.store(state_->timers.size(), std::memory_order_relaxed);
+    earliest = state_->timers.front().task == timed;
   }
   // A later timer does not shorten the wait the loop is in; the loop's own thread is not waiting.
   if (earliest && !isCurrent()) wake();
@@ -284,6 +334,10 @@ TaskHandle RunLoop::postAfter(double delaySeconds, Task task) {
 
 void RunLoop::postAfterDetached(double delaySeconds, Task task) {
   schedule(delaySeconds, std::move(task));
+}
+
+TaskHandle RunLoop::postAt(double uptime, Task task) {
+  return TaskHandle(scheduleAt(uptime, std::move(task)));
 }
 
 FdWatchHandle RunLoop::watchFd(int fd, unsigned events, FdCallback callback) {
@@ -311,37 +365,55 @@ int RunLoop::pollFd() const {
 }
 
 std::optional<double> RunLoop::nextDelay() const {
+  std::optional<double> due;
   {
     std::lock_guard lock(state_->mutex);
     if (!state_->posted.empty()) return 0.0;
+    due = state_->nextDue();
   }
-  const auto due = nextDueUptime();
   if (!due) return std::nullopt;
   return std::max(0.0, *due - now());
 }
 
 bool RunLoop::runPosted() {
-  std::deque<Task> batch;
+  std::vector<Task> batch;
+  const bool ran = runPostedBatch(batch);
+  std::lock_guard lock(state_->mutex);
+  state_->keepSpare(batch);
+  return ran;
+}
+
+bool RunLoop::runPostedBatch(std::vector<Task>& batch) {
   {
     std::lock_guard lock(state_->mutex);
     batch.swap(state_->posted);
+    state_->posted.swap(state_->spare);
   }
   for (auto& task : batch) task();
-  return !batch.empty();
+  const bool ran = !batch.empty();
+  batch.clear();
+  return ran;
 }
 
-void RunLoop::fireTimers() {
-  // Only timers due at entry run, so a timer that reschedules itself cannot starve the loop.
-  const double limit = now();
-  std::vector<std::shared_ptr<detail::TimedTask>> due;
-  {
-    std::lock_guard lock(state_->mutex);
-    while (!state_->timers.empty() && state_->timers.top().due <= limit) {
-      due.push_back(std::move(const_cast<ScheduledTask&>(state_->timers.top()).task));
-      state_->timers.pop();
+void RunLoop::fireTimers(double limit) {
+  // Only timers due and scheduled by entry run, so a timer that reschedules itself cannot
+  // starve the loop.
+  uint64_t sequenceLimit = 0;
+  bool more = true;
+  for (bool first = true; more; first = false) {
+    std::shared_ptr<detail::TimedTask> timed;
+    {
+      std::lock_guard lock(state_->mutex);
+      if (first) sequenceLimit = state_->nextSequence;
+      const auto isDue = [&] {
+        const auto& timers = state_->timers;
+        return !timers.empty() && timers.front().due <= limit &&
+               timers.front().sequence < sequenceLimit;
+      };
+      if (!isDue()) return;
+      timed = state_->popTimer();
+      more = isDue();
     }
-  }
-  for (const auto& timed : due) {
     if (!timed->claim(detail::TimedTask::kStarted)) continue;  // cancelled, maybe just now
     auto task = std::move(timed->task);
     if (task) task();
@@ -374,14 +446,27 @@ void RunLoop::dispatchFdEvents(int timeoutMs) {
 }
 
 bool RunLoop::runReady() {
-  bool ran = runPosted();
-  const auto delay = nextDelay();
-  if (delay && *delay <= 0) {
-    fireTimers();
-    ran = true;
+  std::vector<Task> batch;
+  bool ran = runPostedBatch(batch);
+  bool morePosted = false;
+  bool watches = false;
+  std::optional<double> due;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->keepSpare(batch);
+    morePosted = !state_->posted.empty();
+    due = state_->nextDue();
+    watches = !state_->watches.empty();
+  }
+  if (due || morePosted) {
+    const double limit = now();
+    if (morePosted || *due <= limit) {
+      fireTimers(limit);
+      ran = true;
+    }
   }
   // Without watches a poll would only consume the wake-up, which a plain read does cheaper.
-  if (hasWatches()) {
+  if (watches) {
     dispatchFdEvents(0);
   } else if (state_->wakePending.exchange(false)) {
     uint64_t value;
@@ -397,7 +482,7 @@ void RunLoop::runOnce(double maxWaitSeconds) {
   if (nextDelay().value_or(1) <= 0) wait = 0;
   dispatchFdEvents(static_cast<int>(std::ceil(wait * 1000)));
   runPosted();
-  fireTimers();
+  fireTimers(now());
 }
 
 void RunLoop::runFor(double seconds) {
@@ -426,11 +511,7 @@ void RunLoop::runFor(double seconds) {
 
 std::optional<double> RunLoop::nextDueUptime() const {
   std::lock_guard lock(state_->mutex);
-  // Cancelled tasks wait in the heap until they come up; they must not shape the wait.
-  while (!state_->timers.empty() && state_->timers.top().task->stage != detail::TimedTask::kPending)
-    state_->timers.pop();
-  if (state_->timers.empty()) return std::nullopt;
-  return state_->timers.top().due;
+  return state_->nextDue();
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSeconds,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -69,6 +70,8 @@ class [[nodiscard]] FdWatchHandle {
 // To embed the loop in another event loop, poll pollFd() for readability, wake up at
 // nextDelay() at the latest (ask it again before every wait: work that the loop's own thread
 // posts shows there as 0, not on the fd), and call runReady().
+class Timer;
+
 class RunLoop {
  public:
   using Task = std::function<void()>;
@@ -118,15 +121,20 @@ class RunLoop {
   void stop();
 
  private:
+  friend struct detail::TimedTask;
+  friend class Timer;
   struct State;
   RunLoop();
   void wake() const;
   std::optional<double> nextDueUptime() const;
-  bool hasWatches() const;
-  void fireTimers();
+  void fireTimers(double limit);
   void dispatchFdEvents(int timeoutMs);
   bool runPosted();
+  bool runPostedBatch(std::vector<Task>& batch);
   std::shared_ptr<detail::TimedTask> schedule(double delaySeconds, Task task);
+  std::shared_ptr<detail::TimedTask> scheduleAt(double uptime, Task task);
+  // Runs the task at the given uptime (the now() scale) unless the handle is dropped first.
+  TaskHandle postAt(double uptime, Task task);
 
   std::shared_ptr<State> state_;  // shared with the clock listener
 };

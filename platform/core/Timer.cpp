@@ -26,7 +26,7 @@ std::shared_ptr<Timer> Timer::scheduled(RunLoop& loop, double interval, bool rep
 }
 
 void Timer::arm() {
-  pending_ = loop_.postAfter(fireDate_ - RunLoop::now(), [weak = weak_from_this()] {
+  pending_ = loop_.postAt(fireDate_, [weak = weak_from_this()] {
     if (const auto self = weak.lock()) self->onFire();
   });
 }
@@ -44,11 +44,18 @@ void Timer::onFire() {
 
 void Timer::fire() {
   if (!valid_) return;
-  // The callback may invalidate and drop the timer: it runs on copies.
+  // The callback may invalidate and drop the timer: the timer stays alive for the call, and
+  // a callback that invalidates its own timer is released once it returns.
   const auto keepAlive = shared_from_this();
-  auto callback = callback_;
-  if (!repeats_) invalidate();
-  callback(*this);
+  if (!repeats_) {
+    const auto callback = std::exchange(callback_, nullptr);
+    invalidate();
+    callback(*this);
+    return;
+  }
+  ++firing_;
+  callback_(*this);
+  if (--firing_ == 0 && !valid_) callback_ = nullptr;
 }
 
 void Timer::invalidate() {
@@ -57,6 +64,7 @@ void Timer::invalidate() {
   // What the callback captured is released now, not when the timer object goes. Releasing it
   // may drop the last reference to this timer (its owner was captured): touch no member after.
   pending_.cancel();
+  if (firing_ > 0) return;  // fire() lets go of it once the callback returns
   const Callback callback = std::exchange(callback_, nullptr);
 }
 

@@ -61,6 +61,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   bool repeats_;
   Callback callback_;
   bool valid_ = true;
+  int firing_ = 0;  // nested calls of a repeating timer's callback under way
   double fireDate_ = 0;
   double tolerance_ = 0;
   TaskHandle pending_;  // holds the timer weakly; destroyed with the timer, it cancels the fire

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -94,6 +96,34 @@ TEST_F(RunLoopTest, DroppingOrReplacingATaskHandleCancelsTheTask) {
   loop.runFor(2);
   EXPECT_EQ(fired, (std::vector<int>{3}));
   EXPECT_FALSE(moved.isPending());
+}
+
+// Cancelling most of many timers sweeps them out of the schedule: the rest still fire, in order.
+TEST_F(RunLoopTest, TimersLeftAfterManyCancelsFireInOrder) {
+  std::vector<int> fired;
+  std::vector<platform::TaskHandle> handles;
+  for (int i = 0; i < 1000; ++i)
+    handles.push_back(loop.postAfter(1 + (i * 7919 % 1000) / 1000.0,
+                                     [&fired, i] { fired.push_back(i * 7919 % 1000); }));
+  for (int i = 0; i < 1000; ++i)
+    if (i % 10 != 0) handles[i].cancel();
+  loop.runFor(3);
+  std::vector<int> expected;
+  for (int i = 0; i < 1000; i += 10) expected.push_back(i * 7919 % 1000);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(fired, expected);
+}
+
+TEST_F(RunLoopTest, ATimerThatReschedulesItselfAtOnceWaitsForTheNextPass) {
+  int fired = 0;
+  std::function<void()> again = [&] {
+    if (++fired < 3) loop.postAfterDetached(0, again);
+  };
+  loop.postAfterDetached(0, again);
+  for (int pass = 1; pass <= 3; ++pass) {
+    EXPECT_TRUE(loop.runReady());
+    EXPECT_EQ(fired, pass);
+  }
 }
 
 TEST_F(RunLoopTest, DetachedTaskRunsWithoutAnOwner) {
