@@ -1,11 +1,17 @@
 #include "App/Classes/App/AppDelegate.h"
 
 #include "App/Classes/App/AppWebPages.h"
+#include "SDK/Framework/Classes/PLXLogger.h"
 #include "SetupLib/Source/NetworkRequest.h"
+#include "SetupLib/Source/PlixLogger.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/DeviceInfo.h"
 #include "platform/core/Format.h"
 #include "platform/core/Url.h"
+#include "platform/core/Uuid.h"
+#include "toolbox/VXTLogger.h"
 
 namespace {
 
@@ -36,6 +42,7 @@ std::shared_ptr<AppDelegate> AppDelegate::create(Services services) {
   auto delegate =
       std::make_shared<AppDelegate>(platform::PassKey<AppDelegate>(), std::move(services));
   delegate->start(center ? *center : platform::NotificationCenter::defaultCenter());
+  delegate->initializeLogging();
   return delegate;
 }
 
@@ -61,6 +68,35 @@ void AppDelegate::start(platform::NotificationCenter& center) {
   observe(platform::kApplicationDidEnterBackgroundNotification,
           &AppDelegate::applicationDidEnterBackground);
   observe(platform::kApplicationWillTerminateNotification, &AppDelegate::applicationWillTerminate);
+}
+
+plxl::PLXLAppContext AppDelegate::appContext() {
+  plxl::PLXLAppContext context;
+  auto& app = *context.mutable_app();
+  app.set_feature(plxl::PLXLApp::Setup);
+  app.set_version(platform::Bundle::main().infoString("CFBundleVersion").value_or(""));
+  const auto& device = platform::DeviceInfo::current();
+  auto& platformRecord = *context.mutable_platform();
+  platformRecord.set_devicetype(device.isTablet() ? plxl::PLXLPlatform::Tablet
+                                                  : plxl::PLXLPlatform::Phone);
+  platformRecord.set_version(device.systemVersion());
+  platformRecord.set_type(plxl::PLXLPlatform::Ios);
+  return context;
+}
+
+void AppDelegate::initializeLogging() {
+  analyticsLog_ = AnalyticsLog::create(appContext(), platform::Uuid::random().string());
+  analyticsLogWriter_ =
+      HTTPLogWriter::create(services_.logServerURL.value_or(HTTPLogWriter::defaultServerURL()),
+                            userAgent_, analyticsLog_, services_.routing);
+  // The loggers hold their delegate weakly: the app outlives its log lines, not the reverse.
+  const auto self = shared_from_this();
+  PLXLogger::sharedInstance().setDelegate(self);
+  PlixLogger::sharedInstance().setDelegate(self);
+}
+
+void AppDelegate::logFromFunction(const char* function, const std::string& message) {
+  VXTLogger::sharedLogger()->logFuncDebug(function, "%@", message);
 }
 
 bool AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
@@ -127,7 +163,10 @@ void AppDelegate::transitionToAppState(std::int32_t state, bool forced,
   if (!forced && state == appState_) return;
   PLATFORM_ASSERT(state >= kAppStateTermsOfService && state <= kAppStateSettings,
                   platform::format("Unknown app state: %d", state));
-  if (state == kAppStateNewDeviceSetup) setupSession_ = services_.screens->makeSetupSession();
+  if (state == kAppStateNewDeviceSetup) {
+    setupSession_ = services_.screens->makeSetupSession(
+        {userAgent_, hotspot_, deviceManager_, analyticsLog_, services_.routing});
+  }
   auto root = rootControllerForState(state, launchURL);
   if (state != kAppStateNewDeviceSetup) setupSession_.reset();
   window_->setRootViewController(std::move(root), appState_ != kAppStateNone);

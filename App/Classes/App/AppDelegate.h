@@ -10,6 +10,10 @@
 #include "App/Classes/App/AppScreens.h"
 #include "App/Classes/App/AppUser.h"
 #include "App/Classes/App/SetupHotspotDetector.h"
+#include "SDK/Framework/Classes/PLXLoggerDelegate.h"
+#include "SetupLib/Source/AnalyticsLog.h"
+#include "SetupLib/Source/HTTPLogWriter.h"
+#include "SetupLib/Source/PlixLoggerDelegate.h"
 #include "SetupLib/Source/SetupDeviceScanner.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
@@ -20,8 +24,11 @@
 // The spine of the app: decides which top-level screen the window shows (the app state), owns
 // the set-up session of a new device while set-up runs, recognises the devices' set-up
 // hotspots, and reacts to launch URLs, to the foreground and background and to termination.
-// Screens move the app only through transitionToAppState(). Main thread only.
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+// Screens move the app only through transitionToAppState(). It also starts the analytics log
+// with its uploader and takes the SDK's and the set-up library's log lines. Main thread only.
+class AppDelegate : public PLXLoggerDelegate,
+                    public PlixLoggerDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
  public:
   enum AppState : std::int32_t {
     kAppStateNone = 0,
@@ -57,6 +64,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::function<void()> willTerminate;
     // Where the application's life is reported; the default centre when null.
     platform::NotificationCenter* center = nullptr;
+    // Where the analytics are uploaded; the logging service when empty.
+    std::optional<platform::Url> logServerURL;
+    // The kernel's when null.
+    std::shared_ptr<platform::RoutingSource> routing;
   };
 
   static std::shared_ptr<AppDelegate> create(Services services);
@@ -89,17 +100,24 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // x-callback call.
   static bool isCallbackLaunchURL(const std::optional<std::string>& url);
 
+  // Both libraries' log lines go to the app's logger at debug level.
+  void logFromFunction(const char* function, const std::string& message) override;
+
   std::int32_t appState() const { return appState_; }
   const std::string& userAgent() const { return userAgent_; }
   const std::shared_ptr<SetupDeviceScanner>& deviceManager() const { return deviceManager_; }
   const std::shared_ptr<AppSetupSession>& setupSession() const { return setupSession_; }
   const std::shared_ptr<AppUser>& appUser() const { return appUser_; }
+  const std::shared_ptr<AnalyticsLog>& analyticsLog() const { return analyticsLog_; }
+  const std::shared_ptr<HTTPLogWriter>& analyticsLogWriter() const { return analyticsLogWriter_; }
   const std::shared_ptr<const SetupHotspotDetector>& hotspotDetector() const { return hotspot_; }
   const std::shared_ptr<AppWindow>& window() const { return window_; }
   const LaunchOptions& launchOptions() const { return launchOptions_; }
 
  private:
   void start(platform::NotificationCenter& center);
+  void initializeLogging();
+  static plxl::PLXLAppContext appContext();
   bool hasAgreedToTermsOfService() const;
   std::shared_ptr<AppViewController> rootControllerForState(
       std::int32_t state, const std::optional<std::string>& launchURL);
@@ -110,6 +128,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<const SetupHotspotDetector> hotspot_;
   std::string userAgent_;
   std::shared_ptr<SetupDeviceScanner> deviceManager_;
+  std::shared_ptr<AnalyticsLog> analyticsLog_;
+  std::shared_ptr<HTTPLogWriter> analyticsLogWriter_;
   std::shared_ptr<AppWindow> window_;
   std::shared_ptr<AppSetupSession> setupSession_;
   std::shared_ptr<AppUser> appUser_;

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "App/Classes/App/AppSetupSession.h"
 #include "App/Classes/App/AppUser.h"
-#include "SetupLib/Source/SetupPlixDevice.h"
+#include "App/Classes/App/SetupSession.h"
 
 // A top-level screen as the app delegate sees it; the user interface builds the real ones.
 class AppViewController {
@@ -29,18 +30,6 @@ class AppNavigationPanel : public AppViewController {
   virtual std::shared_ptr<AppUser> appUser() const = 0;
 };
 
-// The set-up of one new device, as the app delegate holds it.
-class AppSetupSession {
- public:
-  virtual ~AppSetupSession() = default;
-  virtual std::shared_ptr<SetupPlixDevice> device() const = 0;
-  // 0 until the session completes; then 1 found, 2 update only, 3 found by direct query,
-  // 4 unknown, 5 phone on another network.
-  virtual int result() const = 0;
-  // Pauses a started session.
-  virtual void endSession() = 0;
-};
-
 // The one window.
 class AppWindow {
  public:
@@ -59,7 +48,8 @@ class AppScreenFactory {
   virtual ~AppScreenFactory() = default;
 
   virtual std::shared_ptr<AppWindow> makeWindow() = 0;
-  virtual std::shared_ptr<AppSetupSession> makeSetupSession() = 0;
+  // The session of state 3, made from the app's services (normally SetupSession::create).
+  virtual std::shared_ptr<AppSetupSession> makeSetupSession(SetupSession::Services services) = 0;
 
   virtual std::shared_ptr<AppViewController> termsOfServiceScreen() = 0;
   virtual std::shared_ptr<AppViewController> welcomeScreen() = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Classes/App/AppScreens.h"
+#include "App/Classes/App/AppSetupSession.h"
 #include "App/Classes/App/ScanForDeviceAsyncOperation.h"
 #include "App/Classes/App/SetupHotspotDetector.h"
 #include "App/Classes/App/SetupSessionDelegate.h"

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "SDK/Framework/Classes/PLXLogger.h"
+#include "SetupLib/Source/PlixLogger.h"
 #include "platform/core/ApplicationLifecycle.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/DeviceInfo.h"
+#include "platform/core/Uuid.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
+#include "tests/fixtures/FakeRoutingSource.h"
+#include "toolbox/VXTLogger.h"
 
 namespace {
 
@@ -59,7 +66,8 @@ struct Window : AppWindow {
 // Builds named screens and records each build.
 struct Factory : AppScreenFactory {
   std::shared_ptr<AppWindow> makeWindow() override { return window; }
-  std::shared_ptr<AppSetupSession> makeSetupSession() override {
+  std::shared_ptr<AppSetupSession> makeSetupSession(SetupSession::Services services) override {
+    sessionServices.push_back(std::move(services));
     sessions.push_back(std::make_shared<Session>());
     return sessions.back();
   }
@@ -98,6 +106,7 @@ struct Factory : AppScreenFactory {
 
   std::shared_ptr<Window> window = std::make_shared<Window>();
   std::vector<std::shared_ptr<Session>> sessions;
+  std::vector<SetupSession::Services> sessionServices;
   Strings built;
   std::shared_ptr<platform::UserDefaults> defaults;
   std::shared_ptr<SSOService> service;
@@ -111,7 +120,8 @@ class AppDelegateTest : public ::testing::Test {
     delegate = AppDelegate::create(
         {factory, wifi, defaults,
          SetupDeviceScanner::create("Kestrelbox/1.0", {"239.255.255.77", 9, "127.0.0.1"}),
-         [this] { ++terminations; }, &center});
+         [this] { ++terminations; }, &center,
+         platform::Url::parse("http://127.0.0.1:9/plix/kestrelbox/log"), routing});
   }
 
   // A fresh app for the next case of a table.
@@ -138,6 +148,8 @@ class AppDelegateTest : public ::testing::Test {
   }
 
   platform::NotificationCenter center;
+  std::shared_ptr<kbtest::FakeRoutingSource> routing =
+      std::make_shared<kbtest::FakeRoutingSource>();
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>("");
   std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
   std::shared_ptr<Factory> factory = std::make_shared<Factory>();
@@ -301,6 +313,75 @@ TEST_F(AppDelegateTest, CancelEndsTheSessionAndTerminationIsPassedOn) {
 
   platform::ApplicationLifecycle(center).terminate();
   EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(AppDelegateTest, StartsTheAnalyticsLogWithTheAppAndPlatform) {
+  const auto& log = delegate->analyticsLog();
+  ASSERT_NE(log, nullptr);
+  const auto& app = log->appContext().app();
+  EXPECT_EQ(app.feature(), plxl::PLXLApp::Setup);
+  EXPECT_EQ(app.version(), platform::Bundle::main().infoString("CFBundleVersion").value_or(""));
+  const auto& platformRecord = log->appContext().platform();
+  EXPECT_EQ(platformRecord.type(), plxl::PLXLPlatform::Ios);
+  EXPECT_EQ(platformRecord.devicetype(), plxl::PLXLPlatform::Phone);
+  EXPECT_EQ(platformRecord.version(), platform::DeviceInfo::current().systemVersion());
+
+  // A fresh UUID per process start.
+  EXPECT_TRUE(platform::Uuid::parse(log->sessionID()).has_value());
+  const auto firstSession = log->sessionID();
+  reset();
+  EXPECT_NE(delegate->analyticsLog()->sessionID(), firstSession);
+
+  const auto& writer = delegate->analyticsLogWriter();
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->analyticsLog(), delegate->analyticsLog());
+  EXPECT_EQ(writer->userAgent(), delegate->userAgent());
+  EXPECT_EQ(writer->serverURL().absoluteString(), "http://127.0.0.1:9/plix/kestrelbox/log");
+}
+
+TEST_F(AppDelegateTest, TheSetupSessionGetsTheAppsServices) {
+  setTermsAccepted(true);
+  setOnHotspot(true);
+  delegate->applicationDidFinishLaunching({});
+  ASSERT_EQ(factory->sessionServices.size(), 1u);
+  const auto& services = factory->sessionServices.back();
+  EXPECT_EQ(services.analyticsLog, delegate->analyticsLog());
+  EXPECT_EQ(services.userAgent, delegate->userAgent());
+  EXPECT_EQ(services.deviceManager, delegate->deviceManager());
+  EXPECT_EQ(services.hotspot, delegate->hotspotDetector());
+  EXPECT_EQ(services.routing, routing);
+  EXPECT_EQ(services.deviceAddress, SetupHotspotDetector::kHotspotDeviceAddress);
+}
+
+// Keeps the lines the shared logger writes, with their levels.
+struct RecordingWriter : VXTLogWriter {
+  void logMessage(const std::string& message, VXTLoggerLevel level) override {
+    lines.emplace_back(message, level);
+  }
+  std::vector<std::pair<std::string, VXTLoggerLevel>> lines;
+};
+
+TEST_F(AppDelegateTest, LibraryLogLinesGoToTheAppLoggerAtDebugLevel) {
+  const auto previous = VXTLogger::sharedLogger();
+  const auto recorder = std::make_shared<RecordingWriter>();
+  VXTLogger::setSharedLogger(VXTLogger::loggerWithWriter(recorder, nullptr, nullptr));
+
+  PLXLogger::sharedInstance().logFromFunction("PLXDeviceManager::connect", "to %@:%d", "tv", 8009);
+  PlixLogger::sharedInstance().logFromFunction("SetupSession::beginSession", "100%% %@", "ready");
+  const std::vector<std::pair<std::string, VXTLoggerLevel>> expected{
+      {"to tv:8009", kVXTLoggerLevelDebug}, {"100% ready", kVXTLoggerLevelDebug}};
+  EXPECT_EQ(recorder->lines, expected);
+
+  // The loggers don't keep the app alive, and stop forwarding once it is gone.
+  const std::weak_ptr<AppDelegate> weakDelegate = delegate;
+  delegate.reset();
+  EXPECT_TRUE(weakDelegate.expired());
+  EXPECT_EQ(PLXLogger::sharedInstance().delegate(), nullptr);
+  EXPECT_EQ(PlixLogger::sharedInstance().delegate(), nullptr);
+  PLXLogger::sharedInstance().logFromFunction("f", "late");
+  EXPECT_EQ(recorder->lines.size(), 2u);
+
+  VXTLogger::setSharedLogger(previous);
 }
 
 TEST_F(AppDelegateTest, ProgrammingErrorsStop) {
