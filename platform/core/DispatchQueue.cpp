@@ -1,5 +1,6 @@
 #include "platform/core/DispatchQueue.h"
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -309,17 +310,35 @@ void DispatchQueue::sync(const Task& task) {
 }
 
 void DispatchQueue::syncOnMain(const Task& task) {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  async([&] {
+  struct Handoff {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool claimed = false;
+    bool done = false;
+  };
+  // Whoever claims the task runs it: the main loop, or this thread once the main thread has
+  // begun exit() and will run its loop no more (it may be joining this very thread).
+  const auto handoff = std::make_shared<Handoff>();
+  async([handoff, &task] {
+    {
+      std::lock_guard lock(handoff->mutex);
+      if (handoff->claimed) return;
+      handoff->claimed = true;
+    }
     task();
-    std::lock_guard lock(mutex);
-    done = true;
-    finished.notify_one();
+    std::lock_guard lock(handoff->mutex);
+    handoff->done = true;
+    handoff->finished.notify_one();
   });
-  std::unique_lock lock(mutex);
-  finished.wait(lock, [&] { return done; });
+  std::unique_lock lock(handoff->mutex);
+  while (!handoff->finished.wait_for(lock, std::chrono::milliseconds(20),
+                                     [&] { return handoff->done; })) {
+    if (handoff->claimed || !isMainThreadExiting()) continue;
+    handoff->claimed = true;
+    lock.unlock();
+    task();
+    return;
+  }
 }
 
 void DispatchQueue::syncOnStrand(const Task& task) {

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -20,11 +21,20 @@ namespace platform {
 // libraries their threads used are still set up: OpenSSL frees a thread's own state when the
 // thread ends, and no longer once its exit handler has run. An exit from another thread stops
 // them from the atexit handlers registered when they were made.
+namespace {
+std::atomic<bool> mainThreadExiting = false;
+}  // namespace
+
+bool isMainThreadExiting() {
+  return mainThreadExiting.load(std::memory_order_acquire);
+}
+
 struct DispatchExitGuard {
   DispatchExitGuard() = default;
   DispatchExitGuard(const DispatchExitGuard&) = delete;
   DispatchExitGuard& operator=(const DispatchExitGuard&) = delete;
   ~DispatchExitGuard() {
+    if (isMainThread()) mainThreadExiting.store(true, std::memory_order_release);
     DispatchReactor::shared().stop();
     DispatchWorkerPool::shared().stop();
   }

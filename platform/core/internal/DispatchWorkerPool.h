@@ -11,6 +11,9 @@ namespace platform {
 //
 // At exit the pool stops: work still queued is dropped (released, not run), work running
 // finishes, and every thread is joined. Work posted after that is dropped at once.
+// Whether the main thread has begun exit(): its run loop runs no more.
+bool isMainThreadExiting();
+
 class DispatchWorkerPool {
  public:
   using Task = std::function<void()>;
