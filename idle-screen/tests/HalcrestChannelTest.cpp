@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "idle-screen/HalcrestContentMonitor.h"
 #include "idle-screen/HalcrestPlixChannel.h"
 #include "idle-screen/HalcrestRefreshOperation.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/net/UrlError.h"
+#include "tests/fixtures/simdevice/FakeReceiver.h"
 #include "toolbox/VXTLogger.h"
 
 namespace {
@@ -49,7 +49,7 @@ class RecordingWriter : public VXTLogWriter {
 class HalcrestChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    receiver.running = receivertest::FakeReceiver::App{"E8C28D3C", "S1", "T1"};
+    receiver.running = kbtest::FakeReceiver::App{"E8C28D3C", "S1", "T1"};
     receiver.appNamespaces = {kIdleNamespace};
     record->setIPAddress("127.0.0.1");
     record->setServicePort(receiver.port());
@@ -60,7 +60,7 @@ class HalcrestChannelTest : public ::testing::Test {
                        [&](const auto& line) { return line.find(text) != std::string::npos; });
   }
 
-  receivertest::FakeReceiver receiver;
+  kbtest::FakeReceiver receiver;
   std::shared_ptr<HalcrestPlixDevice> record = std::make_shared<HalcrestPlixDevice>();
 };
 
@@ -80,7 +80,7 @@ TEST_F(HalcrestChannelTest, RefreshSendsSettingsUpdatedOnTheIdleScreenNamespaceT
 
 TEST_F(HalcrestChannelTest, RefreshOfAnotherApplicationSendsNothingAndEndsAtItsTimeOut) {
   platform::ScopedManualClock clock;
-  receiver.appNamespaces = {receivertest::kAppNamespace};
+  receiver.appNamespaces = {kbtest::kAppNamespace};
   const auto delegate = std::make_shared<RecordingRefreshDelegate>();
   const auto operation = HalcrestRefreshOperation::create(record, delegate, 2.0);
   ASSERT_TRUE(waitFor([&] { return operation->deviceManager()->isConnectedToApp(); }));
@@ -106,7 +106,7 @@ TEST_F(HalcrestChannelTest, MonitorAsksForStatusAndTurnsBackendDataIntoContent) 
 }
 
 TEST_F(HalcrestChannelTest, MonitorOfAnotherApplicationReportsNoContentAndKeepsItsMetadata) {
-  receiver.appNamespaces = {receivertest::kAppNamespace};
+  receiver.appNamespaces = {kbtest::kAppNamespace};
   const auto loader = std::make_shared<FakeContentLoader>();
   const auto monitor = HalcrestContentMonitor::create("agent", record, loader);
   monitor->setDelegate(loader);

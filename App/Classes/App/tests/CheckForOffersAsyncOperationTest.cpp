@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "SetupLib/Source/PlixSetupError.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/TcpTestPeer.h"
+#include "tests/fixtures/simdevice/FakeReceiver.h"
 
 namespace {
 
-using namespace receivertest;
+using namespace kbtest;
 
 struct RecordingDelegate : AsyncOperationDelegate {
   void asyncOperation(AsyncOperation&, const std::optional<platform::Error>& error) override {

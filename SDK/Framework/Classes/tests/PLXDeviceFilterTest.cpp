@@ -5,15 +5,15 @@
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/TcpTestPeer.h"
+#include "tests/fixtures/simdevice/FakeReceiver.h"
 
 namespace {
 
-using namespace receivertest;
+using namespace kbtest;
 
 class RecordingFilterDelegate : public PLXDeviceFilterDelegate {
  public:

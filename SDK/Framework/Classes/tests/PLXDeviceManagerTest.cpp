@@ -4,16 +4,16 @@
 
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "tests/fixtures/TcpTestPeer.h"
+#include "tests/fixtures/simdevice/FakeReceiver.h"
 
 namespace {
 
-using namespace receivertest;
+using namespace kbtest;
 
 std::string codeOf(const std::optional<platform::Error>& error) {
   return error ? std::to_string(error->code()) : "nil";
@@ -409,6 +409,7 @@ TEST_F(PLXDeviceManagerTest, StatusBeforeTheAuthenticationAnswerIsNotDelivered) 
 }
 
 TEST_F(PLXDeviceManagerTest, SilentReceiverTimesOutTheHeartbeat) {
+  peer.answersPings = false;
   manager->setReconnectTimeout(0);
   connectAndSettle();
   platform::RunLoop::main().runFor(5.0);

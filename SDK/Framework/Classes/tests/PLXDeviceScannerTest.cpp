@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
-#include "SDK/Framework/Classes/tests/FakeReceiver.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/SocketAddressData.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeRoutingSource.h"
+#include "tests/fixtures/simdevice/FakeReceiver.h"
 
 namespace {
 
@@ -471,12 +471,12 @@ TEST_F(PLXDeviceScannerTest, ListenersAreHeldWeaklyAndCopiedBeforeReports) {
 // Four hosts that advertise the service and never answer the challenge occupy every filter of
 // the pool; their checks end by the authentication time-out and the waiting device is checked.
 TEST_F(PLXDeviceScannerTest, StalledDevicesDoNotHoldTheFilterPool) {
-  std::vector<std::unique_ptr<receivertest::FakeReceiver>> stalled;
+  std::vector<std::unique_ptr<kbtest::FakeReceiver>> stalled;
   for (int i = 0; i < PLXDeviceScanner::kFilterPoolSize; ++i) {
-    stalled.push_back(std::make_unique<receivertest::FakeReceiver>());
+    stalled.push_back(std::make_unique<kbtest::FakeReceiver>());
     stalled.back()->answersChallenge = false;
   }
-  receivertest::FakeReceiver genuine;
+  kbtest::FakeReceiver genuine;
   const auto realScanner = PLXDeviceScanner::create(
       {nullptr, network.factory(), PLXNetworkReachability::create(wifi, routing), &center});
   realScanner->addListener(listener);
