@@ -1,5 +1,9 @@
 #include "SetupLib/Source/AsyncUDPSocket.h"
 
+#include <cerrno>
+#include <span>
+#include <utility>
+
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/net/SocketAddress.h"
@@ -38,6 +42,10 @@ Error resolverError(int error) {
 
 Error posixError(int error) {
   return Error::make(AsyncUDPSocket::kPOSIXErrorDomain, error, platform::systemErrorText(error));
+}
+
+bool wouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 Error optionError(const char* description) {
@@ -315,14 +323,16 @@ AsyncUDPSocket::Family& AsyncUDPSocket::familyForPacket(const SendPacket& packet
 
 void AsyncUDPSocket::doSend(Family& family) {
   if (!currentSend_ || &familyForPacket(*currentSend_) != &family || !family.socket) return;
-  if (!family.canAcceptBytes && !family.socket->isWritable()) {
-    enableCallbacks(family, platform::kFdRead | platform::kFdWrite);
-    return;
-  }
+  // Sending straight away saves a readiness check; a full buffer waits for the platform's word.
+  // Once the platform has said the socket is writable, a refusal is a failure.
+  const bool signalled = std::exchange(family.canAcceptBytes, false);
   const auto& packet = *currentSend_;
   const int error = packet.address ? family.socket->send(packet.buffer, *packet.address)
                                    : family.socket->send(packet.buffer, std::nullopt);
-  family.canAcceptBytes = false;
+  if (!signalled && wouldBlock(error)) {
+    enableCallbacks(family, platform::kFdRead | platform::kFdWrite);
+    return;
+  }
   if (error != 0) {
     failCurrentSend(posixError(error));
   } else {
@@ -403,13 +413,16 @@ void AsyncUDPSocket::maybeDequeueReceive() {
 
 void AsyncUDPSocket::doReceive(Family& family) {
   while (currentReceive_ && family.socket && !closed_) {
-    if (!family.bytesAvailable && !family.socket->isReadable()) {
+    // Reading straight away saves a readiness check; an empty socket waits for the platform's word.
+    // Once the platform has said a datagram is there, finding none (say, a corrupt one the kernel
+    // dropped) is a failed read.
+    const bool signalled = std::exchange(family.bytesAvailable, false);
+    DatagramSocket::Datagram datagram;
+    const int error = receiveInto(family, datagram);
+    if (!signalled && wouldBlock(error)) {
       enableCallbacks(family, platform::kFdRead);
       return;
     }
-    DatagramSocket::Datagram datagram;
-    const int error = family.socket->receive(maxReceiveBufferSize_, datagram);
-    family.bytesAvailable = false;
     if (error != 0) {
       failCurrentReceive(posixError(error));
       scheduleReceive();
@@ -424,6 +437,19 @@ void AsyncUDPSocket::doReceive(Family& family) {
       return;
     }
   }
+}
+
+// The receive buffer is kept between reads and never cleared: recvfrom fills what is delivered.
+int AsyncUDPSocket::receiveInto(Family& family, DatagramSocket::Datagram& datagram) {
+  if (receiveBufferSize_ < maxReceiveBufferSize_) {
+    receiveBuffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(maxReceiveBufferSize_);
+    receiveBufferSize_ = maxReceiveBufferSize_;
+  }
+  std::size_t length = 0;
+  const int error = family.socket->receive(std::span(receiveBuffer_.get(), maxReceiveBufferSize_),
+                                           &length, &datagram.sender);
+  if (error == 0) datagram.bytes.assign(receiveBuffer_.get(), receiveBuffer_.get() + length);
+  return error;
 }
 
 bool AsyncUDPSocket::maybeCompleteCurrentReceive(const std::vector<std::uint8_t>& data,

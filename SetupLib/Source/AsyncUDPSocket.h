@@ -156,6 +156,7 @@ class AsyncUDPSocket : public std::enable_shared_from_this<AsyncUDPSocket> {
   void doSendTimeout();
   void maybeDequeueReceive();
   void doReceive(Family& family);
+  int receiveInto(Family& family, platform::DatagramSocket::Datagram& datagram);
   bool maybeCompleteCurrentReceive(const std::vector<std::uint8_t>& data, const std::string& host,
                                    std::uint16_t port);
   void failCurrentReceive(const platform::Error& error);
@@ -168,6 +169,8 @@ class AsyncUDPSocket : public std::enable_shared_from_this<AsyncUDPSocket> {
   std::weak_ptr<AsyncUDPSocketDelegate> delegate_;
   long userData_;
   std::uint32_t maxReceiveBufferSize_ = 9216;
+  std::unique_ptr<std::uint8_t[]> receiveBuffer_;
+  std::size_t receiveBufferSize_ = 0;
   platform::RunLoop* runLoop_;
   Family ipv4_;
   Family ipv6_;

@@ -4,6 +4,7 @@
 
 #include "SetupLib/Source/PlixLogger.h"
 #include "platform/core/Format.h"
+#include "platform/net/Ipv4Address.h"
 #include "platform/net/LocalNetworkInterface.h"
 
 namespace {
@@ -44,7 +45,9 @@ SSDPScanner::SSDPScanner(platform::PassKey<SSDPScanner>, const std::string& sear
 
 void SSDPScanner::startScan() {
   if (timer_) return;
-  socket_ = AsyncUDPSocket::create(weak_from_this());
+  // An IPv4 group is only ever joined on the IPv4 socket, so no IPv6 socket is opened for it.
+  const bool ipv4Group = platform::Ipv4Address::parse(endpoint_.group).has_value();
+  socket_ = AsyncUDPSocket::create(weak_from_this(), 0, true, !ipv4Group);
   // Set-up errors are not acted on: a socket that could not bind or join still sends and
   // receives as far as it can.
   socket_->enableBroadcast(true);

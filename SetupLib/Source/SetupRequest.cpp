@@ -8,11 +8,20 @@
 SetupRequest::SetupRequest(std::string userAgent, std::shared_ptr<SetupPlixDevice> device)
     : NetworkRequest(std::move(userAgent)), device_(std::move(device)) {}
 
-std::optional<platform::Url> SetupRequest::setupURLForDevice(const SetupPlixDevice& device) {
+namespace {
+
+// The set-up API's base as text, so that a request's URL is formatted and parsed once.
+std::optional<std::string> setupBaseText(const SetupPlixDevice& device) {
   const auto& address = device.ipAddress();
   if (!address || !platform::Ipv4Address::parse(*address)) return std::nullopt;
-  return platform::Url::parse(
-      platform::format("http://%@/setup", platform::format("%@:%d", *address, kSetupPort)));
+  return platform::format("http://%@:%d/setup", *address, SetupRequest::kSetupPort);
+}
+
+}  // namespace
+
+std::optional<platform::Url> SetupRequest::setupURLForDevice(const SetupPlixDevice& device) {
+  const auto base = setupBaseText(device);
+  return base ? platform::Url::parse(*base) : std::nullopt;
 }
 
 std::optional<platform::Url> SetupRequest::setupURL() const {
@@ -20,9 +29,9 @@ std::optional<platform::Url> SetupRequest::setupURL() const {
 }
 
 std::optional<platform::Url> SetupRequest::urlForPath(std::string_view path) {
-  const auto base = setupURL();
+  const auto base = device_ ? setupBaseText(*device_) : std::nullopt;
   if (!base) return std::nullopt;
-  return platform::Url::parse(platform::format("%@/%@", base->absoluteString(), path));
+  return platform::Url::parse(platform::format("%@/%@", *base, path));
 }
 
 void SetupRequest::performSetupGet(std::string_view path, double timeout, int32_t maxResponseSize) {

@@ -1,6 +1,7 @@
 #include "platform/net/XmlParser.h"
 
 #include <expat.h>
+#include <sys/random.h>
 
 #include <memory>
 
@@ -37,12 +38,57 @@ void XMLCALL onDocumentType(void* data, const XML_Char*, const XML_Char*, const 
   XML_StopParser(context.parser, XML_FALSE);
 }
 
+using ParserPointer = std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)>;
+
+// One salt per thread keeps entity hashing unpredictable without asking the kernel per document.
+unsigned long threadHashSalt() {
+  thread_local const unsigned long salt = [] {
+    unsigned long value = 0;
+    while (value == 0) {
+      if (::getrandom(&value, sizeof value, 0) != sizeof value) value = 0;
+    }
+    return value;
+  }();
+  return salt;
+}
+
+// A parser is reset and reused rather than built per document; a parse started from inside
+// another's callbacks finds the slot empty and builds its own.
+class ReusedParser {
+ public:
+  ReusedParser() : parser_(take()) {
+    if (!parser_) return;
+    XML_SetHashSalt(parser_.get(), threadHashSalt());
+  }
+  ~ReusedParser() {
+    if (parser_ && !idle()) idle() = std::move(parser_);
+  }
+  ReusedParser(const ReusedParser&) = delete;
+  ReusedParser& operator=(const ReusedParser&) = delete;
+
+  XML_Parser get() const { return parser_.get(); }
+  explicit operator bool() const { return parser_ != nullptr; }
+
+ private:
+  static ParserPointer& idle() {
+    thread_local ParserPointer parser(nullptr, &XML_ParserFree);
+    return parser;
+  }
+  static ParserPointer take() {
+    if (auto parser = std::move(idle())) {
+      if (XML_ParserReset(parser.get(), "UTF-8")) return parser;
+    }
+    return {XML_ParserCreate("UTF-8"), &XML_ParserFree};
+  }
+
+  ParserPointer parser_;
+};
+
 }  // namespace
 
 bool XmlParser::parse(XmlParserDelegate& delegate) {
   error_.reset();
-  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
-      XML_ParserCreate("UTF-8"), &XML_ParserFree);
+  const ReusedParser parser;
   if (!parser) {
     error_ = Error::make(kErrorDomain, XML_ERROR_NO_MEMORY, "Cannot create an XML parser");
     return false;
