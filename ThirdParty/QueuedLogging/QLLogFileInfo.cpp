@@ -167,7 +167,11 @@ void QLLogFileInfo::removeExtendedAttributeWithName(const std::string& name) {
 
 bool QLLogFileInfo::reverseCompareByCreationDate(const std::shared_ptr<QLLogFileInfo>& a,
                                                  const std::shared_ptr<QLLogFileInfo>& b) {
-  return a->creationDate().value_or(0) > b->creationDate().value_or(0);
+  // Files made within one tick of the clock keep the order they were last written in.
+  const double createdA = a->creationDate().value_or(0);
+  const double createdB = b->creationDate().value_or(0);
+  if (createdA != createdB) return createdA > createdB;
+  return a->modificationDate().value_or(0) > b->modificationDate().value_or(0);
 }
 
 bool QLLogFileInfo::reverseCompareByModificationDate(const std::shared_ptr<QLLogFileInfo>& a,
