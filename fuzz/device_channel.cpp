@@ -4,8 +4,6 @@
 // channel). When the first byte is odd, the peer first proves itself with a genuine answer to
 // the authentication challenge, so that the rest reaches every channel; the rest of the input
 // is the byte stream as it is.
-#include <google/protobuf/stubs/logging.h>
-
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXMediaControlChannel.h"
@@ -135,8 +133,6 @@ StreamingPeer& peer() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   fuzz::formatAndDropLogLines<PLXLoggerDelegate>(PLXLogger::sharedInstance());
-  // Text payloads that are not UTF-8 are common here; the library's complaint is no finding.
-  google::protobuf::SetLogHandler(nullptr);
   static const Bytes answer = genuineAnswerFrame();
   Bytes stream = (data[0] & 1) ? answer : Bytes();
   stream.insert(stream.end(), data + 1, data + size);

@@ -122,13 +122,12 @@ platform::UrlRequest HalcrestManager::getRequest(const std::string& address) con
   return request;
 }
 
-platform::UrlRequest HalcrestManager::postRequest(
-    const std::string& address, const google::protobuf::MessageLite& message) const {
+platform::UrlRequest HalcrestManager::postRequest(const std::string& address,
+                                                  const std::string& body) const {
   auto request = getRequest(address);
   request.setValueForHeader("Accept", std::nullopt);
   request.setMethod("POST");
   request.setValueForHeader("Content-Type", kProtobufType);
-  const auto body = message.SerializeAsString();
   request.setBody(std::vector<uint8_t>(body.begin(), body.end()));
   return request;
 }
@@ -258,8 +257,8 @@ void HalcrestManager::persistSettings(const halcrest::UserSettings& settings) {
   }
   halcrest::UpdateUserSettingsRequest update;
   *update.mutable_usersettings() = *settings_;
-  saveFetcher_ =
-      dependencies_.userFetchers->fetcherWithRequest(postRequest(addresses_.settings, update));
+  saveFetcher_ = dependencies_.userFetchers->fetcherWithRequest(
+      postRequest(addresses_.settings, update.SerializeAsString()));
   const unsigned generation = signInGeneration_;
   startFetch(saveFetcher_, true,
              [weak = weak_from_this(), generation, settings](const auto&, const auto& error) {
@@ -337,7 +336,7 @@ void HalcrestManager::updateDevice(const std::shared_ptr<HalcrestPlixDevice>& de
   std::vector<std::string> scopes = {dependencies_.backend.loginScope};
   if (linkState != kLink) scopes.push_back(dependencies_.backend.auditGrantScope);
   const auto fetcher = dependencies_.userFetchers->fetcherWithRequest(
-      postRequest(addresses_.devices, request), scopes);
+      postRequest(addresses_.devices, request.SerializeAsString()), scopes);
   if (!fetcher) {
     completion(platform::Error::make(kHalcrestErrorDomain, kErrorNotAuthorized,
                                      "not authorized for device association"));
@@ -413,8 +412,8 @@ void HalcrestManager::loadHalcrestContentFromData(const std::string& backendData
   halcrest::GetSecondScreenExperienceRequest request;
   request.set_applicationid(kApplicationID);
   request.set_backenddata(backendData);
-  const auto fetcher =
-      dependencies_.userFetchers->fetcherWithRequest(postRequest(addresses_.secondScreen, request));
+  const auto fetcher = dependencies_.userFetchers->fetcherWithRequest(
+      postRequest(addresses_.secondScreen, request.SerializeAsString()));
   startFetch(fetcher, false, [completion](const auto& data, const auto& error) {
     auto& log = PlixLogger::sharedInstance();
     if (error) {

@@ -164,8 +164,7 @@ class HalcrestManager : public PLXDeviceScannerListener,
 
   void initialise();
   platform::UrlRequest getRequest(const std::string& address) const;
-  platform::UrlRequest postRequest(const std::string& address,
-                                   const google::protobuf::MessageLite& message) const;
+  platform::UrlRequest postRequest(const std::string& address, const std::string& body) const;
   bool startFetch(const std::shared_ptr<VXTHTTPFetcher>& fetcher, bool retry,
                   FetchCompletion completion);
   void fetchSettings(SettingsCompletion completion);

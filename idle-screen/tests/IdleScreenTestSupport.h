@@ -34,7 +34,9 @@ class FakeUserFetchers : public HalcrestUserFetchers {
   bool refuseScopes = false;
 };
 
-inline kbtest::TestHttpServer::Reply protobufReply(const google::protobuf::MessageLite& message) {
+// Any generated message.
+template <class Message>
+kbtest::TestHttpServer::Reply protobufReply(const Message& message) {
   kbtest::TestHttpServer::Reply reply;
   reply.headers = {{"Content-Type", "application/protobuf"}};
   reply.body = message.SerializeAsString();
