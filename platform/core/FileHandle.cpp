@@ -1,6 +1,7 @@
 #include "platform/core/FileHandle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,34 @@ std::shared_ptr<FileHandle> FileHandle::openForAppending(const std::string& path
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
   if (descriptor < 0) return nullptr;
   return std::make_shared<FileHandle>(descriptor, true);
+}
+
+std::shared_ptr<FileHandle> FileHandle::openForReading(const std::string& path, int* error) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (error) *error = errno;
+    return nullptr;
+  }
+  return std::make_shared<FileHandle>(descriptor, true);
+}
+
+std::optional<std::uint64_t> FileHandle::sizeOfFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<std::size_t> FileHandle::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
+                                              int* error) const {
+  ssize_t result;
+  do {
+    result = ::pread(descriptor_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(result);
 }
 
 FileHandle::FileHandle(int descriptor, bool ownsDescriptor)

@@ -2,14 +2,16 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// An open file descriptor for writing. Handles opened here own their descriptor and close it
+// An open file descriptor. Handles opened here own their descriptor and close it
 // when destroyed; the standard-output and standard-error handles never close theirs.
 class FileHandle {
  public:
@@ -18,6 +20,10 @@ class FileHandle {
   // Opens path write-only for appending, creating it with the permission bits mode when
   // missing; null when the open fails.
   static std::shared_ptr<FileHandle> openForAppending(const std::string& path, mode_t mode);
+  // Opens an existing file read-only; null when the open fails, with errno in *error.
+  static std::shared_ptr<FileHandle> openForReading(const std::string& path, int* error = nullptr);
+  // The size of the file at path; empty when it cannot be read.
+  static std::optional<std::uint64_t> sizeOfFile(const std::string& path);
 
   FileHandle(int descriptor, bool ownsDescriptor);
   ~FileHandle();
@@ -27,6 +33,10 @@ class FileHandle {
   int descriptor() const { return descriptor_; }
   // Writes all bytes (retrying short writes); false when the descriptor refuses them.
   bool writeAll(std::string_view bytes) const;
+  // Reads into buffer from offset: the count read (0 at the end of the file), or empty with
+  // errno in *error.
+  std::optional<std::size_t> readAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
+                                    int* error = nullptr) const;
 
  private:
   int descriptor_;

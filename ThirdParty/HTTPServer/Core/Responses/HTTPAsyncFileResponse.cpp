@@ -1,15 +1,12 @@
 #include "ThirdParty/HTTPServer/Core/Responses/HTTPAsyncFileResponse.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <limits>
+#include <span>
 
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
 #include "internal/HTTPLog.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/FileHandle.h"
 
 namespace {
 constexpr const char* kFileName = "HTTPAsyncFileResponse";
@@ -21,13 +18,13 @@ std::optional<uint64_t> HTTPAsyncFileResponse::fileLengthForCreation(const std::
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", className);
     return std::nullopt;
   }
-  struct stat info {};
-  if (::stat(filePath.c_str(), &info) != 0) {
+  const auto length = platform::FileHandle::sizeOfFile(filePath);
+  if (!length) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-            "%@: Init failed - Unable to get file attributes. filePath: %@", className, filePath);
+             "%@: Init failed - Unable to get file attributes. filePath: %@", className, filePath);
     return std::nullopt;
   }
-  return static_cast<uint64_t>(info.st_size);
+  return length;
 }
 
 std::shared_ptr<HTTPAsyncFileResponse> HTTPAsyncFileResponse::create(
@@ -48,9 +45,7 @@ HTTPAsyncFileResponse::HTTPAsyncFileResponse(std::string filePath, uint64_t file
       filePath_(std::move(filePath)),
       readQueue_(platform::DispatchQueue::createSerial("HTTPAsyncFileResponse")) {}
 
-HTTPAsyncFileResponse::~HTTPAsyncFileResponse() {
-  if (fileFD_ >= 0) ::close(fileFD_);
-}
+HTTPAsyncFileResponse::~HTTPAsyncFileResponse() = default;
 
 void HTTPAsyncFileResponse::abort() {
   if (const auto connection = connection_.lock()) connection->responseDidAbort(this);
@@ -64,11 +59,11 @@ void HTTPAsyncFileResponse::abortOnReadQueue() {
 
 bool HTTPAsyncFileResponse::openFileIfNeeded() {
   if (aborted_ || closed_) return false;
-  if (fileFD_ >= 0) return true;
-  fileFD_ = ::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fileFD_ < 0) {
+  if (file_) return true;
+  file_ = platform::FileHandle::openForReading(filePath_);
+  if (!file_) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Unable to open file. filePath: %@",
-            kFileName, filePath_);
+             kFileName, filePath_);
     abort();
     return false;
   }
@@ -120,20 +115,21 @@ void HTTPAsyncFileResponse::doRead() {
   if (toRead > 0) {
     if (readBuffer_.size() < readBufferOffset_ + toRead)
       readBuffer_.resize(readBufferOffset_ + toRead);
-    const ssize_t result = ::pread(fileFD_, readBuffer_.data() + readBufferOffset_, toRead,
-                                   static_cast<off_t>(readOffset_));
-    if (result < 0) {
+    int error = 0;
+    const auto result = file_->readAt(std::span(readBuffer_).subspan(readBufferOffset_, toRead),
+                                      readOffset_, &error);
+    if (!result) {
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)", kFileName,
-              errno, filePath_);
+               error, filePath_);
       return abortOnReadQueue();
     }
-    if (result == 0) {
+    if (*result == 0) {
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)", kFileName,
-              filePath_);
+               filePath_);
       return abortOnReadQueue();
     }
-    readOffset_ += static_cast<uint64_t>(result);
-    readBufferOffset_ += static_cast<size_t>(result);
+    readOffset_ += *result;
+    readBufferOffset_ += *result;
   }
   readPending_ = false;
   processReadBuffer();
@@ -158,7 +154,6 @@ void HTTPAsyncFileResponse::connectionDidClose() {
   readQueue_->sync([&] {
     connection_.reset();
     closed_ = true;
-    if (fileFD_ >= 0) ::close(fileFD_);
-    fileFD_ = -1;
+    file_.reset();
   });
 }

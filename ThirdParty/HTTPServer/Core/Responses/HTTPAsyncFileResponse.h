@@ -8,6 +8,10 @@
 
 #include "ThirdParty/HTTPServer/Core/HTTPResponse.h"
 
+namespace platform {
+class FileHandle;
+}
+
 class HTTPConnection;
 namespace platform {
 class DispatchQueue;
@@ -69,7 +73,7 @@ class HTTPAsyncFileResponse : public HTTPResponse,
   bool closed_ = false;
   bool readPending_ = false;
   Data data_;
-  int fileFD_ = -1;
+  std::shared_ptr<platform::FileHandle> file_;
   size_t readRequestLength_ = 0;
   std::shared_ptr<platform::DispatchQueue> readQueue_;
 };

@@ -1,13 +1,8 @@
 #include "ThirdParty/HTTPServer/Core/Responses/HTTPFileResponse.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
 #include "internal/HTTPLog.h"
+#include "platform/core/FileHandle.h"
 
 namespace {
 constexpr const char* kFileName = "HTTPFileResponse";
@@ -19,27 +14,24 @@ std::shared_ptr<HTTPFileResponse> HTTPFileResponse::create(
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", kFileName);
     return nullptr;
   }
-  struct stat info {};
-  if (::stat(filePath.c_str(), &info) != 0) {
+  const auto fileLength = platform::FileHandle::sizeOfFile(filePath);
+  if (!fileLength) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-            "%@: Init failed - Unable to get file attributes. filePath: %@", kFileName, filePath);
+             "%@: Init failed - Unable to get file attributes. filePath: %@", kFileName, filePath);
     return nullptr;
   }
   struct Made final : HTTPFileResponse {
     Made(const std::string& path, uint64_t length, std::weak_ptr<HTTPConnection> owner)
         : HTTPFileResponse(path, length, std::move(owner)) {}
   };
-  return std::make_shared<Made>(filePath, static_cast<uint64_t>(info.st_size),
-                                std::move(connection));
+  return std::make_shared<Made>(filePath, *fileLength, std::move(connection));
 }
 
 HTTPFileResponse::HTTPFileResponse(std::string filePath, uint64_t fileLength,
                                    std::weak_ptr<HTTPConnection> connection)
     : connection_(std::move(connection)), filePath_(std::move(filePath)), fileLength_(fileLength) {}
 
-HTTPFileResponse::~HTTPFileResponse() {
-  if (fileFD_ >= 0) ::close(fileFD_);
-}
+HTTPFileResponse::~HTTPFileResponse() = default;
 
 void HTTPFileResponse::abort() {
   if (const auto connection = connection_.lock()) connection->responseDidAbort(this);
@@ -48,11 +40,11 @@ void HTTPFileResponse::abort() {
 
 bool HTTPFileResponse::openFileIfNeeded() {
   if (aborted_) return false;
-  if (fileFD_ >= 0) return true;
-  fileFD_ = ::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fileFD_ < 0) {
+  if (file_) return true;
+  file_ = platform::FileHandle::openForReading(filePath_);
+  if (!file_) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: Unable to open file. filePath: %@",
-            kFileName, static_cast<const void*>(this), filePath_);
+             kFileName, static_cast<const void*>(this), filePath_);
     abort();
     return false;
   }
@@ -62,11 +54,6 @@ bool HTTPFileResponse::openFileIfNeeded() {
 void HTTPFileResponse::setOffset(uint64_t offset) {
   if (!openFileIfNeeded()) return;
   fileOffset_ = offset;
-  if (::lseek(fileFD_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: lseek failed - errno(%i) filePath(%@)",
-            kFileName, static_cast<const void*>(this), errno, filePath_);
-    abort();
-  }
 }
 
 HTTPResponse::Data HTTPFileResponse::readDataOfLength(size_t length) {
@@ -75,20 +62,21 @@ HTTPResponse::Data HTTPFileResponse::readDataOfLength(size_t length) {
   const auto toRead = static_cast<size_t>(std::min<uint64_t>(length, left));
   // Each piece goes to the socket as it is, so it is read into a buffer of its own.
   auto buffer = std::make_shared<Bytes>(toRead);
-  const ssize_t result = ::read(fileFD_, buffer->data(), toRead);
-  if (result < 0) {
+  int error = 0;
+  const auto result = file_->readAt(*buffer, fileOffset_, &error);
+  if (!result) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)", kFileName,
-            errno, filePath_);
+             error, filePath_);
     abort();
     return nullptr;
   }
-  if (result == 0) {
+  if (*result == 0) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)", kFileName,
-            filePath_);
+             filePath_);
     abort();
     return nullptr;
   }
-  buffer->resize(static_cast<size_t>(result));
-  fileOffset_ += static_cast<uint64_t>(result);
+  buffer->resize(*result);
+  fileOffset_ += *result;
   return buffer;
 }

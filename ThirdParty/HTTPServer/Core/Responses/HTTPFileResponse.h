@@ -6,6 +6,10 @@
 
 #include "ThirdParty/HTTPServer/Core/HTTPResponse.h"
 
+namespace platform {
+class FileHandle;
+}
+
 class HTTPConnection;
 
 // A file read synchronously on the connection's queue, opened when first needed. A failure
@@ -40,5 +44,5 @@ class HTTPFileResponse : public HTTPResponse {
   uint64_t fileLength_;
   uint64_t fileOffset_ = 0;
   bool aborted_ = false;
-  int fileFD_ = -1;
+  std::shared_ptr<platform::FileHandle> file_;
 };
