@@ -1,8 +1,5 @@
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <ctime>
@@ -26,13 +23,13 @@ constexpr const char* kFileName = "HTTPConnection";
 constexpr const char* kDefaultRealm = "defaultRealm@host.com";
 
 bool isRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
 }
 
 bool isDirectory(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
 }
 
 bool isInside(const std::string& path, const std::string& directory) {
@@ -164,7 +161,7 @@ void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long
 void HTTPConnection::didReadHeaderLine(const Bytes& data) {
   if (!request_->appendData(data)) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
-            static_cast<const void*>(this));
+             static_cast<const void*>(this));
     return handleInvalidRequest();
   }
   if (!request_->isHeaderComplete()) {
@@ -266,10 +263,10 @@ void HTTPConnection::didReadChunkedStep(const Bytes& data) {
     case Step::kFailed:
       if (reader.failure() == Failure::kTooManyLines) return asyncSocket_->disconnect();
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-              reader.failure() == Failure::kBadChunkSize
-                  ? "%@[%p]: Method expects chunk size, but received something else"
-                  : "%@[%p]: Method expects chunk trailer, but is missing",
-              kFileName, static_cast<const void*>(this));
+               reader.failure() == Failure::kBadChunkSize
+                   ? "%@[%p]: Method expects chunk size, but received something else"
+                   : "%@[%p]: Method expects chunk trailer, but is missing",
+               kFileName, static_cast<const void*>(this));
       return handleInvalidRequest();
     case Step::kDone:
       chunkedReader_.reset();
@@ -306,8 +303,8 @@ void HTTPConnection::replyToWebSocketRequest(const std::string& uri) {
     webSocket->stop();
   if (asyncSocket_->delegate().get() == this) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-            "%@[%p]: WebSocket forgot to set itself as socket delegate", kFileName,
-            static_cast<const void*>(this));
+             "%@[%p]: WebSocket forgot to set itself as socket delegate", kFileName,
+             static_cast<const void*>(this));
     return asyncSocket_->disconnect();
   }
   asyncSocket_.reset();  // it belongs to the WebSocket now
@@ -489,14 +486,14 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
   const void* self = this;
   const auto& configuredRoot = config_->documentRoot();
   if (!configuredRoot || configuredRoot->empty()) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: No configured document root", kFileName,
-            self);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: No configured document root",
+             kFileName, self);
     return std::nullopt;
   }
   std::string root = *configuredRoot;
   if (root.front() != '/') {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Document root is invalid file path",
-            kFileName, self);
+             kFileName, self);
     return std::nullopt;
   }
   if (!root.ends_with('/')) root.push_back('/');
@@ -507,8 +504,8 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
   std::string path = std::filesystem::path(root + *relative).lexically_normal().string();
   if (*relative == "/" && !path.ends_with('/')) path.push_back('/');
   if (!isInside(path, root) && path + "/" != root) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
-            kFileName, self);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
+             "%@[%p]: Request for file outside document root", kFileName, self);
     return std::nullopt;
   }
   if (!allowDirectory && isDirectory(path)) {
@@ -525,15 +522,16 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
   }
   // Symbolic links must not lead out of the root either.
   if (!realRoot_ || realRoot_->first != root) {
-    char resolved[PATH_MAX];
-    if (!::realpath(root.c_str(), resolved)) return std::nullopt;
-    realRoot_.emplace(root, resolved);
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(root, error);
+    if (error) return std::nullopt;
+    realRoot_.emplace(root, resolved.string());
   }
   std::error_code error;
   const auto realPath = std::filesystem::weakly_canonical(path, error);
   if (error || !isInside(realPath.string(), realRoot_->second)) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Request for file outside document root",
-            kFileName, self);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
+             "%@[%p]: Request for file outside document root", kFileName, self);
     return std::nullopt;
   }
   return path;
