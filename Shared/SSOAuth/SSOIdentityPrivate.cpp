@@ -261,6 +261,19 @@ std::shared_ptr<VXTHTTPFetcher> SSOIdentityPrivate::fetcherFor(
   return fetcher;
 }
 
+void SSOIdentityPrivate::beginJSON(const std::shared_ptr<VXTHTTPFetcher>& fetcher,
+                                   JSONCompletion completion) {
+  begin(fetcher, [completion = std::move(completion)](const std::optional<Data>& data,
+                                                      const std::optional<platform::Error>& error,
+                                                      const VXTHTTPFetcher* running) {
+    if (error) return completion(std::nullopt, appendJSONDataToError(*error, data, running));
+    platform::Error parseError(kSSOErrorDomain, 0);
+    auto json = parseJSONResponse(data, &parseError);
+    if (!json) return completion(std::nullopt, parseError);
+    completion(json, std::nullopt);
+  });
+}
+
 void SSOIdentityPrivate::begin(const std::shared_ptr<VXTHTTPFetcher>& fetcher,
                                Completion completion) {
   std::weak_ptr<VXTHTTPFetcher> weakFetcher = fetcher;
@@ -304,17 +317,10 @@ void SSOIdentityPrivate::requestAuthAdviceReauthenticating(const std::optional<s
   }
   fetcher->setPostData(formBody(fields));
 
-  begin(fetcher, [callback = std::move(callback)](const std::optional<Data>& data,
-                                                  const std::optional<platform::Error>& error,
-                                                  const VXTHTTPFetcher* running) {
+  beginJSON(fetcher, [callback = std::move(callback)](const std::optional<platform::Json>& json,
+                                                      const std::optional<platform::Error>& error) {
     if (error) {
-      callback(nullptr, appendJSONDataToError(*error, data, running));
-      return;
-    }
-    platform::Error parseError(kSSOErrorDomain, 0);
-    const auto json = parseJSONResponse(data, &parseError);
-    if (!json) {
-      callback(nullptr, parseError);
+      callback(nullptr, error);
       return;
     }
     auto advice = std::make_shared<SSOAuthAdvice>(*json);
@@ -331,17 +337,10 @@ void SSOIdentityPrivate::requestToken(const VXTOAuth2FormFields& fields,
   auto fetcher = fetcherFor(request, comment);
   fetcher->setAuthorizer(std::move(authorizer));
   fetcher->setPostData(formBody(fields));
-  begin(fetcher, [callback = std::move(callback)](const std::optional<Data>& data,
-                                                  const std::optional<platform::Error>& error,
-                                                  const VXTHTTPFetcher* running) {
+  beginJSON(fetcher, [callback = std::move(callback)](const std::optional<platform::Json>& json,
+                                                      const std::optional<platform::Error>& error) {
     if (error) {
-      callback(std::nullopt, std::nullopt, appendJSONDataToError(*error, data, running));
-      return;
-    }
-    platform::Error parseError(kSSOErrorDomain, 0);
-    const auto json = parseJSONResponse(data, &parseError);
-    if (!json) {
-      callback(std::nullopt, std::nullopt, parseError);
+      callback(std::nullopt, std::nullopt, error);
       return;
     }
     const auto token = stringIn(*json, "token");
@@ -414,17 +413,10 @@ void SSOIdentityPrivate::requestAuthorizationCodeForScopesString(
                                                       summaryForScopes({scopes})));
   fetcher->setAuthorizer(authorizer ? std::move(authorizer) : auth());
   fetcher->setPostData(formBody(fields));
-  begin(fetcher, [callback = std::move(callback)](const std::optional<Data>& data,
-                                                  const std::optional<platform::Error>& error,
-                                                  const VXTHTTPFetcher* running) {
+  beginJSON(fetcher, [callback = std::move(callback)](const std::optional<platform::Json>& json,
+                                                      const std::optional<platform::Error>& error) {
     if (error) {
-      callback(std::nullopt, std::nullopt, appendJSONDataToError(*error, data, running));
-      return;
-    }
-    platform::Error parseError(kSSOErrorDomain, 0);
-    const auto json = parseJSONResponse(data, &parseError);
-    if (!json) {
-      callback(std::nullopt, std::nullopt, parseError);
+      callback(std::nullopt, std::nullopt, error);
       return;
     }
     const auto code = stringIn(*json, "code");

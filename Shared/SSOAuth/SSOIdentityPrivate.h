@@ -151,6 +151,11 @@ class SSOIdentityPrivate : public SSOIdentity,
   std::shared_ptr<VXTHTTPFetcher> fetcherFor(const std::optional<platform::UrlRequest>& request,
                                              const std::string& comment) const;
   static void begin(const std::shared_ptr<VXTHTTPFetcher>& fetcher, Completion completion);
+  // Exactly one of json and error is set: a failed fetch (with the reply's JSON added to the
+  // error) or an unreadable reply gives the error.
+  using JSONCompletion = std::function<void(const std::optional<platform::Json>& json,
+                                            const std::optional<platform::Error>& error)>;
+  static void beginJSON(const std::shared_ptr<VXTHTTPFetcher>& fetcher, JSONCompletion completion);
   void requestToken(const VXTOAuth2FormFields& fields,
                     std::shared_ptr<VXTFetcherAuthorizationProtocol> authorizer,
                     const std::string& comment, TokenCallback callback);

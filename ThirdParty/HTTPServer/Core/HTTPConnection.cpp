@@ -1,6 +1,5 @@
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
 
-
 #include <array>
 #include <ctime>
 #include <filesystem>
