@@ -582,32 +582,38 @@ std::optional<Json> SSOProfileSource::primarySSODictionaryForKey(const std::stri
   return std::nullopt;
 }
 
+namespace {
+
+// A text of the primary entry of one of the profile's lists ("names", "emails", "images").
+std::optional<std::string> primaryField(const std::string& list, const char* key,
+                                        const SSOProfile& profile) {
+  const auto entry = SSOProfileSource::primarySSODictionaryForKey(list, profile);
+  return entry ? stringIn(*entry, key) : std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> SSOProfileSource::primaryDisplayNameForProfile(
     const SSOProfile& profile) {
-  const auto names = primarySSODictionaryForKey("names", profile);
-  return names ? stringIn(*names, "displayName") : std::nullopt;
+  return primaryField("names", "displayName", profile);
 }
 
 std::optional<std::string> SSOProfileSource::primaryGivenNameForProfile(const SSOProfile& profile) {
-  const auto names = primarySSODictionaryForKey("names", profile);
-  return names ? stringIn(*names, "givenName") : std::nullopt;
+  return primaryField("names", "givenName", profile);
 }
 
 std::optional<std::string> SSOProfileSource::primaryFamilyNameForProfile(
     const SSOProfile& profile) {
-  const auto names = primarySSODictionaryForKey("names", profile);
-  return names ? stringIn(*names, "familyName") : std::nullopt;
+  return primaryField("names", "familyName", profile);
 }
 
 std::optional<std::string> SSOProfileSource::primaryEmailForProfile(const SSOProfile& profile) {
-  const auto emails = primarySSODictionaryForKey("emails", profile);
-  return emails ? stringIn(*emails, "value") : std::nullopt;
+  return primaryField("emails", "value", profile);
 }
 
 std::optional<std::string> SSOProfileSource::primaryProfileImageURLStringForProfile(
     const SSOProfile& profile) {
-  const auto images = primarySSODictionaryForKey("images", profile);
-  return images ? stringIn(*images, "url") : std::nullopt;
+  return primaryField("images", "url", profile);
 }
 
 std::optional<std::string> SSOProfileSource::coverImageURLStringForProfile(
