@@ -1,7 +1,5 @@
 #include "Shared/SSOAuth/SSOProfileSource.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
 
 #include "Shared/SSOAuth/SSOAuthorizationImpl.h"
@@ -14,6 +12,7 @@
 #include "platform/core/Base64.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ProcessInfo.h"
@@ -63,26 +62,16 @@ std::optional<std::vector<uint8_t>> readFile(const fs::path& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Writes through a temporary file and a rename; the cache is private to the user. Failures
-// leave the file missing, which the next read takes as not cached.
+// The cache is private to the user. Failures leave the file missing, which the next read takes
+// as not cached.
 void writeFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::error_code error;
   const fs::path directory = path.parent_path();
   fs::create_directories(directory, error);
   if (error) return;
-  ::chmod(directory.c_str(), 0700);
-  ::chmod(directory.parent_path().c_str(), 0700);
-  const fs::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) return;
-  }
-  ::chmod(temporary.c_str(), 0600);
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
+  for (const auto& folder : {directory, directory.parent_path()})
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+  platform::writeFileAtomically(path.string(), bytes);
 }
 
 std::optional<std::string> stringIn(const Json& json, const char* key) {

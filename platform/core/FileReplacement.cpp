@@ -7,7 +7,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
+#include "platform/core/FileHandle.h"
 #include "platform/core/TemporaryFile.h"
 #include "platform/core/UniqueFd.h"
 
@@ -67,6 +71,23 @@ std::optional<Error> replaceFile(const std::string& source, const std::string& d
   if (::rename(source.c_str(), destination.c_str()) == 0) return std::nullopt;
   if (errno != EXDEV) return posixError(errno, "Cannot move " + source + " to " + destination);
   return copyReplacing(source, destination);
+}
+
+std::optional<std::string> writeFileAtomically(const std::string& path,
+                                               std::span<const std::uint8_t> bytes) {
+  namespace fs = std::filesystem;
+  const fs::path partial = path + ".partial";
+  std::error_code error;
+  fs::remove(partial, error);
+  bool written = false;
+  if (const auto file = FileHandle::openForAppending(partial.string(), 0600))
+    written =
+        file->writeAll(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (written) fs::rename(partial, path, error);
+  if (written && !error) return std::nullopt;
+  const std::string reason = written ? error.message() : "cannot write " + partial.string();
+  fs::remove(partial, error);
+  return reason;
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/core/Error.h"
@@ -13,5 +15,11 @@ namespace platform {
 // destination. On success source is gone; on failure destination is as it was. Errors are of
 // the POSIX error domain (TemporaryFile::kErrorDomain).
 std::optional<Error> replaceFile(const std::string& source, const std::string& destination);
+
+// Writes the bytes to a new file beside path, readable and writable by this user only, and
+// renames it over path, so that path holds the old content or all of the new. The reason on
+// failure.
+std::optional<std::string> writeFileAtomically(const std::string& path,
+                                               std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

@@ -9,9 +9,9 @@
 #include <set>
 #include <system_error>
 
-#include "Shared/Feedback/Classes/VSHWriteFileAtomically.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/Format.h"
 #include "platform/core/Json.h"
 #include "platform/core/ProcessInfo.h"
@@ -55,7 +55,7 @@ std::optional<std::string> writeStringArray(const fs::path& path,
                                             const std::vector<std::string>& lines) {
   const auto bytes = platform::PropertyList::writeBinary(platform::Json(lines));
   if (!bytes) return "the lines can't form a property list";
-  return VSHWriteFileAtomically(path, *bytes);
+  return platform::writeFileAtomically(path.string(), *bytes);
 }
 
 std::optional<VSHCrashReportData::Exception> readException(const fs::path& path) {
@@ -207,7 +207,7 @@ bool VSHCrashReportController::writeReportFiles(const platform::CrashRecord& rec
     const platform::Json archive = {{"name", record.exceptionName},
                                     {"reason", record.exceptionReason}};
     const std::string text = platform::writeJson(archive);
-    failure = VSHWriteFileAtomically(
+    failure = platform::writeFileAtomically(
         path.string() + kExceptionExtension,
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }

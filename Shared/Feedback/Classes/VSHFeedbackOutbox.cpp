@@ -5,8 +5,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "Shared/Feedback/Classes/VSHWriteFileAtomically.h"
 #include "platform/core/Clock.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/Format.h"
 #include "platform/core/ProcessInfo.h"
 #include "platform/core/Uuid.h"
@@ -48,7 +48,7 @@ std::optional<std::string> VSHFeedbackOutbox::add(std::span<const std::uint8_t> 
   const auto microseconds = static_cast<std::uint64_t>(platform::Clock::shared()->now() * 1e6);
   const std::string entry = platform::format("%016llu-%06llu-%@%@", microseconds, ++sequence_,
                                              platform::Uuid::random().string(), kExtension);
-  if (const auto failure = VSHWriteFileAtomically(directory_ / entry, report)) {
+  if (const auto failure = platform::writeFileAtomically((directory_ / entry).string(), report)) {
     VXTLogger::sharedLogger()->logFuncError(__func__, "Unable to keep feedback report: %@",
                                             *failure);
     return std::nullopt;

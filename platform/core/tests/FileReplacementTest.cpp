@@ -37,6 +37,19 @@ TEST_F(FileReplacementTest, TheDestinationGetsAllOfTheSourceAndTheSourceIsGone) 
   EXPECT_FALSE(std::filesystem::exists(source));
 }
 
+TEST_F(FileReplacementTest, AnAtomicWriteReplacesTheContentWithAPrivateFile) {
+  const auto path = directory / "kept";
+  std::ofstream(path) << "old";
+  const std::string text = "new";
+  EXPECT_FALSE(platform::writeFileAtomically(
+      path.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  EXPECT_EQ(contentsOf(path), "new");
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".partial"));
+  EXPECT_TRUE(platform::writeFileAtomically((directory / "missing" / "file").string(), {}));
+}
+
 TEST_F(FileReplacementTest, AFailureLeavesTheDestinationAsItWas) {
   const auto destination = directory / "destination";
   std::ofstream(destination) << "old";
