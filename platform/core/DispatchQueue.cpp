@@ -336,6 +336,7 @@ void DispatchQueue::syncOnMain(const Task& task) {
     if (handoff->claimed || !isMainThreadExiting()) continue;
     handoff->claimed = true;
     lock.unlock();
+    const CurrentQueueScope scope(this);
     task();
     return;
   }
