@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/View.h"
+
+namespace platform {
+
+class CollectionReusableView;
+class CollectionViewLayoutAttributes;
+
+// The class of a view a collection view makes for a reuse identifier: subclasses answer their
+// own metadata, which makes instances of them.
+class CollectionReusableViewClass : public ViewClass {
+ public:
+  static const CollectionReusableViewClass& shared();
+  std::string_view name() const override { return "CollectionReusableView"; }
+  const ViewClass* superclass() const override { return &ViewClass::shared(); }
+
+  // A new view of this class, set up (CollectionReusableView::make).
+  virtual std::shared_ptr<CollectionReusableView> makeView(const Rect& frame) const;
+};
+
+// A view that a collection view shows for one element, takes back when the element leaves and
+// hands out again for another element with the same reuse identifier.
+class CollectionReusableView : public View {
+ public:
+  // Makes a T and runs its buildSubviews once it is owned.
+  template <class T = CollectionReusableView>
+  static std::shared_ptr<T> make(const Rect& frame = {}) {
+    auto view = View::make<T>(frame);
+    static_cast<CollectionReusableView&>(*view).buildSubviews();
+    return view;
+  }
+
+  const ViewClass& metadata() const override { return CollectionReusableViewClass::shared(); }
+
+  const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+  // Called before the view is handed out again.
+  virtual void prepareForReuse() {}
+  // Called after the collection view placed the view by the attributes.
+  virtual void applyLayoutAttributes(const CollectionViewLayoutAttributes& /*attributes*/) {}
+
+  // Collection view use.
+  void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
+
+ protected:
+  // Subclasses add their subviews here, after their parent's.
+  virtual void buildSubviews() {}
+
+ private:
+  std::string reuseIdentifier_;
+};
+
+}  // namespace platform
