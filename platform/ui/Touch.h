@@ -42,6 +42,9 @@ class Touch {
   }
   bool isCancelledForView() const { return cancelledForView_; }
   void setCancelledForView() { cancelledForView_ = true; }
+  // The view has not been told that the touch began: a recognizer delays it.
+  bool isBeganWithheld() const { return beganWithheld_; }
+  void setBeganWithheld(bool withheld) { beganWithheld_ = withheld; }
 
  private:
   Point convert(Point windowPoint, const View* view) const;
@@ -57,6 +60,7 @@ class Touch {
   std::int32_t tapCount_ = 1;
   std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
   bool cancelledForView_ = false;
+  bool beganWithheld_ = false;
 };
 
 using TouchSet = std::vector<std::shared_ptr<Touch>>;

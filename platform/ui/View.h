@@ -222,8 +222,9 @@ class View : public Responder, public LayerDelegate, public std::enable_shared_f
   // Maps this view's bounds to the screen (through its window), by the model values.
   AffineTransform transformToScreen() const;
 
-  // For View::make; sets up the layer from the metadata.
-  void setUp(const Rect& frame);
+  // For View::make; sets up the layer from the metadata. Subclasses that need the view owned
+  // (to hand out weak references) finish their set-up here after the base.
+  virtual void setUp(const Rect& frame);
 
  protected:
   std::shared_ptr<Responder> responderPointer() override { return shared_from_this(); }

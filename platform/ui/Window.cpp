@@ -86,6 +86,7 @@ void Window::sendTouch(std::int32_t identifier, TouchPhase phase, Point location
   deliver(touch, phase);
   if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
     touches_.erase(identifier);
+    withheld_.erase(identifier);
     if (touches_.empty() && arena_) {
       auto arena = std::move(arena_);
       arena->finish();
@@ -122,21 +123,69 @@ void Window::deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
   }
   const auto view = touch->view();
   if (!view || touch->isCancelledForView()) return;
+  if (phase == TouchPhase::Began) {
+    if (const auto delay = beganDelay(*touch)) {
+      withholdBegan(touch, *delay);
+      return;
+    }
+  } else if (touch->isBeganWithheld()) {
+    if (phase == TouchPhase::Cancelled) return;
+    const bool moving = phase == TouchPhase::Moved || phase == TouchPhase::Stationary;
+    if (moving && beganDelay(*touch)) return;
+    releaseBegan(touch);
+    if (touch->isCancelledForView()) return;
+  }
+  deliverToView(*view, touch, phase);
+}
+
+void Window::deliverToView(View& view, const std::shared_ptr<Touch>& touch, TouchPhase phase) {
+  TouchSet all;
+  for (const auto& [id, each] : touches_) all.push_back(each);
+  const Event event(touch->timestamp(), all);
+  const TouchSet touches{touch};
   switch (phase) {
     case TouchPhase::Began:
-      view->touchesBegan(touches, event);
+      view.touchesBegan(touches, event);
       break;
     case TouchPhase::Moved:
     case TouchPhase::Stationary:
-      view->touchesMoved(touches, event);
+      view.touchesMoved(touches, event);
       break;
     case TouchPhase::Ended:
-      view->touchesEnded(touches, event);
+      view.touchesEnded(touches, event);
       break;
     case TouchPhase::Cancelled:
-      view->touchesCancelled(touches, event);
+      view.touchesCancelled(touches, event);
       break;
   }
+}
+
+std::optional<double> Window::beganDelay(const Touch& touch) const {
+  std::optional<double> delay;
+  for (const auto& recognizer : touch.gestureRecognizers()) {
+    if (recognizer->state() != GestureRecognizerState::Possible) continue;
+    if (const auto own = recognizer->touchesBeganDelay())
+      delay = std::min(delay.value_or(*own), *own);
+  }
+  return delay;
+}
+
+void Window::withholdBegan(const std::shared_ptr<Touch>& touch, double delay) {
+  touch->setBeganWithheld(true);
+  std::weak_ptr<View> weakSelf = weak_from_this();
+  std::weak_ptr<Touch> weakTouch = touch;
+  withheld_[touch->identifier()] = RunLoop::main().postAfter(delay, [weakSelf, weakTouch] {
+    const auto self = std::static_pointer_cast<Window>(weakSelf.lock());
+    const auto touch = weakTouch.lock();
+    if (self && touch && touch->isBeganWithheld()) self->releaseBegan(touch);
+  });
+}
+
+void Window::releaseBegan(const std::shared_ptr<Touch>& touch) {
+  touch->setBeganWithheld(false);
+  const auto timer = withheld_.extract(touch->identifier());
+  const auto view = touch->view();
+  if (view && !touch->isCancelledForView()) deliverToView(*view, touch, TouchPhase::Began);
 }
 
 std::shared_ptr<Window> Window::windowForSubtree() const {

@@ -127,6 +127,7 @@ void GestureArena::cancelTouchesInViews(const GestureRecognizer& recognizer) {
   for (const auto& touch : recognizer.trackedTouches()) {
     if (touch->isCancelledForView()) continue;
     touch->setCancelledForView();
+    if (touch->isBeganWithheld()) continue;  // the view never saw it
     if (auto view = touch->view()) {
       view->touchesCancelled({touch}, Event(RunLoop::now(), {touch}));
     }
