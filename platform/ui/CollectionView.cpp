@@ -14,19 +14,17 @@ const CollectionViewClass& CollectionViewClass::shared() {
   return metadata;
 }
 
-std::shared_ptr<CollectionView> CollectionView::make(const Rect& frame,
-                                                     std::shared_ptr<CollectionViewLayout> layout) {
-  auto view = View::make<CollectionView>(frame, std::move(layout));
-  view->layout_->setCollectionView(view);
-  return view;
-}
-
 CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout)
     : layout_(std::move(layout)) {
   PLATFORM_ASSERT(layout_, "a collection view needs a layout");
 }
 
 CollectionView::~CollectionView() = default;
+
+void CollectionView::setUp(const Rect& frame) {
+  ScrollView::setUp(frame);
+  layout_->setCollectionView(std::static_pointer_cast<CollectionView>(shared_from_this()));
+}
 
 void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout) {
   PLATFORM_ASSERT_MAIN_THREAD();
@@ -47,6 +45,7 @@ void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataS
 void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) {
   PLATFORM_ASSERT_MAIN_THREAD();
   delegate_ = std::move(delegate);
+  ScrollView::setDelegate(delegate_.lock());
   // A flow layout's sizes come from the delegate.
   layout_->invalidateLayout();
 }
@@ -168,11 +167,11 @@ void CollectionView::reloadData() {
 
 void CollectionView::prepareLayout() {
   counts();
-  if (layout_->prepareIfNeeded()) contentSize_ = layout_->collectionViewContentSize();
+  if (layout_->prepareIfNeeded()) setContentSize(layout_->collectionViewContentSize());
 }
 
 void CollectionView::layoutSubviews() {
-  View::layoutSubviews();
+  ScrollView::layoutSubviews();
   const Rect visible = bounds();
   if (visible.size != laidOutSize_) {
     laidOutSize_ = visible.size;
@@ -538,27 +537,17 @@ void CollectionView::userDeselect(const IndexPath& indexPath) {
 
 // Scrolling and queries.
 
-void CollectionView::setContentOffset(Point offset, bool animated) {
-  PLATFORM_ASSERT_MAIN_THREAD();
-  const Rect target{offset, bounds().size};
-  if (animated)
-    View::animate(kUpdateAnimationDuration, [&] { setBounds(target); });
-  else
-    setBounds(target);
-  setNeedsLayout();
-}
-
 namespace {
 
 // The offset on one axis that puts [low, high) of content at the start, middle or end of a
-// visible extent, kept within the content.
-float offsetFor(float low, float high, float extent, float contentExtent, bool start, bool middle,
-                bool end, float current) {
+// visible extent, kept within [minimum, maximum].
+float offsetFor(float low, float high, float extent, float minimum, float maximum, bool start,
+                bool middle, bool end, float current) {
   float offset = current;
   if (start) offset = low;
   if (middle) offset = (low + high) / 2 - extent / 2;
   if (end) offset = high - extent;
-  return std::clamp(offset, 0.0f, std::max(contentExtent - extent, 0.0f));
+  return std::clamp(offset, minimum, std::max(minimum, maximum));
 }
 
 }  // namespace
@@ -571,12 +560,14 @@ void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath,
   if (!attributes) return;
   const Rect item = attributes->frame();
   const Rect visible = bounds();
+  const Point minimum = minimumContentOffset();
+  const Point maximum = maximumContentOffset();
   const Point offset{
-      offsetFor(item.minX(), item.maxX(), visible.width(), contentSize_.width,
+      offsetFor(item.minX(), item.maxX(), visible.width(), minimum.x, maximum.x,
                 scrollPosition & CollectionViewScrollPositionLeft,
                 scrollPosition & CollectionViewScrollPositionCenteredHorizontally,
                 scrollPosition & CollectionViewScrollPositionRight, visible.minX()),
-      offsetFor(item.minY(), item.maxY(), visible.height(), contentSize_.height,
+      offsetFor(item.minY(), item.maxY(), visible.height(), minimum.y, maximum.y,
                 scrollPosition & CollectionViewScrollPositionTop,
                 scrollPosition & CollectionViewScrollPositionCenteredVertically,
                 scrollPosition & CollectionViewScrollPositionBottom, visible.minY())};

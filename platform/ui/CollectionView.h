@@ -16,7 +16,7 @@
 #include "platform/ui/CollectionViewDelegate.h"
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/IndexPath.h"
-#include "platform/ui/View.h"
+#include "platform/ui/ScrollView.h"
 
 namespace platform {
 
@@ -39,18 +39,16 @@ class CollectionViewClass : public ViewClass {
  public:
   static const CollectionViewClass& shared();
   std::string_view name() const override { return "CollectionView"; }
-  const ViewClass* superclass() const override { return &ViewClass::shared(); }
+  const ViewClass* superclass() const override { return &ScrollViewClass::shared(); }
 };
 
 // Shows the items and supplementary views of a data source where a layout puts them, with views
 // made only for the elements in the visible rectangle and reused by identifier. Changes of the
 // data are announced with reloadData or with the update methods, which animate; the counts the
-// collection view answers are those of the last reload or update. Main thread only.
-class CollectionView : public View {
+// collection view answers are those of the last reload or update. Made with
+// View::make<CollectionView>(frame, layout). Main thread only.
+class CollectionView : public ScrollView {
  public:
-  static std::shared_ptr<CollectionView> make(const Rect& frame,
-                                              std::shared_ptr<CollectionViewLayout> layout);
-
   // Animations of inserted, deleted and moved elements.
   static constexpr double kUpdateAnimationDuration = 0.3;
 
@@ -61,6 +59,7 @@ class CollectionView : public View {
 
   std::shared_ptr<CollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource);
+  // Also the scroll view's delegate.
   std::shared_ptr<CollectionViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<CollectionViewDelegate> delegate);
 
@@ -116,11 +115,7 @@ class CollectionView : public View {
   std::shared_ptr<CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
       const IndexPath& indexPath);
 
-  // The visible rectangle in content space and the size the layout asks for.
-  Point contentOffset() const { return bounds().origin; }
-  void setContentOffset(Point offset, bool animated = false);
-  Size contentSize() const { return contentSize_; }
-
+  void setUp(const Rect& frame) override;
   void layoutSubviews() override;
 
   void touchesBegan(const TouchSet& touches, const Event& event) override;
@@ -203,7 +198,6 @@ class CollectionView : public View {
   int updateDepth_ = 0;
   // The counts were not loaded when the update began: it becomes a reload.
   bool updateReloads_ = false;
-  Size contentSize_;
   Size laidOutSize_;
   std::optional<IndexPath> highlighted_;
 };

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ScrollViewDelegate.h"
 
 namespace platform {
 
@@ -12,10 +13,8 @@ class CollectionViewCell;
 // Optional questions and news about items; an empty answer takes the default (allow), and the
 // news answer whether they were handled. Only the user's touches ask and tell: selection made
 // in code does not.
-class CollectionViewDelegate {
+class CollectionViewDelegate : public ScrollViewDelegate {
  public:
-  virtual ~CollectionViewDelegate() = default;
-
   virtual std::optional<bool> shouldHighlightItemAtIndexPath(CollectionView& /*collectionView*/,
                                                              const IndexPath& /*indexPath*/) {
     return std::nullopt;

@@ -67,6 +67,7 @@ void CollectionViewFlowLayout::prepareLayout() {
   const auto delegate =
       std::dynamic_pointer_cast<CollectionViewDelegateFlowLayout>(view->delegate());
   const float width = view->bounds().width();
+  laidOutWidth_ = width;
   float y = 0;
   const std::int32_t count = view->numberOfSections();
   sections_.reserve(static_cast<std::size_t>(count));
@@ -240,8 +241,7 @@ CollectionViewFlowLayout::layoutAttributesForSupplementaryViewOfKind(
 }
 
 bool CollectionViewFlowLayout::shouldInvalidateLayoutForBoundsChange(const Rect& newBounds) {
-  const auto view = collectionView();
-  return view && view->bounds().width() != newBounds.width();
+  return newBounds.width() != laidOutWidth_;
 }
 
 std::shared_ptr<CollectionViewLayoutAttributes>

@@ -60,7 +60,7 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
       const IndexPath& indexPath) const override;
   std::shared_ptr<CollectionViewLayoutAttributes> layoutAttributesForSupplementaryViewOfKind(
       std::string_view kind, const IndexPath& indexPath) const override;
-  // Lines depend on the width only.
+  // Lines depend on the width only: true when it differs from the width last laid out.
   bool shouldInvalidateLayoutForBoundsChange(const Rect& newBounds) override;
 
   // Appearing elements fade in where the new layout puts them; disappearing ones fade out
@@ -123,6 +123,7 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
   std::vector<Section> sections_;
   std::vector<Section> previousSections_;
   Size contentSize_;
+  float laidOutWidth_ = 0;
 };
 
 }  // namespace platform
