@@ -87,8 +87,9 @@ class CollectionView : public ScrollView {
   void insertSections(const std::set<std::int32_t>& sections);
   void deleteSections(const std::set<std::int32_t>& sections);
   void reloadSections(const std::set<std::int32_t>& sections);
-  void insertItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
-  void deleteItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
+  // Subclasses that redecorate cells after insertions and deletions override these two.
+  virtual void insertItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
+  virtual void deleteItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
   void reloadItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
 
   // Selection made here tells the delegate nothing.

@@ -60,7 +60,9 @@ class CollectionViewLayout {
   layoutAttributesForSupplementaryViewOfKind(std::string_view kind,
                                              const IndexPath& indexPath) const;
 
-  // Asked before a bounds change is laid out: true invalidates the layout.
+  // Asked in the layout pass after the size of the bounds changed, with the new bounds, which
+  // the collection view already has: a layout compares them with those it last laid out for.
+  // True invalidates the layout.
   virtual bool shouldInvalidateLayoutForBoundsChange(const Rect& newBounds);
   // The next layout pass of the collection view prepares the layout again.
   virtual void invalidateLayout();
