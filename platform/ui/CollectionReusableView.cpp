@@ -9,7 +9,7 @@ const CollectionReusableViewClass& CollectionReusableViewClass::shared() {
 
 std::shared_ptr<CollectionReusableView> CollectionReusableViewClass::makeView(
     const Rect& frame) const {
-  return CollectionReusableView::make(frame);
+  return View::make<CollectionReusableView>(frame);
 }
 
 }  // namespace platform

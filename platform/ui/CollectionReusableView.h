@@ -19,7 +19,7 @@ class CollectionReusableViewClass : public ViewClass {
   std::string_view name() const override { return "CollectionReusableView"; }
   const ViewClass* superclass() const override { return &ViewClass::shared(); }
 
-  // A new view of this class, set up (CollectionReusableView::make).
+  // A new view of this class (View::make).
   virtual std::shared_ptr<CollectionReusableView> makeView(const Rect& frame) const;
 };
 
@@ -27,14 +27,6 @@ class CollectionReusableViewClass : public ViewClass {
 // hands out again for another element with the same reuse identifier.
 class CollectionReusableView : public View {
  public:
-  // Makes a T and runs its buildSubviews once it is owned.
-  template <class T = CollectionReusableView>
-  static std::shared_ptr<T> make(const Rect& frame = {}) {
-    auto view = View::make<T>(frame);
-    static_cast<CollectionReusableView&>(*view).buildSubviews();
-    return view;
-  }
-
   const ViewClass& metadata() const override { return CollectionReusableViewClass::shared(); }
 
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
@@ -45,10 +37,6 @@ class CollectionReusableView : public View {
 
   // Collection view use.
   void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
-
- protected:
-  // Subclasses add their subviews here, after their parent's.
-  virtual void buildSubviews() {}
 
  private:
   std::string reuseIdentifier_;

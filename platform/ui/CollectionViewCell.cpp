@@ -13,11 +13,11 @@ const CollectionViewCellClass& CollectionViewCellClass::shared() {
 }
 
 std::shared_ptr<CollectionReusableView> CollectionViewCellClass::makeView(const Rect& frame) const {
-  return CollectionReusableView::make<CollectionViewCell>(frame);
+  return View::make<CollectionViewCell>(frame);
 }
 
-void CollectionViewCell::buildSubviews() {
-  CollectionReusableView::buildSubviews();
+void CollectionViewCell::setUp(const Rect& frame) {
+  CollectionReusableView::setUp(frame);
   contentView_ = View::make(bounds());
   contentView_->setAutoresizingMask(kFlexibleSize);
   addSubview(contentView_);

@@ -34,9 +34,8 @@ class CollectionViewCell : public CollectionReusableView {
 
   // Neither selected nor highlighted.
   void prepareForReuse() override;
-
- protected:
-  void buildSubviews() override;
+  // Makes the content view; subclasses add their subviews to it after calling this.
+  void setUp(const Rect& frame) override;
 
  private:
   void replaceBackground(std::shared_ptr<View>& slot, std::shared_ptr<View> view);

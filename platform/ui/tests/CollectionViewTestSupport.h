@@ -24,7 +24,7 @@ class ValueCell : public CollectionViewCell {
     std::string_view name() const override { return "ValueCell"; }
     const ViewClass* superclass() const override { return &CollectionViewCellClass::shared(); }
     std::shared_ptr<CollectionReusableView> makeView(const Rect& frame) const override {
-      return CollectionReusableView::make<ValueCell>(frame);
+      return View::make<ValueCell>(frame);
     }
   };
 
@@ -50,7 +50,7 @@ class TitleView : public CollectionReusableView {
     std::string_view name() const override { return "TitleView"; }
     const ViewClass* superclass() const override { return &CollectionReusableViewClass::shared(); }
     std::shared_ptr<CollectionReusableView> makeView(const Rect& frame) const override {
-      return CollectionReusableView::make<TitleView>(frame);
+      return View::make<TitleView>(frame);
     }
   };
 
