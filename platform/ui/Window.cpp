@@ -17,6 +17,7 @@ std::shared_ptr<Window> Window::make(std::shared_ptr<Screen> screen) {
   auto window = View::make<Window>(frame, std::move(screen));
   window->layer().setContentsScale(window->screen_->scale());
   window->setHidden(true);
+  window->screen_->addWindow(window);
   return window;
 }
 
