@@ -5,6 +5,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -126,6 +127,27 @@ void UiDriver::longPress(const View& view, double duration) {
 
 void UiDriver::wait(double seconds) {
   RunLoop::main().runFor(seconds);
+}
+
+void UiDriver::rotate(InterfaceOrientation orientation) {
+  Application::shared()->rotate(orientation);
+  // A half turn takes two quarter turns' time.
+  wait(2 * Application::kRotationDuration);
+}
+
+void UiDriver::enterBackground() {
+  Application::shared()->enterBackground();
+  RunLoop::main().runReady();
+}
+
+void UiDriver::enterForeground() {
+  Application::shared()->enterForeground();
+  RunLoop::main().runReady();
+}
+
+void UiDriver::receiveMemoryWarning() {
+  Application::shared()->receiveMemoryWarning();
+  RunLoop::main().runReady();
 }
 
 std::shared_ptr<View> UiDriver::firstResponder() const {

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Point.h"
+#include "platform/ui/PlatformProfile.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -46,6 +47,13 @@ class UiDriver {
   void longPress(const View& view, double duration = 1.0);
   // Lets the run loop run for the time (timers due in it fire).
   void wait(double seconds);
+
+  // The device, as the shared application hears it (its screen is the main screen).
+  // Rotating waits until the interface has turned.
+  void rotate(InterfaceOrientation orientation);
+  void enterBackground();
+  void enterForeground();
+  void receiveMemoryWarning();
 
   // Typing into the key window's first responder, one key (character) at a time: "\n" is the
   // return key. False when no text field or text view is first responder.

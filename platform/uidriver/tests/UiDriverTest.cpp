@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/text/FakeTextEngine.h"
 #include "platform/text/TextEngine.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -157,6 +160,60 @@ TEST_F(UiDriverTest, SnapshotsMatchTheirReferenceWithinTolerance) {
   const auto moved = driver.compareSnapshot(reference);
   EXPECT_FALSE(moved.matches());
   EXPECT_NE(moved.message().find("pixels differ"), std::string::npos) << moved.message();
+}
+
+// The shared application on a fresh main screen, posting on a private centre.
+class UiDriverApplicationTest : public ::testing::Test {
+ protected:
+  UiDriverApplicationTest() {
+    Screen::setMain(std::make_shared<Screen>(PlatformProfile::phone()));
+    Application::setShared(application);
+  }
+  ~UiDriverApplicationTest() override {
+    Application::setShared(nullptr);
+    Screen::setMain(nullptr);
+  }
+
+  ScopedManualClock clock;
+  ScopedTextEngine textEngine{std::make_shared<FakeTextEngine>()};
+  NotificationCenter center;
+  ApplicationLifecycle lifecycle{center};
+  std::shared_ptr<Application> application = std::make_shared<Application>(lifecycle);
+};
+
+TEST_F(UiDriverApplicationTest, RotationBackgroundAndMemoryWarningsReachTheApplication) {
+  UiDriver driver;
+  auto window = Window::make();
+  // Only on screen in landscape.
+  auto button = Button::make(ButtonType::Custom, {450, 100, 100, 44});
+  int taps = 0;
+  button->addHandler([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+  window->addSubview(button);
+  window->makeKeyAndVisible();
+  driver.tap({500, 120});
+  EXPECT_EQ(taps, 0);
+
+  driver.rotate(InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(application->statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+  driver.tap({500, 120});
+  EXPECT_EQ(taps, 1);
+
+  std::vector<std::string> posted;
+  std::vector<NotificationToken> tokens;
+  for (const char* name :
+       {kApplicationDidEnterBackgroundNotification, kApplicationWillEnterForegroundNotification,
+        kApplicationDidReceiveMemoryWarningNotification}) {
+    tokens.push_back(
+        center.addObserver(name, [&](const Notification& n) { posted.push_back(n.name()); }));
+  }
+  driver.enterBackground();
+  EXPECT_EQ(application->applicationState(), ApplicationState::Background);
+  driver.enterForeground();
+  driver.receiveMemoryWarning();
+  EXPECT_EQ(application->applicationState(), ApplicationState::Active);
+  EXPECT_EQ(posted, (std::vector<std::string>{kApplicationDidEnterBackgroundNotification,
+                                              kApplicationWillEnterForegroundNotification,
+                                              kApplicationDidReceiveMemoryWarningNotification}));
 }
 
 }  // namespace
