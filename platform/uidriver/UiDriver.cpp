@@ -156,34 +156,38 @@ std::shared_ptr<View> UiDriver::firstResponder() const {
   return nullptr;
 }
 
-bool UiDriver::typeText(std::string_view text) {
+bool UiDriver::pressKeys(int count, const std::function<void(TextField&)>& onField,
+                         const std::function<void(TextView&)>& onTextView) {
   const auto responder = firstResponder();
   auto* field = dynamic_cast<TextField*>(responder.get());
   auto* textView = dynamic_cast<TextView*>(responder.get());
   if (!field && !textView) return false;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length =
-        std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-    const std::string_view key = text.substr(i, length);
-    if (field) field->insertText(key);
-    if (textView) textView->insertText(key);
+  for (int i = 0; i < count; ++i) {
+    if (field) onField(*field);
+    if (textView) onTextView(*textView);
     RunLoop::main().runReady();
-    i += length;
   }
   return true;
 }
 
-bool UiDriver::deleteBackward(int times) {
-  const auto responder = firstResponder();
-  auto* field = dynamic_cast<TextField*>(responder.get());
-  auto* textView = dynamic_cast<TextView*>(responder.get());
-  if (!field && !textView) return false;
-  for (int i = 0; i < times; ++i) {
-    if (field) field->deleteBackward();
-    if (textView) textView->deleteBackward();
-    RunLoop::main().runReady();
+bool UiDriver::typeText(std::string_view text) {
+  std::vector<std::string_view> keys;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length =
+        std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+    keys.push_back(text.substr(i, length));
+    i += length;
   }
-  return true;
+  std::size_t next = 0;
+  return pressKeys(
+      static_cast<int>(keys.size()), [&](TextField& field) { field.insertText(keys[next++]); },
+      [&](TextView& view) { view.insertText(keys[next++]); });
+}
+
+bool UiDriver::deleteBackward(int times) {
+  return pressKeys(
+      times, [](TextField& field) { field.deleteBackward(); },
+      [](TextView& view) { view.deleteBackward(); });
 }
 
 std::shared_ptr<View> UiDriver::findByClass(std::string_view className) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 namespace platform {
 
 class Compositor;
+class TextField;
+class TextView;
 
 // Works a screen's windows the way a user would, without a display: touches go through the
 // windows' own hit testing and gesture arbitration while the run loop's clock moves between
@@ -85,6 +88,10 @@ class UiDriver {
   static Point centreOnScreen(const View& view);
   void layOut() const;
   void touch(const Target& target, std::int32_t id, TouchPhase phase);
+  // Presses count keys on the first responder, a text field or a text view; false when it is
+  // neither.
+  bool pressKeys(int count, const std::function<void(TextField&)>& onField,
+                 const std::function<void(TextView&)>& onTextView);
   void drag(Point from, Point to, double duration);
   std::vector<std::shared_ptr<Window>> windowsTopFirst() const;
 
