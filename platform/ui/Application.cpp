@@ -6,6 +6,7 @@
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -79,10 +80,24 @@ ObservationToken Application::observeStatusBarStyle(std::function<void(StatusBar
 }
 
 std::shared_ptr<ViewController> Application::decidingController() const {
+  const auto windows = Screen::main()->windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (const auto& root = (*it)->rootViewController()) return root->topFullScreenController();
+  }
   return nullptr;
 }
 
-void Application::updateStatusBarAppearance() {}
+void Application::updateStatusBarAppearance() {
+  if (!Screen::main()->profile().features.controllerBasedStatusBar) return;
+  const auto decider = decidingController();
+  if (!decider) return;
+  auto hiding = decider;
+  while (auto child = hiding->childViewControllerForStatusBarHidden()) hiding = child;
+  auto styling = decider;
+  while (auto child = styling->childViewControllerForStatusBarStyle()) styling = child;
+  setStatusBarHidden(hiding->prefersStatusBarHidden());
+  setStatusBarStyle(styling->preferredStatusBarStyle());
+}
 
 std::shared_ptr<Window> Application::keyWindow() const {
   return Window::keyWindow();
@@ -114,13 +129,24 @@ void Application::rotate(InterfaceOrientation orientation) {
 
 void Application::attemptRotationToDeviceOrientation() {
   if (deviceOrientation_ == statusBarOrientation()) return;
+  const auto decider = decidingController();
+  if (decider && !(decider->shouldAutorotate() && (decider->supportedInterfaceOrientations() &
+                                                   orientationMask(deviceOrientation_)))) {
+    return;
+  }
   turnInterface(deviceOrientation_);
 }
 
 void Application::turnInterface(InterfaceOrientation orientation) {
   const InterfaceOrientation old = statusBarOrientation();
   const double duration = kRotationDuration * quarterTurns(old, orientation);
-  (void)duration;
+  const auto screen = Screen::main();
+  std::vector<std::shared_ptr<ViewController>> told;
+  for (const auto& window : screen->windows()) {
+    if (const auto& root = window->rootViewController()) {
+      for (auto& controller : root->presentationChain()) told.push_back(std::move(controller));
+    }
+  }
   auto& center = NotificationCenter::defaultCenter();
   const Rect oldFrame = statusBarFrame();
   center.post(kApplicationWillChangeStatusBarOrientationNotification,
@@ -128,9 +154,23 @@ void Application::turnInterface(InterfaceOrientation orientation) {
   center.post(kApplicationWillChangeStatusBarFrameNotification,
               {{kApplicationStatusBarFrameUserInfoKey,
                 statusBarFrameFor(orientation, isStatusBarHidden())}});
-  const auto screen = Screen::main();
+  for (const auto& controller : told)
+    controller->willRotateToInterfaceOrientation(orientation, duration);
   screen->setOrientation(orientation);
-  for (const auto& window : screen->allWindows()) window->setFrame(screen->bounds());
+  View::animate(
+      duration,
+      [&] {
+        for (const auto& window : screen->allWindows()) {
+          window->setFrame(screen->bounds());
+          window->layoutIfNeeded();
+        }
+        for (const auto& controller : told) {
+          controller->willAnimateRotationToInterfaceOrientation(orientation, duration);
+        }
+      },
+      [told, old](bool) {
+        for (const auto& controller : told) controller->didRotateFromInterfaceOrientation(old);
+      });
   center.post(kApplicationDidChangeStatusBarOrientationNotification,
               {{kApplicationStatusBarOrientationUserInfoKey, old}});
   center.post(kApplicationDidChangeStatusBarFrameNotification,
@@ -156,6 +196,11 @@ void Application::enterForeground() {
 
 void Application::receiveMemoryWarning() {
   lifecycle_.receiveMemoryWarning();
+  for (const auto& window : Screen::main()->allWindows()) {
+    if (const auto root = window->rootViewController()) {
+      root->forEachInTree([](ViewController& controller) { controller.didReceiveMemoryWarning(); });
+    }
+  }
 }
 
 }  // namespace platform

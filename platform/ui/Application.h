@@ -101,7 +101,8 @@ class Application {
   void enterBackground();
   // Posts the will-enter-foreground notification (the state is inactive meanwhile).
   void enterForeground();
-  // Posts the memory-warning notification; every live view controller then hears it.
+  // Posts the memory-warning notification; then the windows' controllers (roots, their
+  // children and what they present) hear it.
   void receiveMemoryWarning();
 
  private:
