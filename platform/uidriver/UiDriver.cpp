@@ -190,10 +190,18 @@ bool UiDriver::deleteBackward(int times) {
       [](TextView& view) { view.deleteBackward(); });
 }
 
-std::shared_ptr<View> UiDriver::findByClass(std::string_view className) const {
+std::shared_ptr<View> UiDriver::findFirst(const ViewFinder::Predicate& predicate) const {
   for (const auto& window : windowsTopFirst())
-    if (auto view = ViewFinder::find(window, ViewFinder::ofClass(className))) return view;
+    if (auto view = ViewFinder::find(window, predicate)) return view;
   return nullptr;
+}
+
+std::shared_ptr<View> UiDriver::findByIdentifier(std::string_view accessibilityIdentifier) const {
+  return findFirst(ViewFinder::withIdentifier(accessibilityIdentifier));
+}
+
+std::shared_ptr<View> UiDriver::findByClass(std::string_view className) const {
+  return findFirst(ViewFinder::ofClass(className));
 }
 
 std::vector<std::shared_ptr<View>> UiDriver::findAllByClass(std::string_view className) const {
@@ -206,9 +214,7 @@ std::vector<std::shared_ptr<View>> UiDriver::findAllByClass(std::string_view cla
 }
 
 std::shared_ptr<View> UiDriver::findByText(std::string_view text) const {
-  for (const auto& window : windowsTopFirst())
-    if (auto view = ViewFinder::find(window, ViewFinder::showingText(text))) return view;
-  return nullptr;
+  return findFirst(ViewFinder::showingText(text));
 }
 
 std::string UiDriver::dumpViewTree() const {

@@ -15,6 +15,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/uidriver/SnapshotComparison.h"
+#include "platform/uidriver/ViewFinder.h"
 
 namespace platform {
 
@@ -65,6 +66,7 @@ class UiDriver {
   std::shared_ptr<View> firstResponder() const;
 
   // Searches of every visible window, topmost first, depth first.
+  std::shared_ptr<View> findByIdentifier(std::string_view accessibilityIdentifier) const;
   std::shared_ptr<View> findByClass(std::string_view className) const;
   std::vector<std::shared_ptr<View>> findAllByClass(std::string_view className) const;
   // A view that shows the text as its own (see ViewFinder::textOf).
@@ -94,6 +96,7 @@ class UiDriver {
                  const std::function<void(TextView&)>& onTextView);
   void drag(Point from, Point to, double duration);
   std::vector<std::shared_ptr<Window>> windowsTopFirst() const;
+  std::shared_ptr<View> findFirst(const ViewFinder::Predicate& predicate) const;
 
   std::shared_ptr<Screen> screen_;
   std::unique_ptr<Compositor> compositor_;

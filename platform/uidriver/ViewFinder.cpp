@@ -36,6 +36,12 @@ std::shared_ptr<View> ViewFinder::find(const std::shared_ptr<View>& root,
   return found.empty() ? nullptr : found.front();
 }
 
+ViewFinder::Predicate ViewFinder::withIdentifier(std::string_view accessibilityIdentifier) {
+  return [wanted = std::string(accessibilityIdentifier)](const View& view) {
+    return view.accessibilityIdentifier() == wanted;
+  };
+}
+
 ViewFinder::Predicate ViewFinder::ofClass(std::string_view className) {
   return [name = std::string(className)](const View& view) {
     for (const ViewClass* c = &view.metadata(); c; c = c->superclass())

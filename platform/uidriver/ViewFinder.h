@@ -20,6 +20,7 @@ class ViewFinder {
                                                     const Predicate& predicate);
   static std::shared_ptr<View> find(const std::shared_ptr<View>& root, const Predicate& predicate);
 
+  static Predicate withIdentifier(std::string_view accessibilityIdentifier);
   // Views of the class or a subclass, by the metadata's name ("Button" finds buttons).
   static Predicate ofClass(std::string_view className);
   // Views that show the text as their own: a label's text, a button's current title, the text

@@ -70,6 +70,7 @@ std::string ViewTreeDump::lineOf(const View& view) {
   std::string line(view.metadata().name());
   line += " (" + number(frame.minX()) + " " + number(frame.minY()) + "; " + number(frame.width()) +
           " " + number(frame.height()) + ")";
+  if (const auto& identifier = view.accessibilityIdentifier()) line += " id=" + quoted(*identifier);
   if (view.tag() != 0) line += " tag=" + std::to_string(view.tag());
   if (view.isHidden()) line += " hidden";
   if (view.alpha() < 1) line += " alpha=" + number(view.alpha());

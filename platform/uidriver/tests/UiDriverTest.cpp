@@ -120,7 +120,10 @@ TEST_F(UiDriverTest, TypingGoesToTheFirstResponderKeyByKey) {
   EXPECT_EQ(edits, (std::vector<std::string>{"n", "né", "return", "n"}));
 }
 
-TEST_F(UiDriverTest, FindsViewsByClassAndText) {
+TEST_F(UiDriverTest, FindsViewsByIdentifierClassAndText) {
+  pad->setAccessibilityIdentifier("pad");
+  EXPECT_EQ(driver.findByIdentifier("pad"), pad);
+  EXPECT_EQ(driver.findByIdentifier("play"), nullptr);
   EXPECT_EQ(driver.findByText("Play"), button);
   EXPECT_EQ(driver.findByText("Living Room"), label);
   EXPECT_EQ(driver.findByText("Nowhere"), nullptr);
@@ -135,6 +138,7 @@ TEST_F(UiDriverTest, FindsViewsByClassAndText) {
 
 TEST_F(UiDriverTest, DumpsTheTreeOneLinePerView) {
   pad->setTag(7);
+  pad->setAccessibilityIdentifier("pad");
   label->setAlpha(0.5f);
   button->setEnabled(false);
   field->setText("hi \"you\"");
@@ -147,7 +151,7 @@ TEST_F(UiDriverTest, DumpsTheTreeOneLinePerView) {
             "    Label (42 13; 36 18) text=\"Play\"\n"
             "  Label (20 100; 200 20) alpha=0.5 text=\"Living Room\"\n"
             "  TextField (20 140; 280 30) text=\"hi \\\"you\\\"\"\n"
-            "  View (20 200; 280 200) tag=7\n");
+            "  View (20 200; 280 200) id=\"pad\" tag=7\n");
 }
 
 TEST_F(UiDriverTest, SnapshotsMatchTheirReferenceWithinTolerance) {
