@@ -235,6 +235,24 @@ TEST(ViewControllerTest, WithoutControllerBasedStatusBarTheApplicationKeepsItsOw
   EXPECT_FALSE(Application::shared()->isStatusBarHidden());
 }
 
+TEST(ViewControllerTest, ARootSwappedUnderACrossDissolveIsInPlaceAtOnce) {
+  Scene s;
+  bool finished = false;
+  View::transition(
+      s.window, 0.5, ViewAnimationOptionTransitionCrossDissolve,
+      [&] { s.window->setRootViewController(s.c); }, [&](bool done) { finished = done; });
+  EXPECT_EQ(s.log, (Log{"A willDisappear", "B willDisappear", "A didDisappear", "B didDisappear",
+                        "C willAppear", "C didAppear"}));
+  ASSERT_EQ(s.window->subviews().size(), 2u);  // the new root under the old picture
+  EXPECT_EQ(s.window->subviews().front(), s.c->view());
+  EXPECT_NE(s.window->subviews().back()->layer().contents(), nullptr);
+  s.run(0.25);
+  EXPECT_FALSE(finished);
+  s.run(0.5);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(s.window->subviews(), std::vector<std::shared_ptr<View>>{s.c->view()});
+}
+
 TEST(ViewControllerTest, MemoryWarningReachesTheWindowsControllers) {
   Scene s;
   s.a->presentViewController(s.c, false);
