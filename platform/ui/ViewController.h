@@ -129,6 +129,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   virtual bool shouldAutorotate() const { return true; }
   // All orientations on a pad, all but upside down on a phone.
   virtual std::uint32_t supportedInterfaceOrientations() const;
+  // The older per-orientation question, for containers that combine their children's answers;
+  // the application itself asks shouldAutorotate and the supported orientations.
   virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const;
   virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const;
   InterfaceOrientation interfaceOrientation() const;

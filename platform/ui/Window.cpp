@@ -52,6 +52,7 @@ void Window::makeKeyAndVisible() {
   key_ = true;
   setHidden(false);
   screen_->addWindow(std::static_pointer_cast<Window>(shared_from_this()));
+  Application::shared()->updateStatusBarAppearance();
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {

@@ -258,6 +258,17 @@ TEST(ViewControllerTest, StatusBarFollowsTheDecidingControllerAndTheChildItNames
   EXPECT_EQ(hiddenTold, (std::vector<bool>{true, false, true}));
 }
 
+TEST(ViewControllerTest, AWindowShownWithItsRootTakesTheRootsStatusBar) {
+  ControllerTest t;
+  const auto other = Window::make();
+  const auto a = t.make("A");
+  a->hidesStatusBar = true;
+  other->setRootViewController(a);  // hidden yet: decides nothing
+  EXPECT_FALSE(Application::shared()->isStatusBarHidden());
+  other->makeKeyAndVisible();
+  EXPECT_TRUE(Application::shared()->isStatusBarHidden());
+}
+
 TEST(ViewControllerTest, WithoutControllerBasedStatusBarTheApplicationKeepsItsOwn) {
   PlatformProfile older = PlatformProfile::phone();
   older.features.controllerBasedStatusBar = false;
