@@ -513,6 +513,7 @@ void View::transition(const std::shared_ptr<View>& view, double duration, std::u
   // The old look stays on top as a picture while the view changes below it, then fades out.
   const auto cover = View::make(view->bounds());
   cover->layer().setContents(view->snapshotImage());
+  cover->setUserInteractionEnabled(false);
   if (changes) changes();
   performWithoutAnimation([&] { view->addSubview(cover); });
   animate(
