@@ -7,13 +7,8 @@ const SearchBarClass& SearchBarClass::shared() {
   return metadata;
 }
 
-std::shared_ptr<SearchBar> SearchBar::make(const Rect& frame) {
-  auto bar = View::make<SearchBar>(frame);
-  bar->build();
-  return bar;
-}
-
-void SearchBar::build() {
+void SearchBar::didSetUp() {
+  View::didSetUp();
   field_ = View::make<TextField>();
   // The bar answers for its field, weakly like any delegate.
   field_->setDelegate(std::shared_ptr<TextFieldDelegate>(shared_from_this(), this));

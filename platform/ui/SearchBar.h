@@ -39,7 +39,9 @@ class SearchBar : public View, private TextFieldDelegate {
   static constexpr float kHeight = 44;
   static constexpr float kCancelButtonWidth = 60;
 
-  static std::shared_ptr<SearchBar> make(const Rect& frame = {});
+  static std::shared_ptr<SearchBar> make(const Rect& frame = {}) {
+    return View::make<SearchBar>(frame);
+  }
 
   const ViewClass& metadata() const override { return SearchBarClass::shared(); }
 
@@ -62,8 +64,10 @@ class SearchBar : public View, private TextFieldDelegate {
   Size sizeThatFits(Size size) const override { return {size.width, kHeight}; }
   void layoutSubviews() override;
 
+ protected:
+  void didSetUp() override;
+
  private:
-  void build();
   std::optional<bool> textFieldShouldBeginEditing(TextField& field) override;
   void textFieldDidBeginEditing(TextField& field) override;
   void textFieldDidEndEditing(TextField& field) override;
