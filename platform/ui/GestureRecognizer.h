@@ -58,6 +58,13 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   void setEnabled(bool enabled);
   bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
   void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
+  // While this recognizer may still recognize, the view's touches are held back: their
+  // beginnings and moves (off by default) and their ends (on by default). A failure hands the
+  // held ones over; recognizing drops them (and cancels the view's touches, if it cancels).
+  bool delaysTouchesBegan() const { return delaysTouchesBegan_; }
+  void setDelaysTouchesBegan(bool delays) { delaysTouchesBegan_ = delays; }
+  bool delaysTouchesEnded() const { return delaysTouchesEnded_; }
+  void setDelaysTouchesEnded(bool delays) { delaysTouchesEnded_ = delays; }
 
   void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) {
     delegate_ = std::move(delegate);
@@ -67,6 +74,20 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   // This recognizer waits for the other to fail before it recognizes, and fails if it does.
   void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
   bool requiresToFail(const GestureRecognizer& other) const;
+
+  // Subclassing: whether recognizing this stops the other, and whether the other recognizing
+  // stops this; both must agree for one to exclude the other.
+  virtual bool canPreventGestureRecognizer(const GestureRecognizer& /*other*/) const {
+    return true;
+  }
+  virtual bool canBePreventedByGestureRecognizer(const GestureRecognizer& /*other*/) const {
+    return true;
+  }
+  // Subclassing: a recognizer still possible after every finger lifted, which expects more
+  // touches (a tap of several taps), keeps the touch sequence open.
+  virtual bool awaitsMoreTouches() const { return false; }
+  // Asked of a recognizer awaiting more touches before a new touch joins; false fails it.
+  virtual bool continuesWithTouch(const Touch& /*touch*/) const { return true; }
 
   // The centroid of the tracked touches.
   Point locationInView(const View* view) const;
@@ -108,6 +129,8 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   std::optional<GestureRecognizerState> pendingState_;
   bool enabled_ = true;
   bool cancelsTouchesInView_ = true;
+  bool delaysTouchesBegan_ = false;
+  bool delaysTouchesEnded_ = true;
 };
 
 }  // namespace platform

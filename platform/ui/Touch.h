@@ -17,6 +17,11 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 // One finger on the screen, from touch down to lift; locations are kept in window space.
 class Touch {
  public:
+  // Touches that come down within this time and distance of the last tap's lift count on
+  // from its tap count.
+  static constexpr double kMultiTapInterval = 0.35;
+  static constexpr float kMultiTapDistance = 45;
+
   Touch(std::int32_t identifier, std::shared_ptr<Window> window, std::shared_ptr<View> view,
         Point location, double timestamp);
 
@@ -40,8 +45,12 @@ class Touch {
   void setGestureRecognizers(std::vector<std::shared_ptr<GestureRecognizer>> recognizers) {
     gestureRecognizers_ = std::move(recognizers);
   }
+  void setTapCount(std::int32_t count) { tapCount_ = count; }
   bool isCancelledForView() const { return cancelledForView_; }
   void setCancelledForView() { cancelledForView_ = true; }
+  // Whether the view has seen any phase of this touch.
+  bool isDeliveredToView() const { return deliveredToView_; }
+  void setDeliveredToView() { deliveredToView_ = true; }
 
  private:
   Point convert(Point windowPoint, const View* view) const;
@@ -57,6 +66,7 @@ class Touch {
   std::int32_t tapCount_ = 1;
   std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
   bool cancelledForView_ = false;
+  bool deliveredToView_ = false;
 };
 
 using TouchSet = std::vector<std::shared_ptr<Touch>>;

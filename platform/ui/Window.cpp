@@ -55,6 +55,7 @@ void Window::beginTouch(std::int32_t identifier, Point location) {
       std::make_shared<Touch>(identifier, std::static_pointer_cast<Window>(shared_from_this()),
                               view, location, RunLoop::now());
   if (!arena_) arena_ = std::make_shared<GestureArena>();
+  arena_->touchWillBegin(*touch);
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
   for (auto v = view; v; v = v->superview()) {
     for (const auto& recognizer : v->gestureRecognizers()) {
@@ -86,10 +87,7 @@ void Window::sendTouch(std::int32_t identifier, TouchPhase phase, Point location
   deliver(touch, phase);
   if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
     touches_.erase(identifier);
-    if (touches_.empty() && arena_) {
-      auto arena = std::move(arena_);
-      arena->finish();
-    }
+    if (touches_.empty()) arena_->touchesDidEnd();
   }
 }
 
@@ -100,8 +98,9 @@ void Window::deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
   const TouchSet touches{touch};
   for (const auto& recognizer : touch->gestureRecognizers()) {
     const auto state = recognizer->state();
-    if (!recognizer->isEnabled() || state == GestureRecognizerState::Failed ||
-        state == GestureRecognizerState::Cancelled || state == GestureRecognizerState::Ended) {
+    if (!recognizer->isEnabled() || recognizer->isWaitingToRecognize() ||
+        state == GestureRecognizerState::Failed || state == GestureRecognizerState::Cancelled ||
+        state == GestureRecognizerState::Ended) {
       continue;
     }
     switch (phase) {
@@ -120,23 +119,8 @@ void Window::deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
         break;
     }
   }
-  const auto view = touch->view();
-  if (!view || touch->isCancelledForView()) return;
-  switch (phase) {
-    case TouchPhase::Began:
-      view->touchesBegan(touches, event);
-      break;
-    case TouchPhase::Moved:
-    case TouchPhase::Stationary:
-      view->touchesMoved(touches, event);
-      break;
-    case TouchPhase::Ended:
-      view->touchesEnded(touches, event);
-      break;
-    case TouchPhase::Cancelled:
-      view->touchesCancelled(touches, event);
-      break;
-  }
+  // The view's share may wait for the recognizers that delay it.
+  arena_->deliverToView(touch, phase);
 }
 
 std::shared_ptr<Window> Window::windowForSubtree() const {

@@ -1,6 +1,7 @@
 #include "internal/GestureArena.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
@@ -13,7 +14,48 @@ bool isActive(GestureRecognizerState state) {
   return state == GestureRecognizerState::Began || state == GestureRecognizerState::Changed;
 }
 
+bool isOver(TouchPhase phase) {
+  return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+}
+
+float distance(Point a, Point b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
 }  // namespace
+
+void GestureArena::touchWillBegin(Touch& touch) {
+  const auto members = members_;
+  for (const auto& member : members) {
+    if (member->state() == GestureRecognizerState::Possible && member->awaitsMoreTouches() &&
+        !member->continuesWithTouch(touch)) {
+      fail(*member);
+    }
+  }
+  releaseHeld();
+  sweep();
+  touchesDown_ = true;
+  const Point location = touch.locationInView(nullptr);
+  const bool continues = lastTap_ &&
+                         touch.timestamp() - lastTap_->time <= Touch::kMultiTapInterval &&
+                         distance(location, lastTap_->location) <= Touch::kMultiTapDistance;
+  touch.setTapCount(continues ? lastTap_->count + 1 : 1);
+}
+
+void GestureArena::noteLift(const Touch& touch) {
+  const Point location = touch.locationInView(nullptr);
+  if (touch.phase() == TouchPhase::Ended &&
+      distance(location, touch.startLocationInView(nullptr)) <= Touch::kMultiTapDistance) {
+    lastTap_ = LastTap{location, touch.timestamp(), touch.tapCount()};
+  } else {
+    lastTap_.reset();
+  }
+}
+
+bool GestureArena::isMember(const GestureRecognizer& recognizer) const {
+  return std::any_of(members_.begin(), members_.end(),
+                     [&](const auto& member) { return member.get() == &recognizer; });
+}
 
 void GestureArena::add(const std::shared_ptr<GestureRecognizer>& recognizer) {
   if (std::find(members_.begin(), members_.end(), recognizer) != members_.end()) return;
@@ -33,6 +75,11 @@ bool GestureArena::simultaneous(GestureRecognizer& a, GestureRecognizer& b) {
   return false;
 }
 
+bool GestureArena::excludes(GestureRecognizer& winner, GestureRecognizer& other) {
+  return !simultaneous(winner, other) && winner.canPreventGestureRecognizer(other) &&
+         other.canBePreventedByGestureRecognizer(winner);
+}
+
 bool GestureArena::blockedByRequirement(const GestureRecognizer& recognizer) const {
   return std::any_of(members_.begin(), members_.end(), [&](const auto& other) {
     return recognizer.requiresToFail(*other) && other->state() != GestureRecognizerState::Failed;
@@ -45,7 +92,7 @@ bool GestureArena::mayBegin(GestureRecognizer& recognizer) {
     if (other.get() == &recognizer) continue;
     const auto state = other->state();
     if ((isActive(state) || state == GestureRecognizerState::Ended) &&
-        !simultaneous(recognizer, *other)) {
+        excludes(*other, recognizer)) {
       return false;
     }
   }
@@ -56,6 +103,14 @@ bool GestureArena::mayBegin(GestureRecognizer& recognizer) {
 }
 
 void GestureArena::request(GestureRecognizer& recognizer, GestureRecognizerState state) {
+  // Keeps this arena alive through actions that drop the last reference to it.
+  const auto self = shared_from_this();
+  settle(recognizer, state);
+  releaseHeld();
+  sweep();
+}
+
+void GestureArena::settle(GestureRecognizer& recognizer, GestureRecognizerState state) {
   const auto current = recognizer.state();
   const bool starting =
       current == GestureRecognizerState::Possible &&
@@ -83,7 +138,7 @@ void GestureArena::recognize(GestureRecognizer& recognizer, GestureRecognizerSta
   }
   // Members that cannot run alongside are stopped before the winner's action runs.
   for (const auto& other : members_) {
-    if (other.get() == &recognizer || simultaneous(recognizer, *other)) continue;
+    if (other.get() == &recognizer || !excludes(recognizer, *other)) continue;
     if (other->state() == GestureRecognizerState::Possible) {
       other->takePendingState();
       other->applyState(GestureRecognizerState::Failed);
@@ -124,30 +179,132 @@ void GestureArena::settleWaiters() {
 }
 
 void GestureArena::cancelTouchesInViews(const GestureRecognizer& recognizer) {
-  for (const auto& touch : recognizer.trackedTouches()) {
+  TouchSet touches = recognizer.trackedTouches();
+  for (const auto& entry : held_) {
+    const auto& listed = entry.touch->gestureRecognizers();
+    const bool his = std::any_of(listed.begin(), listed.end(),
+                                 [&](const auto& each) { return each.get() == &recognizer; });
+    if (his && std::find(touches.begin(), touches.end(), entry.touch) == touches.end()) {
+      touches.push_back(entry.touch);
+    }
+  }
+  for (const auto& touch : touches) {
     if (touch->isCancelledForView()) continue;
     touch->setCancelledForView();
-    if (auto view = touch->view()) {
-      view->touchesCancelled({touch}, Event(RunLoop::now(), {touch}));
-    }
+    std::erase_if(held_, [&](const HeldPhase& entry) { return entry.touch == touch; });
+    // A view that saw nothing of the touch hears nothing of its end either.
+    if (touch->isDeliveredToView()) sendToView(touch, TouchPhase::Cancelled);
   }
 }
 
-void GestureArena::finish() {
-  // Plain members first, so that waiters see their requirements fail.
+void GestureArena::touchesDidEnd() {
+  const auto self = shared_from_this();
+  touchesDown_ = false;
+  sweep();
+}
+
+void GestureArena::sweep() {
+  if (touchesDown_ || sweeping_) return;
+  sweeping_ = true;
+  const bool awaiting = std::any_of(members_.begin(), members_.end(), [](const auto& member) {
+    return member->state() == GestureRecognizerState::Possible && member->awaitsMoreTouches();
+  });
+  // Plain members first, so that waiters see their requirements fail; waiters stay while a
+  // member they may wait for awaits more touches.
   for (const bool waiting : {false, true}) {
-    for (const auto& member : members_) {
-      if (member->state() == GestureRecognizerState::Possible &&
+    if (waiting && awaiting) break;
+    const auto members = members_;
+    for (const auto& member : members) {
+      if (member->state() == GestureRecognizerState::Possible && !member->awaitsMoreTouches() &&
           member->isWaitingToRecognize() == waiting) {
         fail(*member);
       }
     }
   }
-  for (const auto& member : members_) {
+  releaseHeld();
+  const auto members = members_;
+  for (const auto& member : members) {
+    if (member->state() == GestureRecognizerState::Possible) continue;
+    std::erase(members_, member);
     member->leaveArena();
     member->reset();
   }
-  members_.clear();
+  sweeping_ = false;
+}
+
+bool GestureArena::delays(const Touch& touch, TouchPhase phase) const {
+  return std::any_of(touch.gestureRecognizers().begin(), touch.gestureRecognizers().end(),
+                     [&](const auto& recognizer) {
+                       if (!recognizer->isEnabled() ||
+                           recognizer->state() != GestureRecognizerState::Possible ||
+                           !isMember(*recognizer)) {
+                         return false;
+                       }
+                       return phase == TouchPhase::Ended ? recognizer->delaysTouchesEnded()
+                                                         : recognizer->delaysTouchesBegan();
+                     });
+}
+
+void GestureArena::deliverToView(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
+  if (isOver(phase)) noteLift(*touch);
+  if (touch->isCancelledForView() || !touch->view()) return;
+  const bool earlierHeld = std::any_of(
+      held_.begin(), held_.end(), [&](const HeldPhase& entry) { return entry.touch == touch; });
+  if (phase == TouchPhase::Cancelled) {
+    std::erase_if(held_, [&](const HeldPhase& entry) { return entry.touch == touch; });
+    if (touch->isDeliveredToView()) sendToView(touch, phase);
+    return;
+  }
+  if (earlierHeld || delays(*touch, phase)) {
+    held_.push_back({touch, phase});
+    return;
+  }
+  sendToView(touch, phase);
+}
+
+void GestureArena::releaseHeld() {
+  if (releasing_) return;
+  releasing_ = true;
+  for (bool sent = true; sent;) {
+    sent = false;
+    TouchSet kept;
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+      const HeldPhase entry = held_[i];
+      const bool behind = std::find(kept.begin(), kept.end(), entry.touch) != kept.end();
+      if (behind || delays(*entry.touch, entry.phase)) {
+        kept.push_back(entry.touch);
+        continue;
+      }
+      held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!entry.touch->isCancelledForView()) sendToView(entry.touch, entry.phase);
+      sent = true;  // the view may have changed anything: start over
+      break;
+    }
+  }
+  releasing_ = false;
+}
+
+void GestureArena::sendToView(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
+  const auto view = touch->view();
+  if (!view) return;
+  touch->setDeliveredToView();
+  const TouchSet touches{touch};
+  const Event event(RunLoop::now(), touches);
+  switch (phase) {
+    case TouchPhase::Began:
+      view->touchesBegan(touches, event);
+      break;
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+      view->touchesMoved(touches, event);
+      break;
+    case TouchPhase::Ended:
+      view->touchesEnded(touches, event);
+      break;
+    case TouchPhase::Cancelled:
+      view->touchesCancelled(touches, event);
+      break;
+  }
 }
 
 }  // namespace platform
