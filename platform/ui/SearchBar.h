@@ -31,9 +31,11 @@ class SearchBarClass : public ViewClass {
   static const SearchBarClass& shared();
   std::string_view name() const override { return "SearchBar"; }
   const ViewClass* superclass() const override { return &ViewClass::shared(); }
+  bool drawsContent() const override { return true; }
 };
 
-// A search field with an optional cancel button; the return key is the search button.
+// A rounded search field with a magnifier and a clear button while editing, on a grey bar,
+// with an optional cancel button; the return key is the search button.
 class SearchBar : public View, private TextFieldDelegate {
  public:
   static constexpr float kHeight = 44;
@@ -63,6 +65,7 @@ class SearchBar : public View, private TextFieldDelegate {
 
   Size sizeThatFits(Size size) const override { return {size.width, kHeight}; }
   void layoutSubviews() override;
+  void drawRect(const Rect& rect) override;
 
  protected:
   void didSetUp() override;
