@@ -59,7 +59,8 @@ void Window::beginTouch(std::int32_t identifier, Point location) {
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
   for (auto v = view; v; v = v->superview()) {
     for (const auto& recognizer : v->gestureRecognizers()) {
-      if (!recognizer->isEnabled()) continue;
+      // One waiting to recognize an earlier touch takes no new one.
+      if (!recognizer->isEnabled() || recognizer->isWaitingToRecognize()) continue;
       const auto delegate = recognizer->delegate();
       if (delegate &&
           !delegate->gestureRecognizerShouldReceiveTouch(*recognizer, *touch).value_or(true)) {
@@ -98,9 +99,8 @@ void Window::deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
   const TouchSet touches{touch};
   for (const auto& recognizer : touch->gestureRecognizers()) {
     const auto state = recognizer->state();
-    if (!recognizer->isEnabled() || recognizer->isWaitingToRecognize() ||
-        state == GestureRecognizerState::Failed || state == GestureRecognizerState::Cancelled ||
-        state == GestureRecognizerState::Ended) {
+    if (!recognizer->isEnabled() || state == GestureRecognizerState::Failed ||
+        state == GestureRecognizerState::Cancelled || state == GestureRecognizerState::Ended) {
       continue;
     }
     switch (phase) {
