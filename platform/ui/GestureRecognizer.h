@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/Point.h"
+#include "platform/ui/Observable.h"
 #include "platform/ui/Touch.h"
 
 namespace platform {
@@ -34,6 +35,16 @@ class GestureRecognizerDelegate {
       GestureRecognizer& /*recognizer*/, GestureRecognizer& /*other*/) {
     return std::nullopt;
   }
+  // Failure requirements decided per pair, as requireGestureRecognizerToFail would set them:
+  // whether the recognizer waits for the other to fail, and whether the other waits for it.
+  virtual std::optional<bool> gestureRecognizerShouldRequireFailureOf(
+      GestureRecognizer& /*recognizer*/, GestureRecognizer& /*other*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> gestureRecognizerShouldBeRequiredToFailBy(
+      GestureRecognizer& /*recognizer*/, GestureRecognizer& /*other*/) {
+    return std::nullopt;
+  }
 };
 
 // Watches the touches of its view and turns them into a gesture. Subclasses feed the touch
@@ -50,7 +61,12 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 
   void addAction(Action action) { actions_.push_back(std::move(action)); }
 
-  GestureRecognizerState state() const { return state_; }
+  GestureRecognizerState state() const { return state_.get(); }
+  // Told of every change of state, failures and resets included, before the actions run.
+  ObservationToken observeState(std::function<void(GestureRecognizerState)> observer) {
+    return state_.observe(
+        [observer = std::move(observer)](GestureRecognizerState state) { observer(state); });
+  }
   std::shared_ptr<View> view() const { return view_.lock(); }
 
   bool isEnabled() const { return enabled_; }
@@ -73,7 +89,8 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 
   // This recognizer waits for the other to fail before it recognizes, and fails if it does.
   void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
-  bool requiresToFail(const GestureRecognizer& other) const;
+  // Set with the call above or by either delegate.
+  bool requiresToFail(GestureRecognizer& other);
 
   // Subclassing: whether recognizing this stops the other, and whether the other recognizing
   // stops this; both must agree for one to exclude the other.
@@ -91,6 +108,8 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 
   // The centroid of the tracked touches.
   Point locationInView(const View* view) const;
+  // One tracked touch, in the order they came down.
+  Point locationOfTouch(std::size_t index, const View* view) const;
   std::size_t numberOfTouches() const { return touches_.size(); }
 
   virtual void touchesBegan(const TouchSet& touches, const Event& event);
@@ -125,7 +144,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   std::weak_ptr<GestureRecognizerDelegate> delegate_;
   std::vector<std::weak_ptr<GestureRecognizer>> requiredToFail_;
   TouchSet touches_;
-  GestureRecognizerState state_ = GestureRecognizerState::Possible;
+  Observable<GestureRecognizerState> state_{GestureRecognizerState::Possible};
   std::optional<GestureRecognizerState> pendingState_;
   bool enabled_ = true;
   bool cancelsTouchesInView_ = true;

@@ -80,9 +80,10 @@ bool GestureArena::excludes(GestureRecognizer& winner, GestureRecognizer& other)
          other.canBePreventedByGestureRecognizer(winner);
 }
 
-bool GestureArena::blockedByRequirement(const GestureRecognizer& recognizer) const {
+bool GestureArena::blockedByRequirement(GestureRecognizer& recognizer) const {
   return std::any_of(members_.begin(), members_.end(), [&](const auto& other) {
-    return recognizer.requiresToFail(*other) && other->state() != GestureRecognizerState::Failed;
+    return other.get() != &recognizer && other->state() != GestureRecognizerState::Failed &&
+           recognizer.requiresToFail(*other);
   });
 }
 
@@ -168,8 +169,8 @@ void GestureArena::settleWaiters() {
   for (const auto& member : members_) {
     if (!member->isWaitingToRecognize()) continue;
     const bool lost = std::any_of(members_.begin(), members_.end(), [&](const auto& other) {
-      return member->requiresToFail(*other) &&
-             (isActive(other->state()) || other->state() == GestureRecognizerState::Ended);
+      return (isActive(other->state()) || other->state() == GestureRecognizerState::Ended) &&
+             member->requiresToFail(*other);
     });
     if (lost) {
       fail(*member);

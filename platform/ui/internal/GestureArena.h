@@ -45,7 +45,7 @@ class GestureArena : public std::enable_shared_from_this<GestureArena> {
   bool isMember(const GestureRecognizer& recognizer) const;
   void settle(GestureRecognizer& recognizer, GestureRecognizerState state);
   bool mayBegin(GestureRecognizer& recognizer);
-  bool blockedByRequirement(const GestureRecognizer& recognizer) const;
+  bool blockedByRequirement(GestureRecognizer& recognizer) const;
   void recognize(GestureRecognizer& recognizer, GestureRecognizerState state);
   void fail(GestureRecognizer& recognizer);
   void settleWaiters();

@@ -69,7 +69,17 @@ class Delegate : public GestureRecognizerDelegate {
                                                                      GestureRecognizer&) override {
     return simultaneous;
   }
+  std::optional<bool> gestureRecognizerShouldRequireFailureOf(GestureRecognizer&,
+                                                              GestureRecognizer&) override {
+    return requiresFailure;
+  }
+  std::optional<bool> gestureRecognizerShouldBeRequiredToFailBy(GestureRecognizer&,
+                                                                GestureRecognizer&) override {
+    return requiredToFail;
+  }
   std::optional<bool> shouldBegin;
+  std::optional<bool> requiresFailure;
+  std::optional<bool> requiredToFail;
   std::optional<bool> shouldReceive;
   std::optional<bool> simultaneous;
 };
@@ -211,6 +221,22 @@ TEST(GestureRecognizerTest, ArbitrationTable) {
        },
        &Scene::tap,
        {}},
+      {"a delegate can make a tap wait for another to fail",
+       [&](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "inner")->setDelegate(delegate);
+         s.add<TapGestureRecognizer>(s.outer, "outer");
+         delegate->requiresFailure = true;
+       },
+       &Scene::tap,
+       {"outer:ended"}},
+      {"a delegate can make others wait for its recognizer to fail",
+       [&](Scene& s) {
+         s.add<PanGestureRecognizer>(s.outer, "outer")->setDelegate(delegate);
+         s.add<PanGestureRecognizer>(s.inner, "inner");
+         delegate->requiredToFail = true;
+       },
+       &Scene::drag,
+       {"outer:began", "outer:changed", "outer:ended"}},
       {"a tap that cannot prevent others lets the outer tap recognize too",
        [](Scene& s) {
          s.add<TapThatCannotPrevent>(s.inner, "inner");
@@ -343,6 +369,41 @@ TEST(GestureRecognizerTest, MultiTapTable) {
     EXPECT_EQ(scene.inner->tapCounts, test.tapCounts) << test.name;
     EXPECT_EQ(scene.log, test.fired) << test.name;
   }
+}
+
+TEST(GestureRecognizerTest, StateObserversSeeFailuresAndResetsTheActionsDoNot) {
+  Scene scene;
+  auto tap = scene.add<TapGestureRecognizer>(scene.inner, "tap");
+  std::vector<std::string> seen;
+  auto token =
+      tap->observeState([&](GestureRecognizerState state) { seen.emplace_back(stateName(state)); });
+  scene.drag();
+  scene.tap();
+  EXPECT_EQ(seen, (std::vector<std::string>{"failed", "possible", "ended", "possible"}));
+  EXPECT_EQ(scene.log, std::vector<std::string>{"tap:ended"});
+}
+
+TEST(GestureRecognizerTest, PanFollowsItsTouchLimits) {
+  Scene scene;
+  auto pan = scene.add<PanGestureRecognizer>(scene.inner, "pan");
+  pan->setMaximumNumberOfTouches(1);
+  scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
+  scene.window->sendTouch(2, TouchPhase::Began, {120, 100});
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Failed) << "two fingers, one allowed";
+  scene.window->sendTouch(1, TouchPhase::Ended, {100, 100});
+  scene.window->sendTouch(2, TouchPhase::Ended, {120, 100});
+
+  pan->setMaximumNumberOfTouches(2);
+  pan->setMinimumNumberOfTouches(2);
+  scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
+  scene.window->sendTouch(1, TouchPhase::Moved, {130, 100});
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Possible) << "one finger of two needed";
+  scene.window->sendTouch(2, TouchPhase::Began, {120, 110});
+  EXPECT_FLOAT_EQ(pan->locationOfTouch(1, scene.inner.get()).x, 70);
+  scene.window->sendTouch(2, TouchPhase::Moved, {150, 110});
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Began);
+  scene.window->sendTouch(1, TouchPhase::Ended, {130, 100});
+  scene.window->sendTouch(2, TouchPhase::Ended, {150, 110});
 }
 
 TEST(GestureRecognizerTest, RecognizingCancelsTheViewsTouchesUnlessToldNot) {
