@@ -13,6 +13,7 @@ constexpr float kHighlightedFade = 0.2f;
 constexpr float kDisabledImageAlpha = 0.4f;
 constexpr float kHighlightedImageShade = 0.6f;
 constexpr Size kDetailDisclosureSize{22, 22};
+constexpr Size kGlowSize{40, 40};
 
 Color systemBlue() {
   return Color::rgba(0, 0.478f, 1);
@@ -59,6 +60,14 @@ std::shared_ptr<const Image> detailDisclosureImage() {
     context.strokePath();
     context.fillEllipseInRect({rect.midX() - 1.25f, 5, 2.5f, 2.5f});
     context.fillRect({rect.midX() - 1, 9, 2, 8});
+  });
+}
+
+std::shared_ptr<const Image> glowImage() {
+  return render(kGlowSize, 0, [](GraphicsContext& context, const Rect& rect) {
+    context.setShadow({0, 0}, 12, Color::white(1));
+    context.setFillColor(Color::white(1, 0.8f));
+    context.fillEllipseInRect(rect.insetBy(12, 12));
   });
 }
 
@@ -179,6 +188,16 @@ void Button::setAdjustsImageWhenDisabled(bool adjusts) {
   refresh();
 }
 
+void Button::setShowsTouchWhenHighlighted(bool shows) {
+  showsTouchWhenHighlighted_ = shows;
+  if (shows && !glowView_) {
+    glowView_ = View::make<ImageView>({{0, 0}, kGlowSize});
+    glowView_->setImage(glowImage());
+    addSubview(glowView_);
+  }
+  refresh();
+}
+
 void Button::stateDidChange() {
   refresh();
 }
@@ -222,6 +241,9 @@ void Button::refresh() {
   imageView_->setImage(shownImage(current));
   imageView_->setAlpha(fades && adjustsImageWhenHighlighted_ ? kHighlightedFade : 1);
   backgroundView_->setImage(backgroundImageForState(current));
+  if (glowView_) {
+    glowView_->setHidden(!(showsTouchWhenHighlighted_ && (current & ControlStateHighlighted)));
+  }
   setNeedsLayout();
 }
 
@@ -303,6 +325,7 @@ void Button::layoutSubviews() {
   backgroundView_->setFrame(backgroundRectForBounds(bounds()));
   imageView_->setFrame(imageRectForContentRect(content));
   titleLabel_->setFrame(titleRectForContentRect(content));
+  if (glowView_) glowView_->setCenter({bounds().midX(), bounds().midY()});
 }
 
 }  // namespace platform

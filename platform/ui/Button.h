@@ -70,6 +70,9 @@ class Button : public Control {
   void setAdjustsImageWhenHighlighted(bool adjusts);
   bool adjustsImageWhenDisabled() const { return adjustsImageWhenDisabled_; }
   void setAdjustsImageWhenDisabled(bool adjusts);
+  // A soft white glow over the centre while highlighted.
+  bool showsTouchWhenHighlighted() const { return showsTouchWhenHighlighted_; }
+  void setShowsTouchWhenHighlighted(bool shows);
 
   // Layout overrides.
   virtual Rect backgroundRectForBounds(const Rect& bounds) const { return bounds; }
@@ -109,12 +112,14 @@ class Button : public Control {
   std::shared_ptr<ImageView> backgroundView_;
   std::shared_ptr<ImageView> imageView_;
   std::shared_ptr<Label> titleLabel_;
+  std::shared_ptr<ImageView> glowView_;
   EdgeInsets contentEdgeInsets_;
   EdgeInsets titleEdgeInsets_;
   EdgeInsets imageEdgeInsets_;
   ButtonType type_;
   bool adjustsImageWhenHighlighted_ = true;
   bool adjustsImageWhenDisabled_ = true;
+  bool showsTouchWhenHighlighted_ = false;
 };
 
 }  // namespace platform

@@ -150,6 +150,16 @@ TEST_F(ButtonTest, SystemButtonsAreBlueAndFadeWhileHighlighted) {
   EXPECT_EQ(button->titleLabel()->textColor(), Color::white(0.56f));
   EXPECT_FLOAT_EQ(button->imageView()->alpha(), 1);
 
+  // The glow shows over the centre while highlighted, when asked for.
+  auto glowing = Button::make(ButtonType::Custom, {0, 0, 100, 40});
+  glowing->setShowsTouchWhenHighlighted(true);
+  const auto glow = glowing->subviews().back();
+  EXPECT_TRUE(glow->isHidden());
+  glowing->setHighlighted(true);
+  glowing->layoutIfNeeded();
+  EXPECT_FALSE(glow->isHidden());
+  EXPECT_EQ(glow->center(), (Point{50, 20}));
+
   auto detail = Button::make(ButtonType::DetailDisclosure);
   ASSERT_NE(detail->currentImage(), nullptr);
   EXPECT_EQ(detail->bounds().size, (Size{22, 22}));
