@@ -72,6 +72,9 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   bool isEnabled() const { return enabled_; }
   // Disabling a recognizer in the middle of its gesture cancels it (or fails it while possible).
   void setEnabled(bool enabled);
+  // While this recognizer is possible its touches reach their view only after this many
+  // seconds (or when they end); if it recognizes first the view never sees them. Empty: at once.
+  virtual std::optional<double> touchesBeganDelay() const { return std::nullopt; }
   bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
   void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
   // While this recognizer may still recognize, the view's touches are held back: their

@@ -81,8 +81,7 @@ const TextFieldClass& TextFieldClass::shared() {
   return metadata;
 }
 
-void TextField::didSetUp() {
-  Control::didSetUp();
+void TextField::makeClearButton() {
   clearButton_ = Button::make();
   clearButton_->setImage(clearButtonImage(), ControlStateNormal);
   clearButton_->setHidden(true);
@@ -148,6 +147,8 @@ void TextField::setBorderStyle(TextBorderStyle style) {
 
 void TextField::setClearButtonMode(TextFieldViewMode mode) {
   clearButtonMode_ = mode;
+  // Made on first use: most fields never show one.
+  if (mode != TextFieldViewMode::Never && !clearButton_) makeClearButton();
   setNeedsLayout();
 }
 
@@ -350,8 +351,10 @@ void TextField::layoutSubviews() {
     rightView_->setFrame(rightViewRectForBounds(b));
     rightView_->setHidden(!modeShows(rightViewMode_, editing_));
   }
-  clearButton_->setFrame(clearButtonRectForBounds(b));
-  clearButton_->setHidden(!showsClearButton(editing_));
+  if (clearButton_) {
+    clearButton_->setFrame(clearButtonRectForBounds(b));
+    clearButton_->setHidden(!showsClearButton(editing_));
+  }
 }
 
 float TextField::displayedWidth(std::int32_t units) const {

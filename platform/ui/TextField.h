@@ -143,10 +143,8 @@ class TextField : public Control {
   void layoutSubviews() override;
   void drawRect(const Rect& rect) override;
 
- protected:
-  void didSetUp() override;
-
  private:
+  void makeClearButton();
   bool replace(TextRange range, std::u16string_view replacement);
   void pressReturn();
   void showKeyboard(bool shown) const;

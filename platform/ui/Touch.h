@@ -51,6 +51,12 @@ class Touch {
   // Whether the view has seen any phase of this touch.
   bool isDeliveredToView() const { return deliveredToView_; }
   void setDeliveredToView() { deliveredToView_ = true; }
+  // The view has not been told that the touch began: a recognizer delays it.
+  bool isBeganWithheld() const { return beganWithheld_; }
+  void setBeganWithheld(bool withheld) { beganWithheld_ = withheld; }
+  // A recognizer's timed delay of the beginning has run out (or the touch ended).
+  bool isBeganDelayOver() const { return beganDelayOver_; }
+  void setBeganDelayOver() { beganDelayOver_ = true; }
 
  private:
   Point convert(Point windowPoint, const View* view) const;
@@ -67,6 +73,8 @@ class Touch {
   std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
   bool cancelledForView_ = false;
   bool deliveredToView_ = false;
+  bool beganWithheld_ = false;
+  bool beganDelayOver_ = false;
 };
 
 using TouchSet = std::vector<std::shared_ptr<Touch>>;

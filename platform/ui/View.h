@@ -11,6 +11,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerDelegate.h"
 #include "platform/ui/Responder.h"
@@ -20,6 +21,7 @@ namespace platform {
 
 class Window;
 class GestureRecognizer;
+class ViewController;
 
 enum AutoresizingMask : std::uint32_t {
   AutoresizingNone = 0,
@@ -67,7 +69,10 @@ inline constexpr float kViewNoIntrinsicMetric = -1;
 // A rectangle of the screen: geometry in its superview's space, a layer that shows it, ordered
 // subviews, a deferred layout pass, drawing, hit testing and animations. Main thread only.
 // Views are made with View::make<T>(frame, constructor arguments...).
-class View : public Responder, public LayerDelegate, public std::enable_shared_from_this<View> {
+class View : public Responder,
+             public LayerDelegate,
+             public AccessibilityElement,
+             public std::enable_shared_from_this<View> {
  public:
   template <class T = View, class... Args>
   static std::shared_ptr<T> make(const Rect& frame = {}, Args&&... args) {
@@ -140,8 +145,12 @@ class View : public Responder, public LayerDelegate, public std::enable_shared_f
   bool isExclusiveTouch() const { return exclusiveTouch_; }
   void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
 
-  // Responder: the chain goes up the superviews; the first responder is kept by the window.
-  std::shared_ptr<Responder> nextResponder() const override { return superview(); }
+  // The controller that manages this view, if any.
+  std::shared_ptr<ViewController> viewController() const { return viewController_.lock(); }
+
+  // Responder: the chain goes up the superviews, through the controller of a view that has one;
+  // the first responder is kept by the window.
+  std::shared_ptr<Responder> nextResponder() const override;
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   bool isFirstResponder() const override;
@@ -223,8 +232,9 @@ class View : public Responder, public LayerDelegate, public std::enable_shared_f
   // Maps this view's bounds to the screen (through its window), by the model values.
   AffineTransform transformToScreen() const;
 
-  // For View::make; sets up the layer from the metadata.
-  void setUp(const Rect& frame);
+  // For View::make; sets up the layer from the metadata. Subclasses that need the view owned
+  // (to hand out weak references) finish their set-up here after the base.
+  virtual void setUp(const Rect& frame);
 
  protected:
   // Runs once from make() right after setUp(): the layer exists and shared_from_this() works,
@@ -237,6 +247,11 @@ class View : public Responder, public LayerDelegate, public std::enable_shared_f
                           bool will);
 
  private:
+  friend class ViewController;
+
+  // `mover`: the nearest controller whose view moves along, which tells its children itself.
+  void notifyWindowChange(const std::shared_ptr<Window>& from, const std::shared_ptr<Window>& to,
+                          bool will, const ViewController* mover);
   void resizeSubviews(Size oldSize);
   void autoresize(Size oldSuperSize, Size newSuperSize);
   void layoutBelow();
@@ -245,6 +260,7 @@ class View : public Responder, public LayerDelegate, public std::enable_shared_f
 
   std::shared_ptr<Layer> layer_;
   std::weak_ptr<View> superview_;
+  std::weak_ptr<ViewController> viewController_;
   std::vector<std::shared_ptr<View>> subviews_;
   int32_t tag_ = 0;
   std::uint32_t autoresizingMask_ = AutoresizingNone;

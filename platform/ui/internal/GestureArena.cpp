@@ -194,7 +194,7 @@ void GestureArena::cancelTouchesInViews(const GestureRecognizer& recognizer) {
     touch->setCancelledForView();
     std::erase_if(held_, [&](const HeldPhase& entry) { return entry.touch == touch; });
     // A view that saw nothing of the touch hears nothing of its end either.
-    if (touch->isDeliveredToView()) sendToView(touch, TouchPhase::Cancelled);
+    if (touch->isDeliveredToView()) sendToView(touch, TouchPhase::Cancelled, {touch});
   }
 }
 
@@ -241,26 +241,56 @@ bool GestureArena::delays(const Touch& touch, TouchPhase phase) const {
                            !isMember(*recognizer)) {
                          return false;
                        }
-                       return phase == TouchPhase::Ended ? recognizer->delaysTouchesEnded()
-                                                         : recognizer->delaysTouchesBegan();
+                       if (phase == TouchPhase::Ended) return recognizer->delaysTouchesEnded();
+                       // A timed delay holds a beginning the view has not seen yet.
+                       const bool timed = !touch.isDeliveredToView() && !touch.isBeganDelayOver() &&
+                                          recognizer->touchesBeganDelay().has_value();
+                       return recognizer->delaysTouchesBegan() || timed;
                      });
 }
 
-void GestureArena::deliverToView(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
-  if (isOver(phase)) noteLift(*touch);
+void GestureArena::deliverToView(const std::shared_ptr<Touch>& touch, TouchPhase phase,
+                                 const TouchSet& allTouches) {
+  if (isOver(phase)) {
+    noteLift(*touch);
+    // A timed delay ends with the touch.
+    touch->setBeganDelayOver();
+    releaseHeld();
+  }
   if (touch->isCancelledForView() || !touch->view()) return;
   const bool earlierHeld = std::any_of(
       held_.begin(), held_.end(), [&](const HeldPhase& entry) { return entry.touch == touch; });
   if (phase == TouchPhase::Cancelled) {
     std::erase_if(held_, [&](const HeldPhase& entry) { return entry.touch == touch; });
-    if (touch->isDeliveredToView()) sendToView(touch, phase);
+    if (touch->isDeliveredToView()) sendToView(touch, phase, allTouches);
     return;
   }
   if (earlierHeld || delays(*touch, phase)) {
-    held_.push_back({touch, phase});
+    held_.push_back({touch, phase, allTouches});
+    if (phase == TouchPhase::Began) holdBegan(touch);
     return;
   }
-  sendToView(touch, phase);
+  sendToView(touch, phase, allTouches);
+}
+
+void GestureArena::holdBegan(const std::shared_ptr<Touch>& touch) {
+  touch->setBeganWithheld(true);
+  std::optional<double> delay;
+  for (const auto& recognizer : touch->gestureRecognizers()) {
+    if (recognizer->state() != GestureRecognizerState::Possible) continue;
+    if (const auto own = recognizer->touchesBeganDelay())
+      delay = std::min(delay.value_or(*own), *own);
+  }
+  if (!delay) return;
+  std::weak_ptr<GestureArena> weakArena = weak_from_this();
+  std::weak_ptr<Touch> weakTouch = touch;
+  RunLoop::main().postAfterDetached(*delay, [weakArena, weakTouch] {
+    const auto arena = weakArena.lock();
+    const auto touch = weakTouch.lock();
+    if (!arena || !touch) return;
+    touch->setBeganDelayOver();
+    arena->releaseHeld();
+  });
 }
 
 void GestureArena::releaseHeld() {
@@ -277,7 +307,7 @@ void GestureArena::releaseHeld() {
         continue;
       }
       held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!entry.touch->isCancelledForView()) sendToView(entry.touch, entry.phase);
+      if (!entry.touch->isCancelledForView()) sendToView(entry.touch, entry.phase, entry.all);
       sent = true;  // the view may have changed anything: start over
       break;
     }
@@ -285,12 +315,14 @@ void GestureArena::releaseHeld() {
   releasing_ = false;
 }
 
-void GestureArena::sendToView(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
+void GestureArena::sendToView(const std::shared_ptr<Touch>& touch, TouchPhase phase,
+                              const TouchSet& allTouches) {
   const auto view = touch->view();
   if (!view) return;
   touch->setDeliveredToView();
+  if (phase == TouchPhase::Began) touch->setBeganWithheld(false);
   const TouchSet touches{touch};
-  const Event event(RunLoop::now(), touches);
+  const Event event(RunLoop::now(), allTouches);
   switch (phase) {
     case TouchPhase::Began:
       view->touchesBegan(touches, event);

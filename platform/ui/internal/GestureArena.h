@@ -25,8 +25,10 @@ class GestureArena : public std::enable_shared_from_this<GestureArena> {
 
   // A member asks to move to a state.
   void request(GestureRecognizer& recognizer, GestureRecognizerState state);
-  // The view's share of a touch phase, after the recognizers had theirs.
-  void deliverToView(const std::shared_ptr<Touch>& touch, TouchPhase phase);
+  // The view's share of a touch phase, after the recognizers had theirs; allTouches are the
+  // touches down at the time. A touch's beginning may be held for a recognizer's timed delay.
+  void deliverToView(const std::shared_ptr<Touch>& touch, TouchPhase phase,
+                     const TouchSet& allTouches);
   // The last finger lifted: members that can no longer recognize fail; finished members reset
   // and leave, ready for the next sequence.
   void touchesDidEnd();
@@ -35,6 +37,7 @@ class GestureArena : public std::enable_shared_from_this<GestureArena> {
   struct HeldPhase {
     std::shared_ptr<Touch> touch;
     TouchPhase phase;
+    TouchSet all;
   };
   struct LastTap {
     Point location;
@@ -54,8 +57,10 @@ class GestureArena : public std::enable_shared_from_this<GestureArena> {
   static bool excludes(GestureRecognizer& winner, GestureRecognizer& other);
   void cancelTouchesInViews(const GestureRecognizer& recognizer);
   bool delays(const Touch& touch, TouchPhase phase) const;
+  void holdBegan(const std::shared_ptr<Touch>& touch);
   void releaseHeld();
-  static void sendToView(const std::shared_ptr<Touch>& touch, TouchPhase phase);
+  static void sendToView(const std::shared_ptr<Touch>& touch, TouchPhase phase,
+                         const TouchSet& allTouches);
   void noteLift(const Touch& touch);
 
   std::vector<std::shared_ptr<GestureRecognizer>> members_;

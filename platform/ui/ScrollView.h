@@ -1,0 +1,164 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/EdgeInsets.h"
+#include "platform/gfx/Rect.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+class ScrollViewClass : public ViewClass {
+ public:
+  static const ScrollViewClass& shared();
+  std::string_view name() const override { return "ScrollView"; }
+  const ViewClass* superclass() const override { return &ViewClass::shared(); }
+};
+
+// A view whose bounds origin (the content offset) moves over content larger than itself. Its
+// own pan recognizer drags the content; on release the content decelerates to a target offset
+// that the delegate may change. Past the edges the content follows the finger at half the
+// distance (bounces) and springs back. Main thread only.
+//
+// The scroll view is the delegate of its pan recognizer; subclasses may override the
+// recognizer delegate questions (gestureRecognizerShouldBegin and the others).
+class ScrollView : public View, public GestureRecognizerDelegate {
+ public:
+  // Each millisecond of deceleration keeps this share of the velocity.
+  static constexpr float kDecelerationRate = 0.998f;
+  // How long a touch waits before content sees it, while content touches are delayed.
+  static constexpr double kContentTouchDelay = 0.15;
+  // Duration of animated offset changes and of an indicator flash.
+  static constexpr double kScrollAnimationDuration = 0.3;
+  static constexpr double kIndicatorFlashDuration = 0.6;
+  // Animation steps per second on the run loop's clock.
+  static constexpr double kFramesPerSecond = 60;
+
+  ScrollView();
+  ~ScrollView() override;
+
+  const ViewClass& metadata() const override { return ScrollViewClass::shared(); }
+  void setUp(const Rect& frame) override;
+
+  std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // Content geometry; the offset is the bounds origin.
+  Size contentSize() const { return contentSize_; }
+  void setContentSize(Size size);
+  Point contentOffset() const { return bounds().origin; }
+  // Stops a running drag-deceleration or animation; animated moves over
+  // kScrollAnimationDuration, telling the delegate of every step.
+  void setContentOffset(Point offset, bool animated = false);
+  const EdgeInsets& contentInset() const { return contentInset_; }
+  void setContentInset(const EdgeInsets& inset);
+  // The offsets that show no space beyond the content and its insets.
+  Point minimumContentOffset() const;
+  Point maximumContentOffset() const;
+
+  // Scrolls as little as needed to show the rectangle (content coordinates).
+  void scrollRectToVisible(const Rect& rect, bool animated);
+
+  // Indicators: thin bars at the right and bottom edges, shown while scrolling and when flashed.
+  bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
+  void setShowsVerticalScrollIndicator(bool shows);
+  bool showsHorizontalScrollIndicator() const { return showsHorizontalIndicator_; }
+  void setShowsHorizontalScrollIndicator(bool shows);
+  const EdgeInsets& scrollIndicatorInsets() const { return indicatorInsets_; }
+  void setScrollIndicatorInsets(const EdgeInsets& insets);
+  // Shows the indicators of the scrollable directions briefly.
+  void flashScrollIndicators();
+
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool enabled);
+  bool bounces() const { return bounces_; }
+  void setBounces(bool bounces) { bounces_ = bounces; }
+  // Lets the content be dragged past its edges on that axis even when it fits.
+  bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+  void setAlwaysBounceVertical(bool bounces) { alwaysBounceVertical_ = bounces; }
+  bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+  void setAlwaysBounceHorizontal(bool bounces) { alwaysBounceHorizontal_ = bounces; }
+
+  // Whether tapping the status bar scrolls this view to the top (see scrollToTop).
+  bool scrollsToTop() const { return scrollsToTop_; }
+  void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+  // The status-bar tap: the one visible scroll view of the window with scrollsToTop on (none when
+  // several have it) scrolls to the top, animated, unless its delegate declines. Answers whether
+  // one scrolled.
+  static bool scrollToTop(const Window& window);
+
+  // While on, content views get a touch only after kContentTouchDelay or when it lifts, and not
+  // at all when the pan claims it first.
+  bool delaysContentTouches() const { return delaysContentTouches_; }
+  void setDelaysContentTouches(bool delays) { delaysContentTouches_ = delays; }
+  // While off, content that already tracks a touch keeps it and the view does not scroll.
+  bool canCancelContentTouches() const { return canCancelContentTouches_; }
+  void setCanCancelContentTouches(bool cancels) { canCancelContentTouches_ = cancels; }
+  // Asked when a drag starts over content that has its touch: true lets the drag take it.
+  // Controls keep their touches.
+  virtual bool touchesShouldCancelInContentView(const View& view) const;
+
+  const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
+  // A finger is down on the view.
+  bool isTracking() const;
+  // The content follows a finger.
+  bool isDragging() const { return dragging_; }
+  // The content glides to a stop (or springs back) after a drag.
+  bool isDecelerating() const { return decelerating_; }
+
+  void layoutSubviews() override;
+  void didAddSubview(const std::shared_ptr<View>& subview) override;
+
+ private:
+  class Pan;
+  struct Motion;
+
+  void moveContent(Point offset);
+  bool canScrollHorizontally() const;
+  bool canScrollVertically() const;
+  // Whether the pan may start for a drag with this translation.
+  bool allowsPanStart(Point translation) const;
+  void handlePan(PanGestureRecognizer& pan);
+  void beginDragging();
+  void dragBy(Point translation);
+  void endDragging(Point velocity);
+  Point rubberBanded(Point offset) const;
+  Point clamped(Point offset) const;
+  void startMotion(Point target, double duration, bool decelerating);
+  void stopMotion();
+  void stepMotion();
+  void setIndicatorsVisible(bool visible);
+  void hideIndicatorsLater(double delay);
+  void placeIndicators();
+  bool contentTouchesAllowPan() const;
+
+  std::weak_ptr<ScrollViewDelegate> delegate_;
+  std::shared_ptr<PanGestureRecognizer> pan_;
+  std::shared_ptr<Layer> verticalIndicator_;
+  std::shared_ptr<Layer> horizontalIndicator_;
+  Size contentSize_;
+  EdgeInsets contentInset_;
+  EdgeInsets indicatorInsets_;
+  Point dragStartOffset_;
+  std::unique_ptr<Motion> motion_;
+  TaskHandle frameTimer_;
+  TaskHandle indicatorTimer_;
+  bool showsVerticalIndicator_ = true;
+  bool showsHorizontalIndicator_ = true;
+  bool scrollEnabled_ = true;
+  bool bounces_ = true;
+  bool alwaysBounceVertical_ = false;
+  bool alwaysBounceHorizontal_ = false;
+  bool scrollsToTop_ = true;
+  bool delaysContentTouches_ = true;
+  bool canCancelContentTouches_ = true;
+  bool dragging_ = false;
+  bool decelerating_ = false;
+};
+
+}  // namespace platform
