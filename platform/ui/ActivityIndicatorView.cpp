@@ -30,9 +30,9 @@ ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorViewStyle style)
   setUserInteractionEnabled(false);
 }
 
-void ActivityIndicatorView::willMoveToSuperview(const std::shared_ptr<View>& /*newSuperview*/) {
-  // The layer does not exist while constructing, so a stopped spinner hides here.
-  if (!animating_ && hidesWhenStopped_) setHidden(true);
+void ActivityIndicatorView::didSetUp() {
+  View::didSetUp();
+  setHidden(hidesWhenStopped_);
 }
 
 void ActivityIndicatorView::setStyle(ActivityIndicatorViewStyle style) {

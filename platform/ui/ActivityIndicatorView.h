@@ -39,7 +39,9 @@ class ActivityIndicatorView : public View {
   Size sizeThatFits(Size size) const override;
   Size intrinsicContentSize() const override { return sizeThatFits({}); }
   void drawRect(const Rect& rect) override;
-  void willMoveToSuperview(const std::shared_ptr<View>& newSuperview) override;
+
+ protected:
+  void didSetUp() override;
 
  private:
   ActivityIndicatorViewStyle style_;

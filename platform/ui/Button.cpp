@@ -3,29 +3,100 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "platform/gfx/GraphicsContextStack.h"
+
 namespace platform {
+
+namespace {
+
+constexpr float kHighlightedFade = 0.2f;
+constexpr float kDisabledImageAlpha = 0.4f;
+constexpr float kHighlightedImageShade = 0.6f;
+constexpr Size kDetailDisclosureSize{22, 22};
+constexpr Size kGlowSize{40, 40};
+
+Color systemBlue() {
+  return Color::rgba(0, 0.478f, 1);
+}
+
+bool isSystemLook(ButtonType type) {
+  return type != ButtonType::Custom;
+}
+
+// Draws into a new image of the given size at the image's scale.
+template <class Draw>
+std::shared_ptr<const Image> render(Size size, float scale, Draw draw) {
+  GraphicsContextStack::beginImageContext(size, false, scale);
+  if (auto context = GraphicsContextStack::currentContext()) draw(*context, Rect{{0, 0}, size});
+  auto image = GraphicsContextStack::imageFromCurrentImageContext();
+  GraphicsContextStack::endImageContext();
+  return image;
+}
+
+// Shaded where the image is opaque, clear where it is clear.
+std::shared_ptr<const Image> darkened(const Image& image) {
+  return render(image.size(), image.scale(), [&](GraphicsContext& context, const Rect& rect) {
+    image.drawInRect(context, rect);
+    context.setBlendMode(BlendMode::Multiply);
+    context.setFillColor(Color::white(kHighlightedImageShade));
+    context.fillRect(rect);
+    image.drawInRect(context, rect, BlendMode::DestinationIn);
+  });
+}
+
+std::shared_ptr<const Image> dimmed(const Image& image) {
+  return render(image.size(), image.scale(), [&](GraphicsContext& context, const Rect& rect) {
+    image.drawInRect(context, rect, BlendMode::Normal, kDisabledImageAlpha);
+  });
+}
+
+// A circled "i".
+std::shared_ptr<const Image> detailDisclosureImage() {
+  return render(kDetailDisclosureSize, 0, [](GraphicsContext& context, const Rect& rect) {
+    context.setStrokeColor(systemBlue());
+    context.setFillColor(systemBlue());
+    context.setLineWidth(1);
+    context.addEllipseInRect(rect.insetBy(1, 1));
+    context.strokePath();
+    context.fillEllipseInRect({rect.midX() - 1.25f, 5, 2.5f, 2.5f});
+    context.fillRect({rect.midX() - 1, 9, 2, 8});
+  });
+}
+
+std::shared_ptr<const Image> glowImage() {
+  return render(kGlowSize, 0, [](GraphicsContext& context, const Rect& rect) {
+    context.setShadow({0, 0}, 12, Color::white(1));
+    context.setFillColor(Color::white(1, 0.8f));
+    context.fillEllipseInRect(rect.insetBy(12, 12));
+  });
+}
+
+}  // namespace
 
 const ButtonClass& ButtonClass::shared() {
   static const ButtonClass metadata;
   return metadata;
 }
 
-std::shared_ptr<Button> Button::make(ButtonType /*type*/, const Rect& frame) {
-  auto button = View::make<Button>(frame);
-  button->buildSubviews();
-  return button;
+std::shared_ptr<Button> Button::make(ButtonType type, const Rect& frame) {
+  return View::make<Button>(frame, type);
 }
 
-void Button::buildSubviews() {
+void Button::didSetUp() {
+  Control::didSetUp();
   backgroundView_ = View::make<ImageView>();
   imageView_ = View::make<ImageView>();
   titleLabel_ = View::make<Label>();
-  titleLabel_->setFont(Font::boldSystemFont(15));
+  titleLabel_->setFont(isSystemLook(type_) ? Font::systemFont(15) : Font::boldSystemFont(15));
   titleLabel_->setTextAlignment(TextAlignment::Center);
   titleLabel_->setLineBreakMode(LineBreakMode::TruncateMiddle);
   addSubview(backgroundView_);
   addSubview(imageView_);
   addSubview(titleLabel_);
+  if (type_ == ButtonType::DetailDisclosure) {
+    setImage(detailDisclosureImage(), ControlStateNormal);
+    if (bounds().isEmpty()) setFrame({frame().origin, kDetailDisclosureSize});
+  }
   refresh();
 }
 
@@ -107,22 +178,72 @@ void Button::setImageEdgeInsets(const EdgeInsets& insets) {
   setNeedsLayout();
 }
 
+void Button::setAdjustsImageWhenHighlighted(bool adjusts) {
+  adjustsImageWhenHighlighted_ = adjusts;
+  refresh();
+}
+
+void Button::setAdjustsImageWhenDisabled(bool adjusts) {
+  adjustsImageWhenDisabled_ = adjusts;
+  refresh();
+}
+
+void Button::setShowsTouchWhenHighlighted(bool shows) {
+  showsTouchWhenHighlighted_ = shows;
+  if (shows && !glowView_) {
+    glowView_ = View::make<ImageView>({{0, 0}, kGlowSize});
+    glowView_->setImage(glowImage());
+    addSubview(glowView_);
+  }
+  refresh();
+}
+
 void Button::stateDidChange() {
   refresh();
 }
 
+Color Button::defaultTitleColor(std::uint32_t state) const {
+  if (!isSystemLook(type_)) return Color::white(1);
+  if (state & ControlStateDisabled) return Color::white(0.56f);
+  return systemBlue();
+}
+
+std::shared_ptr<const Image> Button::shownImage(std::uint32_t state) const {
+  auto image = imageForState(state);
+  if (!image) return image;
+  const auto own = values_.find(state);
+  if (own != values_.end() && own->second.image) return image;
+  // System buttons fade their whole content instead (refresh).
+  if ((state & ControlStateHighlighted) && adjustsImageWhenHighlighted_ && !isSystemLook(type_)) {
+    return darkened(*image);
+  }
+  if ((state & ControlStateDisabled) && adjustsImageWhenDisabled_) return dimmed(*image);
+  return image;
+}
+
 void Button::refresh() {
-  if (!titleLabel_) return;
+  if (!titleLabel_) return;  // not set up yet
   const auto current = state();
   if (auto attributed = attributedTitleForState(current)) {
     titleLabel_->setAttributedText(std::move(attributed));
   } else {
     titleLabel_->setText(titleForState(current).value_or(""));
   }
-  titleLabel_->setTextColor(titleColorForState(current).value_or(Color::white(1)));
+  const bool fades = isSystemLook(type_) && (current & ControlStateHighlighted);
+  const auto ownColor = titleColorForState(current);
+  Color color = ownColor.value_or(defaultTitleColor(current));
+  const auto highlightedColor = values_.find(ControlStateHighlighted);
+  const bool hasHighlightedColor =
+      highlightedColor != values_.end() && highlightedColor->second.titleColor;
+  if (fades && !hasHighlightedColor) color = color.withAlpha(color.alpha() * kHighlightedFade);
+  titleLabel_->setTextColor(color);
   titleLabel_->setShadowColor(titleShadowColorForState(current));
-  imageView_->setImage(imageForState(current));
+  imageView_->setImage(shownImage(current));
+  imageView_->setAlpha(fades && adjustsImageWhenHighlighted_ ? kHighlightedFade : 1);
   backgroundView_->setImage(backgroundImageForState(current));
+  if (glowView_) {
+    glowView_->setHidden(!(showsTouchWhenHighlighted_ && (current & ControlStateHighlighted)));
+  }
   setNeedsLayout();
 }
 
@@ -204,6 +325,7 @@ void Button::layoutSubviews() {
   backgroundView_->setFrame(backgroundRectForBounds(bounds()));
   imageView_->setFrame(imageRectForContentRect(content));
   titleLabel_->setFrame(titleRectForContentRect(content));
+  if (glowView_) glowView_->setCenter({bounds().midX(), bounds().midY()});
 }
 
 }  // namespace platform

@@ -23,16 +23,20 @@ class ButtonClass : public ViewClass {
   const ViewClass* superclass() const override { return &ControlClass::shared(); }
 };
 
-enum class ButtonType { Custom = 0 };
+// Custom: white bold titles, images darkened while highlighted and dimmed while disabled.
+// System (a rounded-rect button is one): blue titles that fade while highlighted. Detail
+// disclosure: a system button showing a circled "i".
+enum class ButtonType { Custom = 0, System = 1, DetailDisclosure = 2, RoundedRect = System };
 
 // A control showing a title and an image side by side over a background image, each set per
 // control state; a state without a value of its own shows the normal state's.
 class Button : public Control {
  public:
   static std::shared_ptr<Button> make(ButtonType type = ButtonType::Custom, const Rect& frame = {});
+  explicit Button(ButtonType type = ButtonType::Custom) : type_(type) {}
 
   const ViewClass& metadata() const override { return ButtonClass::shared(); }
-  ButtonType buttonType() const { return ButtonType::Custom; }
+  ButtonType buttonType() const { return type_; }
 
   void setTitle(std::optional<std::string> title, std::uint32_t state);
   void setAttributedTitle(std::optional<AttributedString> title, std::uint32_t state);
@@ -60,8 +64,15 @@ class Button : public Control {
   void setTitleEdgeInsets(const EdgeInsets& insets);
   EdgeInsets imageEdgeInsets() const { return imageEdgeInsets_; }
   void setImageEdgeInsets(const EdgeInsets& insets);
+  // Whether a state without an image of its own shows the normal image darkened (highlighted)
+  // or dimmed (disabled) rather than as it is.
   bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
-  void setAdjustsImageWhenHighlighted(bool adjusts) { adjustsImageWhenHighlighted_ = adjusts; }
+  void setAdjustsImageWhenHighlighted(bool adjusts);
+  bool adjustsImageWhenDisabled() const { return adjustsImageWhenDisabled_; }
+  void setAdjustsImageWhenDisabled(bool adjusts);
+  // A soft white glow over the centre while highlighted.
+  bool showsTouchWhenHighlighted() const { return showsTouchWhenHighlighted_; }
+  void setShowsTouchWhenHighlighted(bool shows);
 
   // Layout overrides.
   virtual Rect backgroundRectForBounds(const Rect& bounds) const { return bounds; }
@@ -74,6 +85,7 @@ class Button : public Control {
   void layoutSubviews() override;
 
  protected:
+  void didSetUp() override;
   void stateDidChange() override;
 
  private:
@@ -88,8 +100,9 @@ class Button : public Control {
   template <class T>
   T lookUp(std::uint32_t state, T StateValues::*member) const;
 
-  void buildSubviews();
   void refresh();
+  std::shared_ptr<const Image> shownImage(std::uint32_t state) const;
+  Color defaultTitleColor(std::uint32_t state) const;
   Size titleSize() const;
   Size imageSize() const;
   // The pair of image and title aligned in area; which says which part to answer.
@@ -99,10 +112,14 @@ class Button : public Control {
   std::shared_ptr<ImageView> backgroundView_;
   std::shared_ptr<ImageView> imageView_;
   std::shared_ptr<Label> titleLabel_;
+  std::shared_ptr<ImageView> glowView_;
   EdgeInsets contentEdgeInsets_;
   EdgeInsets titleEdgeInsets_;
   EdgeInsets imageEdgeInsets_;
+  ButtonType type_;
   bool adjustsImageWhenHighlighted_ = true;
+  bool adjustsImageWhenDisabled_ = true;
+  bool showsTouchWhenHighlighted_ = false;
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@ class DatePickerClass : public ViewClass {
   static const DatePickerClass& shared();
   std::string_view name() const override { return "DatePicker"; }
   const ViewClass* superclass() const override { return &ControlClass::shared(); }
+  bool drawsContent() const override { return true; }
 };
 
 // Wheels for a date (seconds since 1970) or a count-down duration. Programmatic changes send
@@ -26,7 +27,7 @@ class DatePicker : public Control {
   const ViewClass& metadata() const override { return DatePickerClass::shared(); }
 
   DatePickerMode datePickerMode() const { return mode_; }
-  void setDatePickerMode(DatePickerMode mode) { mode_ = mode; }
+  void setDatePickerMode(DatePickerMode mode);
   double date() const { return date_; }
   void setDate(double date, bool animated = false);
   std::optional<double> minimumDate() const { return minimumDate_; }
@@ -45,6 +46,9 @@ class DatePicker : public Control {
 
   Size sizeThatFits(Size /*size*/) const override { return kSize; }
   Size intrinsicContentSize() const override { return kSize; }
+  // Wheels for the mode, in the local time zone: month, day and year; hour and minute (24
+  // hours); day, hour and minute; or hours and minutes of the count-down.
+  void drawRect(const Rect& rect) override;
 
  private:
   double settled(double seconds) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal/GestureArena.h"
+#include "platform/core/Assert.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -11,9 +12,9 @@ void GestureRecognizer::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (enabled) return;
-  if (state_ == GestureRecognizerState::Began || state_ == GestureRecognizerState::Changed) {
+  if (state() == GestureRecognizerState::Began || state() == GestureRecognizerState::Changed) {
     setState(GestureRecognizerState::Cancelled);
-  } else if (state_ == GestureRecognizerState::Possible) {
+  } else if (state() == GestureRecognizerState::Possible) {
     setState(GestureRecognizerState::Failed);
   }
   touches_.clear();
@@ -24,9 +25,17 @@ void GestureRecognizer::requireGestureRecognizerToFail(
   requiredToFail_.push_back(other);
 }
 
-bool GestureRecognizer::requiresToFail(const GestureRecognizer& other) const {
-  return std::any_of(requiredToFail_.begin(), requiredToFail_.end(),
-                     [&](const auto& weak) { return weak.lock().get() == &other; });
+bool GestureRecognizer::requiresToFail(GestureRecognizer& other) {
+  if (std::any_of(requiredToFail_.begin(), requiredToFail_.end(),
+                  [&](const auto& weak) { return weak.lock().get() == &other; })) {
+    return true;
+  }
+  const auto mine = delegate();
+  if (mine && mine->gestureRecognizerShouldRequireFailureOf(*this, other).value_or(false)) {
+    return true;
+  }
+  const auto theirs = other.delegate();
+  return theirs && theirs->gestureRecognizerShouldBeRequiredToFailBy(other, *this).value_or(false);
 }
 
 Point GestureRecognizer::locationInView(const View* view) const {
@@ -39,6 +48,11 @@ Point GestureRecognizer::locationInView(const View* view) const {
   }
   const auto count = static_cast<float>(touches_.size());
   return {sum.x / count, sum.y / count};
+}
+
+Point GestureRecognizer::locationOfTouch(std::size_t index, const View* view) const {
+  PLATFORM_ASSERT(index < touches_.size(), "no such touch");
+  return touches_[index]->locationInView(view);
 }
 
 void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event& /*event*/) {
@@ -54,9 +68,9 @@ void GestureRecognizer::touchesMoved(const TouchSet& /*touches*/, const Event& /
 void GestureRecognizer::touchesEnded(const TouchSet& /*touches*/, const Event& /*event*/) {}
 
 void GestureRecognizer::touchesCancelled(const TouchSet& /*touches*/, const Event& /*event*/) {
-  if (state_ == GestureRecognizerState::Began || state_ == GestureRecognizerState::Changed) {
+  if (state() == GestureRecognizerState::Began || state() == GestureRecognizerState::Changed) {
     setState(GestureRecognizerState::Cancelled);
-  } else if (state_ == GestureRecognizerState::Possible) {
+  } else if (state() == GestureRecognizerState::Possible) {
     setState(GestureRecognizerState::Failed);
   }
 }
@@ -64,7 +78,7 @@ void GestureRecognizer::touchesCancelled(const TouchSet& /*touches*/, const Even
 void GestureRecognizer::reset() {
   touches_.clear();
   pendingState_.reset();
-  state_ = GestureRecognizerState::Possible;
+  state_.set(GestureRecognizerState::Possible);
 }
 
 void GestureRecognizer::ignoreTouch(const Touch& touch) {
@@ -80,7 +94,7 @@ void GestureRecognizer::setState(GestureRecognizerState state) {
 }
 
 void GestureRecognizer::applyState(GestureRecognizerState state) {
-  state_ = state;
+  state_.set(state);
   if (state != GestureRecognizerState::Failed && state != GestureRecognizerState::Possible) {
     sendActions();
   }

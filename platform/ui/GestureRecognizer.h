@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/Point.h"
+#include "platform/ui/Observable.h"
 #include "platform/ui/Touch.h"
 
 namespace platform {
@@ -34,6 +35,16 @@ class GestureRecognizerDelegate {
       GestureRecognizer& /*recognizer*/, GestureRecognizer& /*other*/) {
     return std::nullopt;
   }
+  // Failure requirements decided per pair, as requireGestureRecognizerToFail would set them:
+  // whether the recognizer waits for the other to fail, and whether the other waits for it.
+  virtual std::optional<bool> gestureRecognizerShouldRequireFailureOf(
+      GestureRecognizer& /*recognizer*/, GestureRecognizer& /*other*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> gestureRecognizerShouldBeRequiredToFailBy(
+      GestureRecognizer& /*recognizer*/, GestureRecognizer& /*other*/) {
+    return std::nullopt;
+  }
 };
 
 // Watches the touches of its view and turns them into a gesture. Subclasses feed the touch
@@ -50,7 +61,12 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 
   void addAction(Action action) { actions_.push_back(std::move(action)); }
 
-  GestureRecognizerState state() const { return state_; }
+  GestureRecognizerState state() const { return state_.get(); }
+  // Told of every change of state, failures and resets included, before the actions run.
+  ObservationToken observeState(std::function<void(GestureRecognizerState)> observer) {
+    return state_.observe(
+        [observer = std::move(observer)](GestureRecognizerState state) { observer(state); });
+  }
   std::shared_ptr<View> view() const { return view_.lock(); }
 
   bool isEnabled() const { return enabled_; }
@@ -61,6 +77,13 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   virtual std::optional<double> touchesBeganDelay() const { return std::nullopt; }
   bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
   void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
+  // While this recognizer may still recognize, the view's touches are held back: their
+  // beginnings and moves (off by default) and their ends (on by default). A failure hands the
+  // held ones over; recognizing drops them (and cancels the view's touches, if it cancels).
+  bool delaysTouchesBegan() const { return delaysTouchesBegan_; }
+  void setDelaysTouchesBegan(bool delays) { delaysTouchesBegan_ = delays; }
+  bool delaysTouchesEnded() const { return delaysTouchesEnded_; }
+  void setDelaysTouchesEnded(bool delays) { delaysTouchesEnded_ = delays; }
 
   void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) {
     delegate_ = std::move(delegate);
@@ -69,10 +92,27 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 
   // This recognizer waits for the other to fail before it recognizes, and fails if it does.
   void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
-  bool requiresToFail(const GestureRecognizer& other) const;
+  // Set with the call above or by either delegate.
+  bool requiresToFail(GestureRecognizer& other);
+
+  // Subclassing: whether recognizing this stops the other, and whether the other recognizing
+  // stops this; both must agree for one to exclude the other.
+  virtual bool canPreventGestureRecognizer(const GestureRecognizer& /*other*/) const {
+    return true;
+  }
+  virtual bool canBePreventedByGestureRecognizer(const GestureRecognizer& /*other*/) const {
+    return true;
+  }
+  // Subclassing: a recognizer still possible after every finger lifted, which expects more
+  // touches (a tap of several taps), keeps the touch sequence open.
+  virtual bool awaitsMoreTouches() const { return false; }
+  // Asked of a recognizer awaiting more touches before a new touch joins; false fails it.
+  virtual bool continuesWithTouch(const Touch& /*touch*/) const { return true; }
 
   // The centroid of the tracked touches.
   Point locationInView(const View* view) const;
+  // One tracked touch, in the order they came down.
+  Point locationOfTouch(std::size_t index, const View* view) const;
   std::size_t numberOfTouches() const { return touches_.size(); }
 
   virtual void touchesBegan(const TouchSet& touches, const Event& event);
@@ -107,10 +147,12 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   std::weak_ptr<GestureRecognizerDelegate> delegate_;
   std::vector<std::weak_ptr<GestureRecognizer>> requiredToFail_;
   TouchSet touches_;
-  GestureRecognizerState state_ = GestureRecognizerState::Possible;
+  Observable<GestureRecognizerState> state_{GestureRecognizerState::Possible};
   std::optional<GestureRecognizerState> pendingState_;
   bool enabled_ = true;
   bool cancelsTouchesInView_ = true;
+  bool delaysTouchesBegan_ = false;
+  bool delaysTouchesEnded_ = true;
 };
 
 }  // namespace platform

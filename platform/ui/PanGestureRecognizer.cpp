@@ -41,6 +41,14 @@ Point PanGestureRecognizer::velocityInView(const View* view) const {
 void PanGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
   const bool first = numberOfTouches() == 0;
   GestureRecognizer::touchesBegan(touches, event);
+  if (numberOfTouches() > maximumTouches_) {
+    if (state() == GestureRecognizerState::Possible) {
+      setState(GestureRecognizerState::Failed);
+    } else {
+      for (const auto& touch : touches) ignoreTouch(*touch);
+    }
+    return;
+  }
   if (!first) return;
   origin_ = current_ = locationInView(nullptr);
   velocity_ = {0, 0};
@@ -59,7 +67,9 @@ void PanGestureRecognizer::touchesMoved(const TouchSet& /*touches*/, const Event
   switch (state()) {
     case GestureRecognizerState::Possible: {
       const Point moved = translationInView(nullptr);
-      if (std::hypot(moved.x, moved.y) >= kSlop) setState(GestureRecognizerState::Began);
+      if (numberOfTouches() >= minimumTouches_ && std::hypot(moved.x, moved.y) >= kSlop) {
+        setState(GestureRecognizerState::Began);
+      }
       break;
     }
     case GestureRecognizerState::Began:

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/gfx/Point.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace platform {
 
-// Recognizes a finger dragged past the platform's slop; reports translation and velocity.
+// Recognizes fingers dragged past the platform's slop; reports translation and velocity (of
+// their centroid). More fingers than the maximum fail it before it begins; further fingers
+// after that are not followed.
 class PanGestureRecognizer : public GestureRecognizer {
  public:
   // Movement below this stays a possible tap.
   static constexpr float kSlop = 10;
+
+  std::size_t minimumNumberOfTouches() const { return minimumTouches_; }
+  void setMinimumNumberOfTouches(std::size_t touches) { minimumTouches_ = touches; }
+  std::size_t maximumNumberOfTouches() const { return maximumTouches_; }
+  void setMaximumNumberOfTouches(std::size_t touches) { maximumTouches_ = touches; }
 
   // In the coordinates of the view (null: the window), since the touch came down or since the
   // last setTranslation.
@@ -30,6 +40,8 @@ class PanGestureRecognizer : public GestureRecognizer {
   Point current_;   // window space
   Point velocity_;  // window space
   double lastTimestamp_ = 0;
+  std::size_t minimumTouches_ = 1;
+  std::size_t maximumTouches_ = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace platform

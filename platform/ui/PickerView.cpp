@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "internal/ControlDrawing.h"
 #include "platform/core/Assert.h"
+#include "platform/gfx/GraphicsContextStack.h"
 
 namespace platform {
 
@@ -53,6 +55,26 @@ void PickerView::reloadAllComponents() {
 std::optional<std::string> PickerView::titleForRow(std::int32_t row, std::int32_t component) {
   const auto delegate = delegate_.lock();
   return delegate ? delegate->titleForRow(*this, row, component) : std::nullopt;
+}
+
+void PickerView::drawRect(const Rect& /*rect*/) {
+  auto context = GraphicsContextStack::currentContext();
+  if (!context) return;
+  std::vector<PickerWheel> wheels;
+  for (std::int32_t component = 0; component < numberOfComponents(); ++component) {
+    PickerWheel wheel;
+    const auto selected = selectedRowInComponent(component);
+    for (int offset = -PickerWheel::kRowsEachSide; offset <= PickerWheel::kRowsEachSide; ++offset) {
+      const auto row = selected + offset;
+      if (selected < 0 || row < 0 || row >= numberOfRowsInComponent(component)) {
+        wheel.rows.emplace_back();
+      } else {
+        wheel.rows.push_back(titleForRow(row, component).value_or("?"));
+      }
+    }
+    wheels.push_back(std::move(wheel));
+  }
+  drawPickerWheels(*context, bounds(), wheels);
 }
 
 void PickerView::spinToRow(std::int32_t row, std::int32_t component) {

@@ -36,6 +36,7 @@ class PickerViewClass : public ViewClass {
   static const PickerViewClass& shared();
   std::string_view name() const override { return "PickerView"; }
   const ViewClass* superclass() const override { return &ViewClass::shared(); }
+  bool drawsContent() const override { return true; }
 };
 
 // Wheels of rows from a data source, one selected row per component (-1 for an empty one).
@@ -61,6 +62,8 @@ class PickerView : public View {
   void spinToRow(std::int32_t row, std::int32_t component);
 
   Size sizeThatFits(Size /*size*/) const override { return kSize; }
+  // Rows without a title show "?".
+  void drawRect(const Rect& rect) override;
 
  private:
   std::weak_ptr<PickerViewDataSource> dataSource_;

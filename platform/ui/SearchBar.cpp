@@ -1,20 +1,49 @@
 #include "platform/ui/SearchBar.h"
 
+#include "platform/gfx/GraphicsContextStack.h"
+#include "platform/ui/ImageView.h"
+
 namespace platform {
+
+namespace {
+
+constexpr Size kMagnifierSize{26, 14};
+
+// A lens and its handle, left-aligned with room to the right before the text.
+std::shared_ptr<const Image> magnifierImage() {
+  GraphicsContextStack::beginImageContext(kMagnifierSize, false, 0);
+  if (auto context = GraphicsContextStack::currentContext()) {
+    context->setStrokeColor(Color::white(0.55f));
+    context->setLineWidth(1.5f);
+    context->addEllipseInRect({7.75f, 1.75f, 8.5f, 8.5f});
+    context->strokePath();
+    context->moveTo({15, 9});
+    context->addLineTo({18.5f, 12.5f});
+    context->strokePath();
+  }
+  auto image = GraphicsContextStack::imageFromCurrentImageContext();
+  GraphicsContextStack::endImageContext();
+  return image;
+}
+
+}  // namespace
 
 const SearchBarClass& SearchBarClass::shared() {
   static const SearchBarClass metadata;
   return metadata;
 }
 
-std::shared_ptr<SearchBar> SearchBar::make(const Rect& frame) {
-  auto bar = View::make<SearchBar>(frame);
-  bar->build();
-  return bar;
-}
-
-void SearchBar::build() {
+void SearchBar::didSetUp() {
+  View::didSetUp();
   field_ = View::make<TextField>();
+  field_->setBorderStyle(TextBorderStyle::RoundedRect);
+  field_->setFont(Font::systemFont(14));
+  field_->setClearButtonMode(TextFieldViewMode::WhileEditing);
+  field_->setReturnKeyType(ReturnKeyType::Search);
+  auto magnifier = View::make<ImageView>({0, 0, kMagnifierSize.width, kMagnifierSize.height});
+  magnifier->setImage(magnifierImage());
+  field_->setLeftView(magnifier);
+  field_->setLeftViewMode(TextFieldViewMode::Always);
   // The bar answers for its field, weakly like any delegate.
   field_->setDelegate(std::shared_ptr<TextFieldDelegate>(shared_from_this(), this));
   std::weak_ptr<View> weak = weak_from_this();
@@ -26,7 +55,7 @@ void SearchBar::build() {
           delegate->searchBarTextDidChange(*bar, bar->text());
       },
       ControlEventEditingChanged);
-  cancelButton_ = Button::make();
+  cancelButton_ = Button::make(ButtonType::System);
   cancelButton_->setTitle("Cancel", ControlStateNormal);
   cancelButton_->setHidden(true);
   cancelButton_->addHandler(
@@ -52,6 +81,16 @@ void SearchBar::layoutSubviews() {
   field_->setFrame(
       {{b.minX() + 8, b.minY() + 8}, Size{b.width() - 16 - buttonWidth, b.height() - 16}});
   cancelButton_->setFrame({{b.maxX() - buttonWidth, b.minY()}, Size{buttonWidth, b.height()}});
+}
+
+void SearchBar::drawRect(const Rect& /*rect*/) {
+  auto context = GraphicsContextStack::currentContext();
+  if (!context) return;
+  const Rect b = bounds();
+  context->setFillColor(Color::rgba(0.79f, 0.79f, 0.81f));
+  context->fillRect(b);
+  context->setFillColor(Color::white(0.68f));
+  context->fillRect({b.minX(), b.maxY() - 0.5f, b.width(), 0.5f});
 }
 
 std::optional<bool> SearchBar::textFieldShouldBeginEditing(TextField& /*field*/) {

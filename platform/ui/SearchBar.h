@@ -31,15 +31,19 @@ class SearchBarClass : public ViewClass {
   static const SearchBarClass& shared();
   std::string_view name() const override { return "SearchBar"; }
   const ViewClass* superclass() const override { return &ViewClass::shared(); }
+  bool drawsContent() const override { return true; }
 };
 
-// A search field with an optional cancel button; the return key is the search button.
+// A rounded search field with a magnifier and a clear button while editing, on a grey bar,
+// with an optional cancel button; the return key is the search button.
 class SearchBar : public View, private TextFieldDelegate {
  public:
   static constexpr float kHeight = 44;
   static constexpr float kCancelButtonWidth = 60;
 
-  static std::shared_ptr<SearchBar> make(const Rect& frame = {});
+  static std::shared_ptr<SearchBar> make(const Rect& frame = {}) {
+    return View::make<SearchBar>(frame);
+  }
 
   const ViewClass& metadata() const override { return SearchBarClass::shared(); }
 
@@ -61,9 +65,12 @@ class SearchBar : public View, private TextFieldDelegate {
 
   Size sizeThatFits(Size size) const override { return {size.width, kHeight}; }
   void layoutSubviews() override;
+  void drawRect(const Rect& rect) override;
+
+ protected:
+  void didSetUp() override;
 
  private:
-  void build();
   std::optional<bool> textFieldShouldBeginEditing(TextField& field) override;
   void textFieldDidBeginEditing(TextField& field) override;
   void textFieldDidEndEditing(TextField& field) override;

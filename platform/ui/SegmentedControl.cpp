@@ -2,9 +2,23 @@
 
 #include <algorithm>
 
+#include "internal/ControlDrawing.h"
 #include "platform/core/Assert.h"
+#include "platform/gfx/GraphicsContextStack.h"
+#include "platform/text/StringDrawing.h"
 
 namespace platform {
+
+namespace {
+
+constexpr float kCornerRadius = 4;
+constexpr float kDisabledAlpha = 0.4f;
+
+Font segmentFont() {
+  return Font::systemFont(13);
+}
+
+}  // namespace
 
 const SegmentedControlClass& SegmentedControlClass::shared() {
   static const SegmentedControlClass metadata;
@@ -126,6 +140,61 @@ std::int32_t SegmentedControl::segmentAtPoint(Point point) const {
 
 Size SegmentedControl::sizeThatFits(Size size) const {
   return {size.width, 29};
+}
+
+void SegmentedControl::drawSegmentContent(GraphicsContext& context, const Segment& segment,
+                                          const Rect& rect, bool selected) const {
+  const bool enabled = segment.enabled;
+  if (segment.image) {
+    const Size size = segment.image->size();
+    segment.image->drawInRect(
+        context,
+        {rect.midX() - size.width / 2, rect.midY() - size.height / 2, size.width, size.height},
+        BlendMode::Normal, enabled ? 1 : kDisabledAlpha);
+    return;
+  }
+  if (!segment.title) return;
+  const Font font = segmentFont();
+  const Color color = selected  ? Color::white(1)
+                      : enabled ? controlTintColor()
+                                : controlTintColor().withAlpha(kDisabledAlpha);
+  drawInRect(
+      context, *segment.title,
+      {rect.minX() + 4, rect.midY() - font.lineHeight() / 2, rect.width() - 8, font.lineHeight()},
+      font, LineBreakMode::TruncateTail, TextAlignment::Center, color);
+}
+
+void SegmentedControl::drawRect(const Rect& /*rect*/) {
+  auto context = GraphicsContextStack::currentContext();
+  if (!context) return;
+  const Rect b = bounds();
+  context->setAlpha(isEnabled() ? 1 : kDisabledAlpha);
+  Path outline;
+  outline.addRoundedRect(b.insetBy(0.5f, 0.5f), kCornerRadius);
+  const auto widths = segmentWidths();
+  float x = b.minX();
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const Rect rect{x, b.minY(), widths[i], b.height()};
+    const bool selected = static_cast<std::int32_t>(i) == selected_;
+    if (selected) {
+      context->saveGState();
+      context->addPath(outline);
+      context->clip();
+      context->setFillColor(controlTintColor());
+      context->fillRect(rect);
+      context->restoreGState();
+    }
+    if (i > 0) {
+      context->setFillColor(controlTintColor());
+      context->fillRect({x - 0.5f, b.minY(), 1, b.height()});
+    }
+    drawSegmentContent(*context, segments_[i], rect, selected);
+    x += widths[i];
+  }
+  context->setStrokeColor(controlTintColor());
+  context->setLineWidth(1);
+  context->addPath(outline);
+  context->strokePath();
 }
 
 void SegmentedControl::endTrackingWithTouch(const Touch* touch, const Event* /*event*/) {

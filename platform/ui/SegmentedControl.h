@@ -16,6 +16,7 @@ class SegmentedControlClass : public ViewClass {
   static const SegmentedControlClass& shared();
   std::string_view name() const override { return "SegmentedControl"; }
   const ViewClass* superclass() const override { return &ControlClass::shared(); }
+  bool drawsContent() const override { return true; }
 };
 
 // A row of segments, each a title or an image; a touch lifted on an enabled segment selects
@@ -52,6 +53,10 @@ class SegmentedControl : public Control {
   std::int32_t segmentAtPoint(Point point) const;
   Size sizeThatFits(Size size) const override;
   void endTrackingWithTouch(const Touch* touch, const Event* event) override;
+  void drawRect(const Rect& rect) override;
+
+ protected:
+  void stateDidChange() override { setNeedsDisplay(); }
 
  private:
   struct Segment {
@@ -64,6 +69,8 @@ class SegmentedControl : public Control {
   const Segment& segment(std::int32_t index) const;
   void insert(Segment segment, std::int32_t index);
   std::vector<float> segmentWidths() const;
+  void drawSegmentContent(GraphicsContext& context, const Segment& segment, const Rect& rect,
+                          bool selected) const;
 
   std::vector<Segment> segments_;
   std::int32_t selected_ = kNoSegment;

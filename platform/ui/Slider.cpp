@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "internal/ControlDrawing.h"
+#include "platform/gfx/GraphicsContextStack.h"
+
 namespace platform {
+
+namespace {
+
+constexpr float kTrackHeight = 2;
+constexpr float kDisabledAlpha = 0.5f;
+
+}  // namespace
 
 const SliderClass& SliderClass::shared() {
   static const SliderClass metadata;
@@ -37,6 +47,30 @@ void Slider::moveThumbTo(const Touch& touch) {
     changedSinceReport_ = false;
     sendActionsForControlEvents(ControlEventValueChanged);
   }
+}
+
+void Slider::drawRect(const Rect& /*rect*/) {
+  auto context = GraphicsContextStack::currentContext();
+  if (!context) return;
+  const Rect b = bounds();
+  context->setAlpha(isEnabled() ? 1 : kDisabledAlpha);
+  const float span = maximum_ - minimum_;
+  const float fraction = span > 0 ? (value_ - minimum_) / span : 0;
+  const float thumbX = b.minX() + fraction * std::max(0.0f, b.width() - kThumbDiameter);
+  const float split = thumbX + kThumbDiameter / 2;
+  const float trackY = b.midY() - kTrackHeight / 2;
+  Path minimumTrack;
+  minimumTrack.addRoundedRect({b.minX(), trackY, split - b.minX(), kTrackHeight}, 1);
+  context->setFillColor(controlTintColor());
+  context->addPath(minimumTrack);
+  context->fillPath();
+  Path maximumTrack;
+  maximumTrack.addRoundedRect({split, trackY, b.maxX() - split, kTrackHeight}, 1);
+  context->setFillColor(controlTrackColor());
+  context->addPath(maximumTrack);
+  context->fillPath();
+  drawControlThumb(*context,
+                   {thumbX, b.midY() - kThumbDiameter / 2, kThumbDiameter, kThumbDiameter});
 }
 
 bool Slider::beginTrackingWithTouch(const Touch& touch, const Event& /*event*/) {

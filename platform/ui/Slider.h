@@ -9,6 +9,7 @@ class SliderClass : public ViewClass {
   static const SliderClass& shared();
   std::string_view name() const override { return "Slider"; }
   const ViewClass* superclass() const override { return &ControlClass::shared(); }
+  bool drawsContent() const override { return true; }
 };
 
 // A value between a minimum and a maximum set by dragging the thumb along the width; sends
@@ -33,6 +34,10 @@ class Slider : public Control {
   bool beginTrackingWithTouch(const Touch& touch, const Event& event) override;
   bool continueTrackingWithTouch(const Touch& touch, const Event& event) override;
   void endTrackingWithTouch(const Touch* touch, const Event* event) override;
+  void drawRect(const Rect& rect) override;
+
+ protected:
+  void stateDidChange() override { setNeedsDisplay(); }
 
  private:
   void moveThumbTo(const Touch& touch);

@@ -12,6 +12,7 @@ class SwitchClass : public ViewClass {
   static const SwitchClass& shared();
   std::string_view name() const override { return "Switch"; }
   const ViewClass* superclass() const override { return &ControlClass::shared(); }
+  bool drawsContent() const override { return true; }
 };
 
 // An on/off control of fixed size; a touch lifted inside flips it and sends value-changed.
@@ -25,11 +26,15 @@ class Switch : public Control {
   // Programmatic: sends nothing.
   void setOn(bool on, bool animated = false);
   const std::optional<Color>& onTintColor() const { return onTintColor_; }
-  void setOnTintColor(std::optional<Color> color) { onTintColor_ = std::move(color); }
+  void setOnTintColor(std::optional<Color> color);
 
   Size sizeThatFits(Size /*size*/) const override { return kSize; }
   Size intrinsicContentSize() const override { return kSize; }
   void endTrackingWithTouch(const Touch* touch, const Event* event) override;
+  void drawRect(const Rect& rect) override;
+
+ protected:
+  void stateDidChange() override { setNeedsDisplay(); }
 
  private:
   bool on_ = false;

@@ -4,16 +4,33 @@
 
 namespace platform {
 
+namespace {
+
+float distance(Point a, Point b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+}  // namespace
+
 void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
+  timer_.cancel();
+  // The lifted fingers of earlier taps are no longer this gesture's.
+  const TouchSet tracked = trackedTouches();
+  for (const auto& touch : tracked) {
+    if (touch->phase() == TouchPhase::Ended) ignoreTouch(*touch);
+  }
   GestureRecognizer::touchesBegan(touches, event);
-  if (numberOfTouches() > 1) setState(GestureRecognizerState::Failed);
+  if (numberOfTouches() > 1) {
+    setState(GestureRecognizerState::Failed);
+    return;
+  }
+  if (taps_ == 0) firstTap_ = touches.front()->locationInView(nullptr);
 }
 
 void TapGestureRecognizer::touchesMoved(const TouchSet& touches, const Event& /*event*/) {
   for (const auto& touch : touches) {
-    const Point now = touch->locationInView(nullptr);
-    const Point start = touch->startLocationInView(nullptr);
-    if (std::hypot(now.x - start.x, now.y - start.y) > kAllowableMovement) {
+    if (distance(touch->locationInView(nullptr), touch->startLocationInView(nullptr)) >
+        kAllowableMovement) {
       setState(GestureRecognizerState::Failed);
       return;
     }
@@ -21,7 +38,32 @@ void TapGestureRecognizer::touchesMoved(const TouchSet& touches, const Event& /*
 }
 
 void TapGestureRecognizer::touchesEnded(const TouchSet& /*touches*/, const Event& /*event*/) {
-  if (state() == GestureRecognizerState::Possible) setState(kGestureRecognizerStateRecognized);
+  if (state() != GestureRecognizerState::Possible) return;
+  if (++taps_ >= tapsRequired_) {
+    setState(kGestureRecognizerStateRecognized);
+    return;
+  }
+  std::weak_ptr<GestureRecognizer> weak = weak_from_this();
+  timer_ = RunLoop::main().postAfter(Touch::kMultiTapInterval, [weak] {
+    auto self = weak.lock();
+    if (self && self->state() == GestureRecognizerState::Possible) {
+      static_cast<TapGestureRecognizer&>(*self).setState(GestureRecognizerState::Failed);
+    }
+  });
+}
+
+void TapGestureRecognizer::reset() {
+  timer_.cancel();
+  taps_ = 0;
+  GestureRecognizer::reset();
+}
+
+bool TapGestureRecognizer::awaitsMoreTouches() const {
+  return state() == GestureRecognizerState::Possible && taps_ > 0 && taps_ < tapsRequired_;
+}
+
+bool TapGestureRecognizer::continuesWithTouch(const Touch& touch) const {
+  return distance(touch.locationInView(nullptr), firstTap_) <= Touch::kMultiTapDistance;
 }
 
 }  // namespace platform

@@ -13,7 +13,17 @@
 
 namespace platform {
 
+class Button;
 class TextField;
+
+// When a side view or the clear button shows.
+enum class TextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
+enum class TextBorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
+
+// Traits the keyboard reads; the simulated one types what it is given.
+enum class ReturnKeyType { Default = 0, Go = 1, Next = 4, Search = 6, Send = 7, Done = 9 };
+enum class TextAutocapitalizationType { None = 0, Words = 1, Sentences = 2, AllCharacters = 3 };
+enum class TextAutocorrectionType { Default = 0, No = 1, Yes = 2 };
 
 // Posted (sender: the field) after every edit the user made.
 inline constexpr const char* kTextFieldTextDidChangeNotification =
@@ -38,6 +48,8 @@ class TextFieldDelegate {
     return std::nullopt;
   }
   virtual std::optional<bool> textFieldShouldReturn(TextField& /*field*/) { return std::nullopt; }
+  // Asked before the clear button or clears-on-begin-editing empties the field.
+  virtual std::optional<bool> textFieldShouldClear(TextField& /*field*/) { return std::nullopt; }
 };
 
 class TextFieldClass : public ViewClass {
@@ -49,10 +61,14 @@ class TextFieldClass : public ViewClass {
 };
 
 // One line of editable text. Typing reaches it as first responder through insertText and
-// deleteBackward; the delegate may veto each change. Becoming first responder shows the
-// simulated keyboard, resigning hides it.
+// deleteBackward; the delegate may veto each change. A tap begins editing and puts the caret
+// at the nearest character boundary. Becoming first responder shows the simulated keyboard,
+// resigning hides it. Side views and a clear button flank the text as their modes say.
 class TextField : public Control {
  public:
+  static constexpr Size kClearButtonSize{19, 19};
+  static constexpr float kCaretWidth = 2;
+
   const ViewClass& metadata() const override { return TextFieldClass::shared(); }
 
   std::string text() const;
@@ -71,6 +87,37 @@ class TextField : public Control {
   void setTextColor(const Color& color);
   TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(TextAlignment alignment);
+  TextBorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(TextBorderStyle style);
+
+  TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
+  void setClearButtonMode(TextFieldViewMode mode);
+  bool clearsOnBeginEditing() const { return clearsOnBeginEditing_; }
+  void setClearsOnBeginEditing(bool clears) { clearsOnBeginEditing_ = clears; }
+  const std::shared_ptr<View>& leftView() const { return leftView_; }
+  void setLeftView(std::shared_ptr<View> view);
+  TextFieldViewMode leftViewMode() const { return leftViewMode_; }
+  void setLeftViewMode(TextFieldViewMode mode);
+  const std::shared_ptr<View>& rightView() const { return rightView_; }
+  void setRightView(std::shared_ptr<View> view);
+  TextFieldViewMode rightViewMode() const { return rightViewMode_; }
+  void setRightViewMode(TextFieldViewMode mode);
+
+  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+  TextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
+  void setAutocapitalizationType(TextAutocapitalizationType type) { autocapitalization_ = type; }
+  TextAutocorrectionType autocorrectionType() const { return autocorrection_; }
+  void setAutocorrectionType(TextAutocorrectionType type) { autocorrection_ = type; }
+
+  // Layout overrides, in bounds coordinates for the given bounds and the current state.
+  virtual Rect borderRectForBounds(const Rect& bounds) const { return bounds; }
+  virtual Rect textRectForBounds(const Rect& bounds) const;
+  virtual Rect placeholderRectForBounds(const Rect& bounds) const;
+  virtual Rect editingRectForBounds(const Rect& bounds) const;
+  virtual Rect clearButtonRectForBounds(const Rect& bounds) const;
+  virtual Rect leftViewRectForBounds(const Rect& bounds) const;
+  virtual Rect rightViewRectForBounds(const Rect& bounds) const;
 
   // UTF-16 units.
   TextRange selectedRange() const { return selection_; }
@@ -93,12 +140,24 @@ class TextField : public Control {
 
   void touchesEnded(const TouchSet& touches, const Event& event) override;
   Size sizeThatFits(Size size) const override;
+  void layoutSubviews() override;
   void drawRect(const Rect& rect) override;
 
  private:
+  void makeClearButton();
   bool replace(TextRange range, std::u16string_view replacement);
   void pressReturn();
   void showKeyboard(bool shown) const;
+  // Empties the field as the user's edit, when the delegate agrees.
+  void clearAsUser();
+  void textDidChangeByUser();
+  bool showsClearButton(bool editing) const;
+  Rect contentRect(const Rect& bounds, bool editing) const;
+  float displayedWidth(std::int32_t units) const;
+  // The x where the displayed text starts in area, scrolled to keep the caret in view.
+  float textOriginX(const Rect& area) const;
+  std::int32_t caretIndexAt(float x) const;
+  void drawBorder(GraphicsContext& context) const;
 
   std::u16string text_;
   TextRange selection_{0, 0};
@@ -110,6 +169,17 @@ class TextField : public Control {
   Font font_ = Font::systemFont(17);
   Color textColor_ = Color::black();
   TextAlignment alignment_ = TextAlignment::Left;
+  TextBorderStyle borderStyle_ = TextBorderStyle::None;
+  TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
+  bool clearsOnBeginEditing_ = false;
+  std::shared_ptr<Button> clearButton_;
+  std::shared_ptr<View> leftView_;
+  TextFieldViewMode leftViewMode_ = TextFieldViewMode::Never;
+  std::shared_ptr<View> rightView_;
+  TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
+  ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+  TextAutocapitalizationType autocapitalization_ = TextAutocapitalizationType::Sentences;
+  TextAutocorrectionType autocorrection_ = TextAutocorrectionType::Default;
   std::weak_ptr<TextFieldDelegate> delegate_;
   std::shared_ptr<View> inputView_;
 };

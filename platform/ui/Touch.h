@@ -17,6 +17,11 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 // One finger on the screen, from touch down to lift; locations are kept in window space.
 class Touch {
  public:
+  // Touches that come down within this time and distance of the last tap's lift count on
+  // from its tap count.
+  static constexpr double kMultiTapInterval = 0.35;
+  static constexpr float kMultiTapDistance = 45;
+
   Touch(std::int32_t identifier, std::shared_ptr<Window> window, std::shared_ptr<View> view,
         Point location, double timestamp);
 
@@ -40,11 +45,18 @@ class Touch {
   void setGestureRecognizers(std::vector<std::shared_ptr<GestureRecognizer>> recognizers) {
     gestureRecognizers_ = std::move(recognizers);
   }
+  void setTapCount(std::int32_t count) { tapCount_ = count; }
   bool isCancelledForView() const { return cancelledForView_; }
   void setCancelledForView() { cancelledForView_ = true; }
+  // Whether the view has seen any phase of this touch.
+  bool isDeliveredToView() const { return deliveredToView_; }
+  void setDeliveredToView() { deliveredToView_ = true; }
   // The view has not been told that the touch began: a recognizer delays it.
   bool isBeganWithheld() const { return beganWithheld_; }
   void setBeganWithheld(bool withheld) { beganWithheld_ = withheld; }
+  // A recognizer's timed delay of the beginning has run out (or the touch ended).
+  bool isBeganDelayOver() const { return beganDelayOver_; }
+  void setBeganDelayOver() { beganDelayOver_ = true; }
 
  private:
   Point convert(Point windowPoint, const View* view) const;
@@ -60,7 +72,9 @@ class Touch {
   std::int32_t tapCount_ = 1;
   std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
   bool cancelledForView_ = false;
+  bool deliveredToView_ = false;
   bool beganWithheld_ = false;
+  bool beganDelayOver_ = false;
 };
 
 using TouchSet = std::vector<std::shared_ptr<Touch>>;

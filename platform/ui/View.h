@@ -80,6 +80,7 @@ class View : public Responder,
   static std::shared_ptr<T> make(const Rect& frame = {}, Args&&... args) {
     auto view = std::make_shared<T>(std::forward<Args>(args)...);
     view->setUp(frame);
+    static_cast<View&>(*view).didSetUp();
     return view;
   }
 
@@ -243,6 +244,9 @@ class View : public Responder,
   virtual void setUp(const Rect& frame);
 
  protected:
+  // Runs once from make() right after setUp(): the layer exists and shared_from_this() works,
+  // neither of which holds in a constructor. Overrides call the superclass's first.
+  virtual void didSetUp() {}
   std::shared_ptr<Responder> responderPointer() override { return shared_from_this(); }
   // Window overrides: a window is its own window.
   virtual std::shared_ptr<Window> windowForSubtree() const;

@@ -133,10 +133,12 @@ void Window::beginTouch(std::int32_t identifier, Point location) {
       std::make_shared<Touch>(identifier, std::static_pointer_cast<Window>(shared_from_this()),
                               view, location, RunLoop::now());
   if (!arena_) arena_ = std::make_shared<GestureArena>();
+  arena_->touchWillBegin(*touch);
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
   for (auto v = view; v; v = v->superview()) {
     for (const auto& recognizer : v->gestureRecognizers()) {
-      if (!recognizer->isEnabled()) continue;
+      // One waiting to recognize an earlier touch takes no new one.
+      if (!recognizer->isEnabled() || recognizer->isWaitingToRecognize()) continue;
       const auto delegate = recognizer->delegate();
       if (delegate &&
           !delegate->gestureRecognizerShouldReceiveTouch(*recognizer, *touch).value_or(true)) {
@@ -164,11 +166,7 @@ void Window::sendTouch(std::int32_t identifier, TouchPhase phase, Point location
   deliver(touch, phase);
   if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
     touches_.erase(identifier);
-    withheld_.erase(identifier);
-    if (touches_.empty() && arena_) {
-      auto arena = std::move(arena_);
-      arena->finish();
-    }
+    if (touches_.empty()) arena_->touchesDidEnd();
   }
 }
 
@@ -199,71 +197,8 @@ void Window::deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase) {
         break;
     }
   }
-  const auto view = touch->view();
-  if (!view || touch->isCancelledForView()) return;
-  if (phase == TouchPhase::Began) {
-    if (const auto delay = beganDelay(*touch)) {
-      withholdBegan(touch, *delay);
-      return;
-    }
-  } else if (touch->isBeganWithheld()) {
-    if (phase == TouchPhase::Cancelled) return;
-    const bool moving = phase == TouchPhase::Moved || phase == TouchPhase::Stationary;
-    if (moving && beganDelay(*touch)) return;
-    releaseBegan(touch);
-    if (touch->isCancelledForView()) return;
-  }
-  deliverToView(*view, touch, phase);
-}
-
-void Window::deliverToView(View& view, const std::shared_ptr<Touch>& touch, TouchPhase phase) {
-  TouchSet all;
-  for (const auto& [id, each] : touches_) all.push_back(each);
-  const Event event(touch->timestamp(), all);
-  const TouchSet touches{touch};
-  switch (phase) {
-    case TouchPhase::Began:
-      view.touchesBegan(touches, event);
-      break;
-    case TouchPhase::Moved:
-    case TouchPhase::Stationary:
-      view.touchesMoved(touches, event);
-      break;
-    case TouchPhase::Ended:
-      view.touchesEnded(touches, event);
-      break;
-    case TouchPhase::Cancelled:
-      view.touchesCancelled(touches, event);
-      break;
-  }
-}
-
-std::optional<double> Window::beganDelay(const Touch& touch) const {
-  std::optional<double> delay;
-  for (const auto& recognizer : touch.gestureRecognizers()) {
-    if (recognizer->state() != GestureRecognizerState::Possible) continue;
-    if (const auto own = recognizer->touchesBeganDelay())
-      delay = std::min(delay.value_or(*own), *own);
-  }
-  return delay;
-}
-
-void Window::withholdBegan(const std::shared_ptr<Touch>& touch, double delay) {
-  touch->setBeganWithheld(true);
-  std::weak_ptr<View> weakSelf = weak_from_this();
-  std::weak_ptr<Touch> weakTouch = touch;
-  withheld_[touch->identifier()] = RunLoop::main().postAfter(delay, [weakSelf, weakTouch] {
-    const auto self = std::static_pointer_cast<Window>(weakSelf.lock());
-    const auto touch = weakTouch.lock();
-    if (self && touch && touch->isBeganWithheld()) self->releaseBegan(touch);
-  });
-}
-
-void Window::releaseBegan(const std::shared_ptr<Touch>& touch) {
-  touch->setBeganWithheld(false);
-  const auto timer = withheld_.extract(touch->identifier());
-  const auto view = touch->view();
-  if (view && !touch->isCancelledForView()) deliverToView(*view, touch, TouchPhase::Began);
+  // The view's share may wait for the recognizers that delay it.
+  arena_->deliverToView(touch, phase, all);
 }
 
 std::shared_ptr<Window> Window::windowForSubtree() const {

@@ -75,19 +75,12 @@ class Window : public View {
   bool admitsTouchOn(const View& view) const;
   void beginTouch(std::int32_t identifier, Point location);
   void deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase);
-  void deliverToView(View& view, const std::shared_ptr<Touch>& touch, TouchPhase phase);
-  // A recognizer's delay holds touchesBegan back from the view; it goes out when the delay
-  // runs out, when no delaying recognizer is possible any more, or just before the touch ends.
-  std::optional<double> beganDelay(const Touch& touch) const;
-  void withholdBegan(const std::shared_ptr<Touch>& touch, double delay);
-  void releaseBegan(const std::shared_ptr<Touch>& touch);
 
   std::shared_ptr<Screen> screen_;
   std::shared_ptr<ViewController> rootViewController_;
   std::weak_ptr<View> firstResponder_;
   std::map<std::int32_t, std::shared_ptr<Touch>> touches_;
   std::shared_ptr<GestureArena> arena_;
-  std::map<std::int32_t, TaskHandle> withheld_;
   float windowLevel_ = kLevelNormal;
   bool key_ = false;
 };

@@ -1,6 +1,7 @@
 #include "internal/GestureArena.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
@@ -13,7 +14,48 @@ bool isActive(GestureRecognizerState state) {
   return state == GestureRecognizerState::Began || state == GestureRecognizerState::Changed;
 }
 
+bool isOver(TouchPhase phase) {
+  return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+}
+
+float distance(Point a, Point b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
 }  // namespace
+
+void GestureArena::touchWillBegin(Touch& touch) {
+  const auto members = members_;
+  for (const auto& member : members) {
+    if (member->state() == GestureRecognizerState::Possible && member->awaitsMoreTouches() &&
+        !member->continuesWithTouch(touch)) {
+      fail(*member);
+    }
+  }
+  releaseHeld();
+  sweep();
+  touchesDown_ = true;
+  const Point location = touch.locationInView(nullptr);
+  const bool continues = lastTap_ &&
+                         touch.timestamp() - lastTap_->time <= Touch::kMultiTapInterval &&
+                         distance(location, lastTap_->location) <= Touch::kMultiTapDistance;
+  touch.setTapCount(continues ? lastTap_->count + 1 : 1);
+}
+
+void GestureArena::noteLift(const Touch& touch) {
+  const Point location = touch.locationInView(nullptr);
+  if (touch.phase() == TouchPhase::Ended &&
+      distance(location, touch.startLocationInView(nullptr)) <= Touch::kMultiTapDistance) {
+    lastTap_ = LastTap{location, touch.timestamp(), touch.tapCount()};
+  } else {
+    lastTap_.reset();
+  }
+}
+
+bool GestureArena::isMember(const GestureRecognizer& recognizer) const {
+  return std::any_of(members_.begin(), members_.end(),
+                     [&](const auto& member) { return member.get() == &recognizer; });
+}
 
 void GestureArena::add(const std::shared_ptr<GestureRecognizer>& recognizer) {
   if (std::find(members_.begin(), members_.end(), recognizer) != members_.end()) return;
@@ -33,9 +75,15 @@ bool GestureArena::simultaneous(GestureRecognizer& a, GestureRecognizer& b) {
   return false;
 }
 
-bool GestureArena::blockedByRequirement(const GestureRecognizer& recognizer) const {
+bool GestureArena::excludes(GestureRecognizer& winner, GestureRecognizer& other) {
+  return !simultaneous(winner, other) && winner.canPreventGestureRecognizer(other) &&
+         other.canBePreventedByGestureRecognizer(winner);
+}
+
+bool GestureArena::blockedByRequirement(GestureRecognizer& recognizer) const {
   return std::any_of(members_.begin(), members_.end(), [&](const auto& other) {
-    return recognizer.requiresToFail(*other) && other->state() != GestureRecognizerState::Failed;
+    return other.get() != &recognizer && other->state() != GestureRecognizerState::Failed &&
+           recognizer.requiresToFail(*other);
   });
 }
 
@@ -45,7 +93,7 @@ bool GestureArena::mayBegin(GestureRecognizer& recognizer) {
     if (other.get() == &recognizer) continue;
     const auto state = other->state();
     if ((isActive(state) || state == GestureRecognizerState::Ended) &&
-        !simultaneous(recognizer, *other)) {
+        excludes(*other, recognizer)) {
       return false;
     }
   }
@@ -56,6 +104,14 @@ bool GestureArena::mayBegin(GestureRecognizer& recognizer) {
 }
 
 void GestureArena::request(GestureRecognizer& recognizer, GestureRecognizerState state) {
+  // Keeps this arena alive through actions that drop the last reference to it.
+  const auto self = shared_from_this();
+  settle(recognizer, state);
+  releaseHeld();
+  sweep();
+}
+
+void GestureArena::settle(GestureRecognizer& recognizer, GestureRecognizerState state) {
   const auto current = recognizer.state();
   const bool starting =
       current == GestureRecognizerState::Possible &&
@@ -83,7 +139,7 @@ void GestureArena::recognize(GestureRecognizer& recognizer, GestureRecognizerSta
   }
   // Members that cannot run alongside are stopped before the winner's action runs.
   for (const auto& other : members_) {
-    if (other.get() == &recognizer || simultaneous(recognizer, *other)) continue;
+    if (other.get() == &recognizer || !excludes(recognizer, *other)) continue;
     if (other->state() == GestureRecognizerState::Possible) {
       other->takePendingState();
       other->applyState(GestureRecognizerState::Failed);
@@ -113,8 +169,8 @@ void GestureArena::settleWaiters() {
   for (const auto& member : members_) {
     if (!member->isWaitingToRecognize()) continue;
     const bool lost = std::any_of(members_.begin(), members_.end(), [&](const auto& other) {
-      return member->requiresToFail(*other) &&
-             (isActive(other->state()) || other->state() == GestureRecognizerState::Ended);
+      return (isActive(other->state()) || other->state() == GestureRecognizerState::Ended) &&
+             member->requiresToFail(*other);
     });
     if (lost) {
       fail(*member);
@@ -124,31 +180,164 @@ void GestureArena::settleWaiters() {
 }
 
 void GestureArena::cancelTouchesInViews(const GestureRecognizer& recognizer) {
-  for (const auto& touch : recognizer.trackedTouches()) {
+  TouchSet touches = recognizer.trackedTouches();
+  for (const auto& entry : held_) {
+    const auto& listed = entry.touch->gestureRecognizers();
+    const bool his = std::any_of(listed.begin(), listed.end(),
+                                 [&](const auto& each) { return each.get() == &recognizer; });
+    if (his && std::find(touches.begin(), touches.end(), entry.touch) == touches.end()) {
+      touches.push_back(entry.touch);
+    }
+  }
+  for (const auto& touch : touches) {
     if (touch->isCancelledForView()) continue;
     touch->setCancelledForView();
-    if (touch->isBeganWithheld()) continue;  // the view never saw it
-    if (auto view = touch->view()) {
-      view->touchesCancelled({touch}, Event(RunLoop::now(), {touch}));
-    }
+    std::erase_if(held_, [&](const HeldPhase& entry) { return entry.touch == touch; });
+    // A view that saw nothing of the touch hears nothing of its end either.
+    if (touch->isDeliveredToView()) sendToView(touch, TouchPhase::Cancelled, {touch});
   }
 }
 
-void GestureArena::finish() {
-  // Plain members first, so that waiters see their requirements fail.
+void GestureArena::touchesDidEnd() {
+  const auto self = shared_from_this();
+  touchesDown_ = false;
+  sweep();
+}
+
+void GestureArena::sweep() {
+  if (touchesDown_ || sweeping_) return;
+  sweeping_ = true;
+  const bool awaiting = std::any_of(members_.begin(), members_.end(), [](const auto& member) {
+    return member->state() == GestureRecognizerState::Possible && member->awaitsMoreTouches();
+  });
+  // Plain members first, so that waiters see their requirements fail; waiters stay while a
+  // member they may wait for awaits more touches.
   for (const bool waiting : {false, true}) {
-    for (const auto& member : members_) {
-      if (member->state() == GestureRecognizerState::Possible &&
+    if (waiting && awaiting) break;
+    const auto members = members_;
+    for (const auto& member : members) {
+      if (member->state() == GestureRecognizerState::Possible && !member->awaitsMoreTouches() &&
           member->isWaitingToRecognize() == waiting) {
         fail(*member);
       }
     }
   }
-  for (const auto& member : members_) {
+  releaseHeld();
+  const auto members = members_;
+  for (const auto& member : members) {
+    if (member->state() == GestureRecognizerState::Possible) continue;
+    std::erase(members_, member);
     member->leaveArena();
     member->reset();
   }
-  members_.clear();
+  sweeping_ = false;
+}
+
+bool GestureArena::delays(const Touch& touch, TouchPhase phase) const {
+  return std::any_of(touch.gestureRecognizers().begin(), touch.gestureRecognizers().end(),
+                     [&](const auto& recognizer) {
+                       if (!recognizer->isEnabled() ||
+                           recognizer->state() != GestureRecognizerState::Possible ||
+                           !isMember(*recognizer)) {
+                         return false;
+                       }
+                       if (phase == TouchPhase::Ended) return recognizer->delaysTouchesEnded();
+                       // A timed delay holds a beginning the view has not seen yet.
+                       const bool timed = !touch.isDeliveredToView() && !touch.isBeganDelayOver() &&
+                                          recognizer->touchesBeganDelay().has_value();
+                       return recognizer->delaysTouchesBegan() || timed;
+                     });
+}
+
+void GestureArena::deliverToView(const std::shared_ptr<Touch>& touch, TouchPhase phase,
+                                 const TouchSet& allTouches) {
+  if (isOver(phase)) {
+    noteLift(*touch);
+    // A timed delay ends with the touch.
+    touch->setBeganDelayOver();
+    releaseHeld();
+  }
+  if (touch->isCancelledForView() || !touch->view()) return;
+  const bool earlierHeld = std::any_of(
+      held_.begin(), held_.end(), [&](const HeldPhase& entry) { return entry.touch == touch; });
+  if (phase == TouchPhase::Cancelled) {
+    std::erase_if(held_, [&](const HeldPhase& entry) { return entry.touch == touch; });
+    if (touch->isDeliveredToView()) sendToView(touch, phase, allTouches);
+    return;
+  }
+  if (earlierHeld || delays(*touch, phase)) {
+    held_.push_back({touch, phase, allTouches});
+    if (phase == TouchPhase::Began) holdBegan(touch);
+    return;
+  }
+  sendToView(touch, phase, allTouches);
+}
+
+void GestureArena::holdBegan(const std::shared_ptr<Touch>& touch) {
+  touch->setBeganWithheld(true);
+  std::optional<double> delay;
+  for (const auto& recognizer : touch->gestureRecognizers()) {
+    if (recognizer->state() != GestureRecognizerState::Possible) continue;
+    if (const auto own = recognizer->touchesBeganDelay())
+      delay = std::min(delay.value_or(*own), *own);
+  }
+  if (!delay) return;
+  std::weak_ptr<GestureArena> weakArena = weak_from_this();
+  std::weak_ptr<Touch> weakTouch = touch;
+  RunLoop::main().postAfterDetached(*delay, [weakArena, weakTouch] {
+    const auto arena = weakArena.lock();
+    const auto touch = weakTouch.lock();
+    if (!arena || !touch) return;
+    touch->setBeganDelayOver();
+    arena->releaseHeld();
+  });
+}
+
+void GestureArena::releaseHeld() {
+  if (releasing_) return;
+  releasing_ = true;
+  for (bool sent = true; sent;) {
+    sent = false;
+    TouchSet kept;
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+      const HeldPhase entry = held_[i];
+      const bool behind = std::find(kept.begin(), kept.end(), entry.touch) != kept.end();
+      if (behind || delays(*entry.touch, entry.phase)) {
+        kept.push_back(entry.touch);
+        continue;
+      }
+      held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!entry.touch->isCancelledForView()) sendToView(entry.touch, entry.phase, entry.all);
+      sent = true;  // the view may have changed anything: start over
+      break;
+    }
+  }
+  releasing_ = false;
+}
+
+void GestureArena::sendToView(const std::shared_ptr<Touch>& touch, TouchPhase phase,
+                              const TouchSet& allTouches) {
+  const auto view = touch->view();
+  if (!view) return;
+  touch->setDeliveredToView();
+  if (phase == TouchPhase::Began) touch->setBeganWithheld(false);
+  const TouchSet touches{touch};
+  const Event event(RunLoop::now(), allTouches);
+  switch (phase) {
+    case TouchPhase::Began:
+      view->touchesBegan(touches, event);
+      break;
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+      view->touchesMoved(touches, event);
+      break;
+    case TouchPhase::Ended:
+      view->touchesEnded(touches, event);
+      break;
+    case TouchPhase::Cancelled:
+      view->touchesCancelled(touches, event);
+      break;
+  }
 }
 
 }  // namespace platform

@@ -19,6 +19,15 @@ std::shared_ptr<const Image> blankImage(Size size) {
   return image;
 }
 
+std::shared_ptr<const Image> whiteImage(Size size) {
+  GraphicsContextStack::beginImageContext(size, false, 1);
+  GraphicsContextStack::currentContext()->setFillColor(Color::white(1));
+  GraphicsContextStack::currentContext()->fillRect({{0, 0}, size});
+  auto image = GraphicsContextStack::imageFromCurrentImageContext();
+  GraphicsContextStack::endImageContext();
+  return image;
+}
+
 void expectRect(const Rect& actual, const Rect& expected, const char* name) {
   EXPECT_FLOAT_EQ(actual.minX(), expected.minX()) << name << " " << actual.description();
   EXPECT_FLOAT_EQ(actual.minY(), expected.minY()) << name << " " << actual.description();
@@ -95,6 +104,66 @@ TEST_F(ButtonTest, SizeThatFitsAddsContentInsetsAndHonoursTheBackground) {
   EXPECT_EQ(button->sizeThatFits({}), (Size{3 + 20 + 18 + 5, 2 + 18 + 4}));
   button->setBackgroundImage(blankImage({60, 20}), ControlStateNormal);
   EXPECT_EQ(button->sizeThatFits({}), (Size{60, 24}));
+}
+
+TEST_F(ButtonTest, CustomImagesDarkenWhenHighlightedAndDimWhenDisabledUnlessToldNot) {
+  auto button = Button::make();
+  const auto image = whiteImage({4, 4});
+  button->setImage(image, ControlStateNormal);
+  const auto shown = [&] { return button->imageView()->image()->pixelAt(1, 1); };
+
+  button->setHighlighted(true);
+  EXPECT_EQ(shown(), (Image::Pixel{153, 153, 153, 255}));
+  button->setAdjustsImageWhenHighlighted(false);
+  EXPECT_EQ(button->imageView()->image(), image);
+  button->setHighlighted(false);
+
+  button->setEnabled(false);
+  EXPECT_EQ(shown().alpha, 102);
+  button->setAdjustsImageWhenDisabled(false);
+  EXPECT_EQ(button->imageView()->image(), image);
+
+  // A state with an image of its own shows it as it is.
+  const auto own = whiteImage({4, 4});
+  button->setAdjustsImageWhenDisabled(true);
+  button->setImage(own, ControlStateDisabled);
+  EXPECT_EQ(button->imageView()->image(), own);
+}
+
+TEST_F(ButtonTest, SystemButtonsAreBlueAndFadeWhileHighlighted) {
+  auto button = Button::make(ButtonType::RoundedRect);
+  EXPECT_EQ(button->buttonType(), ButtonType::System);
+  button->setTitle("Install", ControlStateNormal);
+  button->setImage(whiteImage({4, 4}), ControlStateNormal);
+  const Color blue = Color::rgba(0, 0.478f, 1);
+  EXPECT_EQ(button->titleLabel()->textColor(), blue);
+  EXPECT_EQ(button->titleLabel()->font(), Font::systemFont(15));
+
+  button->setHighlighted(true);
+  EXPECT_EQ(button->titleLabel()->textColor(), blue.withAlpha(0.2f));
+  EXPECT_FLOAT_EQ(button->imageView()->alpha(), 0.2f);
+  button->setTitleColor(Color::black(), ControlStateHighlighted);
+  EXPECT_EQ(button->titleLabel()->textColor(), Color::black()) << "its own colour wins";
+
+  button->setHighlighted(false);
+  button->setEnabled(false);
+  EXPECT_EQ(button->titleLabel()->textColor(), Color::white(0.56f));
+  EXPECT_FLOAT_EQ(button->imageView()->alpha(), 1);
+
+  // The glow shows over the centre while highlighted, when asked for.
+  auto glowing = Button::make(ButtonType::Custom, {0, 0, 100, 40});
+  glowing->setShowsTouchWhenHighlighted(true);
+  const auto glow = glowing->subviews().back();
+  EXPECT_TRUE(glow->isHidden());
+  glowing->setHighlighted(true);
+  glowing->layoutIfNeeded();
+  EXPECT_FALSE(glow->isHidden());
+  EXPECT_EQ(glow->center(), (Point{50, 20}));
+
+  auto detail = Button::make(ButtonType::DetailDisclosure);
+  ASSERT_NE(detail->currentImage(), nullptr);
+  EXPECT_EQ(detail->bounds().size, (Size{22, 22}));
+  EXPECT_EQ(detail->sizeThatFits({}), (Size{22, 22}));
 }
 
 TEST_F(ButtonTest, LabelMeasuresByLinesAndShrinks) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -14,6 +15,7 @@ namespace {
 
 const std::map<std::uint32_t, std::string> kEventNames = {
     {ControlEventTouchDown, "down"},
+    {ControlEventTouchDownRepeat, "down-repeat"},
     {ControlEventTouchDragInside, "drag-inside"},
     {ControlEventTouchDragOutside, "drag-outside"},
     {ControlEventTouchDragEnter, "enter"},
@@ -86,6 +88,17 @@ TEST(ControlTest, DragSequencesSendTheirEvents) {
     EXPECT_FALSE(scene.control->isHighlighted()) << test.name;
     EXPECT_FALSE(scene.control->isTracking()) << test.name;
   }
+}
+
+TEST(ControlTest, AQuickSecondTapRepeatsTheTouchDown) {
+  ControlScene scene;
+  for (const double pause : {0.0, 0.2, 0.5}) {
+    RunLoop::main().runFor(pause);
+    scene.touch(TouchPhase::Began, {110, 110});
+    scene.touch(TouchPhase::Ended, {110, 110});
+  }
+  EXPECT_EQ(scene.log, (std::vector<std::string>{"down+", "up-inside", "down-repeat+", "down+",
+                                                 "up-inside", "down+", "up-inside"}));
 }
 
 TEST(ControlTest, CancelAndDisabledState) {

@@ -34,11 +34,26 @@ const char* stateName(GestureRecognizerState state) {
 
 class TouchLogView : public View {
  public:
-  void touchesBegan(const TouchSet&, const Event&) override { log.emplace_back("began"); }
+  void touchesBegan(const TouchSet& touches, const Event&) override {
+    log.emplace_back("began");
+    tapCounts.push_back(touches.front()->tapCount());
+  }
   void touchesMoved(const TouchSet&, const Event&) override { log.emplace_back("moved"); }
   void touchesEnded(const TouchSet&, const Event&) override { log.emplace_back("ended"); }
   void touchesCancelled(const TouchSet&, const Event&) override { log.emplace_back("cancelled"); }
   std::vector<std::string> log;
+  std::vector<std::int32_t> tapCounts;
+};
+
+// Recognizers that decline to stop others, or to be stopped.
+class TapThatCannotPrevent : public TapGestureRecognizer {
+ public:
+  bool canPreventGestureRecognizer(const GestureRecognizer&) const override { return false; }
+};
+
+class TapThatCannotBePrevented : public TapGestureRecognizer {
+ public:
+  bool canBePreventedByGestureRecognizer(const GestureRecognizer&) const override { return false; }
 };
 
 class Delegate : public GestureRecognizerDelegate {
@@ -54,7 +69,17 @@ class Delegate : public GestureRecognizerDelegate {
                                                                      GestureRecognizer&) override {
     return simultaneous;
   }
+  std::optional<bool> gestureRecognizerShouldRequireFailureOf(GestureRecognizer&,
+                                                              GestureRecognizer&) override {
+    return requiresFailure;
+  }
+  std::optional<bool> gestureRecognizerShouldBeRequiredToFailBy(GestureRecognizer&,
+                                                                GestureRecognizer&) override {
+    return requiredToFail;
+  }
   std::optional<bool> shouldBegin;
+  std::optional<bool> requiresFailure;
+  std::optional<bool> requiredToFail;
   std::optional<bool> shouldReceive;
   std::optional<bool> simultaneous;
 };
@@ -68,8 +93,12 @@ struct Scene {
   }
 
   template <class T>
-  std::shared_ptr<T> add(const std::shared_ptr<View>& view, const std::string& name) {
+  std::shared_ptr<T> add(const std::shared_ptr<View>& view, const std::string& name,
+                         std::int32_t taps = 1) {
     auto recognizer = std::make_shared<T>();
+    if constexpr (std::is_base_of_v<TapGestureRecognizer, T>) {
+      recognizer->setNumberOfTapsRequired(taps);
+    }
     recognizer->addAction(
         [this, name](GestureRecognizer& r) { log.push_back(name + ":" + stateName(r.state())); });
     view->addGestureRecognizer(recognizer);
@@ -79,6 +108,16 @@ struct Scene {
   void tap() {
     window->sendTouch(1, TouchPhase::Began, {100, 100});
     window->sendTouch(1, TouchPhase::Ended, {100, 100});
+  }
+  void doubleTap() {
+    tap();
+    RunLoop::main().runFor(0.2);
+    tap();
+  }
+  // A single tap that waits for a double tap to fail.
+  void addSingleAndDoubleTap() {
+    auto single = add<TapGestureRecognizer>(inner, "single");
+    single->requireGestureRecognizerToFail(add<TapGestureRecognizer>(inner, "double", 2));
   }
   void drag() {
     window->sendTouch(1, TouchPhase::Began, {100, 100});
@@ -105,6 +144,8 @@ struct ArbitrationCase {
   std::function<void(Scene&)> setUp;
   std::function<void(Scene&)> gesture;
   std::vector<std::string> expected;
+  // What the inner view saw of the touches, when the case is about that.
+  std::optional<std::vector<std::string>> innerTouches = std::nullopt;
 };
 
 TEST(GestureRecognizerTest, ArbitrationTable) {
@@ -180,13 +221,85 @@ TEST(GestureRecognizerTest, ArbitrationTable) {
        },
        &Scene::tap,
        {}},
+      {"a delegate can make a tap wait for another to fail",
+       [&](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "inner")->setDelegate(delegate);
+         s.add<TapGestureRecognizer>(s.outer, "outer");
+         delegate->requiresFailure = true;
+       },
+       &Scene::tap,
+       {"outer:ended"}},
+      {"a delegate can make others wait for its recognizer to fail",
+       [&](Scene& s) {
+         s.add<PanGestureRecognizer>(s.outer, "outer")->setDelegate(delegate);
+         s.add<PanGestureRecognizer>(s.inner, "inner");
+         delegate->requiredToFail = true;
+       },
+       &Scene::drag,
+       {"outer:began", "outer:changed", "outer:ended"}},
+      {"a tap that cannot prevent others lets the outer tap recognize too",
+       [](Scene& s) {
+         s.add<TapThatCannotPrevent>(s.inner, "inner");
+         s.add<TapGestureRecognizer>(s.outer, "outer");
+       },
+       &Scene::tap,
+       {"inner:ended", "outer:ended"}},
+      {"a tap that cannot be prevented recognizes after the inner one",
+       [](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "inner");
+         s.add<TapThatCannotBePrevented>(s.outer, "outer");
+       },
+       &Scene::tap,
+       {"inner:ended", "outer:ended"}},
+      {"a recognizing tap cancels the view's touch",
+       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "tap"); },
+       &Scene::tap,
+       {"tap:ended"},
+       {{"began", "cancelled"}}},
+      {"delaying the beginning keeps a recognized tap from the view altogether",
+       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "tap")->setDelaysTouchesBegan(true); },
+       &Scene::tap,
+       {"tap:ended"},
+       {{}}},
+      {"a failing tap hands the held beginning and moves over in order",
+       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "tap")->setDelaysTouchesBegan(true); },
+       &Scene::drag,
+       {},
+       {{"began", "moved", "moved", "moved", "ended"}}},
+      {"a double tap holds the first lift and cancels both touches when it recognizes",
+       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "double", 2); },
+       &Scene::doubleTap,
+       {"double:ended"},
+       {{"began", "began", "cancelled", "cancelled"}}},
+      {"without delaying ends the first lift reaches the view at once",
+       [](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "double", 2)->setDelaysTouchesEnded(false);
+       },
+       &Scene::doubleTap,
+       {"double:ended"},
+       {{"began", "ended", "began", "cancelled"}}},
+      {"a double tap that times out hands the held lift to the view",
+       [](Scene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "double", 2)->setCancelsTouchesInView(false);
+       },
+       [](Scene& s) {
+         s.tap();
+         RunLoop::main().runFor(0.3);
+         EXPECT_EQ(s.inner->log, std::vector<std::string>{"began"}) << "still held";
+       },
+       {},
+       {{"began", "ended"}}},
   };
   for (const auto& test : cases) {
     *delegate = Delegate{};
     Scene scene;
     test.setUp(scene);
     test.gesture(scene);
+    RunLoop::main().runFor(1);  // any multi-tap interval runs out
     EXPECT_EQ(scene.log, test.expected) << test.name;
+    if (test.innerTouches) {
+      EXPECT_EQ(scene.inner->log, *test.innerTouches) << test.name;
+    }
     // Every recognizer is ready for the next sequence.
     for (const auto& view : {scene.outer, scene.inner}) {
       for (const auto& recognizer : view->gestureRecognizers()) {
@@ -194,6 +307,103 @@ TEST(GestureRecognizerTest, ArbitrationTable) {
       }
     }
   }
+}
+
+struct MultiTapCase {
+  const char* name;
+  // Each touch: the pause before it, where it comes down and where it lifts.
+  struct Step {
+    double pause;
+    Point down;
+    Point up;
+  };
+  std::vector<Step> steps;
+  std::vector<std::int32_t> tapCounts;
+  std::vector<std::string> fired;
+};
+
+TEST(GestureRecognizerTest, MultiTapTable) {
+  const Point here{100, 100};
+  const Point near{130, 100};  // within the multi-tap distance, beyond a tap's wander
+  const Point far{100, 146};   // beyond the multi-tap distance, still on the inner view
+  const std::vector<MultiTapCase> cases = {
+      {"one tap fires the single tap once the double tap gives up",
+       {{0, here, here}},
+       {1},
+       {"single:ended"}},
+      {"two quick taps make a double tap",
+       {{0, here, here}, {0.2, here, here}},
+       {1, 2},
+       {"double:ended"}},
+      {"two taps a little apart still count",
+       {{0, here, here}, {0.3, near, near}},
+       {1, 2},
+       {"double:ended"}},
+      {"two slow taps are two single taps",
+       {{0, here, here}, {0.5, here, here}},
+       {1, 1},
+       {"single:ended", "single:ended"}},
+      {"two distant taps are two single taps",
+       {{0, here, here}, {0.1, far, far}},
+       {1, 1},
+       {"single:ended", "single:ended"}},
+      {"a drag between taps starts the count over",
+       {{0, here, here}, {0.1, here, {100, 150}}, {0.1, here, here}},
+       {1, 2, 1},
+       {"single:ended", "single:ended"}},
+      {"a third quick tap counts on but starts a new gesture",
+       {{0, here, here}, {0.1, here, here}, {0.1, here, here}},
+       {1, 2, 3},
+       {"double:ended", "single:ended"}},
+  };
+  for (const auto& test : cases) {
+    Scene scene;
+    scene.addSingleAndDoubleTap();
+    for (const auto& step : test.steps) {
+      RunLoop::main().runFor(step.pause);
+      scene.window->sendTouch(1, TouchPhase::Began, step.down);
+      if (step.up != step.down) scene.window->sendTouch(1, TouchPhase::Moved, step.up);
+      scene.window->sendTouch(1, TouchPhase::Ended, step.up);
+    }
+    RunLoop::main().runFor(1);
+    EXPECT_EQ(scene.inner->tapCounts, test.tapCounts) << test.name;
+    EXPECT_EQ(scene.log, test.fired) << test.name;
+  }
+}
+
+TEST(GestureRecognizerTest, StateObserversSeeFailuresAndResetsTheActionsDoNot) {
+  Scene scene;
+  auto tap = scene.add<TapGestureRecognizer>(scene.inner, "tap");
+  std::vector<std::string> seen;
+  auto token =
+      tap->observeState([&](GestureRecognizerState state) { seen.emplace_back(stateName(state)); });
+  scene.drag();
+  scene.tap();
+  EXPECT_EQ(seen, (std::vector<std::string>{"failed", "possible", "ended", "possible"}));
+  EXPECT_EQ(scene.log, std::vector<std::string>{"tap:ended"});
+}
+
+TEST(GestureRecognizerTest, PanFollowsItsTouchLimits) {
+  Scene scene;
+  auto pan = scene.add<PanGestureRecognizer>(scene.inner, "pan");
+  pan->setMaximumNumberOfTouches(1);
+  scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
+  scene.window->sendTouch(2, TouchPhase::Began, {120, 100});
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Failed) << "two fingers, one allowed";
+  scene.window->sendTouch(1, TouchPhase::Ended, {100, 100});
+  scene.window->sendTouch(2, TouchPhase::Ended, {120, 100});
+
+  pan->setMaximumNumberOfTouches(2);
+  pan->setMinimumNumberOfTouches(2);
+  scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
+  scene.window->sendTouch(1, TouchPhase::Moved, {130, 100});
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Possible) << "one finger of two needed";
+  scene.window->sendTouch(2, TouchPhase::Began, {120, 110});
+  EXPECT_FLOAT_EQ(pan->locationOfTouch(1, scene.inner.get()).x, 70);
+  scene.window->sendTouch(2, TouchPhase::Moved, {150, 110});
+  EXPECT_EQ(pan->state(), GestureRecognizerState::Began);
+  scene.window->sendTouch(1, TouchPhase::Ended, {130, 100});
+  scene.window->sendTouch(2, TouchPhase::Ended, {150, 110});
 }
 
 TEST(GestureRecognizerTest, RecognizingCancelsTheViewsTouchesUnlessToldNot) {

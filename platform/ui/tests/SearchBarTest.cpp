@@ -38,10 +38,19 @@ TEST(SearchBarTest, ReportsEditingSearchAndCancel) {
   bar->textField()->insertText("\n");
   window->sendTouch(1, TouchPhase::Began, {300, 20});
   window->sendTouch(1, TouchPhase::Ended, {300, 20});
+  EXPECT_EQ(bar->text(), "tv");
+  // The field's clear button empties the search as an edit.
+  bar->layoutIfNeeded();
+  const auto& field = *bar->textField();
+  const Rect clear = field.clearButtonRectForBounds(field.bounds());
+  const Point p = field.convertPointToView({clear.midX(), clear.midY()}, nullptr);
+  window->sendTouch(1, TouchPhase::Began, p);
+  window->sendTouch(1, TouchPhase::Ended, p);
   ASSERT_TRUE(bar->resignFirstResponder());
   EXPECT_EQ(recorder->log,
-            (std::vector<std::string>{"begin", "text tv", "search", "cancel", "end"}));
-  EXPECT_EQ(bar->text(), "tv");
+            (std::vector<std::string>{"begin", "text tv", "search", "cancel", "text ", "end"}));
+  EXPECT_EQ(bar->text(), "");
+  EXPECT_EQ(field.returnKeyType(), ReturnKeyType::Search);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/text/FakeTextEngine.h"
+#include "platform/text/TextEngine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
@@ -27,7 +31,9 @@ class VetoingDelegate : public TextFieldDelegate {
     return field.text().size() - static_cast<std::size_t>(range.length) + replacement.size() <= 7;
   }
   std::optional<bool> textFieldShouldReturn(TextField&) override { return allowReturn; }
+  std::optional<bool> textFieldShouldClear(TextField&) override { return allowClear; }
 
+  bool allowClear = true;
   bool allowBegin = true;
   bool allowEnd = true;
   bool allowReturn = true;
@@ -151,6 +157,139 @@ TEST_F(TextFieldTest, KeyboardNotificationsFollowTheFirstResponder) {
                        kKeyboardDidShowNotification, kKeyboardWillHideNotification,
                        kKeyboardWillChangeFrameNotification, kKeyboardDidHideNotification}));
   EXPECT_FALSE(Keyboard::isShown());
+}
+
+class TextFieldGeometryTest : public TextFieldTest {
+ protected:
+  TextFieldGeometryTest() { field->setFont(Font::systemFont(10)); }  // 5 points an advance
+
+  void tapAt(Point inField) {
+    field->layoutIfNeeded();
+    const Point p = field->convertPointToView(inField, nullptr);
+    window->sendTouch(1, TouchPhase::Began, p);
+    window->sendTouch(1, TouchPhase::Ended, p);
+  }
+  bool clearButtonShown() {
+    field->layoutIfNeeded();
+    return std::any_of(field->subviews().begin(), field->subviews().end(), [](const auto& view) {
+      return std::dynamic_pointer_cast<Button>(view) && !view->isHidden();
+    });
+  }
+  void tapClearButton() {
+    const Rect r = field->clearButtonRectForBounds(field->bounds());
+    tapAt({r.midX(), r.midY()});
+  }
+
+  ScopedManualClock clock;
+  ScopedTextEngine engine{std::make_shared<FakeTextEngine>()};
+};
+
+TEST_F(TextFieldGeometryTest, ClearButtonShowsByModeOnlyWithText) {
+  struct Case {
+    TextFieldViewMode mode;
+    bool editing;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {TextFieldViewMode::Never, true, false},
+      {TextFieldViewMode::WhileEditing, true, true},
+      {TextFieldViewMode::WhileEditing, false, false},
+      {TextFieldViewMode::UnlessEditing, true, false},
+      {TextFieldViewMode::UnlessEditing, false, true},
+      {TextFieldViewMode::Always, false, true},
+  };
+  for (const auto& test : cases) {
+    field->setClearButtonMode(test.mode);
+    field->setText("abc");
+    ASSERT_EQ(test.editing ? field->becomeFirstResponder() : field->resignFirstResponder(), true);
+    EXPECT_EQ(clearButtonShown(), test.shown) << static_cast<int>(test.mode) << test.editing;
+    // The text makes room for the button.
+    const Rect area = test.editing ? field->editingRectForBounds(field->bounds())
+                                   : field->textRectForBounds(field->bounds());
+    EXPECT_EQ(area.maxX() < 200, test.shown);
+    field->setText("");
+    EXPECT_FALSE(clearButtonShown()) << "nothing to clear";
+  }
+}
+
+TEST_F(TextFieldGeometryTest, EditingWithTheClearButtonAndClearsOnBegin) {
+  std::vector<std::string> events;
+  field->addHandler([&](Control&) { events.emplace_back("changed"); }, ControlEventEditingChanged);
+  field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+
+  tapAt({50, 15});
+  ASSERT_TRUE(field->isEditing());
+  EXPECT_FALSE(clearButtonShown());
+  field->insertText("ab");
+  EXPECT_TRUE(clearButtonShown());
+  delegate->allowClear = false;
+  tapClearButton();
+  EXPECT_EQ(field->text(), "ab") << "the delegate keeps the text";
+  delegate->allowClear = true;
+  tapClearButton();
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(field->selectedRange(), (TextRange{0, 0}));
+  EXPECT_FALSE(clearButtonShown());
+  EXPECT_TRUE(field->isEditing()) << "clearing keeps editing";
+  field->insertText("c");
+  ASSERT_TRUE(field->resignFirstResponder());
+  EXPECT_FALSE(clearButtonShown());
+  EXPECT_EQ(events, (std::vector<std::string>{"changed", "changed", "changed"}));
+
+  // Clears on begin, unless the delegate says no.
+  field->setClearsOnBeginEditing(true);
+  delegate->allowClear = false;
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_EQ(field->text(), "c");
+  ASSERT_TRUE(field->resignFirstResponder());
+  delegate->allowClear = true;
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(events.size(), 4u);
+}
+
+TEST_F(TextFieldGeometryTest, TapPlacesTheCaretAtTheNearestBoundary) {
+  field->setText("hello\xF0\x9F\x98\x80");  // an emoji of two units at 5..7
+  auto left = View::make({0, 0, 20, 20});
+  field->setLeftView(left);
+  field->setLeftViewMode(TextFieldViewMode::Always);
+  struct Case {
+    float x;
+    std::int32_t caret;
+  };
+  // Text starts after the 20-point left view; boundaries every 5 points.
+  const std::vector<Case> cases = {{22, 0}, {27, 1}, {33, 3}, {47, 5}, {53, 7}, {150, 7}};
+  for (const auto& test : cases) {
+    tapAt({test.x, 15});
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_EQ(field->selectedRange(), (TextRange{test.caret, 0})) << test.x;
+  }
+  // Secure entry measures the bullets, one per character.
+  field->setSecureTextEntry(true);
+  tapAt({31, 15});
+  EXPECT_EQ(field->selectedRange(), (TextRange{2, 0}));
+}
+
+TEST_F(TextFieldGeometryTest, SideViewsFollowTheirModes) {
+  auto left = View::make({0, 0, 20, 10});
+  auto right = View::make({0, 0, 30, 10});
+  field->setLeftView(left);
+  field->setRightView(right);
+  field->setLeftViewMode(TextFieldViewMode::UnlessEditing);
+  field->setRightViewMode(TextFieldViewMode::WhileEditing);
+  field->setBorderStyle(TextBorderStyle::RoundedRect);
+  field->layoutIfNeeded();
+  EXPECT_FALSE(left->isHidden());
+  EXPECT_TRUE(right->isHidden());
+  EXPECT_EQ(left->frame(), (Rect{0, 10, 20, 10}));
+  EXPECT_EQ(field->textRectForBounds(field->bounds()), (Rect{20, 0, 173, 30}));
+
+  ASSERT_TRUE(field->becomeFirstResponder());
+  field->layoutIfNeeded();
+  EXPECT_TRUE(left->isHidden());
+  EXPECT_FALSE(right->isHidden());
+  EXPECT_EQ(right->frame(), (Rect{170, 10, 30, 10}));
+  EXPECT_EQ(field->editingRectForBounds(field->bounds()), (Rect{7, 0, 163, 30}));
 }
 
 }  // namespace
