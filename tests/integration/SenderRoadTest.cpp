@@ -9,10 +9,10 @@
 #include "SDK/Framework/Classes/PLXDevice.h"
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
+#include "tests/fixtures/RecordingLogger.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 #include "tests/fixtures/simdevice/FakeReceiver.h"
 #include "tests/fixtures/simdevice/SimulatedDevice.h"
@@ -107,7 +107,7 @@ class SenderRoadTest : public ::testing::Test {
   std::shared_ptr<SimulatedDevice> device_;
   std::shared_ptr<PLXDeviceManager> manager_;
   std::shared_ptr<SenderEvents> events_ = std::make_shared<SenderEvents>();
-  std::shared_ptr<RecordingLogger> log_ = std::make_shared<RecordingLogger>();
+  std::shared_ptr<kbtest::RecordingLogger> log_ = std::make_shared<kbtest::RecordingLogger>();
 };
 
 TEST_F(SenderRoadTest, ConnectsLaunchesSetsTheVolumeAndOutlivesADropThenASilentPeer) {
