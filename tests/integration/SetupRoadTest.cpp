@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "SetupLib/Source/ConnectToNetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/GetLogReportRequest.h"
 #include "SetupLib/Source/GetScannedNetworksRequestAsyncOperation.h"
+#include "SetupLib/Source/GetSupportedLocalesRequest.h"
 #include "SetupLib/Source/MonitorDeviceStateAsyncOperation.h"
 #include "SetupLib/Source/NetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/PlixSecurityUtils.h"
 #include "SetupLib/Source/PlixSetupError.h"
+#include "SetupLib/Source/RebootRequestAsyncOperation.h"
 #include "SetupLib/Source/SaveWiFiRequestAsyncOperation.h"
 #include "SetupLib/Source/ScanForNetworksRequest.h"
+#include "SetupLib/Source/SendLogReportRequest.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
 #include "SetupLib/Source/SetupDeviceScanner.h"
 #include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
@@ -129,8 +134,23 @@ class SimulatedDeviceRoadTest : public ::testing::Test {
     return run(MonitorDeviceStateAsyncOperation::create(kUserAgent, record_));
   }
 
+  // One execution of the request, without the operation's retries.
+  std::optional<platform::Error> runOnce(const std::shared_ptr<NetworkRequest>& request,
+                                         double step = 0.25) {
+    const auto operation = NetworkRequestAsyncOperation::operationWithNetworkRequest(request);
+    operation->setMaxRetryCount(1);
+    return run(operation, step);
+  }
+
   static bool isSetupError(const std::optional<platform::Error>& error, long code) {
     return error && error->domain() == PlixSetupError::kDomain && error->code() == code;
+  }
+
+  // Whether the set-up error is the error or one of its underlying causes.
+  static bool isCausedBySetupError(std::optional<platform::Error> error, long code) {
+    for (; error; error = error->underlyingError())
+      if (isSetupError(error, code)) return true;
+    return false;
   }
 
   std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
@@ -262,6 +282,85 @@ TEST_F(SimulatedDeviceRoadTest, ADeviceThatFallsSilentWhileJoiningTimesTheMonito
   const double waited = platform::Clock::current().uptime() - started;
   EXPECT_GE(waited, MonitorDeviceStateAsyncOperation::kSilenceTimeout);
   EXPECT_LT(waited, MonitorDeviceStateAsyncOperation::kSilenceTimeout + 12);
+}
+
+// An answer signed for an earlier request proves nothing about the device that sends it now.
+TEST_F(SimulatedDeviceRoadTest, AReplayedSignatureOverAnOldNonceFailsVerification) {
+  ASSERT_EQ(verify(), std::nullopt);
+  device_->inject(Fault::kStaleNonce);
+  EXPECT_TRUE(isSetupError(verify(), 1));
+}
+
+TEST_F(SimulatedDeviceRoadTest, AReplyPastItsCapFailsAsTooLarge) {
+  device_->inject(Fault::kOversizedReplies);
+  const auto error = runOnce(std::make_shared<GetSupportedLocalesRequest>(kUserAgent, record_));
+  EXPECT_TRUE(isCausedBySetupError(error, PlixSetupError::kHTTPResponseTooLarge))
+      << (error ? error->description() : "none");
+  // The log report may be far larger.
+  const auto report = std::make_shared<GetLogReportRequest>(kUserAgent, record_);
+  ASSERT_EQ(runOnce(report), std::nullopt);
+  EXPECT_GE(report->report().value_or("").size(), SimulatedDevice::kOversizedReplyLength);
+}
+
+// A slow device is waited for up to the request's time-out, measured on the run loop's clock.
+TEST_F(SimulatedDeviceRoadTest, SlowAnswersAreTakenUntilTheRequestTimesOut) {
+  device_->inject(Fault::kSlowAnswers);
+  struct Case {
+    double delay;
+    bool answered;
+  };
+  for (const auto& c : {Case{GetSupportedLocalesRequest::kTimeout - 1, true},
+                        Case{GetSupportedLocalesRequest::kTimeout + 1, false}}) {
+    SCOPED_TRACE(c.delay);
+    device_->setSlowAnswerDelay(c.delay);
+    const double started = platform::Clock::current().uptime();
+    const auto request = std::make_shared<GetSupportedLocalesRequest>(kUserAgent, record_);
+    const auto error = runOnce(request, 0.5);
+    const double waited = platform::Clock::current().uptime() - started;
+    if (c.answered) {
+      EXPECT_EQ(error, std::nullopt);
+      EXPECT_EQ(request->locales().size(), 2u);
+      EXPECT_GE(waited, c.delay);
+    } else {
+      EXPECT_TRUE(error.has_value());
+      EXPECT_GE(waited, GetSupportedLocalesRequest::kTimeout);
+      EXPECT_LT(waited, c.delay);
+    }
+  }
+}
+
+TEST_F(SimulatedDeviceRoadTest, TheLogReportIsReadAndFiled) {
+  const auto report = std::make_shared<GetLogReportRequest>(kUserAgent, record_);
+  ASSERT_EQ(runOnce(report), std::nullopt);
+  EXPECT_NE(report->report().value_or("").find("Kestrelbox 1.0"), std::string::npos);
+
+  const auto filing = std::make_shared<SendLogReportRequest>(kUserAgent, record_, "LOCAL-1");
+  ASSERT_EQ(runOnce(filing), std::nullopt);
+  EXPECT_EQ(filing->deviceReportID(), "report-LOCAL-1");
+  EXPECT_EQ(device_->filedLogReports(), std::vector<std::string>{"report-LOCAL-1"});
+}
+
+// A rebooting device answers, leaves the network a moment later and comes back with its
+// settings once it has started again, all on the run loop's clock.
+TEST_F(SimulatedDeviceRoadTest, ARebootedDeviceIsGoneForAWhileAndComesBack) {
+  ASSERT_EQ(verify(), std::nullopt);
+  ASSERT_EQ(connectAndMonitor(networkWithPassword("Home", "correct horse")), std::nullopt);
+  ASSERT_EQ(run(SaveWiFiRequestAsyncOperation::create(kUserAgent, record_)), std::nullopt);
+
+  const auto reboot = RebootRequestAsyncOperation::create(kUserAgent, record_, 0);
+  reboot->setMaxRetryCount(1);
+  ASSERT_EQ(run(reboot, 0), std::nullopt);  // the clock stays until the answer is in
+  EXPECT_TRUE(device_->isStarted());
+  RunLoop::main().runFor(SimulatedDevice::kRebootDelay);
+  EXPECT_FALSE(device_->isStarted());
+  EXPECT_TRUE(runOnce(std::make_shared<GetSupportedLocalesRequest>(kUserAgent, record_)));
+
+  RunLoop::main().runFor(SimulatedDevice::kRebootDuration);
+  ASSERT_TRUE(device_->isStarted());
+  EXPECT_EQ(device_->reboots(), 1);
+  ASSERT_EQ(verify(), std::nullopt);
+  EXPECT_EQ(record_->setupState(), 60);
+  EXPECT_EQ(device_->savedSsids(), std::vector<std::string>{"Home"});
 }
 
 }  // namespace
