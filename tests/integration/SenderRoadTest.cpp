@@ -209,6 +209,11 @@ TEST_F(SenderRoadTest, ChannelFaultsEndTheConnectionWithTheDocumentedError) {
        {"disconnected 3"},
        0,
        {"disconnected 3"}},
+      {"no answer to the challenge",
+       [](FakeReceiver& r) { r.answersChallenge = false; },
+       {},
+       kAuthLimit,
+       {"disconnected 3"}},
       {"oversized frames",
        [](FakeReceiver& r) { r.sendsOversizedFrames = true; },
        {"connected", "disconnected 1"},
@@ -299,6 +304,28 @@ TEST_F(SenderRoadTest, TheIdleScreenApplicationAnswersItsStatusRequest) {
   EXPECT_EQ(loader->requested, Strings{receiver.idleScreenBackendData});
   ASSERT_NE(monitor->plixChannel(), nullptr);
   EXPECT_EQ(monitor->plixChannel()->protocolNamespace(), HalcrestPlixChannel::kNamespace);
+}
+
+// A device that reboots is gone for longer than the reconnect window: the sender gives up
+// once the window has passed, and connects again when the device is back.
+TEST_F(SenderRoadTest, ARebootOutlastingTheReconnectWindowEndsTheConnection) {
+  manager_->connect();
+  ASSERT_TRUE(waitForEvent("connected"));
+  ASSERT_EQ(device_->handle("POST", "/setup/reboot", R"({"params":"now"})").status, 200);
+  RunLoop::main().runFor(SimulatedDevice::kRebootDelay);
+  ASSERT_FALSE(device_->isStarted());
+  ASSERT_TRUE(waitForEvent("suspended 2"));
+
+  RunLoop::main().runFor(PLXDeviceManager::kDefaultReconnectTimeout - 0.1);
+  EXPECT_FALSE(events_->saw("disconnected 1"));
+  RunLoop::main().runFor(0.2);
+  ASSERT_TRUE(waitForEvent("disconnected 1"));
+
+  RunLoop::main().runFor(SimulatedDevice::kRebootDuration);
+  ASSERT_TRUE(device_->isStarted());
+  events_->events.clear();
+  manager_->connect();
+  ASSERT_TRUE(waitForEvent("connected"));
 }
 
 }  // namespace
