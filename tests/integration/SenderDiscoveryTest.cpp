@@ -14,6 +14,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/Ipv4Address.h"
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeRoutingSource.h"
 #include "tests/fixtures/ScopedAvahiDaemon.h"
@@ -114,6 +115,15 @@ TEST_F(SenderDiscoveryTest, TheScannerFindsTheDeviceThroughItsServiceRecordAndAM
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return device_->publishedServiceName().has_value(); },
                                        kDaemonLimit));
   EXPECT_EQ(device_->publishedServiceName(), "Den TV");
+  // The daemon's own client sees the record as published.
+  kbtest::ChildProcess browse(
+      {"avahi-browse", "--resolve", "--parsable", "--terminate", SimulatedDevice::kServiceType});
+  EXPECT_EQ(browse.waitForExit(kDaemonLimit), 0);
+  const std::string resolved = "=;lo;IPv4;Den\\032TV;_veltraplix._tcp;local;";
+  EXPECT_NE(browse.output().find(resolved), std::string::npos) << browse.output();
+  for (const char* entry :
+       {"\"id=kb-simulated-device\"", "\"ve=02\"", "\"md=Kestrelbox\"", ";127.0.0.1;8009;"})
+    EXPECT_NE(browse.output().find(entry), std::string::npos) << entry << "\n" << browse.output();
 
   scanner_ = makeScanner();
   const auto listener = std::make_shared<RecordingListener>();
