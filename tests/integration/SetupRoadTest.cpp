@@ -304,28 +304,33 @@ TEST_F(SimulatedDeviceRoadTest, AReplyPastItsCapFailsAsTooLarge) {
 
 // A slow device is waited for up to the request's time-out, measured on the run loop's clock.
 TEST_F(SimulatedDeviceRoadTest, SlowAnswersAreTakenUntilTheRequestTimesOut) {
+  constexpr double kTimeout = GetSupportedLocalesRequest::kTimeout;
   device_->inject(Fault::kSlowAnswers);
   struct Case {
     double delay;
+    double endsAfter;  // on the clock, from the request's arrival
     bool answered;
   };
-  for (const auto& c : {Case{GetSupportedLocalesRequest::kTimeout - 1, true},
-                        Case{GetSupportedLocalesRequest::kTimeout + 1, false}}) {
+  for (const auto& c :
+       {Case{kTimeout - 1, kTimeout - 1, true}, Case{kTimeout + 1, kTimeout, false}}) {
     SCOPED_TRACE(c.delay);
     device_->setSlowAnswerDelay(c.delay);
-    const double started = platform::Clock::current().uptime();
+    const auto asked = device_->requestedPaths().size();
     const auto request = std::make_shared<GetSupportedLocalesRequest>(kUserAgent, record_);
-    const auto error = runOnce(request, 0.5);
-    const double waited = platform::Clock::current().uptime() - started;
-    if (c.answered) {
-      EXPECT_EQ(error, std::nullopt);
-      EXPECT_EQ(request->locales().size(), 2u);
-      EXPECT_GE(waited, c.delay);
-    } else {
-      EXPECT_TRUE(error.has_value());
-      EXPECT_GE(waited, GetSupportedLocalesRequest::kTimeout);
-      EXPECT_LT(waited, c.delay);
-    }
+    const auto operation = NetworkRequestAsyncOperation::operationWithNetworkRequest(request);
+    operation->setMaxRetryCount(1);
+    const auto recorder = std::make_shared<FinishRecorder>();
+    operation->setDelegate(recorder);
+    operation->start();
+    ASSERT_TRUE(
+        RunLoop::main().runUntil([&] { return device_->requestedPaths().size() > asked; }, 10));
+    RunLoop::main().runFor(c.endsAfter - 0.1);
+    RunLoop::main().runReady();
+    EXPECT_EQ(recorder->calls, 0);
+    RunLoop::main().runFor(0.2);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->calls > 0; }, 10));
+    EXPECT_EQ(!recorder->result, c.answered);
+    EXPECT_EQ(request->locales().size(), c.answered ? 2u : 0u);
   }
 }
 
