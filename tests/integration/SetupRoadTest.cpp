@@ -263,11 +263,20 @@ TEST_F(SimulatedDeviceRoadTest, AKeyChangedAfterVerificationIsNotTrusted) {
   EXPECT_EQ(device_->connectedSsid(), "Home");
 }
 
-TEST_F(SimulatedDeviceRoadTest, ADeviceThatAnswersWithErrorsFailsTheStep) {
-  device_->inject(Fault::kErrorStatus);
-  const auto error = verify(3.0);  // through the pauses between its retries
-  ASSERT_TRUE(error.has_value());
-  EXPECT_FALSE(record_->verifiedPublicKey().has_value());
+TEST_F(SimulatedDeviceRoadTest, ADeviceThatAnswersWithErrorsOrDropsTheConnectionFailsTheStep) {
+  for (const auto fault : {Fault::kErrorStatus, Fault::kDroppedConnections}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    device_->inject(fault);
+    const auto asked = device_->requestedPaths().size();
+    const auto error = verify(3.0);  // through the pauses between its retries
+    EXPECT_TRUE(isSetupError(error, PlixSetupError::kDeviceCommunicationNetworkError));
+    // Every execution reached the device (the HTTP client may send a request once more on a
+    // fresh connection when a kept-alive one closes under it).
+    EXPECT_GE(device_->requestedPaths().size() - asked,
+              NetworkRequestAsyncOperation::kDefaultMaxRetryCount);
+    EXPECT_FALSE(record_->verifiedPublicKey().has_value());
+    device_->clear(fault);
+  }
 }
 
 TEST_F(SimulatedDeviceRoadTest, ADeviceThatFallsSilentWhileJoiningTimesTheMonitorOut) {
