@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "SetupLib/Source/ConnectToNetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/GetLogReportRequest.h"
 #include "SetupLib/Source/GetScannedNetworksRequestAsyncOperation.h"
+#include "SetupLib/Source/GetSupportedLocalesRequest.h"
 #include "SetupLib/Source/MonitorDeviceStateAsyncOperation.h"
 #include "SetupLib/Source/NetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/NetworkRequestError.h"
 #include "SetupLib/Source/PlixSecurityUtils.h"
 #include "SetupLib/Source/PlixSetupError.h"
+#include "SetupLib/Source/RebootRequestAsyncOperation.h"
 #include "SetupLib/Source/SaveWiFiRequestAsyncOperation.h"
 #include "SetupLib/Source/ScanForNetworksRequest.h"
+#include "SetupLib/Source/SendLogReportRequest.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
 #include "SetupLib/Source/SetupDeviceScanner.h"
 #include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
@@ -129,8 +134,23 @@ class SimulatedDeviceRoadTest : public ::testing::Test {
     return run(MonitorDeviceStateAsyncOperation::create(kUserAgent, record_));
   }
 
+  // One execution of the request, without the operation's retries.
+  std::optional<platform::Error> runOnce(const std::shared_ptr<NetworkRequest>& request,
+                                         double step = 0.25) {
+    const auto operation = NetworkRequestAsyncOperation::operationWithNetworkRequest(request);
+    operation->setMaxRetryCount(1);
+    return run(operation, step);
+  }
+
   static bool isSetupError(const std::optional<platform::Error>& error, long code) {
     return error && error->domain() == PlixSetupError::kDomain && error->code() == code;
+  }
+
+  // Whether the set-up error is the error or one of its underlying causes.
+  static bool isCausedBySetupError(std::optional<platform::Error> error, long code) {
+    for (; error; error = error->underlyingError())
+      if (isSetupError(error, code)) return true;
+    return false;
   }
 
   std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
@@ -243,11 +263,20 @@ TEST_F(SimulatedDeviceRoadTest, AKeyChangedAfterVerificationIsNotTrusted) {
   EXPECT_EQ(device_->connectedSsid(), "Home");
 }
 
-TEST_F(SimulatedDeviceRoadTest, ADeviceThatAnswersWithErrorsFailsTheStep) {
-  device_->inject(Fault::kErrorStatus);
-  const auto error = verify(3.0);  // through the pauses between its retries
-  ASSERT_TRUE(error.has_value());
-  EXPECT_FALSE(record_->verifiedPublicKey().has_value());
+TEST_F(SimulatedDeviceRoadTest, ADeviceThatAnswersWithErrorsOrDropsTheConnectionFailsTheStep) {
+  for (const auto fault : {Fault::kErrorStatus, Fault::kDroppedConnections}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    device_->inject(fault);
+    const auto asked = device_->requestedPaths().size();
+    const auto error = verify(3.0);  // through the pauses between its retries
+    EXPECT_TRUE(isSetupError(error, PlixSetupError::kDeviceCommunicationNetworkError));
+    // Every execution reached the device (the HTTP client may send a request once more on a
+    // fresh connection when a kept-alive one closes under it).
+    EXPECT_GE(device_->requestedPaths().size() - asked,
+              NetworkRequestAsyncOperation::kDefaultMaxRetryCount);
+    EXPECT_FALSE(record_->verifiedPublicKey().has_value());
+    device_->clear(fault);
+  }
 }
 
 TEST_F(SimulatedDeviceRoadTest, ADeviceThatFallsSilentWhileJoiningTimesTheMonitorOut) {
@@ -262,6 +291,90 @@ TEST_F(SimulatedDeviceRoadTest, ADeviceThatFallsSilentWhileJoiningTimesTheMonito
   const double waited = platform::Clock::current().uptime() - started;
   EXPECT_GE(waited, MonitorDeviceStateAsyncOperation::kSilenceTimeout);
   EXPECT_LT(waited, MonitorDeviceStateAsyncOperation::kSilenceTimeout + 12);
+}
+
+// An answer signed for an earlier request proves nothing about the device that sends it now.
+TEST_F(SimulatedDeviceRoadTest, AReplayedSignatureOverAnOldNonceFailsVerification) {
+  ASSERT_EQ(verify(), std::nullopt);
+  device_->inject(Fault::kStaleNonce);
+  EXPECT_TRUE(isSetupError(verify(), 1));
+}
+
+TEST_F(SimulatedDeviceRoadTest, AReplyPastItsCapFailsAsTooLarge) {
+  device_->inject(Fault::kOversizedReplies);
+  const auto error = runOnce(std::make_shared<GetSupportedLocalesRequest>(kUserAgent, record_));
+  EXPECT_TRUE(isCausedBySetupError(error, PlixSetupError::kHTTPResponseTooLarge))
+      << (error ? error->description() : "none");
+  // The log report may be far larger.
+  const auto report = std::make_shared<GetLogReportRequest>(kUserAgent, record_);
+  ASSERT_EQ(runOnce(report), std::nullopt);
+  EXPECT_GE(report->report().value_or("").size(), SimulatedDevice::kOversizedReplyLength);
+}
+
+// A slow device is waited for up to the request's time-out, measured on the run loop's clock.
+TEST_F(SimulatedDeviceRoadTest, SlowAnswersAreTakenUntilTheRequestTimesOut) {
+  constexpr double kTimeout = GetSupportedLocalesRequest::kTimeout;
+  device_->inject(Fault::kSlowAnswers);
+  struct Case {
+    double delay;
+    double endsAfter;  // on the clock, from the request's arrival
+    bool answered;
+  };
+  for (const auto& c :
+       {Case{kTimeout - 1, kTimeout - 1, true}, Case{kTimeout + 1, kTimeout, false}}) {
+    SCOPED_TRACE(c.delay);
+    device_->setSlowAnswerDelay(c.delay);
+    const auto asked = device_->requestedPaths().size();
+    const auto request = std::make_shared<GetSupportedLocalesRequest>(kUserAgent, record_);
+    const auto operation = NetworkRequestAsyncOperation::operationWithNetworkRequest(request);
+    operation->setMaxRetryCount(1);
+    const auto recorder = std::make_shared<FinishRecorder>();
+    operation->setDelegate(recorder);
+    operation->start();
+    ASSERT_TRUE(
+        RunLoop::main().runUntil([&] { return device_->requestedPaths().size() > asked; }, 10));
+    RunLoop::main().runFor(c.endsAfter - 0.1);
+    RunLoop::main().runReady();
+    EXPECT_EQ(recorder->calls, 0);
+    RunLoop::main().runFor(0.2);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->calls > 0; }, 10));
+    EXPECT_EQ(!recorder->result, c.answered);
+    EXPECT_EQ(request->locales().size(), c.answered ? 2u : 0u);
+  }
+}
+
+TEST_F(SimulatedDeviceRoadTest, TheLogReportIsReadAndFiled) {
+  const auto report = std::make_shared<GetLogReportRequest>(kUserAgent, record_);
+  ASSERT_EQ(runOnce(report), std::nullopt);
+  EXPECT_NE(report->report().value_or("").find("Kestrelbox 1.0"), std::string::npos);
+
+  const auto filing = std::make_shared<SendLogReportRequest>(kUserAgent, record_, "LOCAL-1");
+  ASSERT_EQ(runOnce(filing), std::nullopt);
+  EXPECT_EQ(filing->deviceReportID(), "report-LOCAL-1");
+  EXPECT_EQ(device_->filedLogReports(), std::vector<std::string>{"report-LOCAL-1"});
+}
+
+// A rebooting device answers, leaves the network a moment later and comes back with its
+// settings once it has started again, all on the run loop's clock.
+TEST_F(SimulatedDeviceRoadTest, ARebootedDeviceIsGoneForAWhileAndComesBack) {
+  ASSERT_EQ(verify(), std::nullopt);
+  ASSERT_EQ(connectAndMonitor(networkWithPassword("Home", "correct horse")), std::nullopt);
+  ASSERT_EQ(run(SaveWiFiRequestAsyncOperation::create(kUserAgent, record_)), std::nullopt);
+
+  const auto reboot = RebootRequestAsyncOperation::create(kUserAgent, record_, 0);
+  reboot->setMaxRetryCount(1);
+  ASSERT_EQ(run(reboot, 0), std::nullopt);  // the clock stays until the answer is in
+  EXPECT_TRUE(device_->isStarted());
+  RunLoop::main().runFor(SimulatedDevice::kRebootDelay);
+  EXPECT_FALSE(device_->isStarted());
+  EXPECT_TRUE(runOnce(std::make_shared<GetSupportedLocalesRequest>(kUserAgent, record_)));
+
+  RunLoop::main().runFor(SimulatedDevice::kRebootDuration);
+  ASSERT_TRUE(device_->isStarted());
+  EXPECT_EQ(device_->reboots(), 1);
+  ASSERT_EQ(verify(), std::nullopt);
+  EXPECT_EQ(record_->setupState(), 60);
+  EXPECT_EQ(device_->savedSsids(), std::vector<std::string>{"Home"});
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "tests/fixtures/RecordingLogger.h"
 #include "tests/fixtures/TcpTestPeer.h"
 #include "tests/fixtures/simdevice/FakeReceiver.h"
 
@@ -67,7 +67,7 @@ class PLXDeviceFilterTest : public ::testing::Test {
   std::shared_ptr<PLXDevice> device = std::make_shared<PLXDevice>("127.0.0.1", peer.port());
   std::shared_ptr<RecordingFilterDelegate> delegate = std::make_shared<RecordingFilterDelegate>();
   std::shared_ptr<PLXDeviceFilter> filter = PLXDeviceFilter::create(delegate);
-  std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
+  std::shared_ptr<kbtest::RecordingLogger> log = std::make_shared<kbtest::RecordingLogger>();
 };
 
 TEST_F(PLXDeviceFilterTest, DecidesOnTheRunningApplication) {

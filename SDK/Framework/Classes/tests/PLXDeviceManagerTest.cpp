@@ -4,10 +4,10 @@
 
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
+#include "tests/fixtures/RecordingLogger.h"
 #include "tests/fixtures/TcpTestPeer.h"
 #include "tests/fixtures/simdevice/FakeReceiver.h"
 
@@ -137,7 +137,7 @@ class PLXDeviceManagerTest : public ::testing::Test {
   std::shared_ptr<PLXDeviceManager> manager = PLXDeviceManager::create(device, "com.example");
   std::shared_ptr<RecordingManagerDelegate> delegate = std::make_shared<RecordingManagerDelegate>();
   std::shared_ptr<AppChannel> appChannel = std::make_shared<AppChannel>();
-  std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
+  std::shared_ptr<kbtest::RecordingLogger> log = std::make_shared<kbtest::RecordingLogger>();
 };
 
 TEST_F(PLXDeviceManagerTest, ConnectsThroughAuthenticationAndReportsTheFirstStatusInFull) {

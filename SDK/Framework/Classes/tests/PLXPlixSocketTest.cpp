@@ -5,11 +5,11 @@
 #include "SDK/Framework/Classes/PLXDeviceAuthChannel.h"
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
-#include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "device_auth.pb.h"
 #include "platform/core/Clock.h"
 #include "platform/security/Digest.h"
 #include "platform/security/TlsIdentity.h"
+#include "tests/fixtures/RecordingLogger.h"
 #include "tests/fixtures/RecordingSocketDelegate.h"
 #include "tests/fixtures/TcpTestPeer.h"
 #include "tests/fixtures/TestCertificates.h"
@@ -220,7 +220,7 @@ TEST_F(PLXPlixSocketTest, ConnectTimeoutIsAtLeastOneSecond) {
 // time-out once TCP is up.
 TEST_F(PLXPlixSocketTest, SilentPeerTimesOutTheHandshake) {
   platform::ScopedManualClock clock;
-  const auto log = std::make_shared<RecordingLogger>();
+  const auto log = std::make_shared<kbtest::RecordingLogger>();
   PLXLogger::sharedInstance().setDelegate(log);
   kbtest::TcpTestPeer silent;
   const auto port = silent.listen();

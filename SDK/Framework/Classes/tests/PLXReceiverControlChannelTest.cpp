@@ -6,10 +6,10 @@
 
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/tests/FakeChannelHandler.h"
-#include "SDK/Framework/Classes/tests/RecordingLogger.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
+#include "tests/fixtures/RecordingLogger.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ class PLXReceiverControlChannelTest : public testing::Test {
   platform::ScopedManualClock clock;
   std::shared_ptr<FakeChannelHandler> handler = std::make_shared<FakeChannelHandler>();
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-  std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
+  std::shared_ptr<kbtest::RecordingLogger> log = std::make_shared<kbtest::RecordingLogger>();
   std::shared_ptr<PLXReceiverControlChannel> channel =
       PLXReceiverControlChannel::create("receiver-0");
 };
