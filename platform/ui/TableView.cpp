@@ -459,18 +459,18 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(
     const std::string& identifier, IndexPath indexPath) {
   auto cell = dequeueReusableCellWithIdentifier(identifier);
   if (!cell) {
-    const auto factory = factories_.find(identifier);
-    PLATFORM_ASSERT(factory != factories_.end(),
+    const auto registered = registeredClasses_.find(identifier);
+    PLATFORM_ASSERT(registered != registeredClasses_.end(),
                     "no cell class is registered for the table's reuse identifier");
-    cell = factory->second(identifier);
+    cell = registered->second->makeCell(TableViewCellStyle::Default, identifier);
   }
   const Rect frame = rectForRowAtIndexPath(indexPath);
   if (!frame.isEmpty()) cell->setFrame(frame);
   return cell;
 }
 
-void TableView::registerCellFactory(const std::string& identifier, CellFactory factory) {
-  factories_[identifier] = std::move(factory);
+void TableView::registerClass(const TableViewCellClass& cellClass, const std::string& identifier) {
+  registeredClasses_[identifier] = &cellClass;
 }
 
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
@@ -710,6 +710,7 @@ TableView::Mapping TableView::mapBatch(const Batch& b, const std::vector<Section
   Mapping mapping;
   const auto oldCount = static_cast<std::int32_t>(old.size());
   const auto newCount = static_cast<std::int32_t>(sections_.size());
+  validateBatch(b, old);
 
   // Sections.
   std::set<std::int32_t> movedFrom;
@@ -767,6 +768,33 @@ TableView::Mapping TableView::mapBatch(const Batch& b, const std::vector<Section
   }
   for (const auto& [from, to] : b.movedRows) mapping.rows[from] = to;
   return mapping;
+}
+
+void TableView::validateBatch(const Batch& b, const std::vector<Section>& old) const {
+  const auto inOld = [&](std::int32_t index) {
+    return index >= 0 && index < static_cast<std::int32_t>(old.size());
+  };
+  const auto inNew = [&](std::int32_t index) { return section(index) != nullptr; };
+  const auto oldRow = [&](IndexPath path) {
+    return inOld(path.section) && path.row >= 0 &&
+           path.row < old[static_cast<std::size_t>(path.section)].rowCount();
+  };
+  const auto newRow = [&](IndexPath path) {
+    return inNew(path.section) && path.row >= 0 && path.row < section(path.section)->rowCount();
+  };
+  constexpr const char* kMessage = "invalid table update: a row or section out of range";
+  for (const auto* sections : {&b.deletedSections, &b.reloadedSections}) {
+    for (const auto& [index, animation] : *sections) PLATFORM_ASSERT(inOld(index), kMessage);
+  }
+  for (const auto& [index, animation] : b.insertedSections) PLATFORM_ASSERT(inNew(index), kMessage);
+  for (const auto& [from, to] : b.movedSections) {
+    PLATFORM_ASSERT(inOld(from) && inNew(to), kMessage);
+  }
+  for (const auto* rows : {&b.deletedRows, &b.reloadedRows}) {
+    for (const auto& [path, animation] : *rows) PLATFORM_ASSERT(oldRow(path), kMessage);
+  }
+  for (const auto& [path, animation] : b.insertedRows) PLATFORM_ASSERT(newRow(path), kMessage);
+  for (const auto& [from, to] : b.movedRows) PLATFORM_ASSERT(oldRow(from) && newRow(to), kMessage);
 }
 
 void TableView::applyBatch(const Batch& b) {
@@ -960,6 +988,10 @@ void TableView::sectionIndexTouched(std::int32_t index) {
   const float y = rectForSection(target).minY() - contentInset().top;
   setContentOffset({contentOffset().x,
                     std::max(minimumContentOffset().y, std::min(y, maximumContentOffset().y))});
+}
+
+bool TableView::touchesShouldCancelInContentView(const View& /*view*/) const {
+  return true;
 }
 
 std::optional<bool> TableView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {

@@ -65,8 +65,6 @@ class TableView : public ScrollView {
   static constexpr float kSectionIndexWidth = 16;
   static constexpr double kUpdateAnimationDuration = 0.3;
 
-  using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& identifier)>;
-
   explicit TableView(TableViewStyle style = TableViewStyle::Plain);
   ~TableView() override;
 
@@ -155,21 +153,18 @@ class TableView : public ScrollView {
   // Reuse: a cell that left the screen waits in a pool under its reuse identifier and is
   // prepared for reuse when handed out again; null when the pool is empty.
   std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
-  // With a registration the table makes a cell when the pool is empty: never null.
+  // With a registered class the table makes a cell when the pool is empty: never null.
   std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
                                                                    IndexPath indexPath);
-  void registerCellFactory(const std::string& identifier, CellFactory factory);
-  template <class Cell>
-  void registerClass(const std::string& identifier) {
-    registerCellFactory(identifier, [](const std::string& reuseIdentifier) {
-      return View::make<Cell>({0, 0, 320, TableViewCell::kDefaultHeight},
-                              TableViewCellStyle::Default, reuseIdentifier);
-    });
-  }
+  // Class registration: the table then makes a cell of the class (default style) when the pool
+  // is empty.
+  void registerClass(const TableViewCellClass& cellClass, const std::string& identifier);
 
   // The section index of the data source, shown at the right edge.
   const std::vector<std::string>& sectionIndexTitles() const { return indexTitles_; }
 
+  // Rows scroll even when the drag starts on a control in a cell.
+  bool touchesShouldCancelInContentView(const View& view) const override;
   void layoutSubviews() override;
   std::optional<bool> gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override;
   void touchesBegan(const TouchSet& touches, const Event& event) override;
@@ -212,6 +207,7 @@ class TableView : public ScrollView {
   // Updates.
   Batch& batch();
   void record(const std::function<void(Batch&)>& change);
+  void validateBatch(const Batch& batch, const std::vector<Section>& old) const;
   Mapping mapBatch(const Batch& batch, const std::vector<Section>& old) const;
   void applyBatch(const Batch& batch);
   Rect slidFrame(const Rect& frame, TableViewRowAnimation animation) const;
@@ -242,7 +238,7 @@ class TableView : public ScrollView {
   std::map<std::int32_t, std::shared_ptr<View>> visibleHeaders_;
   std::map<std::int32_t, std::shared_ptr<View>> visibleFooters_;
   std::unordered_map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
-  std::unordered_map<std::string, CellFactory> factories_;
+  std::unordered_map<std::string, const TableViewCellClass*> registeredClasses_;
   std::unique_ptr<Batch> batch_;
   int batchDepth_ = 0;
   std::optional<IndexPath> selectedRow_;

@@ -92,6 +92,12 @@ const TableViewCellClass& TableViewCellClass::shared() {
   return metadata;
 }
 
+std::shared_ptr<TableViewCell> TableViewCellClass::makeCell(TableViewCellStyle style,
+                                                            std::string reuseIdentifier) const {
+  return View::make<TableViewCell>({0, 0, 320, TableViewCell::kDefaultHeight}, style,
+                                   std::move(reuseIdentifier));
+}
+
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
     : style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {}
 

@@ -13,6 +13,7 @@
 namespace platform {
 
 class TableView;
+class TableViewCell;
 
 // Built-in arrangements of a cell's labels and image (see TableViewCell::layoutSubviews).
 enum class TableViewCellStyle { Default = 0, Value1 = 1, Subtitle = 3 };
@@ -41,6 +42,10 @@ class TableViewCellClass : public ViewClass {
   static const TableViewCellClass& shared();
   std::string_view name() const override { return "TableViewCell"; }
   const ViewClass* superclass() const override { return &ViewClass::shared(); }
+  // A new cell of the class, kDefaultHeight high: how a table makes cells of a registered
+  // class. Subclasses with metadata of their own answer their own cells.
+  virtual std::shared_ptr<TableViewCell> makeCell(TableViewCellStyle style,
+                                                  std::string reuseIdentifier) const;
 };
 
 // One row of a table: a content view with the style's labels and image, optional background and

@@ -21,9 +21,22 @@ namespace {
 
 using Model = std::vector<std::vector<std::string>>;
 
+class CountingCellClass : public TableViewCellClass {
+ public:
+  static const CountingCellClass& shared() {
+    static const CountingCellClass metadata;
+    return metadata;
+  }
+  std::string_view name() const override { return "CountingCell"; }
+  const ViewClass* superclass() const override { return &TableViewCellClass::shared(); }
+  std::shared_ptr<TableViewCell> makeCell(TableViewCellStyle style,
+                                          std::string reuseIdentifier) const override;
+};
+
 class CountingCell : public TableViewCell {
  public:
   using TableViewCell::TableViewCell;
+  const ViewClass& metadata() const override { return CountingCellClass::shared(); }
   void prepareForReuse() override {
     TableViewCell::prepareForReuse();
     ++prepared;
@@ -33,6 +46,11 @@ class CountingCell : public TableViewCell {
   int prepared = 0;
   std::vector<std::uint32_t> transitions;
 };
+
+std::shared_ptr<TableViewCell> CountingCellClass::makeCell(TableViewCellStyle style,
+                                                           std::string reuseIdentifier) const {
+  return View::make<CountingCell>({0, 0, 320, 44}, style, std::move(reuseIdentifier));
+}
 
 // Rows from a model of strings, one cell class, optional titles, index and editing.
 class ModelSource : public TableViewDataSource, public TableViewDelegate {
@@ -116,7 +134,7 @@ class TableViewTest : public ::testing::Test {
   TableViewTest() {
     window->makeKeyAndVisible();
     window->addSubview(table);
-    table->registerClass<CountingCell>("row");
+    table->registerClass(CountingCellClass::shared(), "row");
     source->model = makeModel({{'a', 6}, {'b', 6}, {'c', 10}});
     table->setDataSource(source);
     table->setDelegate(source);
@@ -298,6 +316,8 @@ TEST_F(TableViewTest, UpdatesThatDoNotMatchTheDataSourceAreProgrammingErrors) {
                "number of rows does not add up");
   EXPECT_DEATH(table->deleteSections({0}, TableViewRowAnimation::None),
                "number of sections does not add up");
+  EXPECT_DEATH(table->deleteRowsAtIndexPaths({{0, 6}}, TableViewRowAnimation::None),
+               "out of range");
 }
 
 TEST_F(TableViewTest, CellsLeavingTheScreenAreReusedAndPreparedFirst) {
@@ -416,7 +436,7 @@ TEST_F(TableViewTest, GeometryOfHeadersRowsAndFooters) {
   for (const auto& c : cases) {
     auto styled = View::make<TableView>({0, 0, 320, 480}, c.style);
     window->addSubview(styled);
-    styled->registerClass<CountingCell>("row");
+    styled->registerClass(CountingCellClass::shared(), "row");
     styled->setDataSource(source);
     styled->setTableHeaderView(View::make({0, 0, 10, 30}));
     styled->layoutIfNeeded();
