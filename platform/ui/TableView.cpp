@@ -806,10 +806,22 @@ void TableView::applyBatch(const Batch& b) {
   loadSections();
   const Mapping mapping = mapBatch(b, old);
   const bool animated = b.animates();
+  CellMotions leaving = remapCells(b, mapping, animated);
+  remapRowState(b, mapping);
+  remapSupplementaryViews(b, mapping);
+  updateContentSize();
+  const Point offset = contentOffset();
+  const Point limit = maximumContentOffset();
+  if (offset.y > limit.y) setContentOffset({offset.x, std::max(limit.y, minimumContentOffset().y)});
+  CellMotions entering = animated ? tileArrivals(b, mapping) : CellMotions{};
+  animateBatch(entering, leaving, animated);
+}
 
-  // What happens to each cell on screen: it moves to its row's new place, or leaves.
+TableView::CellMotions TableView::remapCells(const Batch& b, const Mapping& mapping,
+                                             bool animated) {
+  // Each cell on screen moves to its row's new place, or leaves.
   std::map<IndexPath, std::shared_ptr<TableViewCell>> kept;
-  std::vector<std::pair<std::shared_ptr<TableViewCell>, TableViewRowAnimation>> leaving;
+  CellMotions leaving;
   for (const auto& [path, cell] : visible_) {
     const auto target = mapping.rows.find(path);
     if (target != mapping.rows.end() && !b.reloadedRows.contains(path)) {
@@ -820,9 +832,17 @@ void TableView::applyBatch(const Batch& b) {
         firstOf({lookUp(b.deletedRows, path), lookUp(b.reloadedRows, path),
                  lookUp(b.deletedSections, path.section), lookUp(b.reloadedSections, path.section)})
             .value_or(TableViewRowAnimation::Automatic);
-    leaving.emplace_back(cell, animated ? animation : TableViewRowAnimation::None);
+    if (animated && animation != TableViewRowAnimation::None) {
+      leaving.emplace_back(cell, animation);
+    } else {
+      recycle(cell);
+    }
   }
   visible_ = std::move(kept);
+  return leaving;
+}
+
+void TableView::remapRowState(const Batch& b, const Mapping& mapping) {
   for (auto* row : {&selectedRow_, &deleteConfirmationRow_}) {
     if (!*row) continue;
     const auto target = mapping.rows.find(**row);
@@ -832,6 +852,9 @@ void TableView::applyBatch(const Batch& b) {
       *row = target->second;
     }
   }
+}
+
+void TableView::remapSupplementaryViews(const Batch& b, const Mapping& mapping) {
   for (auto* views : {&visibleHeaders_, &visibleFooters_}) {
     std::map<std::int32_t, std::shared_ptr<View>> moved;
     for (const auto& [index, view] : *views) {
@@ -844,10 +867,11 @@ void TableView::applyBatch(const Batch& b) {
     }
     *views = std::move(moved);
   }
+}
 
-  // Where the new rows came from, to animate them in.
-  std::map<IndexPath, TableViewRowAnimation> arriving;
-  for (const auto& [path, animation] : b.insertedRows) arriving[path] = animation;
+TableView::CellMotions TableView::tileArrivals(const Batch& b, const Mapping& mapping) {
+  // New rows by where they come from.
+  std::map<IndexPath, TableViewRowAnimation> arriving(b.insertedRows);
   for (const auto& [path, animation] : b.reloadedRows) {
     if (const auto target = mapping.rows.find(path); target != mapping.rows.end()) {
       arriving[target->second] = animation;
@@ -857,26 +881,25 @@ void TableView::applyBatch(const Batch& b) {
   for (const auto& [index, animation] : b.reloadedSections) {
     arrivingSections[mapping.sections[static_cast<std::size_t>(index)]] = animation;
   }
-
-  updateContentSize();
-  const Point offset = contentOffset();
-  const Point limit = maximumContentOffset();
-  if (offset.y > limit.y) setContentOffset({offset.x, std::max(limit.y, minimumContentOffset().y)});
-
-  std::vector<std::pair<std::shared_ptr<TableViewCell>, TableViewRowAnimation>> entering;
+  // Their cells start out of sight; rows that only moved into view just appear.
+  CellMotions entering;
   View::performWithoutAnimation([&] {
     for (const IndexPath& path : tileRows(false)) {
       const auto animation =
           firstOf({lookUp(arriving, path), lookUp(arrivingSections, path.section)});
-      if (!animated || !animation || *animation == TableViewRowAnimation::None) continue;
+      if (!animation || *animation == TableViewRowAnimation::None) continue;
       const auto& cell = visible_[path];
       entering.emplace_back(cell, *animation);
       cell->setFrame(slidFrame(cell->frame(), *animation));
       cell->setAlpha(0);
     }
   });
+  return entering;
+}
 
-  const auto finish = [&] {
+void TableView::animateBatch(const CellMotions& entering, const CellMotions& leaving,
+                             bool animated) {
+  const auto settle = [&] {
     tileRows(true);
     for (const auto& [cell, animation] : entering) cell->setAlpha(1);
     for (const auto& [cell, animation] : leaving) {
@@ -886,12 +909,11 @@ void TableView::applyBatch(const Batch& b) {
     tileHeadersAndFooters();
   };
   if (!animated) {
-    finish();
-    for (const auto& [cell, animation] : leaving) recycle(cell);
+    settle();
     return;
   }
   std::weak_ptr<View> weak = weak_from_this();
-  View::animate(kUpdateAnimationDuration, finish, [weak, leaving](bool) {
+  View::animate(kUpdateAnimationDuration, settle, [weak, leaving](bool) {
     const auto self = std::static_pointer_cast<TableView>(weak.lock());
     if (!self) return;
     for (const auto& [cell, animation] : leaving) {

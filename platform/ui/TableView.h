@@ -183,6 +183,8 @@ class TableView : public ScrollView {
   };
   class SectionIndex;
   class TitleView;
+  // Cells that come or go in an update, and how.
+  using CellMotions = std::vector<std::pair<std::shared_ptr<TableViewCell>, TableViewRowAnimation>>;
 
   // Geometry from the data source.
   void ensureLoaded();
@@ -210,6 +212,11 @@ class TableView : public ScrollView {
   void validateBatch(const Batch& batch, const std::vector<Section>& old) const;
   Mapping mapBatch(const Batch& batch, const std::vector<Section>& old) const;
   void applyBatch(const Batch& batch);
+  CellMotions remapCells(const Batch& batch, const Mapping& mapping, bool animated);
+  void remapRowState(const Batch& batch, const Mapping& mapping);
+  void remapSupplementaryViews(const Batch& batch, const Mapping& mapping);
+  CellMotions tileArrivals(const Batch& batch, const Mapping& mapping);
+  void animateBatch(const CellMotions& entering, const CellMotions& leaving, bool animated);
   Rect slidFrame(const Rect& frame, TableViewRowAnimation animation) const;
 
   // Cell callbacks and touches.
