@@ -205,6 +205,8 @@ float TableViewCell::accessoryWidth() const {
 
 void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style) {
   selectionStyle_ = style;
+  // The default background takes the style's colour.
+  if (defaultSelectedBackground_) defaultSelectedBackground_->removeFromSuperview();
   defaultSelectedBackground_.reset();
   updateSelectionAppearance();
 }
