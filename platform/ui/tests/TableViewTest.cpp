@@ -506,6 +506,7 @@ TEST_F(TableViewTest, EditingDeletesThroughTheConfirmationButton) {
 TEST_F(TableViewTest, SectionIndexTapsScrollToTheAnsweredSection) {
   source->model = makeModel({{'a', 10}, {'b', 10}, {'c', 10}});
   source->indexTitles = {"?", "A", "B", "C"};
+  source->headerTitles = {"A", "B", "C"};  // the index stays above the header views
   table->reloadData();
   table->layoutIfNeeded();
   EXPECT_EQ(table->sectionIndexTitles(), source->indexTitles);
