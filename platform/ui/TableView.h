@@ -21,7 +21,7 @@ namespace platform {
 
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
 
-// How rows come and go in updates. Automatic fades; None jumps.
+// How rows come and go in updates: Right and Left slide sideways, None jumps, the others fade.
 enum class TableViewRowAnimation {
   Fade = 0,
   Right = 1,
