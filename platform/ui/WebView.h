@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Url.h"
+#include "platform/net/UrlRequest.h"
+#include "platform/ui/Observable.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebViewDelegate.h"
+#include "platform/ui/WebViewEngine.h"
+
+namespace platform {
+
+class WebViewClass : public ViewClass {
+ public:
+  static const WebViewClass& shared();
+  std::string_view name() const override { return "WebView"; }
+  const ViewClass* superclass() const override { return &ViewClass::shared(); }
+};
+
+// A web page in a view. The page itself comes from an engine (WebViewEngine): the host's native
+// engine laid over the view's frame, or a fake in tests; the view tells its delegate what the
+// engine does. Main thread only.
+class WebView : public View, private WebViewEngineClient {
+ public:
+  // With the shared factory's engine.
+  WebView();
+  explicit WebView(std::shared_ptr<WebViewEngine> engine);
+  ~WebView() override;
+
+  const ViewClass& metadata() const override { return WebViewClass::shared(); }
+
+  void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+  void loadRequest(const UrlRequest& request);
+  void loadHtmlString(const std::string& html, const std::optional<Url>& baseUrl = std::nullopt);
+  // The main frame's request: the one loading, else the one shown.
+  std::optional<UrlRequest> request() const;
+
+  bool canGoBack() const;
+  bool canGoForward() const;
+  void goBack();
+  void goForward();
+  void reload();
+  void stopLoading();
+  bool isLoading() const;
+
+  // The script's result as text; empty when it has none.
+  std::string evaluateScript(const std::string& script);
+
+  bool scalesPageToFit() const { return scalesPageToFit_; }
+  void setScalesPageToFit(bool scales);
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool enabled);
+  // The page's scroll offset, as the engine last reported it.
+  Point contentOffset() const { return contentOffset_.get(); }
+  ObservationToken observeContentOffset(Observable<Point>::Observer observer) {
+    return contentOffset_.observe(std::move(observer));
+  }
+
+  // The given width and the page's height once a page has loaded; the given size before.
+  Size sizeThatFits(Size size) const override;
+
+  void layoutSubviews() override;
+  void didMoveToWindow() override;
+
+ private:
+  WebViewEngine& engine();
+  const WebViewEngine& engine() const { return *engine_; }
+  void updatePlacement();
+
+  // WebViewEngineClient.
+  bool engineShouldStartLoad(const UrlRequest& request, WebViewNavigationType type) override;
+  void engineDidStartLoad() override;
+  void engineDidFinishLoad() override;
+  void engineDidFailLoad(const Error& error) override;
+  void engineDidScroll(Point contentOffset) override;
+  WebViewPlacement placement() const override;
+
+  std::shared_ptr<WebViewEngine> engine_;
+  bool engineConnected_ = false;
+  std::weak_ptr<WebViewDelegate> delegate_;
+  bool scalesPageToFit_ = false;
+  bool scrollEnabled_ = true;
+  Observable<Point> contentOffset_;
+  std::optional<WebViewPlacement> lastPlacement_;
+};
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Error.h"
+#include "platform/core/Url.h"
+#include "platform/gfx/Rect.h"
+#include "platform/net/UrlRequest.h"
+#include "platform/ui/WebViewNavigationType.h"
+
+namespace platform {
+
+// Where a web view is, so that a host can lay a native page view over it.
+struct WebViewPlacement {
+  // The view's bounds in its window's space and on the screen (the smallest upright rectangle
+  // around them), in points; empty while the view is in no window.
+  Rect frameInWindow;
+  Rect frameOnScreen;
+  // In a visible window, and neither the view nor a superview hidden or transparent.
+  bool visible = false;
+
+  bool operator==(const WebViewPlacement&) const = default;
+};
+
+// What an engine reports to the web view it serves. Every call is made on the main thread.
+// The web view may be released from inside any of them (its delegate may drop it), so an
+// engine keeps itself alive across each call and touches nothing of the view afterwards.
+class WebViewEngineClient {
+ public:
+  virtual ~WebViewEngineClient() = default;
+  // Before every main-frame navigation (programmatic loads, links, forms, redirects, history,
+  // reloads); false: the engine drops it and reports nothing more about it.
+  virtual bool engineShouldStartLoad(const UrlRequest& request, WebViewNavigationType type) = 0;
+  virtual void engineDidStartLoad() = 0;
+  virtual void engineDidFinishLoad() = 0;
+  // See WebViewDelegate::webViewDidFailLoad for the domains and codes.
+  virtual void engineDidFailLoad(const Error& error) = 0;
+  virtual void engineDidScroll(Point contentOffset) = 0;
+  // The current placement. The web view also pushes it with setPlacement when it notices a
+  // change; a host polls this once per frame for moves of its superviews.
+  virtual WebViewPlacement placement() const = 0;
+};
+
+// The page engine behind a web view: the desktop host's native engine, or a scriptable fake in
+// tests. Main thread only. Calls that start navigations ask the client first.
+class WebViewEngine {
+ public:
+  using Factory = std::function<std::shared_ptr<WebViewEngine>()>;
+
+  virtual ~WebViewEngine() = default;
+
+  // The documented shared factory that web views made without an engine use. Until a host
+  // installs one, they get an engine that never loads anything and answers every script with
+  // an empty string.
+  static void setFactory(Factory factory);
+  static std::shared_ptr<WebViewEngine> make();
+
+  // Set once, before any other call; held weakly.
+  virtual void setClient(std::weak_ptr<WebViewEngineClient> client) = 0;
+
+  virtual void loadRequest(const UrlRequest& request) = 0;
+  // The page is the text; relative references resolve against the base URL when there is one.
+  virtual void loadHtmlString(const std::string& html, const std::optional<Url>& baseUrl) = 0;
+  // The main frame's request: the one being loaded, else the one shown; empty before any.
+  virtual std::optional<UrlRequest> currentRequest() const = 0;
+
+  virtual bool canGoBack() const = 0;
+  virtual bool canGoForward() const = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual void reload() = 0;
+  virtual void stopLoading() = 0;
+  virtual bool isLoading() const = 0;
+
+  // Runs the script in the main frame and answers its result as text, synchronously; empty
+  // when there is none. An engine that cannot run scripts synchronously answers at least
+  // "document.title" and "navigator.userAgent" from what it knows.
+  virtual std::string evaluateScript(const std::string& script) = 0;
+
+  // Pages are zoomed to the view's width (else shown at their own width).
+  virtual void setScalesPageToFit(bool scales) = 0;
+  // Whether the user can scroll the page inside the view.
+  virtual void setScrollEnabled(bool enabled) = 0;
+  // The laid-out page's size in points at the view's width; zero before a page has loaded.
+  virtual Size contentSize() const = 0;
+
+  virtual void setPlacement(const WebViewPlacement& placement) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,194 @@
+#include "platform/ui/WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/UrlError.h"
+#include "platform/ui/WebViewError.h"
+#include "platform/ui/Window.h"
+#include "tests/fixtures/FakeWebViewEngine.h"
+
+namespace platform {
+namespace {
+
+using kbtest::FakeWebViewEngine;
+
+UrlRequest requestFor(const std::string& url) {
+  return UrlRequest(*Url::parse(url));
+}
+
+const char* nameOf(WebViewNavigationType type) {
+  switch (type) {
+    case WebViewNavigationType::LinkClicked:
+      return "link";
+    case WebViewNavigationType::BackForward:
+      return "back-forward";
+    case WebViewNavigationType::Reload:
+      return "reload";
+    case WebViewNavigationType::Other:
+      return "other";
+    default:
+      return "form";
+  }
+}
+
+// Logs every call; refuses the URLs listed in `refused`.
+class LoggingDelegate : public WebViewDelegate {
+ public:
+  std::optional<bool> webViewShouldStartLoad(WebView&, const UrlRequest& request,
+                                             WebViewNavigationType type) override {
+    const std::string url = request.url().absoluteString();
+    log.push_back("should " + url + " " + nameOf(type));
+    for (const auto& r : refused)
+      if (r == url) return false;
+    return std::nullopt;
+  }
+  void webViewDidStartLoad(WebView&) override { log.push_back("start"); }
+  void webViewDidFinishLoad(WebView& webView) override {
+    log.push_back("finish " + webView.evaluateScript("document.title"));
+    if (onFinish) onFinish();
+  }
+  void webViewDidFailLoad(WebView&, const Error& error) override {
+    log.push_back("fail " + error.domain() + " " + std::to_string(error.code()));
+  }
+
+  std::vector<std::string> log;
+  std::vector<std::string> refused;
+  std::function<void()> onFinish;
+};
+
+class WebViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { webView->setDelegate(delegate); }
+
+  std::shared_ptr<FakeWebViewEngine> engine = std::make_shared<FakeWebViewEngine>();
+  std::shared_ptr<WebView> webView = View::make<WebView>({0, 0, 320, 400}, engine);
+  std::shared_ptr<LoggingDelegate> delegate = std::make_shared<LoggingDelegate>();
+};
+
+TEST_F(WebViewTest, LoadAsksThenStartsThenFinishes) {
+  webView->loadRequest(requestFor("https://example.test/a"));
+  EXPECT_TRUE(webView->isLoading());
+  ASSERT_TRUE(webView->request().has_value());
+  EXPECT_EQ(webView->request()->url().absoluteString(), "https://example.test/a");
+  engine->finishLoad("  Page A ");
+  EXPECT_FALSE(webView->isLoading());
+  EXPECT_EQ(delegate->log, (std::vector<std::string>{"should https://example.test/a other", "start",
+                                                     "finish   Page A "}));
+}
+
+TEST_F(WebViewTest, RefusedNavigationsNeverStartAndARefusedRedirectFailsAsInterrupted) {
+  delegate->refused = {"https://example.test/no", "https://example.test/login-done"};
+  webView->loadRequest(requestFor("https://example.test/no"));
+  EXPECT_FALSE(webView->isLoading());
+  EXPECT_FALSE(webView->request().has_value());
+
+  webView->loadRequest(requestFor("https://example.test/login"));
+  engine->redirect("https://example.test/login-done");
+  EXPECT_FALSE(webView->isLoading());
+  EXPECT_EQ(
+      delegate->log,
+      (std::vector<std::string>{
+          "should https://example.test/no other", "should https://example.test/login other",
+          "start", "should https://example.test/login-done other", "fail WebKitErrorDomain 102"}));
+}
+
+TEST_F(WebViewTest, FailuresReachTheDelegateWithTheirDomain) {
+  webView->loadRequest(requestFor("https://example.test/a"));
+  engine->failLoad(UrlError::make(UrlError::kCannotFindHost));
+  webView->loadRequest(requestFor("https://example.test/b"));
+  webView->stopLoading();
+  webView->loadRequest(requestFor("https://example.test/c"));
+  // A newer navigation cancels the running one.
+  engine->clickLink("https://example.test/d");
+  const std::vector<std::string> fails = {delegate->log[2], delegate->log[5], delegate->log[9]};
+  EXPECT_EQ(fails,
+            (std::vector<std::string>{"fail UrlErrorDomain -1003", "fail UrlErrorDomain -999",
+                                      "fail UrlErrorDomain -999"}));
+  EXPECT_EQ(delegate->log[8], "should https://example.test/d link");
+  EXPECT_EQ(delegate->log.back(), "start");
+}
+
+TEST_F(WebViewTest, BackAndForwardWalkTheHistory) {
+  webView->loadRequest(requestFor("https://example.test/a"));
+  engine->finishLoad("A");
+  EXPECT_FALSE(webView->canGoBack());
+  engine->clickLink("https://example.test/b");
+  engine->finishLoad("B");
+  EXPECT_TRUE(webView->canGoBack());
+  EXPECT_FALSE(webView->canGoForward());
+
+  delegate->log.clear();
+  webView->goBack();
+  engine->finishLoad("A");
+  EXPECT_FALSE(webView->canGoBack());
+  EXPECT_TRUE(webView->canGoForward());
+  EXPECT_EQ(webView->request()->url().absoluteString(), "https://example.test/a");
+  webView->reload();
+  engine->finishLoad("A2");
+  EXPECT_EQ(delegate->log, (std::vector<std::string>{
+                               "should https://example.test/a back-forward", "start", "finish A",
+                               "should https://example.test/a reload", "start", "finish A2"}));
+
+  // A new page drops the forward entries.
+  engine->clickLink("https://example.test/c");
+  engine->finishLoad("C");
+  EXPECT_FALSE(webView->canGoForward());
+  EXPECT_EQ(engine->historyUrls(),
+            (std::vector<std::string>{"https://example.test/a", "https://example.test/c"}));
+}
+
+TEST_F(WebViewTest, TheDelegateMayDropTheViewWhenALoadEnds) {
+  webView->loadRequest(requestFor("https://example.test/a"));
+  delegate->onFinish = [this] { webView.reset(); };
+  engine->finishLoad("A");
+  EXPECT_EQ(webView, nullptr);
+  EXPECT_FALSE(engine->isLoading());
+}
+
+TEST_F(WebViewTest, TheEngineLearnsSettingsAndWhereTheViewIs) {
+  webView->setScalesPageToFit(true);
+  webView->setScrollEnabled(false);
+  auto window = Window::make(std::make_shared<Screen>(PlatformProfile::phone()));
+  auto container = View::make({10, 64, 300, 400});
+  window->addSubview(container);
+  container->addSubview(webView);
+  EXPECT_TRUE(engine->scalesPageToFit());
+  EXPECT_FALSE(engine->scrollEnabled());
+  ASSERT_FALSE(engine->placements().empty());
+  EXPECT_EQ(engine->placements().back().frameInWindow, (Rect{10, 64, 320, 400}));
+  EXPECT_FALSE(engine->placements().back().visible);  // the window is not shown yet
+
+  window->makeKeyAndVisible();
+  webView->setFrame({0, 0, 300, 200});
+  window->layoutIfNeeded();
+  EXPECT_EQ(engine->placements().back(),
+            (WebViewPlacement{{10, 64, 300, 200}, {10, 64, 300, 200}, true}));
+
+  engine->scrollTo({0, 120});
+  EXPECT_EQ(webView->contentOffset(), (Point{0, 120}));
+  engine->setContentSize({300, 900});
+  EXPECT_EQ(webView->sizeThatFits({300, 0}), (Size{300, 900}));
+}
+
+TEST(WebViewFactoryTest, ViewsMadeWithoutAnEngineUseTheInstalledFactory) {
+  {
+    kbtest::ScopedFakeWebViewEngines fakes;
+    auto webView = View::make<WebView>();
+    webView->loadHtmlString("<title>x</title>");
+    ASSERT_EQ(fakes.engines().size(), 1u);
+    EXPECT_EQ(fakes.engines()[0]->loadedHtml(), "<title>x</title>");
+    EXPECT_TRUE(webView->isLoading());
+  }
+  // Without a host nothing ever loads.
+  auto webView = View::make<WebView>();
+  webView->loadRequest(requestFor("https://example.test/a"));
+  EXPECT_FALSE(webView->isLoading());
+  EXPECT_EQ(webView->evaluateScript("document.title"), "");
+}
+
+}  // namespace
+}  // namespace platform
