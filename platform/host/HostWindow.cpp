@@ -7,6 +7,8 @@
 
 #include "gfx/internal/CairoPtr.h"
 #include "gfx/internal/ImageNative.h"
+#include "internal/WebKitWebViewEngine.h"
+#include "internal/WebOverlay.h"
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/GLibRunLoopSource.h"
@@ -74,6 +76,7 @@ struct HostWindow::Impl {
   PointerTouchRouter router;
   KeyboardInput keyboard;
   std::shared_ptr<void> scene;
+  std::shared_ptr<WebOverlay> webOverlay;
 
   GtkWidget* window = nullptr;
   GtkWidget* overlay = nullptr;
@@ -146,15 +149,25 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_widget_add_tick_callback(
       area,
       +[](GtkWidget* widget, GdkFrameClock*, gpointer data) -> gboolean {
-        if (!static_cast<Impl*>(data)->compositor->renderFrame().isEmpty())
-          gtk_widget_queue_draw(widget);
+        auto& impl = *static_cast<Impl*>(data);
+        if (!impl.compositor->renderFrame().isEmpty()) gtk_widget_queue_draw(widget);
+        impl.webOverlay->refresh();
         return G_SOURCE_CONTINUE;
       },
       this, nullptr);
 
   overlay = gtk_overlay_new();
+  // Exactly the device's size, also when the title bar makes the window wider.
+  gtk_widget_set_halign(overlay, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(overlay, GTK_ALIGN_CENTER);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
+  webOverlay =
+      std::make_shared<WebOverlay>(GTK_OVERLAY(overlay), [](const Rect& rect) { return rect; });
+  // Web views made from now on show their pages over this window.
+  WebViewEngine::setFactory([weak = std::weak_ptr<WebOverlay>(webOverlay)] {
+    return WebKitWebViewEngine::create(weak.lock());
+  });
   installActions();
   installInput();
 }
@@ -292,7 +305,9 @@ HostWindow::HostWindow(const std::string& title, const PlatformProfile& profile,
 }
 
 HostWindow::~HostWindow() {
+  WebViewEngine::setFactory({});
   impl_->scene.reset();
+  impl_->webOverlay.reset();
   gtk_window_destroy(GTK_WINDOW(impl_->window));
   g_object_unref(impl_->inputMethod);
   g_object_unref(impl_->actions);

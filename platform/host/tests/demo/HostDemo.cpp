@@ -1,0 +1,156 @@
+// A small program on the desktop host for its smoke test: a button, a text field and a web view
+// on a phone screen. It reports on standard output what reached it (taps, text, the page's
+// loads), and writes a snapshot of the window once the page's colour shows in it. "quit" on
+// standard input ends it.
+//
+//   host_demo <page URL> <snapshot PNG path> <page colour as RRGGBB>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "platform/core/RunLoop.h"
+#include "platform/host/HostWindow.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr Rect kButtonFrame{{20, 40}, {120, 44}};
+constexpr Rect kFieldFrame{{20, 100}, {280, 36}};
+constexpr Rect kWebFrame{{20, 160}, {280, 200}};
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+Point center(const Rect& rect) {
+  return {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
+}
+
+std::string at(const HostWindow& host, const Rect& rect) {
+  const Point p = host.surfacePoint(center(rect));
+  return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+}
+
+// Reports the page's loads; refuses pages named "blocked".
+class PageLog : public WebViewDelegate {
+ public:
+  std::optional<bool> webViewShouldStartLoad(WebView&, const UrlRequest& request,
+                                             WebViewNavigationType type) override {
+    const std::string url = request.url().absoluteString();
+    const bool refused = url.ends_with("/blocked");
+    say((refused ? "refused " : "allowed ") + url + " " + std::to_string(static_cast<int>(type)));
+    return !refused;
+  }
+  void webViewDidStartLoad(WebView&) override { say("did-start"); }
+  void webViewDidFinishLoad(WebView& webView) override {
+    say("did-finish " + webView.evaluateScript("document.title"));
+    if (std::exchange(triedBlocked_, true)) return;
+    webView.evaluateScript("location.href = '/blocked'");
+  }
+  void webViewDidFailLoad(WebView&, const Error& error) override {
+    say("did-fail " + error.domain() + " " + std::to_string(error.code()));
+  }
+
+ private:
+  bool triedBlocked_ = false;
+};
+
+struct Scene {
+  std::shared_ptr<Window> window;
+  std::shared_ptr<WebView> webView;
+  std::shared_ptr<PageLog> pageLog = std::make_shared<PageLog>();
+};
+
+std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const std::string& url) {
+  auto scene = std::make_shared<Scene>();
+  scene->window = Window::make(screen);
+  scene->window->setBackgroundColor(Color::white(0.9f));
+
+  auto button = Button::make(ButtonType::Custom, kButtonFrame);
+  button->setBackgroundColor(Color::rgba(0.8f, 0.1f, 0.1f));
+  button->setTitle("Tap", ControlStateNormal);
+  button->addHandler([](Control&) { say("tapped"); }, ControlEventTouchUpInside);
+  scene->window->addSubview(button);
+
+  auto field = View::make<TextField>(kFieldFrame);
+  field->setBackgroundColor(Color::white(1));
+  field->addHandler([](Control& sender) { say("text " + static_cast<TextField&>(sender).text()); },
+                    ControlEventEditingChanged);
+  field->addHandler([](Control&) { say("return"); }, ControlEventEditingDidEndOnExit);
+  scene->window->addSubview(field);
+
+  scene->webView = View::make<WebView>(kWebFrame);
+  scene->webView->setDelegate(scene->pageLog);
+  scene->window->addSubview(scene->webView);
+  scene->window->makeKeyAndVisible();
+  scene->webView->loadRequest(UrlRequest(*Url::parse(url)));
+  return scene;
+}
+
+bool showsColour(const Image& image, Point point, unsigned rgb) {
+  const auto pixel = image.pixelAt(static_cast<int>(point.x), static_cast<int>(point.y));
+  auto near = [](int a, unsigned b) { return std::abs(a - static_cast<int>(b & 0xff)) <= 8; };
+  return near(pixel.red, rgb >> 16) && near(pixel.green, rgb >> 8) && near(pixel.blue, rgb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <page URL> <snapshot PNG> <RRGGBB>\n", argv[0]);
+    return 2;
+  }
+  const std::string url = argv[1];
+  const std::string snapshotPath = argv[2];
+  const unsigned colour = static_cast<unsigned>(std::stoul(argv[3], nullptr, 16));
+  if (!HostWindow::initializeToolkit()) {
+    std::fprintf(stderr, "no display\n");
+    return 2;
+  }
+  {
+    HostWindow host("Host Demo", PlatformProfile::phone(), [&](const auto& screen) {
+      return std::static_pointer_cast<void>(makeScene(screen, url));
+    });
+
+    auto input = RunLoop::main().watchFd(STDIN_FILENO, kFdRead, [&host](unsigned) {
+      char buffer[64];
+      if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0 || std::string(buffer, 4) == "quit")
+        host.close();
+    });
+    // Real time on purpose: the page arrives from other processes at their own pace.
+    bool ready = false;
+    std::function<void()> poll;
+    TaskHandle next;
+    poll = [&] {
+      const auto image = host.snapshot();
+      if (image && !ready) {
+        // Laid out: the surface points are known now.
+        ready = true;
+        say("ready button=" + at(host, kButtonFrame) + " field=" + at(host, kFieldFrame));
+      }
+      if (image && showsColour(*image, center(kWebFrame), colour)) {
+        const auto png = image->pngData();
+        std::ofstream(snapshotPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
+        say("shown");
+        return;
+      }
+      next = RunLoop::main().postAfter(0.1, poll);
+    };
+    next = RunLoop::main().postAfter(0.1, poll);
+    host.runUntilClosed();
+  }
+  say("bye");
+  return 0;
+}
