@@ -26,7 +26,19 @@ void Screen::setMain(std::shared_ptr<Screen> screen) {
   mainSlot() = std::move(screen);
 }
 
+Rect Screen::bounds() const {
+  const Size size = profile_.screenSize;
+  if (isLandscape(orientation_)) return {{0, 0}, {size.height, size.width}};
+  return {{0, 0}, size};
+}
+
 std::vector<std::shared_ptr<Window>> Screen::windows() const {
+  std::vector<std::shared_ptr<Window>> visible = allWindows();
+  std::erase_if(visible, [](const auto& window) { return window->isHidden(); });
+  return visible;
+}
+
+std::vector<std::shared_ptr<Window>> Screen::allWindows() const {
   std::vector<std::shared_ptr<Window>> live;
   for (const auto& weak : windows_)
     if (auto window = weak.lock()) live.push_back(std::move(window));

@@ -13,6 +13,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Transaction.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -158,16 +159,33 @@ std::shared_ptr<Window> View::windowForSubtree() const {
   return nullptr;
 }
 
+std::shared_ptr<Responder> View::nextResponder() const {
+  if (auto controller = viewController_.lock()) return controller;
+  return superview();
+}
+
 void View::notifyWindowChange(const std::shared_ptr<Window>& from,
                               const std::shared_ptr<Window>& to, bool will) {
+  notifyWindowChange(from, to, will, nullptr);
+}
+
+void View::notifyWindowChange(const std::shared_ptr<Window>& from,
+                              const std::shared_ptr<Window>& to, bool will,
+                              const ViewController* mover) {
+  const auto controller = viewController_.lock();
+  // Only entering and leaving a window is an appearance; a move between windows is not.
+  const bool appearance = controller && (!from || !to);
   if (will) {
+    if (appearance) controller->viewWindowWillChange(to != nullptr, mover);
     willMoveToWindow(to);
   } else {
     if (to) layer_->setContentsScale(to->screen()->scale());
     didMoveToWindow();
+    if (appearance) controller->viewWindowDidChange(mover);
   }
+  if (controller) mover = controller.get();
   const std::vector<std::shared_ptr<View>> children = subviews_;
-  for (const auto& child : children) child->notifyWindowChange(from, to, will);
+  for (const auto& child : children) child->notifyWindowChange(from, to, will, mover);
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {
@@ -346,7 +364,10 @@ void View::layoutIfNeeded() {
 void View::layoutBelow() {
   if (needsLayout_) {
     needsLayout_ = false;
+    const auto controller = viewController_.lock();
+    if (controller) controller->viewWillLayoutSubviews();
     layoutSubviews();
+    if (controller) controller->viewDidLayoutSubviews();
   }
   const std::vector<std::shared_ptr<View>> children = subviews_;
   for (const auto& child : children) child->layoutBelow();

@@ -20,6 +20,7 @@ namespace platform {
 
 class Window;
 class GestureRecognizer;
+class ViewController;
 
 enum AutoresizingMask : std::uint32_t {
   AutoresizingNone = 0,
@@ -139,8 +140,12 @@ class View : public Responder, public LayerDelegate, public std::enable_shared_f
   bool isExclusiveTouch() const { return exclusiveTouch_; }
   void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
 
-  // Responder: the chain goes up the superviews; the first responder is kept by the window.
-  std::shared_ptr<Responder> nextResponder() const override { return superview(); }
+  // The controller that manages this view, if any.
+  std::shared_ptr<ViewController> viewController() const { return viewController_.lock(); }
+
+  // Responder: the chain goes up the superviews, through the controller of a view that has one;
+  // the first responder is kept by the window.
+  std::shared_ptr<Responder> nextResponder() const override;
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   bool isFirstResponder() const override;
@@ -233,6 +238,11 @@ class View : public Responder, public LayerDelegate, public std::enable_shared_f
                           bool will);
 
  private:
+  friend class ViewController;
+
+  // `mover`: the nearest controller whose view moves along, which tells its children itself.
+  void notifyWindowChange(const std::shared_ptr<Window>& from, const std::shared_ptr<Window>& to,
+                          bool will, const ViewController* mover);
   void resizeSubviews(Size oldSize);
   void autoresize(Size oldSuperSize, Size newSuperSize);
   void layoutBelow();
@@ -241,6 +251,7 @@ class View : public Responder, public LayerDelegate, public std::enable_shared_f
 
   std::shared_ptr<Layer> layer_;
   std::weak_ptr<View> superview_;
+  std::weak_ptr<ViewController> viewController_;
   std::vector<std::shared_ptr<View>> subviews_;
   int32_t tag_ = 0;
   std::uint32_t autoresizingMask_ = AutoresizingNone;

@@ -3,7 +3,9 @@
 #include "internal/GestureArena.h"
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
 
@@ -17,6 +19,7 @@ std::shared_ptr<Window> Window::make(std::shared_ptr<Screen> screen) {
   auto window = View::make<Window>(frame, std::move(screen));
   window->layer().setContentsScale(window->screen_->scale());
   window->setHidden(true);
+  window->screen_->addWindow(window);
   return window;
 }
 
@@ -25,6 +28,23 @@ void Window::makeKeyAndVisible() {
   key_ = true;
   setHidden(false);
   screen_->addWindow(std::static_pointer_cast<Window>(shared_from_this()));
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+  if (controller == rootViewController_) return;
+  const auto old = std::exchange(rootViewController_, std::move(controller));
+  if (old && old->isViewLoaded() && old->view()->superview().get() == this) {
+    old->view()->removeFromSuperview();
+  }
+  if (rootViewController_) {
+    const auto view = rootViewController_->view();
+    View::performWithoutAnimation([&] {
+      view->setFrame(bounds());
+      view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    });
+    insertSubview(view, 0);
+  }
+  Application::shared()->updateStatusBarAppearance();
 }
 
 std::shared_ptr<Window> Window::keyWindow() {

@@ -11,6 +11,7 @@
 namespace platform {
 
 class GestureArena;
+class ViewController;
 
 class WindowClass : public ViewClass {
  public:
@@ -19,7 +20,8 @@ class WindowClass : public ViewClass {
   const ViewClass* superclass() const override { return &ViewClass::shared(); }
 };
 
-// The root of a view tree on a screen; hidden until made visible. Levels order windows.
+// The root of a view tree on a screen; hidden until made visible. Levels order windows; the key
+// window takes keyboard input and untargeted actions.
 class Window : public View {
  public:
   static constexpr float kLevelNormal = 0;
@@ -40,6 +42,11 @@ class Window : public View {
   // The key window of the main screen, if any.
   static std::shared_ptr<Window> keyWindow();
 
+  // The controller whose view fills the window; replacing it swaps the views (the old one
+  // disappears, the new one appears).
+  const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+
   // The view that gets keyboard input and untargeted actions; only views in this window.
   std::shared_ptr<View> firstResponder() const;
   void setFirstResponder(const std::shared_ptr<View>& view) { firstResponder_ = view; }
@@ -57,6 +64,7 @@ class Window : public View {
   void deliver(const std::shared_ptr<Touch>& touch, TouchPhase phase);
 
   std::shared_ptr<Screen> screen_;
+  std::shared_ptr<ViewController> rootViewController_;
   std::weak_ptr<View> firstResponder_;
   std::map<std::int32_t, std::shared_ptr<Touch>> touches_;
   std::shared_ptr<GestureArena> arena_;

@@ -1,0 +1,415 @@
+#include "platform/ui/ViewController.h"
+
+#include <algorithm>
+
+#include "platform/core/Assert.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+constexpr double kPresentationDuration = 0.3;
+constexpr Size kFormSheetSize{540, 620};
+constexpr float kPageSheetWidth = 768;
+
+// Keeps a controller's appearance out of its view's window moves for as long as it lives.
+class DrivenAppearance {
+ public:
+  explicit DrivenAppearance(std::shared_ptr<ViewController> controller, int& counter)
+      : controller_(std::move(controller)), counter_(counter) {
+    ++counter_;
+  }
+  ~DrivenAppearance() { --counter_; }
+  DrivenAppearance(const DrivenAppearance&) = delete;
+  DrivenAppearance& operator=(const DrivenAppearance&) = delete;
+
+ private:
+  std::shared_ptr<ViewController> controller_;
+  int& counter_;
+};
+
+}  // namespace
+
+ViewController::ViewController() : navigationItem(std::make_shared<NavigationItem>()) {}
+
+ViewController::~ViewController() = default;
+
+std::shared_ptr<View> ViewController::view() {
+  if (!view_) {
+    loadView();
+    PLATFORM_ASSERT(view_ != nullptr, "loadView sets a view");
+    viewDidLoad();
+  }
+  return view_;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+  if (view_) view_->viewController_.reset();
+  view_ = std::move(view);
+  if (view_) view_->viewController_ = weak_from_this();
+}
+
+void ViewController::loadView() {
+  auto view = View::make(Screen::main()->bounds());
+  view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  setView(std::move(view));
+}
+
+// Appearance.
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+  const bool shown = appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing;
+  if (appearing == shown) return;
+  appearanceAnimated_ = animated;
+  if (appearing) {
+    view();
+    appearance_ = Appearance::Appearing;
+    viewWillAppear(animated);
+  } else {
+    appearance_ = Appearance::Disappearing;
+    viewWillDisappear(animated);
+  }
+  forEachLoadedChild([&](ViewController& child) {
+    if (appearing && !child.view_->isDescendantOf(*view_)) return;
+    child.beginAppearanceTransition(appearing, animated);
+  });
+}
+
+void ViewController::endAppearanceTransition() {
+  if (appearance_ == Appearance::Appearing) {
+    appearance_ = Appearance::Appeared;
+    viewDidAppear(appearanceAnimated_);
+  } else if (appearance_ == Appearance::Disappearing) {
+    appearance_ = Appearance::Disappeared;
+    viewDidDisappear(appearanceAnimated_);
+  } else {
+    return;
+  }
+  forEachLoadedChild([](ViewController& child) { child.endAppearanceTransition(); });
+}
+
+bool ViewController::drivesWindowAppearance(const ViewController* mover) const {
+  if (drivenAppearances_ > 0) return false;
+  const auto parent = parent_.lock();
+  return !parent || parent.get() != mover;
+}
+
+void ViewController::viewWindowWillChange(bool appearing, const ViewController* mover) {
+  if (drivesWindowAppearance(mover)) beginAppearanceTransition(appearing, false);
+}
+
+void ViewController::viewWindowDidChange(const ViewController* mover) {
+  if (drivesWindowAppearance(mover)) endAppearanceTransition();
+}
+
+void ViewController::forEachLoadedChild(const std::function<void(ViewController&)>& visit) {
+  const auto children = children_;
+  for (const auto& child : children)
+    if (child->view_) visit(*child);
+}
+
+// Containment.
+
+void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  PLATFORM_ASSERT(child && child.get() != this, "a controller is not its own child");
+  if (child->parentViewController().get() == this) return;
+  if (child->parentViewController()) child->removeFromParentViewController();
+  child->willMoveToParentViewController(shared_from_this());
+  children_.push_back(child);
+  child->parent_ = weak_from_this();
+}
+
+void ViewController::removeFromParentViewController() {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  const auto parent = parent_.lock();
+  if (!parent) return;
+  const auto self = shared_from_this();
+  std::erase(parent->children_, self);
+  parent_.reset();
+  didMoveToParentViewController(nullptr);
+}
+
+void ViewController::transitionFromViewController(const std::shared_ptr<ViewController>& from,
+                                                  const std::shared_ptr<ViewController>& to,
+                                                  double duration, std::uint32_t options,
+                                                  const std::function<void()>& animations,
+                                                  std::function<void(bool)> completion) {
+  PLATFORM_ASSERT(from && to && from->parentViewController().get() == this &&
+                      to->parentViewController().get() == this,
+                  "a transition runs between two children of the container");
+  const auto container = from->view()->superview();
+  PLATFORM_ASSERT(container != nullptr, "the view left by a transition is in a superview");
+  const bool shown = container->window() != nullptr;
+  const bool animated = duration > 0;
+  auto drivenFrom = std::make_shared<DrivenAppearance>(from, from->drivenAppearances_);
+  auto drivenTo = std::make_shared<DrivenAppearance>(to, to->drivenAppearances_);
+  if (shown) {
+    from->beginAppearanceTransition(false, animated);
+    to->beginAppearanceTransition(true, animated);
+  }
+  container->addSubview(to->view());
+  View::animate(duration, 0, options, animations,
+                [from, to, shown, drivenFrom, drivenTo,
+                 completion = std::move(completion)](bool finished) mutable {
+                  from->view()->removeFromSuperview();
+                  if (shown) {
+                    from->endAppearanceTransition();
+                    to->endAppearanceTransition();
+                  }
+                  drivenFrom.reset();
+                  drivenTo.reset();
+                  if (completion) completion(finished);
+                });
+}
+
+std::shared_ptr<SplitViewController> ViewController::splitViewController() const {
+  for (auto c = parentViewController(); c; c = c->parentViewController()) {
+    if (auto split = std::dynamic_pointer_cast<SplitViewController>(c)) return split;
+  }
+  return nullptr;
+}
+
+// Presentation.
+
+std::shared_ptr<ViewController> ViewController::presentationContext() {
+  auto context = shared_from_this();
+  while (auto parent = context->parentViewController()) context = parent;
+  return context;
+}
+
+std::shared_ptr<ViewController> ViewController::presentedViewController() const {
+  for (auto c = std::const_pointer_cast<ViewController>(shared_from_this()); c;
+       c = c->parentViewController()) {
+    if (c->presented_) return c->presented_;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<ViewController> ViewController::presentingViewController() const {
+  for (auto c = std::const_pointer_cast<ViewController>(shared_from_this()); c;
+       c = c->parentViewController()) {
+    if (auto presenting = c->presenting_.lock()) return presenting;
+  }
+  return nullptr;
+}
+
+bool ViewController::coversPresenter() const {
+  return modalPresentationStyle_ == ModalPresentationStyle::FullScreen ||
+         Screen::main()->idiom() != UserInterfaceIdiom::Pad;
+}
+
+Rect ViewController::presentedFrame(const Rect& windowBounds) const {
+  if (coversPresenter()) return windowBounds;
+  const Size size = modalPresentationStyle_ == ModalPresentationStyle::FormSheet
+                        ? kFormSheetSize
+                        : Size{kPageSheetWidth, windowBounds.height()};
+  return {windowBounds.midX() - size.width / 2, windowBounds.midY() - size.height / 2, size.width,
+          size.height};
+}
+
+void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller,
+                                           bool animated, std::function<void()> completion) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  PLATFORM_ASSERT(
+      controller && !controller->parentViewController() && !controller->presenting_.lock(),
+      "a presented controller has no parent and is not presented elsewhere");
+  const auto context = presentationContext();
+  const auto window = context->view_ ? context->view_->window() : nullptr;
+  if (context->presented_ || !window) return;
+  context->presented_ = controller;
+  controller->presenting_ = context;
+  controller->presentationWindow_ = window;
+  const bool covers = controller->coversPresenter();
+  auto drivenPresented =
+      std::make_shared<DrivenAppearance>(controller, controller->drivenAppearances_);
+  auto drivenContext = std::make_shared<DrivenAppearance>(context, context->drivenAppearances_);
+  if (covers) context->beginAppearanceTransition(false, animated);
+  controller->beginAppearanceTransition(true, animated);
+
+  const auto view = controller->view();
+  const Rect frame = controller->presentedFrame(window->bounds());
+  view->setAutoresizingMask(
+      covers ? AutoresizingFlexibleWidth | AutoresizingFlexibleHeight
+             : AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin |
+                   AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin);
+  auto finish = [context, controller, covers, drivenPresented, drivenContext,
+                 completion = std::move(completion)](bool) mutable {
+    context->finishPresentation(controller, covers, completion);
+    drivenPresented.reset();
+    drivenContext.reset();
+  };
+  if (!animated) {
+    View::performWithoutAnimation([&] {
+      view->setFrame(frame);
+      window->addSubview(view);
+    });
+    finish(true);
+    return;
+  }
+  View::performWithoutAnimation([&] {
+    view->setFrame(frame.offsetBy(0, window->bounds().height() - frame.minY()));
+    window->addSubview(view);
+  });
+  View::animate(
+      kPresentationDuration, [&] { view->setFrame(frame); }, std::move(finish));
+}
+
+void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented,
+                                        bool covers, const std::function<void()>& completion) {
+  if (covers && view_) view_->removeFromSuperview();
+  if (covers) endAppearanceTransition();
+  presented->endAppearanceTransition();
+  Application::shared()->updateStatusBarAppearance();
+  if (completion) completion();
+}
+
+void ViewController::dropPresentedAbove() {
+  if (!presented_) return;
+  presented_->dropPresentedAbove();
+  const auto presented = std::exchange(presented_, nullptr);
+  presented->presenting_.reset();
+  presented->presentationWindow_.reset();
+  presented->beginAppearanceTransition(false, false);
+  DrivenAppearance driven(presented, presented->drivenAppearances_);
+  if (presented->view_) presented->view_->removeFromSuperview();
+  presented->endAppearanceTransition();
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  auto presenter = presentationContext();
+  std::shared_ptr<ViewController> dismissed = presenter->presented_;
+  if (!dismissed) {
+    dismissed = presenter;
+    presenter = presenter->presenting_.lock();
+    if (!presenter) return;
+  }
+  const auto window = dismissed->presentationWindow_.lock();
+  dismissed->dropPresentedAbove();
+  const auto dismissedView = dismissed->view();
+  // Covered by what it presented, the dismissed view is no longer shown: it goes at once.
+  const bool shown = window && dismissedView->window() == window;
+  const bool covers = dismissed->coversPresenter();
+  auto drivenDismissed =
+      std::make_shared<DrivenAppearance>(dismissed, dismissed->drivenAppearances_);
+  auto drivenPresenter =
+      std::make_shared<DrivenAppearance>(presenter, presenter->drivenAppearances_);
+  dismissed->beginAppearanceTransition(false, animated);
+  if (covers) presenter->beginAppearanceTransition(true, animated);
+  if (covers && window) {
+    const auto presenterView = presenter->view();
+    View::performWithoutAnimation([&] {
+      presenterView->setFrame(window->bounds());
+      if (shown) {
+        window->insertSubviewBelow(presenterView, *dismissedView);
+      } else {
+        window->insertSubview(presenterView, 0);
+      }
+    });
+  }
+  auto finish = [presenter, dismissed, covers, drivenDismissed, drivenPresenter,
+                 completion = std::move(completion)](bool) mutable {
+    presenter->finishDismissal(dismissed, covers, completion);
+    drivenDismissed.reset();
+    drivenPresenter.reset();
+  };
+  if (!animated || !shown) {
+    finish(true);
+    return;
+  }
+  const Rect gone =
+      dismissedView->frame().offsetBy(0, window->bounds().height() - dismissedView->frame().minY());
+  View::animate(
+      kPresentationDuration, [&] { dismissedView->setFrame(gone); }, std::move(finish));
+}
+
+void ViewController::finishDismissal(const std::shared_ptr<ViewController>& dismissed, bool covers,
+                                     const std::function<void()>& completion) {
+  if (dismissed->view_) dismissed->view_->removeFromSuperview();
+  if (presented_ == dismissed) presented_.reset();
+  dismissed->presenting_.reset();
+  dismissed->presentationWindow_.reset();
+  dismissed->endAppearanceTransition();
+  if (covers) endAppearanceTransition();
+  Application::shared()->updateStatusBarAppearance();
+  if (completion) completion();
+}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::presentationChain() {
+  std::vector<std::shared_ptr<ViewController>> chain{shared_from_this()};
+  while (chain.back()->presented_) chain.push_back(chain.back()->presented_);
+  return chain;
+}
+
+void ViewController::forEachInTree(const std::function<void(ViewController&)>& visit) {
+  const auto self = shared_from_this();
+  visit(*this);
+  const auto children = children_;
+  for (const auto& child : children) child->forEachInTree(visit);
+  if (const auto presented = presented_) presented->forEachInTree(visit);
+}
+
+std::shared_ptr<ViewController> ViewController::topFullScreenController() {
+  auto top = shared_from_this();
+  while (top->presented_ && top->presented_->coversPresenter()) top = top->presented_;
+  return top;
+}
+
+// Rotation.
+
+std::uint32_t ViewController::supportedInterfaceOrientations() const {
+  return Screen::main()->idiom() == UserInterfaceIdiom::Pad
+             ? InterfaceOrientationMaskAll
+             : InterfaceOrientationMaskAllButUpsideDown;
+}
+
+bool ViewController::shouldAutorotateToInterfaceOrientation(
+    InterfaceOrientation orientation) const {
+  return (supportedInterfaceOrientations() & orientationMask(orientation)) != 0;
+}
+
+InterfaceOrientation ViewController::preferredInterfaceOrientationForPresentation() const {
+  return interfaceOrientation();
+}
+
+InterfaceOrientation ViewController::interfaceOrientation() const {
+  return Application::shared()->statusBarOrientation();
+}
+
+void ViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation,
+                                                      double duration) {
+  forEachLoadedChild([&](ViewController& child) {
+    child.willRotateToInterfaceOrientation(orientation, duration);
+  });
+}
+
+void ViewController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation,
+                                                               double duration) {
+  forEachLoadedChild([&](ViewController& child) {
+    child.willAnimateRotationToInterfaceOrientation(orientation, duration);
+  });
+}
+
+void ViewController::didRotateFromInterfaceOrientation(InterfaceOrientation fromOrientation) {
+  forEachLoadedChild(
+      [&](ViewController& child) { child.didRotateFromInterfaceOrientation(fromOrientation); });
+}
+
+void ViewController::attemptRotationToDeviceOrientation() {
+  Application::shared()->attemptRotationToDeviceOrientation();
+}
+
+void ViewController::setNeedsStatusBarAppearanceUpdate() {
+  Application::shared()->updateStatusBarAppearance();
+}
+
+std::shared_ptr<Responder> ViewController::nextResponder() const {
+  if (view_) return view_->superview();
+  return parentViewController();
+}
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+#include "platform/ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ControllerTestSupport.h"
+
+namespace platform {
+namespace {
+
+using test::ControllerTest;
+using test::Log;
+using test::RecordingController;
+using Controller = std::shared_ptr<RecordingController>;
+
+// A root A in the window with a child B in its view; C and D stand by.
+struct Scene : ControllerTest {
+  explicit Scene(PlatformProfile profile = PlatformProfile::phone()) : ControllerTest(profile) {
+    embed(a, b);
+    window->setRootViewController(a);
+    c->view();
+    d->view();
+    log.clear();
+  }
+  Controller a = make("A"), b = make("B"), c = make("C"), d = make("D");
+};
+
+struct AppearanceCase {
+  const char* name;
+  std::function<void(Scene&)> arrange;  // not logged
+  std::function<void(Scene&)> act;
+  Log atOnce;      // before the run loop turns
+  Log afterwards;  // once animations ended
+  PlatformProfile profile = PlatformProfile::phone();
+};
+
+TEST(ViewControllerTest, AppearanceCallbacksComeInThePlatformOrder) {
+  const AppearanceCase cases[] = {
+      {"a root entering a window passes its appearance to the child in its view",
+       [](Scene& s) { s.window->setRootViewController(nullptr); },
+       [](Scene& s) { s.window->setRootViewController(s.a); },
+       {"A willAppear", "B willAppear", "A didAppear", "B didAppear"},
+       {}},
+      {"a new root: the old one leaves first",
+       [](Scene&) {},
+       [](Scene& s) { s.window->setRootViewController(s.c); },
+       {"A willDisappear", "B willDisappear", "A didDisappear", "B didDisappear", "C willAppear",
+        "C didAppear"},
+       {}},
+      {"a child's view entering and leaving a shown parent's view",
+       [](Scene& s) { s.a->addChildViewController(s.c); },
+       [](Scene& s) {
+         s.a->view()->addSubview(s.c->view());
+         s.c->view()->removeFromSuperview();
+       },
+       {"C willAppear", "C didAppear", "C willDisappear", "C didDisappear"},
+       {}},
+      {"a child's view entering a parent outside any window hears nothing",
+       [](Scene& s) { s.c->addChildViewController(s.d); },
+       [](Scene& s) { s.c->view()->addSubview(s.d->view()); },
+       {},
+       {}},
+      {"a transition between children brackets the animation",
+       [](Scene& s) { s.a->addChildViewController(s.c); },
+       [](Scene& s) {
+         s.a->transitionFromViewController(
+             s.b, s.c, 0.25, 0, [] {},
+             [&s](bool finished) {
+               s.log.push_back(finished ? "completion finished" : "completion");
+             });
+       },
+       {"B willDisappear animated", "C willAppear animated"},
+       {"B didDisappear animated", "C didAppear animated", "completion finished"}},
+      {"presenting full screen, animated",
+       [](Scene&) {},
+       [](Scene& s) { s.b->presentViewController(s.c, true, [&s] { s.log.push_back("done"); }); },
+       {"A willDisappear animated", "B willDisappear animated", "C willAppear animated"},
+       {"A didDisappear animated", "B didDisappear animated", "C didAppear animated", "done"}},
+      {"dismissing, not animated",
+       [](Scene& s) { s.a->presentViewController(s.c, false); },
+       [](Scene& s) { s.c->dismissViewController(false, [&s] { s.log.push_back("done"); }); },
+       {"C willDisappear", "A willAppear", "B willAppear", "C didDisappear", "A didAppear",
+        "B didAppear", "done"},
+       {}},
+      {"dismissing from the presenter takes what the presented presents along",
+       [](Scene& s) {
+         s.a->presentViewController(s.c, false);
+         s.c->presentViewController(s.d, false);
+       },
+       [](Scene& s) {
+         s.a->dismissViewController(false);
+         EXPECT_EQ(s.a->view()->superview(), s.window);
+         EXPECT_EQ(s.c->view()->superview(), nullptr);
+       },
+       // C, covered by D, is no longer shown and hears nothing.
+       {"D willDisappear", "D didDisappear", "A willAppear", "B willAppear", "A didAppear",
+        "B didAppear"},
+       {}},
+      {"a form sheet on a pad leaves the presenter shown",
+       [](Scene& s) { s.c->setModalPresentationStyle(ModalPresentationStyle::FormSheet); },
+       [](Scene& s) { s.a->presentViewController(s.c, false); },
+       {"C willAppear", "C didAppear"},
+       {},
+       PlatformProfile::pad()},
+  };
+  for (const AppearanceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(c.profile);
+    c.arrange(scene);
+    scene.log.clear();
+    c.act(scene);
+    EXPECT_EQ(scene.log, c.atOnce);
+    scene.log.clear();
+    scene.run();
+    EXPECT_EQ(scene.log, c.afterwards);
+  }
+}
+
+TEST(ViewControllerTest, ViewLoadsOnceOnFirstUseAndLaysOutThroughTheController) {
+  ControllerTest t;
+  const auto a = t.make("A");
+  a->logsLayout = true;
+  EXPECT_FALSE(a->isViewLoaded());
+  const auto view = a->view();
+  EXPECT_EQ(a->view(), view);
+  EXPECT_EQ(view->frame(), Rect(0, 0, 320, 568));
+  EXPECT_EQ(view->viewController(), a);
+  view->setNeedsLayout();
+  view->layoutIfNeeded();
+  EXPECT_EQ(t.log, (Log{"A didLoad", "A willLayout", "A didLayout"}));
+}
+
+TEST(ViewControllerTest, ContainmentTellsOnlyWhatThePlatformTells) {
+  ControllerTest t;
+  const auto a = t.make("A"), b = t.make("B");
+  a->addChildViewController(b);
+  EXPECT_EQ(b->parentViewController(), a);
+  b->willMoveToParentViewController(nullptr);  // the container's part
+  b->removeFromParentViewController();
+  EXPECT_EQ(t.log, (Log{"B willMoveTo parent", "B willMoveTo none", "B didMoveTo none"}));
+  EXPECT_TRUE(a->childViewControllers().empty());
+
+  // The responder chain runs from a child's view through the child to the parent's view.
+  ControllerTest::embed(a, b);
+  EXPECT_EQ(b->view()->nextResponder(), b);
+  EXPECT_EQ(b->nextResponder(), a->view());
+}
+
+TEST(ViewControllerTest, PresentationLinksAndViews) {
+  Scene s;
+  s.b->presentViewController(s.c, false);
+  // The outermost ancestor presents; children see it through their ancestors.
+  EXPECT_EQ(s.a->presentedViewController(), s.c);
+  EXPECT_EQ(s.b->presentedViewController(), s.c);
+  EXPECT_EQ(s.c->presentingViewController(), s.a);
+  EXPECT_EQ(s.c->view()->superview(), s.window);
+  EXPECT_EQ(s.c->view()->frame(), s.window->bounds());
+  EXPECT_EQ(s.a->view()->superview(), nullptr);
+
+  s.b->presentViewController(s.d, false);  // already presenting: ignored
+  EXPECT_EQ(s.d->presentingViewController(), nullptr);
+
+  s.c->dismissViewController(false);
+  EXPECT_EQ(s.a->presentedViewController(), nullptr);
+  EXPECT_EQ(s.c->presentingViewController(), nullptr);
+  EXPECT_EQ(s.a->view()->superview(), s.window);
+  EXPECT_EQ(s.c->view()->superview(), nullptr);
+}
+
+TEST(ViewControllerTest, RotationGoesToRootsPresentedAndLoadedChildren) {
+  Scene s;
+  s.a->addChildViewController(s.d);  // its view is loaded but elsewhere: still told
+  const auto unloaded = s.make("E");
+  s.a->addChildViewController(unloaded);
+  s.a->presentViewController(s.c, false);
+  s.log.clear();
+
+  Application::shared()->rotate(InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(s.log,
+            (Log{"A willRotate 4 4", "B willRotate 4 4", "D willRotate 4 4", "C willRotate 4 4",
+                 "A willAnimate 4", "B willAnimate 4", "D willAnimate 4", "C willAnimate 4"}));
+  EXPECT_EQ(s.c->view()->frame(), Rect(0, 0, 568, 320));
+  s.log.clear();
+  s.run();
+  EXPECT_EQ(s.log, (Log{"A didRotate 1", "B didRotate 1", "D didRotate 1", "C didRotate 1"}));
+}
+
+TEST(ViewControllerTest, TheDecidingControllerCanHoldTheInterfaceBack) {
+  Scene s;
+  auto& app = *Application::shared();
+  app.rotate(InterfaceOrientation::PortraitUpsideDown);  // not on a phone
+  EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+
+  s.a->presentViewController(s.c, false);
+  s.c->autorotates = false;  // the presented controller decides now
+  app.rotate(InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+  EXPECT_TRUE(s.log.empty() || s.log.back().find("Rotate") == std::string::npos);
+
+  s.c->autorotates = true;
+  ViewController::attemptRotationToDeviceOrientation();
+  EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(app.deviceOrientation(), InterfaceOrientation::LandscapeLeft);
+}
+
+TEST(ViewControllerTest, StatusBarFollowsTheDecidingControllerAndTheChildItNames) {
+  Scene s;
+  auto& app = *Application::shared();
+  std::vector<bool> hiddenTold;
+  const auto token = app.observeStatusBarHidden([&](bool h) { hiddenTold.push_back(h); });
+
+  s.a->statusBarChild = s.b;
+  s.b->hidesStatusBar = true;
+  s.a->setNeedsStatusBarAppearanceUpdate();
+  EXPECT_TRUE(app.isStatusBarHidden());
+
+  s.c->style = StatusBarStyle::LightContent;
+  s.a->presentViewController(s.c, false);
+  EXPECT_FALSE(app.isStatusBarHidden());
+  EXPECT_EQ(app.statusBarStyle(), StatusBarStyle::LightContent);
+
+  s.c->dismissViewController(false);
+  EXPECT_TRUE(app.isStatusBarHidden());
+  EXPECT_EQ(app.statusBarStyle(), StatusBarStyle::Default);
+  EXPECT_EQ(hiddenTold, (std::vector<bool>{true, false, true}));
+}
+
+TEST(ViewControllerTest, WithoutControllerBasedStatusBarTheApplicationKeepsItsOwn) {
+  PlatformProfile older = PlatformProfile::phone();
+  older.features.controllerBasedStatusBar = false;
+  Scene s(older);
+  s.a->hidesStatusBar = true;
+  s.a->setNeedsStatusBarAppearanceUpdate();
+  EXPECT_FALSE(Application::shared()->isStatusBarHidden());
+}
+
+TEST(ViewControllerTest, MemoryWarningReachesTheWindowsControllers) {
+  Scene s;
+  s.a->presentViewController(s.c, false);
+  s.log.clear();
+  int posted = 0;
+  const auto token = s.center.addObserver(kApplicationDidReceiveMemoryWarningNotification,
+                                          [&](const Notification&) { ++posted; });
+  Application::shared()->receiveMemoryWarning();
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(s.log, (Log{"A memoryWarning", "B memoryWarning", "C memoryWarning"}));
+}
+
+}  // namespace
+}  // namespace platform
