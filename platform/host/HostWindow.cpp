@@ -4,9 +4,12 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "gfx/internal/CairoPtr.h"
 #include "gfx/internal/ImageNative.h"
+#include "internal/GdkClipboardBackend.h"
+#include "internal/StatusBarLook.h"
 #include "internal/WebKitWebViewEngine.h"
 #include "internal/WebOverlay.h"
 #include "platform/core/Assert.h"
@@ -14,7 +17,9 @@
 #include "platform/host/GLibRunLoopSource.h"
 #include "platform/host/KeyboardInput.h"
 #include "platform/host/PointerTouchRouter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Pasteboard.h"
 
 namespace platform {
 namespace {
@@ -43,6 +48,18 @@ const char* sizeId(Size size) {
   return "";
 }
 
+// The interface orientation after the device turned a quarter to the left (counter-clockwise)
+// or to the right.
+InterfaceOrientation turned(InterfaceOrientation orientation, bool left) {
+  constexpr std::array kLeftwards = {
+      InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight,
+      InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeLeft};
+  std::size_t at = 0;
+  while (at < kLeftwards.size() && kLeftwards[at] != orientation) ++at;
+  if (at == kLeftwards.size()) at = 0;  // unknown: as portrait
+  return kLeftwards[(at + (left ? 1 : kLeftwards.size() - 1)) % kLeftwards.size()];
+}
+
 GMenuModel* makeMenu() {
   GMenu* menu = g_menu_new();
   GMenu* idioms = g_menu_new();
@@ -57,6 +74,11 @@ GMenuModel* makeMenu() {
   }
   g_menu_append_section(menu, "Size", G_MENU_MODEL(sizes));
   g_object_unref(sizes);
+  GMenu* turns = g_menu_new();
+  g_menu_append(turns, "Rotate Left", "host.rotate-left");
+  g_menu_append(turns, "Rotate Right", "host.rotate-right");
+  g_menu_append_section(menu, "Rotation", G_MENU_MODEL(turns));
+  g_object_unref(turns);
   return G_MENU_MODEL(menu);
 }
 
@@ -73,10 +95,14 @@ struct HostWindow::Impl {
   GLibRunLoopSource runLoopSource{RunLoop::main()};
   std::shared_ptr<Screen> screen;
   std::unique_ptr<Compositor> compositor;
+  Size shownSize;  // the screen's size when the compositor was made
+  StatusBarLook statusBar;
   PointerTouchRouter router;
   KeyboardInput keyboard;
   std::shared_ptr<void> scene;
   std::shared_ptr<WebOverlay> webOverlay;
+  std::shared_ptr<GdkClipboardBackend> clipboard;
+  bool minimized = false;
 
   GtkWidget* window = nullptr;
   GtkWidget* overlay = nullptr;
@@ -89,6 +115,10 @@ struct HostWindow::Impl {
   void installActions();
   void installInput();
   void launchOn(const PlatformProfile& profile);
+  void followScreenSize();
+  void nextFrame();
+  void draw(cairo_t* cr) const;
+  void trackMinimizing();
 
   static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer data);
   static void onDragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer data);
@@ -136,22 +166,14 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_drawing_area_set_draw_func(
       GTK_DRAWING_AREA(area),
       +[](GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
-        const auto image = static_cast<Impl*>(data)->compositor->image();
-        if (!image) return;
-        cairo_save(cr);
-        cairo_scale(cr, 1 / image->scale(), 1 / image->scale());
-        cairo_set_source_surface(cr, image->native().surface.get(), 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        static_cast<Impl*>(data)->draw(cr);
       },
       this, nullptr);
-  // Layout, animations and drawing advance once per display frame; only damage redraws.
+  // Layout, animations and drawing advance once per display frame; only changes redraw.
   gtk_widget_add_tick_callback(
       area,
-      +[](GtkWidget* widget, GdkFrameClock*, gpointer data) -> gboolean {
-        auto& impl = *static_cast<Impl*>(data);
-        if (!impl.compositor->renderFrame().isEmpty()) gtk_widget_queue_draw(widget);
-        impl.webOverlay->refresh();
+      +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        static_cast<Impl*>(data)->nextFrame();
         return G_SOURCE_CONTINUE;
       },
       this, nullptr);
@@ -168,8 +190,65 @@ void HostWindow::Impl::build(const std::string& title) {
   WebViewEngine::setFactory([weak = std::weak_ptr<WebOverlay>(webOverlay)] {
     return WebKitWebViewEngine::create(weak.lock());
   });
+  // The desktop's clipboard is the general pasteboard.
+  clipboard = GdkClipboardBackend::create(gtk_widget_get_clipboard(window));
+  Pasteboard::setGeneralBackend(clipboard);
   installActions();
   installInput();
+  trackMinimizing();
+}
+
+void HostWindow::Impl::draw(cairo_t* cr) const {
+  const auto image = compositor->image();
+  if (!image) return;
+  cairo_save(cr);
+  cairo_scale(cr, 1 / image->scale(), 1 / image->scale());
+  cairo_set_source_surface(cr, image->native().surface.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  statusBar.paint(cr);
+}
+
+void HostWindow::Impl::nextFrame() {
+  followScreenSize();
+  bool changed = !compositor->renderFrame().isEmpty();
+  if (auto look = StatusBarLook::current(*Application::shared(), *screen); !(look == statusBar)) {
+    statusBar = std::move(look);
+    changed = true;
+  }
+  if (changed) gtk_widget_queue_draw(area);
+  webOverlay->refresh();
+}
+
+// The screen's bounds follow the interface orientation: the drawing follows them.
+void HostWindow::Impl::followScreenSize() {
+  const Size size = screen->bounds().size;
+  if (compositor && size == shownSize) return;
+  shownSize = size;
+  compositor = std::make_unique<Compositor>(screen);
+  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), static_cast<int>(size.width));
+  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), static_cast<int>(size.height));
+}
+
+// A minimised window is an application in the background.
+void HostWindow::Impl::trackMinimizing() {
+  g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     g_signal_connect(
+                         gtk_native_get_surface(GTK_NATIVE(widget)), "notify::state",
+                         G_CALLBACK(+[](GdkToplevel* toplevel, GParamSpec*, gpointer data) {
+                           auto& impl = *static_cast<Impl*>(data);
+                           const bool minimized =
+                               gdk_toplevel_get_state(toplevel) & GDK_TOPLEVEL_STATE_MINIMIZED;
+                           if (minimized == std::exchange(impl.minimized, minimized)) return;
+                           if (minimized) {
+                             Application::shared()->enterBackground();
+                           } else {
+                             Application::shared()->enterForeground();
+                           }
+                         }),
+                         data);
+                   }),
+                   this);
 }
 
 void HostWindow::Impl::installActions() {
@@ -199,6 +278,20 @@ void HostWindow::Impl::installActions() {
           impl.launchOn(profile);
         }
       }));
+  auto addTurn = [this](const char* name, GCallback activated) {
+    GSimpleAction* action = g_simple_action_new(name, nullptr);
+    g_signal_connect(action, "activate", activated, this);
+    g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
+    g_object_unref(action);
+  };
+  addTurn("rotate-left", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) {
+            const auto application = Application::shared();
+            application->rotate(turned(application->deviceOrientation(), true));
+          }));
+  addTurn("rotate-right", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) {
+            const auto application = Application::shared();
+            application->rotate(turned(application->deviceOrientation(), false));
+          }));
   gtk_widget_insert_action_group(window, "host", G_ACTION_GROUP(actions));
 }
 
@@ -276,17 +369,16 @@ gboolean HostWindow::Impl::onKeyPressed(GtkEventControllerKey*, guint keyval, gu
 void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
   router.cancel();
   scene.reset();
+  // A new device: a new screen and a newly started application on it.
   screen = std::make_shared<Screen>(profile);
   Screen::setMain(screen);
-  compositor = std::make_unique<Compositor>(screen);
+  Application::setShared(std::make_shared<Application>());
+  compositor.reset();
+  followScreenSize();
   router = PointerTouchRouter(screen);
   keyboard = KeyboardInput(screen);
   setActionState("idiom", idiomId(profile.idiom));
   setActionState("size", sizeId(profile.screenSize));
-  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area),
-                                     static_cast<int>(profile.screenSize.width));
-  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area),
-                                      static_cast<int>(profile.screenSize.height));
   scene = launch(screen);
   gtk_widget_queue_draw(area);
 }
@@ -306,8 +398,10 @@ HostWindow::HostWindow(const std::string& title, const PlatformProfile& profile,
 
 HostWindow::~HostWindow() {
   WebViewEngine::setFactory({});
+  Pasteboard::setGeneralBackend(nullptr);
   impl_->scene.reset();
   impl_->webOverlay.reset();
+  impl_->clipboard.reset();
   gtk_window_destroy(GTK_WINDOW(impl_->window));
   g_object_unref(impl_->inputMethod);
   g_object_unref(impl_->actions);

@@ -1,7 +1,7 @@
 // A small program on the desktop host for its smoke test: a button, a text field and a web view
 // on a phone screen. It reports on standard output what reached it (taps, text, the page's
 // loads), and writes a snapshot of the window once the page's colour shows in it. "quit" on
-// standard input ends it.
+// standard input ends it; "snapshot <path>" writes one more.
 //
 //   host_demo <page URL> <snapshot PNG path> <page colour as RRGGBB>
 
@@ -98,6 +98,12 @@ std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const st
   return scene;
 }
 
+void save(const Image& image, const std::string& path) {
+  const auto png = image.pngData();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
+}
+
 bool showsColour(const Image& image, Point point, unsigned rgb) {
   const auto pixel = image.pixelAt(static_cast<int>(point.x), static_cast<int>(point.y));
   auto near = [](int a, unsigned b) { return std::abs(a - static_cast<int>(b & 0xff)) <= 8; };
@@ -123,10 +129,22 @@ int main(int argc, char** argv) {
       return std::static_pointer_cast<void>(makeScene(screen, url));
     });
 
-    auto input = RunLoop::main().watchFd(STDIN_FILENO, kFdRead, [&host](unsigned) {
-      char buffer[64];
-      if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0 || std::string(buffer, 4) == "quit")
-        host.close();
+    // Commands, one a line: "quit", or "snapshot <path>" (answers "saved").
+    std::string pending;
+    auto input = RunLoop::main().watchFd(STDIN_FILENO, kFdRead, [&](unsigned) {
+      char buffer[256];
+      const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (count <= 0) return host.close();
+      pending.append(buffer, static_cast<std::size_t>(count));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (line == "quit") host.close();
+        if (line.starts_with("snapshot ")) {
+          if (const auto image = host.snapshot()) save(*image, line.substr(9));
+          say("saved");
+        }
+      }
     });
     // Real time on purpose: the page arrives from other processes at their own pace.
     bool ready = false;
@@ -140,9 +158,7 @@ int main(int argc, char** argv) {
         say("ready button=" + at(host, kButtonFrame) + " field=" + at(host, kFieldFrame));
       }
       if (image && showsColour(*image, center(kWebFrame), colour)) {
-        const auto png = image->pngData();
-        std::ofstream(snapshotPath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
+        save(*image, snapshotPath);
         say("shown");
         return;
       }
