@@ -109,10 +109,8 @@ class HostSmokeTest : public ::testing::Test {
     return std::make_unique<ChildProcess>(argv);
   }
 
-  // Runs xdotool to the end; its output.
-  std::string xdotool(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
+  // Runs a tool to the end; its output.
+  std::string runToEnd(const std::vector<std::string>& command) const {
     auto tool = run(command);
     EXPECT_EQ(tool->waitForExit(10), 0) << tool->output();
     return tool->output();
@@ -142,13 +140,21 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
   const std::vector<std::string> button{(*ready)[1], (*ready)[2]};
   const std::vector<std::string> field{(*ready)[3], (*ready)[4]};
 
-  std::string window = xdotool({"search", "--sync", "--name", "Host Demo"});
+  // Another program's copy reaches the pasteboard; the demo's copy (on a tap) reaches them.
+  auto copier = run({"xclip", "-quiet", "-selection", "clipboard", "-i"});
+  copier->write("from the desktop");
+  copier->closeInput();
+  EXPECT_TRUE(demo->waitForOutput("pasteboard from the desktop\n")) << demo->output();
+
+  std::string window = runToEnd({"xdotool", "search", "--sync", "--name", "Host Demo"});
   window = window.substr(0, window.find('\n'));
-  xdotool({"mousemove", "--window", window, button[0], button[1], "click", "1"});
+  runToEnd({"xdotool", "mousemove", "--window", window, button[0], button[1], "click", "1"});
   EXPECT_TRUE(demo->waitForOutput("tapped\n")) << demo->output();
-  xdotool({"mousemove", "--window", window, field[0], field[1], "click", "1", "type", "k"});
-  xdotool({"key", "BackSpace", "type", "ok"});
-  xdotool({"key", "Return"});
+  EXPECT_EQ(runToEnd({"xclip", "-selection", "clipboard", "-o"}), "from the demo");
+  runToEnd(
+      {"xdotool", "mousemove", "--window", window, field[0], field[1], "click", "1", "type", "k"});
+  runToEnd({"xdotool", "key", "BackSpace", "type", "ok"});
+  runToEnd({"xdotool", "key", "Return"});
   EXPECT_TRUE(demo->waitForOutput("return\n")) << demo->output();
   EXPECT_TRUE(inOrder(demo->output(), {"tapped", "text k", "text ", "text o", "text ok", "return"}))
       << demo->output();

@@ -1,7 +1,8 @@
 // A small program on the desktop host for its smoke test: a button, a text field and a web view
 // on a phone screen. It reports on standard output what reached it (taps, text, the page's
-// loads), and writes a snapshot of the window once the page's colour shows in it. "quit" on
-// standard input ends it; "snapshot <path>" writes one more.
+// loads, the pasteboard's changes; a tap copies "from the demo"), and writes a snapshot of the
+// window once the page's colour shows in it. "quit" on standard input ends it; "snapshot <path>"
+// writes one more.
 //
 //   host_demo <page URL> <snapshot PNG path> <page colour as RRGGBB>
 
@@ -16,6 +17,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/host/HostWindow.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -80,7 +82,12 @@ std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const st
   auto button = Button::make(ButtonType::Custom, kButtonFrame);
   button->setBackgroundColor(Color::rgba(0.8f, 0.1f, 0.1f));
   button->setTitle("Tap", ControlStateNormal);
-  button->addHandler([](Control&) { say("tapped"); }, ControlEventTouchUpInside);
+  button->addHandler(
+      [](Control&) {
+        Pasteboard::general()->setString("from the demo");
+        say("tapped");
+      },
+      ControlEventTouchUpInside);
   scene->window->addSubview(button);
 
   auto field = View::make<TextField>(kFieldFrame);
@@ -146,23 +153,30 @@ int main(int argc, char** argv) {
         }
       }
     });
-    // Real time on purpose: the page arrives from other processes at their own pace.
+    // Real time on purpose: the page and the clipboard's news come from other processes at
+    // their own pace.
     bool ready = false;
+    bool shown = false;
+    std::int64_t pasteboardChanges = 0;
     std::function<void()> poll;
     TaskHandle next;
     poll = [&] {
+      next = RunLoop::main().postAfter(0.1, poll);
       const auto image = host.snapshot();
-      if (image && !ready) {
+      if (!image) return;
+      const auto pasteboard = Pasteboard::general();
+      if (!std::exchange(ready, true)) {
         // Laid out: the surface points are known now.
-        ready = true;
+        pasteboardChanges = pasteboard->changeCount();
         say("ready button=" + at(host, kButtonFrame) + " field=" + at(host, kFieldFrame));
       }
-      if (image && showsColour(*image, center(kWebFrame), colour)) {
+      if (pasteboard->changeCount() != std::exchange(pasteboardChanges, pasteboard->changeCount()))
+        say("pasteboard " + pasteboard->string().value_or(""));
+      if (!shown && showsColour(*image, center(kWebFrame), colour)) {
         save(*image, snapshotPath);
+        shown = true;
         say("shown");
-        return;
       }
-      next = RunLoop::main().postAfter(0.1, poll);
     };
     next = RunLoop::main().postAfter(0.1, poll);
     host.runUntilClosed();
