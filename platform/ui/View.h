@@ -11,6 +11,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerDelegate.h"
 #include "platform/ui/Responder.h"
@@ -68,7 +69,10 @@ inline constexpr float kViewNoIntrinsicMetric = -1;
 // A rectangle of the screen: geometry in its superview's space, a layer that shows it, ordered
 // subviews, a deferred layout pass, drawing, hit testing and animations. Main thread only.
 // Views are made with View::make<T>(frame, constructor arguments...).
-class View : public Responder, public LayerDelegate, public std::enable_shared_from_this<View> {
+class View : public Responder,
+             public LayerDelegate,
+             public AccessibilityElement,
+             public std::enable_shared_from_this<View> {
  public:
   template <class T = View, class... Args>
   static std::shared_ptr<T> make(const Rect& frame = {}, Args&&... args) {

@@ -45,7 +45,9 @@ class WebViewEngineClient {
 };
 
 // The page engine behind a web view: the desktop host's native engine, or a scriptable fake in
-// tests. Main thread only. Calls that start navigations ask the client first.
+// tests. Each web view owns its engine and releases it with itself, so a host's engine removes
+// its native view when destroyed. Main thread only. Calls that start navigations ask the
+// client first.
 class WebViewEngine {
  public:
   using Factory = std::function<std::shared_ptr<WebViewEngine>()>;

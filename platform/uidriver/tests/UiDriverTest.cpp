@@ -1,0 +1,224 @@
+#include "platform/uidriver/UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/ApplicationLifecycle.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/text/FakeTextEngine.h"
+#include "platform/text/TextEngine.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+// A phone screen with a button, a label, a text field and a pad that pans and long-presses:
+//   button (20 40; 120 44), label (20 100; 200 20), field (20 140; 280 30),
+//   pad (20 200; 280 200), a second window above the first that is hidden.
+class UiDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window->setBackgroundColor(Color::white(1));
+    button->setTitle("Play", ControlStateNormal);
+    button->setBackgroundColor(Color::rgba(0.2f, 0.4f, 0.9f));
+    button->addHandler([this](Control&) { log.push_back("play"); }, ControlEventTouchUpInside);
+    label->setText("Living Room");
+    pad->setBackgroundColor(Color::rgba(0.9f, 0.6f, 0.1f));
+    pan->addAction([this](GestureRecognizer& r) {
+      if (r.state() == GestureRecognizerState::Ended) log.push_back("pan ended");
+    });
+    longPress->addAction([this](GestureRecognizer& r) {
+      if (r.state() == GestureRecognizerState::Began) log.push_back("long press");
+    });
+    pad->addGestureRecognizer(pan);
+    pad->addGestureRecognizer(longPress);
+    window->addSubview(button);
+    window->addSubview(label);
+    window->addSubview(field);
+    window->addSubview(pad);
+    window->makeKeyAndVisible();
+  }
+
+  ScopedManualClock clock;
+  ScopedTextEngine textEngine{std::make_shared<FakeTextEngine>()};
+  std::shared_ptr<Screen> screen = std::make_shared<Screen>(PlatformProfile::phone());
+  std::shared_ptr<Window> window = Window::make(screen);
+  std::shared_ptr<Button> button = Button::make(ButtonType::Custom, {20, 40, 120, 44});
+  std::shared_ptr<Label> label = View::make<Label>({20, 100, 200, 20});
+  std::shared_ptr<TextField> field = View::make<TextField>({20, 140, 280, 30});
+  std::shared_ptr<View> pad = View::make({20, 200, 280, 200});
+  std::shared_ptr<PanGestureRecognizer> pan = std::make_shared<PanGestureRecognizer>();
+  std::shared_ptr<LongPressGestureRecognizer> longPress =
+      std::make_shared<LongPressGestureRecognizer>();
+  UiDriver driver{screen};
+  std::vector<std::string> log;
+};
+
+TEST_F(UiDriverTest, TapsReachControlsThroughHitTesting) {
+  driver.tap(*button);
+  EXPECT_EQ(log, std::vector<std::string>{"play"});
+  driver.tap({200, 60});  // beside the button
+  driver.tap({139, 83});  // its last point
+  EXPECT_EQ(log, (std::vector<std::string>{"play", "play"}));
+
+  // A window above takes the touches where it has views.
+  auto alert = Window::make(screen);
+  alert->setWindowLevel(Window::kLevelAlert);
+  auto cover = View::make({0, 0, 320, 100});
+  alert->addSubview(cover);
+  alert->setHidden(false);
+  screen->addWindow(alert);
+  driver.tap(*button);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(UiDriverTest, PansFlicksAndLongPressesDriveRecognizersOnTheClock) {
+  Point translation;
+  float speed = 0;
+  pan->addAction([&](GestureRecognizer&) {
+    translation = pan->translationInView(pad.get());
+    speed = pan->velocityInView(pad.get()).x;
+  });
+  const double start = RunLoop::now();
+  driver.pan({60, 300}, {140, 260}, 0.5);
+  EXPECT_NEAR(RunLoop::now() - start, 0.5, 1e-9);
+  EXPECT_EQ(translation, (Point{80, -40}));
+  const float slowSpeed = speed;
+  EXPECT_GT(slowSpeed, 0);
+
+  driver.flick({60, 300}, {140, 300});
+  EXPECT_GT(speed, 4 * slowSpeed);
+
+  driver.longPress(*pad, 0.3);  // shorter than the recognizer's minimum
+  driver.longPress(*pad);
+  EXPECT_EQ(log, (std::vector<std::string>{"pan ended", "pan ended", "long press"}));
+}
+
+TEST_F(UiDriverTest, TypingGoesToTheFirstResponderKeyByKey) {
+  EXPECT_FALSE(driver.typeText("x"));
+  std::vector<std::string> edits;
+  field->addHandler([&](Control&) { edits.push_back(field->text()); }, ControlEventEditingChanged);
+  field->addHandler([&](Control&) { edits.push_back("return"); }, ControlEventEditingDidEndOnExit);
+
+  driver.tap(*field);
+  ASSERT_EQ(driver.firstResponder(), field);
+  EXPECT_TRUE(driver.typeText("né\n"));
+  EXPECT_TRUE(driver.deleteBackward());
+  EXPECT_EQ(field->text(), "n");
+  EXPECT_EQ(edits, (std::vector<std::string>{"n", "né", "return", "n"}));
+}
+
+TEST_F(UiDriverTest, FindsViewsByIdentifierClassAndText) {
+  pad->setAccessibilityIdentifier("pad");
+  EXPECT_EQ(driver.findByIdentifier("pad"), pad);
+  EXPECT_EQ(driver.findByIdentifier("play"), nullptr);
+  EXPECT_EQ(driver.findByText("Play"), button);
+  EXPECT_EQ(driver.findByText("Living Room"), label);
+  EXPECT_EQ(driver.findByText("Nowhere"), nullptr);
+  EXPECT_EQ(driver.findByClass("TextField"), field);
+  // Subclasses count: the button and the field are controls.
+  const auto controls = driver.findAllByClass("Control");
+  EXPECT_EQ(controls, (std::vector<std::shared_ptr<View>>{button, field}));
+  field->setSecureTextEntry(true);
+  field->setText("secret");
+  EXPECT_EQ(driver.findByText("secret"), nullptr);
+}
+
+TEST_F(UiDriverTest, DumpsTheTreeOneLinePerView) {
+  pad->setTag(7);
+  pad->setAccessibilityIdentifier("pad");
+  label->setAlpha(0.5f);
+  button->setEnabled(false);
+  field->setText("hi \"you\"");
+  EXPECT_EQ(driver.dumpViewTree(),
+            "Window (0 0; 320 568)\n"
+            "  Button (20 40; 120 44) title=\"Play\" disabled\n"
+            "    ImageView (0 0; 120 44)\n"
+            "    ImageView (42 22; 0 0)\n"
+            // 4 glyphs of 15 pt bold at the fake engine's 0.6 advance, centred.
+            "    Label (42 13; 36 18) text=\"Play\"\n"
+            "  Label (20 100; 200 20) alpha=0.5 text=\"Living Room\"\n"
+            "  TextField (20 140; 280 30) text=\"hi \\\"you\\\"\"\n"
+            "  View (20 200; 280 200) id=\"pad\" tag=7\n");
+}
+
+TEST_F(UiDriverTest, SnapshotsMatchTheirReferenceWithinTolerance) {
+  const auto reference = std::filesystem::path(UIDRIVER_TEST_DATA_DIR) / "snapshot-driver.png";
+  const auto same = driver.compareSnapshot(reference);
+  EXPECT_TRUE(same.matches()) << same.message();
+  if (SnapshotComparison::updatesReferences()) return;
+
+  pad->setFrame({30, 200, 280, 200});
+  const auto moved = driver.compareSnapshot(reference);
+  EXPECT_FALSE(moved.matches());
+  EXPECT_NE(moved.message().find("pixels differ"), std::string::npos) << moved.message();
+}
+
+// The shared application on a fresh main screen, posting on a private centre.
+class UiDriverApplicationTest : public ::testing::Test {
+ protected:
+  UiDriverApplicationTest() {
+    Screen::setMain(std::make_shared<Screen>(PlatformProfile::phone()));
+    Application::setShared(application);
+  }
+  ~UiDriverApplicationTest() override {
+    Application::setShared(nullptr);
+    Screen::setMain(nullptr);
+  }
+
+  ScopedManualClock clock;
+  ScopedTextEngine textEngine{std::make_shared<FakeTextEngine>()};
+  NotificationCenter center;
+  ApplicationLifecycle lifecycle{center};
+  std::shared_ptr<Application> application = std::make_shared<Application>(lifecycle);
+};
+
+TEST_F(UiDriverApplicationTest, RotationBackgroundAndMemoryWarningsReachTheApplication) {
+  UiDriver driver;
+  auto window = Window::make();
+  // Only on screen in landscape.
+  auto button = Button::make(ButtonType::Custom, {450, 100, 100, 44});
+  int taps = 0;
+  button->addHandler([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+  window->addSubview(button);
+  window->makeKeyAndVisible();
+  driver.tap({500, 120});
+  EXPECT_EQ(taps, 0);
+
+  driver.rotate(InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(application->statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+  driver.tap({500, 120});
+  EXPECT_EQ(taps, 1);
+
+  std::vector<std::string> posted;
+  std::vector<NotificationToken> tokens;
+  for (const char* name :
+       {kApplicationDidEnterBackgroundNotification, kApplicationWillEnterForegroundNotification,
+        kApplicationDidReceiveMemoryWarningNotification}) {
+    tokens.push_back(
+        center.addObserver(name, [&](const Notification& n) { posted.push_back(n.name()); }));
+  }
+  driver.enterBackground();
+  EXPECT_EQ(application->applicationState(), ApplicationState::Background);
+  driver.enterForeground();
+  driver.receiveMemoryWarning();
+  EXPECT_EQ(application->applicationState(), ApplicationState::Active);
+  EXPECT_EQ(posted, (std::vector<std::string>{kApplicationDidEnterBackgroundNotification,
+                                              kApplicationWillEnterForegroundNotification,
+                                              kApplicationDidReceiveMemoryWarningNotification}));
+}
+
+}  // namespace
+}  // namespace platform
