@@ -46,9 +46,23 @@ InterfaceOrientation Application::statusBarOrientation() const {
 
 Rect Application::statusBarFrameFor(InterfaceOrientation orientation, bool hidden) const {
   if (hidden) return Rect::zero();
-  const Size portrait = Screen::main()->profile().screenSize;
-  const float width = isLandscape(orientation) ? portrait.height : portrait.width;
-  return {0, 0, width, kStatusBarHeight};
+  const PlatformProfile& profile = Screen::main()->profile();
+  const Size portrait = profile.screenSize;
+  if (profile.features.fixedCoordinateSpace) {
+    const float width = isLandscape(orientation) ? portrait.height : portrait.width;
+    return {0, 0, width, kStatusBarHeight};
+  }
+  // Along the interface's top edge, in the screen's portrait coordinates.
+  switch (orientation) {
+    case InterfaceOrientation::PortraitUpsideDown:
+      return {0, portrait.height - kStatusBarHeight, portrait.width, kStatusBarHeight};
+    case InterfaceOrientation::LandscapeLeft:
+      return {portrait.width - kStatusBarHeight, 0, kStatusBarHeight, portrait.height};
+    case InterfaceOrientation::LandscapeRight:
+      return {0, 0, kStatusBarHeight, portrait.height};
+    default:
+      return {0, 0, portrait.width, kStatusBarHeight};
+  }
 }
 
 Rect Application::statusBarFrame() const {
@@ -162,6 +176,7 @@ void Application::turnInterface(InterfaceOrientation orientation) {
       [&] {
         for (const auto& window : screen->allWindows()) {
           window->setFrame(screen->bounds());
+          window->orientContentToInterface();
           window->layoutIfNeeded();
         }
         for (const auto& controller : told) {

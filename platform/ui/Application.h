@@ -18,6 +18,7 @@ class Responder;
 class ViewController;
 class Window;
 
+// Status-bar notifications go to the default notification centre, with no sender.
 // Posted with the new orientation (InterfaceOrientation) under the orientation key before the
 // interface turns, and with the previous one after it turned.
 inline constexpr const char* kApplicationWillChangeStatusBarOrientationNotification =

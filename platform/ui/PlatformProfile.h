@@ -46,8 +46,9 @@ struct PlatformFeatures {
   bool controllerBasedStatusBar = true;
   // View controllers have extended-layout edges (else only the full-screen-layout flag).
   bool extendedLayoutEdges = true;
-  // The screen's coordinate space follows the interface orientation: windows are laid out in
-  // the rotated bounds (else the system's code turns what it shows itself).
+  // The screen's coordinates follow the interface orientation and windows take the turned
+  // bounds; else the screen stays portrait and each window's content (the root controller's
+  // view and what it presents) is turned inside it.
   bool fixedCoordinateSpace = true;
   // View controllers have a preferred content size (else the popover content size).
   bool preferredContentSize = true;

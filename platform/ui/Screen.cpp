@@ -28,7 +28,9 @@ void Screen::setMain(std::shared_ptr<Screen> screen) {
 
 Rect Screen::bounds() const {
   const Size size = profile_.screenSize;
-  if (isLandscape(orientation_)) return {{0, 0}, {size.height, size.width}};
+  if (isLandscape(orientation_) && profile_.features.fixedCoordinateSpace) {
+    return {{0, 0}, {size.height, size.width}};
+  }
   return {{0, 0}, size};
 }
 

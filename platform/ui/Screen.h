@@ -21,7 +21,8 @@ class Screen {
   static void setMain(std::shared_ptr<Screen> screen);
 
   const PlatformProfile& profile() const { return profile_; }
-  // The portrait size, its sides exchanged in landscape.
+  // The portrait size, its sides exchanged in landscape where the screen's coordinates follow
+  // the interface.
   Rect bounds() const;
   float scale() const { return profile_.scale; }
   UserInterfaceIdiom idiom() const { return profile_.idiom; }

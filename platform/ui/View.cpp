@@ -500,6 +500,30 @@ void View::animate(double duration, const std::function<void()>& animations,
   animate(duration, 0, 0, animations, std::move(completion));
 }
 
+void View::transition(const std::shared_ptr<View>& view, double duration, std::uint32_t options,
+                      const std::function<void()>& changes,
+                      std::function<void(bool finished)> completion) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  constexpr std::uint32_t kTransitionMask = 0xF << 20;
+  if ((options & kTransitionMask) != ViewAnimationOptionTransitionCrossDissolve ||
+      !areAnimationsEnabled()) {
+    animate(duration, 0, options, changes, std::move(completion));
+    return;
+  }
+  // The old look stays on top as a picture while the view changes below it, then fades out.
+  const auto cover = View::make(view->bounds());
+  cover->layer().setContents(view->snapshotImage());
+  cover->setUserInteractionEnabled(false);
+  if (changes) changes();
+  performWithoutAnimation([&] { view->addSubview(cover); });
+  animate(
+      duration, 0, options & ~kTransitionMask, [&] { cover->setAlpha(0); },
+      [cover, completion = std::move(completion)](bool finished) {
+        cover->removeFromSuperview();
+        if (completion) completion(finished);
+      });
+}
+
 void View::beginAnimations() {
   PLATFORM_ASSERT_MAIN_THREAD();
   viewAnimationContexts().push_back(

@@ -59,6 +59,8 @@ enum ViewAnimationOptions : std::uint32_t {
   ViewAnimationOptionCurveEaseIn = 1 << 16,
   ViewAnimationOptionCurveEaseOut = 2 << 16,
   ViewAnimationOptionCurveLinear = 3 << 16,
+  ViewAnimationOptionTransitionNone = 0 << 20,
+  ViewAnimationOptionTransitionCrossDissolve = 5 << 20,
 };
 
 enum class ViewAnimationCurve { EaseInOut = 0, EaseIn = 1, EaseOut = 2, Linear = 3 };
@@ -210,6 +212,11 @@ class View : public Responder,
                       std::function<void(bool finished)> completion = {});
   static void animate(double duration, const std::function<void()>& animations,
                       std::function<void(bool finished)> completion = {});
+  // A transition of the whole view: with the cross-dissolve option the changes are made at once
+  // and what the view showed before fades into them; otherwise they animate as in animate().
+  static void transition(const std::shared_ptr<View>& view, double duration, std::uint32_t options,
+                         const std::function<void()>& changes,
+                         std::function<void(bool finished)> completion = {});
   // Begin/commit style.
   static void beginAnimations();
   static void setAnimationDuration(double duration);

@@ -202,13 +202,11 @@ bool ViewController::coversPresenter() const {
          Screen::main()->idiom() != UserInterfaceIdiom::Pad;
 }
 
-Rect ViewController::presentedFrame(const Rect& windowBounds) const {
-  if (coversPresenter()) return windowBounds;
-  const Size size = modalPresentationStyle_ == ModalPresentationStyle::FormSheet
-                        ? kFormSheetSize
-                        : Size{kPageSheetWidth, windowBounds.height()};
-  return {windowBounds.midX() - size.width / 2, windowBounds.midY() - size.height / 2, size.width,
-          size.height};
+std::optional<Size> ViewController::presentedSize(Size interfaceSize) const {
+  if (coversPresenter()) return std::nullopt;
+  return modalPresentationStyle_ == ModalPresentationStyle::FormSheet
+             ? kFormSheetSize
+             : Size{kPageSheetWidth, interfaceSize.height};
 }
 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller,
@@ -231,7 +229,6 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
   controller->beginAppearanceTransition(true, animated);
 
   const auto view = controller->view();
-  const Rect frame = controller->presentedFrame(window->bounds());
   view->setAutoresizingMask(
       covers ? AutoresizingFlexibleWidth | AutoresizingFlexibleHeight
              : AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin |
@@ -242,20 +239,20 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     drivenPresented.reset();
     drivenContext.reset();
   };
+  View::performWithoutAnimation([&] {
+    window->orientToInterface(*view, controller->presentedSize(window->interfaceSize()));
+    window->addSubview(view);
+  });
   if (!animated) {
-    View::performWithoutAnimation([&] {
-      view->setFrame(frame);
-      window->addSubview(view);
-    });
     finish(true);
     return;
   }
-  View::performWithoutAnimation([&] {
-    view->setFrame(frame.offsetBy(0, window->bounds().height() - frame.minY()));
-    window->addSubview(view);
-  });
+  // Up from below the interface's bottom edge.
+  const Point place = view->center();
+  const Point below = window->interfaceDownwards(window->interfaceSize().height);
+  View::performWithoutAnimation([&] { view->setCenter({place.x + below.x, place.y + below.y}); });
   View::animate(
-      kPresentationDuration, [&] { view->setFrame(frame); }, std::move(finish));
+      kPresentationDuration, [&] { view->setCenter(place); }, std::move(finish));
 }
 
 void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented,
@@ -303,7 +300,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   if (covers && window) {
     const auto presenterView = presenter->view();
     View::performWithoutAnimation([&] {
-      presenterView->setFrame(window->bounds());
+      window->orientToInterface(*presenterView);
       if (shown) {
         window->insertSubviewBelow(presenterView, *dismissedView);
       } else {
@@ -321,10 +318,14 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     finish(true);
     return;
   }
-  const Rect gone =
-      dismissedView->frame().offsetBy(0, window->bounds().height() - dismissedView->frame().minY());
+  const Point place = dismissedView->center();
+  const Point below = window->interfaceDownwards(window->interfaceSize().height);
   View::animate(
-      kPresentationDuration, [&] { dismissedView->setFrame(gone); }, std::move(finish));
+      kPresentationDuration,
+      [&] {
+        dismissedView->setCenter({place.x + below.x, place.y + below.y});
+      },
+      std::move(finish));
 }
 
 void ViewController::finishDismissal(const std::shared_ptr<ViewController>& dismissed, bool covers,

@@ -107,6 +107,9 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   std::shared_ptr<ViewController> presentedViewController() const;
   // What presents this controller or its nearest presented ancestor.
   std::shared_ptr<ViewController> presentingViewController() const;
+  // The size this controller's view takes when presented, as the interface stands; none when it
+  // fills the window (full screen, and every style on a phone).
+  std::optional<Size> presentedSize(Size interfaceSize) const;
   ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
   virtual void setModalPresentationStyle(ModalPresentationStyle style) {
     modalPresentationStyle_ = style;
@@ -126,6 +129,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   virtual bool shouldAutorotate() const { return true; }
   // All orientations on a pad, all but upside down on a phone.
   virtual std::uint32_t supportedInterfaceOrientations() const;
+  // The older per-orientation question, for containers that combine their children's answers;
+  // the application itself asks shouldAutorotate and the supported orientations.
   virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const;
   virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const;
   InterfaceOrientation interfaceOrientation() const;
@@ -170,7 +175,6 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   bool drivesWindowAppearance(const ViewController* mover) const;
   std::shared_ptr<ViewController> presentationContext();
   bool coversPresenter() const;
-  Rect presentedFrame(const Rect& windowBounds) const;
   void finishPresentation(const std::shared_ptr<ViewController>& presented, bool covers,
                           const std::function<void()>& completion);
   void finishDismissal(const std::shared_ptr<ViewController>& dismissed, bool covers,

@@ -1,5 +1,8 @@
 #include "platform/ui/Window.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "internal/GestureArena.h"
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
@@ -8,6 +11,27 @@
 #include "platform/ui/ViewController.h"
 
 namespace platform {
+namespace {
+
+float interfaceAngle(InterfaceOrientation orientation) {
+  switch (orientation) {
+    case InterfaceOrientation::PortraitUpsideDown:
+      return std::numbers::pi_v<float>;
+    case InterfaceOrientation::LandscapeLeft:
+      return std::numbers::pi_v<float> / 2;
+    case InterfaceOrientation::LandscapeRight:
+      return -std::numbers::pi_v<float> / 2;
+    default:
+      return 0;
+  }
+}
+
+// Where the screen keeps its portrait coordinates the interface turns inside the window.
+bool contentTurns(const Screen& screen) {
+  return !screen.profile().features.fixedCoordinateSpace;
+}
+
+}  // namespace
 
 const WindowClass& WindowClass::shared() {
   static const WindowClass metadata;
@@ -28,6 +52,7 @@ void Window::makeKeyAndVisible() {
   key_ = true;
   setHidden(false);
   screen_->addWindow(std::static_pointer_cast<Window>(shared_from_this()));
+  Application::shared()->updateStatusBarAppearance();
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
@@ -39,12 +64,45 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   if (rootViewController_) {
     const auto view = rootViewController_->view();
     View::performWithoutAnimation([&] {
-      view->setFrame(bounds());
+      orientToInterface(*view);
       view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     });
     insertSubview(view, 0);
   }
   Application::shared()->updateStatusBarAppearance();
+}
+
+Size Window::interfaceSize() const {
+  const Size size = bounds().size;
+  if (contentTurns(*screen_) && isLandscape(screen_->orientation()))
+    return {size.height, size.width};
+  return size;
+}
+
+void Window::orientToInterface(View& view, std::optional<Size> size) const {
+  const Rect b = bounds();
+  const Size own = size.value_or(interfaceSize());
+  const float angle = contentTurns(*screen_) ? interfaceAngle(screen_->orientation()) : 0;
+  view.setTransform(AffineTransform::rotation(angle));
+  view.setBounds({{0, 0}, own});
+  view.setCenter({b.midX(), b.midY()});
+}
+
+void Window::orientContentToInterface() {
+  if (!rootViewController_) return;
+  const auto chain = rootViewController_->presentationChain();
+  for (const auto& controller : chain) {
+    const auto view = controller->viewIfLoaded();
+    if (!view || view->superview().get() != this) continue;
+    orientToInterface(*view, controller == rootViewController_
+                                 ? std::nullopt
+                                 : controller->presentedSize(interfaceSize()));
+  }
+}
+
+Point Window::interfaceDownwards(float distance) const {
+  const float angle = contentTurns(*screen_) ? interfaceAngle(screen_->orientation()) : 0;
+  return {-distance * std::sin(angle), distance * std::cos(angle)};
 }
 
 std::shared_ptr<Window> Window::keyWindow() {

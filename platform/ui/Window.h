@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
@@ -46,6 +47,17 @@ class Window : public View {
   // disappears, the new one appears).
   const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
   void setRootViewController(std::shared_ptr<ViewController> controller);
+
+  // The window's size as the interface stands: its bounds, sides exchanged in landscape where
+  // the screen does not turn (older platforms, where the window's content is turned instead).
+  Size interfaceSize() const;
+  // Centres the view in the window, turned to the interface orientation where the screen does
+  // not turn; it fills the window unless given its size as the interface stands.
+  void orientToInterface(View& view, std::optional<Size> size = std::nullopt) const;
+  // Places the root controller's view and the views presented over it for the orientation.
+  void orientContentToInterface();
+  // The offset that moves a view by the distance towards the interface's bottom edge.
+  Point interfaceDownwards(float distance) const;
 
   // The view that gets keyboard input and untargeted actions; only views in this window.
   std::shared_ptr<View> firstResponder() const;

@@ -186,6 +186,38 @@ TEST(ViewControllerTest, RotationGoesToRootsPresentedAndLoadedChildren) {
   EXPECT_EQ(s.log, (Log{"A didRotate 1", "B didRotate 1", "D didRotate 1", "C didRotate 1"}));
 }
 
+TEST(ViewControllerTest, PresentedSheetsStayCentredAcrossRotation) {
+  Scene s(PlatformProfile::pad());
+  s.c->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+  s.a->presentViewController(s.c, false);
+  EXPECT_EQ(s.c->view()->frame(), Rect(114, 202, 540, 620));
+  Application::shared()->rotate(InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(s.c->view()->frame(), Rect(242, 74, 540, 620));
+  EXPECT_EQ(s.a->view()->frame(), Rect(0, 0, 1024, 768));
+}
+
+TEST(ViewControllerTest, WhereTheScreenDoesNotTurnTheWindowsContentTurns) {
+  PlatformProfile older = PlatformProfile::phone();
+  older.features.fixedCoordinateSpace = false;
+  Scene s(older);
+  auto& app = *Application::shared();
+  app.rotate(InterfaceOrientation::LandscapeLeft);
+  s.a->presentViewController(s.d, false);
+  s.d->dismissViewController(false);
+  s.a->presentViewController(s.c, true);
+  s.run();
+
+  EXPECT_EQ(Screen::main()->bounds(), Rect(0, 0, 320, 568));
+  EXPECT_EQ(s.window->frame(), Rect(0, 0, 320, 568));
+  EXPECT_EQ(s.window->interfaceSize(), Size(568, 320));
+  EXPECT_EQ(app.statusBarFrame(), Rect(300, 0, 20, 568));
+  for (const auto& view : {s.a->view(), s.c->view()}) {
+    EXPECT_EQ(view->bounds(), Rect(0, 0, 568, 320));
+    EXPECT_EQ(view->center(), Point(160, 284));
+    EXPECT_NEAR(view->transform().b, 1, 1e-6);  // a quarter turn
+  }
+}
+
 TEST(ViewControllerTest, TheDecidingControllerCanHoldTheInterfaceBack) {
   Scene s;
   auto& app = *Application::shared();
@@ -226,6 +258,17 @@ TEST(ViewControllerTest, StatusBarFollowsTheDecidingControllerAndTheChildItNames
   EXPECT_EQ(hiddenTold, (std::vector<bool>{true, false, true}));
 }
 
+TEST(ViewControllerTest, AWindowShownWithItsRootTakesTheRootsStatusBar) {
+  ControllerTest t;
+  const auto other = Window::make();
+  const auto a = t.make("A");
+  a->hidesStatusBar = true;
+  other->setRootViewController(a);  // hidden yet: decides nothing
+  EXPECT_FALSE(Application::shared()->isStatusBarHidden());
+  other->makeKeyAndVisible();
+  EXPECT_TRUE(Application::shared()->isStatusBarHidden());
+}
+
 TEST(ViewControllerTest, WithoutControllerBasedStatusBarTheApplicationKeepsItsOwn) {
   PlatformProfile older = PlatformProfile::phone();
   older.features.controllerBasedStatusBar = false;
@@ -233,6 +276,24 @@ TEST(ViewControllerTest, WithoutControllerBasedStatusBarTheApplicationKeepsItsOw
   s.a->hidesStatusBar = true;
   s.a->setNeedsStatusBarAppearanceUpdate();
   EXPECT_FALSE(Application::shared()->isStatusBarHidden());
+}
+
+TEST(ViewControllerTest, ARootSwappedUnderACrossDissolveIsInPlaceAtOnce) {
+  Scene s;
+  bool finished = false;
+  View::transition(
+      s.window, 0.5, ViewAnimationOptionTransitionCrossDissolve,
+      [&] { s.window->setRootViewController(s.c); }, [&](bool done) { finished = done; });
+  EXPECT_EQ(s.log, (Log{"A willDisappear", "B willDisappear", "A didDisappear", "B didDisappear",
+                        "C willAppear", "C didAppear"}));
+  ASSERT_EQ(s.window->subviews().size(), 2u);  // the new root under the old picture
+  EXPECT_EQ(s.window->subviews().front(), s.c->view());
+  EXPECT_NE(s.window->subviews().back()->layer().contents(), nullptr);
+  s.run(0.25);
+  EXPECT_FALSE(finished);
+  s.run(0.5);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(s.window->subviews(), std::vector<std::shared_ptr<View>>{s.c->view()});
 }
 
 TEST(ViewControllerTest, MemoryWarningReachesTheWindowsControllers) {
