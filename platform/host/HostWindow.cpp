@@ -14,6 +14,7 @@
 #include "internal/WebOverlay.h"
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
+#include "platform/host/DisplayTransform.h"
 #include "platform/host/GLibRunLoopSource.h"
 #include "platform/host/KeyboardInput.h"
 #include "platform/host/PointerTouchRouter.h"
@@ -95,7 +96,8 @@ struct HostWindow::Impl {
   GLibRunLoopSource runLoopSource{RunLoop::main()};
   std::shared_ptr<Screen> screen;
   std::unique_ptr<Compositor> compositor;
-  Size shownSize;  // the screen's size when the compositor was made
+  Size composedSize;  // the screen's size when the compositor was made
+  DisplayTransform display;
   StatusBarLook statusBar;
   PointerTouchRouter router;
   KeyboardInput keyboard;
@@ -115,7 +117,7 @@ struct HostWindow::Impl {
   void installActions();
   void installInput();
   void launchOn(const PlatformProfile& profile);
-  void followScreenSize();
+  void followScreen();
   void nextFrame();
   void draw(cairo_t* cr) const;
   void trackMinimizing();
@@ -129,7 +131,7 @@ struct HostWindow::Impl {
                                gpointer data);
 
   Point toScreen(double x, double y) const {
-    return {static_cast<float>(x), static_cast<float>(y)};
+    return display.toScreen({static_cast<float>(x), static_cast<float>(y)});
   }
   void setActionState(const char* name, const char* value) const {
     GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), name);
@@ -184,8 +186,8 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_widget_set_valign(overlay, GTK_ALIGN_CENTER);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
-  webOverlay =
-      std::make_shared<WebOverlay>(GTK_OVERLAY(overlay), [](const Rect& rect) { return rect; });
+  webOverlay = std::make_shared<WebOverlay>(
+      GTK_OVERLAY(overlay), [this](const Rect& rect) { return display.toDisplay(rect); });
   // Web views made from now on show their pages over this window.
   WebViewEngine::setFactory([weak = std::weak_ptr<WebOverlay>(webOverlay)] {
     return WebKitWebViewEngine::create(weak.lock());
@@ -202,6 +204,9 @@ void HostWindow::Impl::draw(cairo_t* cr) const {
   const auto image = compositor->image();
   if (!image) return;
   cairo_save(cr);
+  const AffineTransform& t = display.screenToDisplay();
+  const cairo_matrix_t toDisplay{t.a, t.b, t.c, t.d, t.tx, t.ty};
+  cairo_transform(cr, &toDisplay);
   cairo_scale(cr, 1 / image->scale(), 1 / image->scale());
   cairo_set_source_surface(cr, image->native().surface.get(), 0, 0);
   cairo_paint(cr);
@@ -210,9 +215,10 @@ void HostWindow::Impl::draw(cairo_t* cr) const {
 }
 
 void HostWindow::Impl::nextFrame() {
-  followScreenSize();
+  followScreen();
   bool changed = !compositor->renderFrame().isEmpty();
-  if (auto look = StatusBarLook::current(*Application::shared(), *screen); !(look == statusBar)) {
+  if (auto look = StatusBarLook::current(*Application::shared(), *screen, display);
+      !(look == statusBar)) {
     statusBar = std::move(look);
     changed = true;
   }
@@ -220,14 +226,20 @@ void HostWindow::Impl::nextFrame() {
   webOverlay->refresh();
 }
 
-// The screen's bounds follow the interface orientation: the drawing follows them.
-void HostWindow::Impl::followScreenSize() {
-  const Size size = screen->bounds().size;
-  if (compositor && size == shownSize) return;
-  shownSize = size;
-  compositor = std::make_unique<Compositor>(screen);
+// The screen's bounds and the way it shows follow the interface orientation.
+void HostWindow::Impl::followScreen() {
+  if (const Size size = screen->bounds().size; !compositor || !(size == composedSize)) {
+    composedSize = size;
+    compositor = std::make_unique<Compositor>(screen);
+  }
+  auto now = DisplayTransform::of(*screen);
+  if (now == display) return;
+  display = now;
+  const Size size = display.displaySize();
   gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), static_cast<int>(size.width));
   gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), static_cast<int>(size.height));
+  gtk_widget_queue_draw(area);
+  webOverlay->relayout();
 }
 
 // A minimised window is an application in the background.
@@ -374,7 +386,7 @@ void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
   Screen::setMain(screen);
   Application::setShared(std::make_shared<Application>());
   compositor.reset();
-  followScreenSize();
+  followScreen();
   router = PointerTouchRouter(screen);
   keyboard = KeyboardInput(screen);
   setActionState("idiom", idiomId(profile.idiom));
@@ -455,7 +467,8 @@ std::shared_ptr<const Image> HostWindow::snapshot() const {
 
 Point HostWindow::surfacePoint(Point screenPoint) const {
   GtkNative* native = gtk_widget_get_native(impl_->area);
-  const graphene_point_t in = GRAPHENE_POINT_INIT(screenPoint.x, screenPoint.y);
+  const Point shown = impl_->display.toDisplay(screenPoint);
+  const graphene_point_t in = GRAPHENE_POINT_INIT(shown.x, shown.y);
   graphene_point_t out;
   if (!gtk_widget_compute_point(impl_->area, GTK_WIDGET(native), &in, &out)) return screenPoint;
   double dx = 0, dy = 0;

@@ -20,8 +20,10 @@ std::string timeOfDay() {
 
 }  // namespace
 
-StatusBarLook StatusBarLook::current(const Application& application, const Screen& screen) {
-  return {application.statusBarFrame(), application.statusBarStyle(),
+StatusBarLook StatusBarLook::current(const Application& application, const Screen& screen,
+                                     const DisplayTransform& display) {
+  const Rect frame = application.statusBarFrame();
+  return {frame.isEmpty() ? Rect::zero() : display.toDisplay(frame), application.statusBarStyle(),
           !screen.profile().features.controllerBasedStatusBar, timeOfDay()};
 }
 
