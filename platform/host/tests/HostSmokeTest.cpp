@@ -132,8 +132,10 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
   displayNumber = (*number)[2];
 
   const fs::path snapshot = directories.root() / "snapshot.png";
+  // A server whose certificate nobody trusts: the demo's load of it fails.
+  TestHttpServer untrusted(TestHttpServer::Transport::kTls);
   auto demo = run({"dbus-run-session", "--", HOST_DEMO_PATH, server.url("/page.html"),
-                   snapshot.string(), "1e90ff"});
+                   untrusted.url("/"), snapshot.string(), "1e90ff"});
   const auto ready =
       awaitLine(*demo, std::regex("ready button=(\\d+),(\\d+) field=(\\d+),(\\d+)\\n"), output, 20);
   ASSERT_TRUE(ready) << demo->output();
@@ -166,7 +168,7 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
   EXPECT_TRUE(near(pixelAt(*image, kWebCenter), kPageBlue));
   EXPECT_TRUE(near(pixelAt(*image, kButtonCorner), {204, 25, 25, 255}));
 
-  // The delegate was asked and told about the page, and its refusal kept the server unasked.
+  // The delegate was asked and told about the pages, and its refusal kept the server unasked.
   const std::string page = server.url("/page.html");
   const std::string blocked = server.url("/blocked");
   EXPECT_TRUE(demo->waitForOutput("refused " + blocked + " 5\n")) << demo->output();

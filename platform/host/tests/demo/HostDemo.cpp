@@ -4,7 +4,7 @@
 // window once the page's colour shows in it. "quit" on standard input ends it; "snapshot <path>"
 // writes one more.
 //
-//   host_demo <page URL> <snapshot PNG path> <page colour as RRGGBB>
+//   host_demo <page URL> <failing URL> <snapshot PNG path> <page colour as RRGGBB>
 
 #include <unistd.h>
 
@@ -44,9 +44,12 @@ std::string at(const HostWindow& host, const Rect& rect) {
   return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
 }
 
-// Reports the page's loads; refuses pages named "blocked".
+// Reports the page's loads and refuses pages named "blocked". After the first page it tries a
+// blocked one, then the failing URL.
 class PageLog : public WebViewDelegate {
  public:
+  explicit PageLog(std::string failingUrl) : failingUrl_(std::move(failingUrl)) {}
+
   std::optional<bool> webViewShouldStartLoad(WebView&, const UrlRequest& request,
                                              WebViewNavigationType type) override {
     const std::string url = request.url().absoluteString();
@@ -57,25 +60,29 @@ class PageLog : public WebViewDelegate {
   void webViewDidStartLoad(WebView&) override { say("did-start"); }
   void webViewDidFinishLoad(WebView& webView) override {
     say("did-finish " + webView.evaluateScript("document.title"));
-    if (std::exchange(triedBlocked_, true)) return;
+    if (std::exchange(triedOthers_, true)) return;
     webView.evaluateScript("location.href = '/blocked'");
+    webView.loadRequest(UrlRequest(*Url::parse(failingUrl_)));
   }
   void webViewDidFailLoad(WebView&, const Error& error) override {
     say("did-fail " + error.domain() + " " + std::to_string(error.code()));
   }
 
  private:
-  bool triedBlocked_ = false;
+  std::string failingUrl_;
+  bool triedOthers_ = false;
 };
 
 struct Scene {
   std::shared_ptr<Window> window;
   std::shared_ptr<WebView> webView;
-  std::shared_ptr<PageLog> pageLog = std::make_shared<PageLog>();
+  std::shared_ptr<PageLog> pageLog;
 };
 
-std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const std::string& url) {
+std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const std::string& url,
+                                 const std::string& failingUrl) {
   auto scene = std::make_shared<Scene>();
+  scene->pageLog = std::make_shared<PageLog>(failingUrl);
   scene->window = Window::make(screen);
   scene->window->setBackgroundColor(Color::white(0.9f));
 
@@ -120,20 +127,21 @@ bool showsColour(const Image& image, Point point, unsigned rgb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <page URL> <snapshot PNG> <RRGGBB>\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <page URL> <failing URL> <snapshot PNG> <RRGGBB>\n", argv[0]);
     return 2;
   }
   const std::string url = argv[1];
-  const std::string snapshotPath = argv[2];
-  const unsigned colour = static_cast<unsigned>(std::stoul(argv[3], nullptr, 16));
+  const std::string failingUrl = argv[2];
+  const std::string snapshotPath = argv[3];
+  const unsigned colour = static_cast<unsigned>(std::stoul(argv[4], nullptr, 16));
   if (!HostWindow::initializeToolkit()) {
     std::fprintf(stderr, "no display\n");
     return 2;
   }
   {
     HostWindow host("Host Demo", PlatformProfile::phone(), [&](const auto& screen) {
-      return std::static_pointer_cast<void>(makeScene(screen, url));
+      return std::static_pointer_cast<void>(makeScene(screen, url, failingUrl));
     });
 
     // Commands, one a line: "quit", or "snapshot <path>" (answers "saved").
