@@ -11,10 +11,12 @@
 
 namespace platform {
 
-// A desktop window that shows one device: the screen's windows, drawn by the compositor into one
-// drawing area that owns keyboard focus, with the mouse as touches, the keyboard and input
-// methods as text input, and a menu for the device's idiom and size. Main thread only; GLib's
-// main loop runs the main run loop while the window runs.
+// A desktop window that shows one device: the status bar over the screen's windows, drawn by the
+// compositor into one drawing area that owns keyboard focus, with the mouse as touches, the
+// keyboard and input methods as text input, and a menu for the device's idiom, size and
+// rotation. While it lives, web views show their pages through WebKit over their frames, the
+// desktop's clipboard is the general pasteboard, and minimising the window sends the
+// application to the background. Main thread only; GLib's main loop runs the main run loop.
 class HostWindow {
  public:
   // Builds the program's windows on the screen and keeps them as long as the returned object

@@ -2,8 +2,9 @@
 
 #include <libsoup/soup.h>
 
-#include <cstdio>
+#include <charconv>
 #include <functional>
+#include <string_view>
 
 #include "internal/WebOverlay.h"
 #include "platform/core/Assert.h"
@@ -331,9 +332,17 @@ void WebKitWebViewEngine::measureContent() {
            [weak = weak_from_this()](std::optional<std::string> result) {
              const auto self = weak.lock();
              if (!self || !result) return;
+             // "width,height"
+             const std::string_view text = *result;
+             const std::size_t comma = text.find(',');
              float width = 0;
              float height = 0;
-             if (std::sscanf(result->c_str(), "%f,%f", &width, &height) != 2) return;
+             if (comma == std::string_view::npos ||
+                 std::from_chars(text.data(), text.data() + comma, width).ec != std::errc() ||
+                 std::from_chars(text.data() + comma + 1, text.data() + text.size(), height).ec !=
+                     std::errc()) {
+               return;
+             }
              self->contentSize_ = {width, height};
              self->fitPage();
            });
