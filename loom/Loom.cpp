@@ -10,6 +10,11 @@ std::shared_ptr<LMImageMemoryCache>& imageMemoryCacheSlot() {
   return slot;
 }
 
+std::shared_ptr<platform::OperationQueue>& networkOperationQueueSlot() {
+  static std::shared_ptr<platform::OperationQueue> slot;
+  return slot;
+}
+
 }  // namespace
 
 std::shared_ptr<LMImageMemoryCache> Loom::imageMemoryCache() {
@@ -22,4 +27,16 @@ std::shared_ptr<LMImageMemoryCache> Loom::imageMemoryCache() {
 void Loom::setImageMemoryCache(std::shared_ptr<LMImageMemoryCache> cache) {
   PLATFORM_ASSERT_MAIN_THREAD();
   imageMemoryCacheSlot() = std::move(cache);
+}
+
+std::shared_ptr<platform::OperationQueue> Loom::networkOperationQueue() {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  auto& slot = networkOperationQueueSlot();
+  if (!slot) slot = std::make_shared<platform::OperationQueue>();
+  return slot;
+}
+
+void Loom::setNetworkOperationQueue(std::shared_ptr<platform::OperationQueue> queue) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  networkOperationQueueSlot() = std::move(queue);
 }
