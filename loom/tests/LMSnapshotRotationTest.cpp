@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "loom/LMTableViewSnapshotRotation.h"
 #include "loom/tests/LoomTestSupport.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
 
 using namespace platform;
 
@@ -112,6 +116,68 @@ TEST_F(LMSnapshotRotationTest, NothingHappensWhenTheContainerIsTheRotatingView) 
   EXPECT_EQ(delegate->container->subviews().size(), subviews);
   rotation.didRotateFromInterfaceOrientation(InterfaceOrientation::Portrait);
   EXPECT_FALSE(delegate->container->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// Rows whose content ends at an accessory whose area ends the content 40 points before the right
+// edge.
+class RowsWithAccessory : public TableViewDataSource {
+ public:
+  std::int32_t numberOfRowsInSection(TableView&, std::int32_t) override { return rows; }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath) override {
+    auto cell = View::make<TableViewCell>({}, TableViewCellStyle::Default, "row");
+    cell->setAccessoryView(View::make({0, 0, 20, 10}));
+    return cell;
+  }
+  std::int32_t rows = 3;
+};
+
+class LMTableViewSnapshotRotationTest : public ::testing::Test {
+ protected:
+  LMTableViewSnapshotRotationTest() {
+    views->container = View::make({0, 0, 480, 480});
+    views->rotating = table;
+    views->container->addSubview(table);
+    table->setDataSource(rows);
+    table->layoutIfNeeded();
+  }
+
+  std::optional<EdgeInsets> insetsAfterTurningTo(float width) {
+    rotation->willRotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft, 0.4);
+    table->setFrame({0, 0, width, 300});
+    table->layoutIfNeeded();
+    rotation->willAnimateRotationToInterfaceOrientation(InterfaceOrientation::LandscapeLeft, 0.4);
+    return rotation->fixedInsetsForSnapshotRotation(*rotation);
+  }
+
+  loomtest::UiFixture ui;
+  std::shared_ptr<ViewsDelegate> views = std::make_shared<ViewsDelegate>();
+  std::shared_ptr<RowsWithAccessory> rows = std::make_shared<RowsWithAccessory>();
+  std::shared_ptr<TableView> table = View::make<TableView>({0, 0, 320, 300});
+  std::shared_ptr<LMTableViewSnapshotRotation> rotation =
+      LMTableViewSnapshotRotation::create(views);
+};
+
+TEST_F(LMTableViewSnapshotRotationTest, OnlyTheColumnLeftOfTheCellsRightAreaStretches) {
+  EXPECT_EQ(rotation->forwardingDelegate(), views);
+  EXPECT_EQ(rotation->delegate(), rotation);
+  EXPECT_EQ(insetsAfterTurningTo(480), (EdgeInsets{0, 279, 0, 40}));
+  // The snapshots were made resizable with them.
+  EXPECT_EQ(rotation->snapshotViewAfterRotation()->image()->capInsets(),
+            (EdgeInsets{0, 279, 0, 40}));
+  rotation->didRotateFromInterfaceOrientation(InterfaceOrientation::Portrait);
+  EXPECT_FALSE(table->isHidden());
+}
+
+TEST_F(LMTableViewSnapshotRotationTest, NoVisibleCellsGiveZeroInsets) {
+  rows->rows = 0;
+  table->reloadData();
+  EXPECT_EQ(insetsAfterTurningTo(480), EdgeInsets{});
+  views->rotating = View::make({0, 0, 320, 300});
+  EXPECT_EQ(rotation->fixedInsetsForSnapshotRotation(*rotation), EdgeInsets{});
 }
 
 }  // namespace
