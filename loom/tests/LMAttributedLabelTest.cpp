@@ -277,7 +277,7 @@ TEST_F(LMAttributedLabelTest, SlidingAwayDropsTheHighlightAndComingBackRestartsT
 }
 
 TEST_F(LMAttributedLabelTest, LongPressOffersTheLinkKindsActions) {
-  const auto label = makeLabel("go www.example.com or 555-123-4567");
+  const auto label = makeLabel("go www.example.com or 555 123 4567");
   label->setAutoDetectLinks(true);
   label->setDataDetectorTypes(textCheckingTypes(TextCheckingType::Link) |
                               textCheckingTypes(TextCheckingType::PhoneNumber));
@@ -302,10 +302,11 @@ TEST_F(LMAttributedLabelTest, LongPressOffersTheLinkKindsActions) {
   ui.run(0.6);
   sheet = label->actionSheet();
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->title(), "555-123-4567");
+  EXPECT_EQ(sheet->title(), "555 123 4567");
   EXPECT_EQ(sheet->buttonTitleAtIndex(0), "Call");
   label->actionSheetClickedButtonAtIndex(*sheet, 0);
-  EXPECT_EQ(launcher->openedUrls(), std::vector<std::string>{"tel:555-123-4567"});
+  // Escaped: a number with spaces would make no URL.
+  EXPECT_EQ(launcher->openedUrls(), std::vector<std::string>{"tel:555%20123%204567"});
 }
 
 TEST_F(LMAttributedLabelTest, MailLinksOfferMailActions) {
