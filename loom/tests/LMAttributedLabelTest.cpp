@@ -379,3 +379,22 @@ TEST_F(LMAttributedLabelTest, TouchedLinkIsHighlightedBehindTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LMAttributedLabelTest, InlineImagesAreDrawnInTheirBoxes) {
+  const auto context = GraphicsContext::createBitmap({10, 10}, true, 1);
+  context->setFillColor(Color::rgba(1, 0, 0));
+  context->fillRect({0, 0, 10, 10});
+  const auto label = makeLabel("abcd");
+  // At the bottom alignment the box stands on the font's descent: the line's full height.
+  label->insertImage(context->makeImage(), 2);
+  const auto image = LMRenderViewToImage(*label, true);
+  EXPECT_EQ(image->pixelAt(30, 10), (Image::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(image->pixelAt(30, 1).red, 255);
+  EXPECT_EQ(image->pixelAt(30, 19).red, 255);
+  EXPECT_EQ(image->pixelAt(30, 21).alpha, 0);
+  EXPECT_EQ(image->pixelAt(41, 10).red, 0);  // "c" follows the box
+}
+
+}  // namespace
