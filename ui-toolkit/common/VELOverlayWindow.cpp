@@ -150,5 +150,6 @@ void VELOverlayWindow::layoutSubviews() {
 
 void VELOverlayWindow::didAddSubview(const std::shared_ptr<View>& subview) {
   Window::didAddSubview(subview);
-  if (overlayView_) bringSubviewToFront(*overlayView_);
+  // Moved through our own pointer: bringSubviewToFront hands on a reference into subviews().
+  if (overlayView_ && subview != overlayView_) insertSubview(overlayView_, subviews().size());
 }
