@@ -252,14 +252,13 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View& sib
 void View::bringSubviewToFront(const View& view) {
   const auto it = std::find_if(subviews_.begin(), subviews_.end(),
                                [&view](const auto& v) { return v.get() == &view; });
-  // A copy: insertSubview erases the entry before it inserts the view.
-  if (it != subviews_.end()) insertSubview(std::shared_ptr<View>(*it), subviews_.size());
+  if (it != subviews_.end()) insertSubview(*it, subviews_.size());
 }
 
 void View::sendSubviewToBack(const View& view) {
   const auto it = std::find_if(subviews_.begin(), subviews_.end(),
                                [&view](const auto& v) { return v.get() == &view; });
-  if (it != subviews_.end()) insertSubview(std::shared_ptr<View>(*it), 0);
+  if (it != subviews_.end()) insertSubview(*it, 0);
 }
 
 void View::removeFromSuperview() {

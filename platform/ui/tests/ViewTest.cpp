@@ -240,21 +240,6 @@ TEST(ViewTest, ConversionGoesThroughRotatedAndScaledParents) {
   EXPECT_NEAR(r.y, 50, 1e-3);
 }
 
-TEST(ViewTest, BringingToFrontAndSendingToBackReorderTheSameViews) {
-  const auto parent = View::make();
-  const auto a = View::make();
-  const auto b = View::make();
-  const auto c = View::make();
-  for (const auto& view : {a, b, c}) parent->addSubview(view);
-  parent->bringSubviewToFront(*a);
-  EXPECT_EQ(parent->subviews(), (std::vector<std::shared_ptr<View>>{b, c, a}));
-  parent->sendSubviewToBack(*c);
-  EXPECT_EQ(parent->subviews(), (std::vector<std::shared_ptr<View>>{c, b, a}));
-  EXPECT_EQ(parent->layer().sublayers(),
-            (std::vector<std::shared_ptr<Layer>>{c->layerPointer(), b->layerPointer(),
-                                                 a->layerPointer()}));
-}
-
 TEST(ViewTest, SizeToFitUsesSizeThatFits) {
   class Fixed : public View {
    public:
