@@ -61,6 +61,12 @@ bool hasText(const Label& label) {
   return !label.text().empty();
 }
 
+// Measures the dialog's lines without owning their views: it never places them.
+class LineMeasurer : public VELMultiLineView {
+ public:
+  void layoutSubviews() override {}
+};
+
 bool isPhoneInLandscape() {
   return LMIsPhoneInLandscape(LMCurrentInterfaceOrientation());
 }
@@ -98,7 +104,7 @@ void VELDialogView::setUp(const Rect& frame) {
   setIgnoreFlexibilityInSizeThatFits(true);
   setEdgeInsets({});
   setBackgroundColor(Color::white(1));
-  measurer_ = View::make<VELMultiLineView>();
+  measurer_ = View::make<LineMeasurer>();
   measurer_->setEdgeInsets({});
   measurer_->setIgnoreFlexibilityInSizeThatFits(true);
 

@@ -1,0 +1,276 @@
+#include "ui-toolkit/dialogs/VELAlertView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Keyboard.h"
+#include "ui-toolkit/dialogs/VELDialogResources.h"
+#include "ui-toolkit/dialogs/tests/VELDialogTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+class Listener : public VELAlertViewDelegate {
+ public:
+  void alertViewDidDisappear(VELAlertView& /*alertView*/) override { heard.push_back("gone"); }
+  void alertViewDidDisappear(VELAlertView& /*alertView*/, bool cancel) override {
+    heard.push_back(cancel ? "cancel" : "no cancel");
+  }
+  std::vector<std::string> heard;
+};
+
+class Receiver : public Responder {
+ public:
+  void retry(VELModalView& /*sender*/) { calls.push_back("retry"); }
+  void abort(VELModalView& /*sender*/) { calls.push_back("abort"); }
+  void confirm(VELModalView& /*sender*/) { calls.push_back("confirm"); }
+  std::vector<std::string> calls;
+
+ protected:
+  std::shared_ptr<Responder> responderPointer() override { return nullptr; }
+};
+
+struct ButtonInfo {
+  std::string title;
+  std::optional<std::string> identifier;
+  std::int32_t style;
+  bool operator==(const ButtonInfo&) const = default;
+};
+
+std::vector<ButtonInfo> buttons(const VELAlertView& alert) {
+  std::vector<ButtonInfo> result;
+  for (const auto& action : alert.dialogView()->actions()) {
+    result.push_back({action.button->currentTitle().value_or(""),
+                      action.button->accessibilityIdentifier(), action.style});
+  }
+  return result;
+}
+
+const std::string kAcknowledge = VELAlertView::kAcknowledgeButtonAutomationIdentifier;
+const std::string kTryAgain = VELAlertView::kTryAgainButtonAutomationIdentifier;
+const std::string kCancel = VELModalView::kCancelButtonAutomationIdentifier;
+
+TEST(VELAlertViewTest, FactoriesMakeTheirButtonsAndEachPressTellsTheDelegateHowItEnded) {
+  struct Case {
+    std::string name;
+    std::function<std::shared_ptr<VELAlertView>(std::vector<std::string>&)> make;
+    std::vector<ButtonInfo> expected;
+    std::string tapped;
+    std::vector<std::string> calls;
+    std::vector<std::string> heard;
+  };
+  const std::vector<Case> cases{
+      {"info",
+       [](auto&) { return VELAlertView::infoDialog(); },
+       {{"OK", kAcknowledge, VELDialogActionStyleNormal}},
+       kAcknowledge,
+       {},
+       {"gone", "no cancel"}},
+      {"error",
+       [](auto&) { return VELAlertView::errorDialog(); },
+       {{"OK", kAcknowledge, VELDialogActionStyleNormal}},
+       kAcknowledge,
+       {},
+       {"gone", "no cancel"}},
+      {"confirmation action",
+       [](std::vector<std::string>& calls) {
+         return VELAlertView::confirmationDialog([&calls] { calls.push_back("block"); }, "Delete",
+                                                 std::string("DeleteButton"));
+       },
+       {{"Delete", "DeleteButton", VELDialogActionStyleNormal},
+        {"Cancel", kCancel, VELDialogActionStyleCancel}},
+       "DeleteButton",
+       {"block"},
+       {"gone", "no cancel"}},
+      {"confirmation cancelled",
+       [](std::vector<std::string>& calls) {
+         return VELAlertView::confirmationDialog([&calls] { calls.push_back("block"); }, "Delete",
+                                                 std::string("DeleteButton"));
+       },
+       {{"Delete", "DeleteButton", VELDialogActionStyleNormal},
+        {"Cancel", kCancel, VELDialogActionStyleCancel}},
+       kCancel,
+       {},
+       {"gone", "cancel"}},
+      {"confirmation selector without cancel",
+       [](auto&) {
+         return VELAlertView::confirmationDialog(&Receiver::confirm, "Send", std::nullopt, false);
+       },
+       {{"Send", std::nullopt, VELDialogActionStyleNormal}},
+       "",
+       {"confirm"},
+       {"gone", "no cancel"}},
+      {"try again",
+       [](auto&) {
+         return VELAlertView::dialogWithRetrySelector(&Receiver::retry, &Receiver::abort);
+       },
+       {{"Try again", kTryAgain, VELDialogActionStyleNormal},
+        {"Cancel", kCancel, VELDialogActionStyleCancel}},
+       kTryAgain,
+       {"retry"},
+       {"gone", "no cancel"}},
+      {"try again aborted",
+       [](auto&) {
+         return VELAlertView::dialogWithRetrySelector(&Receiver::retry, &Receiver::abort);
+       },
+       {{"Try again", kTryAgain, VELDialogActionStyleNormal},
+        {"Cancel", kCancel, VELDialogActionStyleCancel}},
+       kCancel,
+       {"abort"},
+       {"gone", "cancel"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    veltest::DialogFixture ui;
+    std::vector<std::string> blockCalls;
+    const auto receiver = std::make_shared<Receiver>();
+    const auto listener = std::make_shared<Listener>();
+    const auto alert = c.make(blockCalls);
+    EXPECT_EQ(alert->target(), nullptr);
+    alert->setTarget(receiver);
+    alert->setDelegate(listener);
+    alert->setTitle("Something happened");
+    alert->setSubtitle("And this is what it means.");
+    EXPECT_EQ(buttons(*alert), c.expected);
+    alert->show();
+    ui.run(1);
+    if (c.tapped.empty()) {
+      // No identifier to find it by: the only button.
+      ui.driver.tap(*alert->dialogView()->actions().front().button);
+    } else {
+      ui.tap(c.tapped);
+    }
+    std::vector<std::string> calls = blockCalls;
+    calls.insert(calls.end(), receiver->calls.begin(), receiver->calls.end());
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(listener->heard, c.heard);
+    ui.run(1);
+    EXPECT_EQ(alert->superview(), nullptr);
+    EXPECT_EQ(alert->dialogView(), nullptr);
+    EXPECT_FALSE(VELModalWindowController::sharedController().hasWindow());
+  }
+}
+
+TEST(VELAlertViewTest, TheErrorDialogsTitleTakesTheErrorColour) {
+  veltest::DialogFixture ui;
+  EXPECT_EQ(VELAlertView::errorDialog()->titleLabel()->textColor(),
+            VELDialogResources::dialogErrorColor());
+  EXPECT_NE(VELAlertView::infoDialog()->titleLabel()->textColor(),
+            VELDialogResources::dialogErrorColor());
+}
+
+TEST(VELAlertViewTest, TitleButtonsBeyondTheCapAreDropped) {
+  struct Case {
+    PlatformProfile profile;
+    std::size_t cap;
+  };
+  for (const auto& c : {Case{PlatformProfile::phone(), 3}, Case{PlatformProfile::pad(), 5}}) {
+    veltest::DialogFixture ui(c.profile);
+    const auto alert = VELAlertView::dialog();
+    for (int index = 0; index < 7; ++index) alert->addTitle("Button", VELModalView::Action());
+    alert->addButton(Button::make(), VELModalView::Action());
+    EXPECT_EQ(alert->actionsCount(), c.cap);
+    // Caller-made buttons don't count.
+    EXPECT_EQ(alert->dialogView()->actions().size(), c.cap + 1);
+  }
+}
+
+TEST(VELAlertViewTest, TheDialogIsCentredAndATallOneIsClampedToTheContainer) {
+  veltest::DialogFixture ui;
+  const auto alert = VELAlertView::infoDialog();
+  alert->setTitle("Short");
+  alert->show();
+  const Rect shortFrame = alert->dialogView()->frame();
+  EXPECT_EQ(shortFrame.width(), 288);
+  EXPECT_EQ(shortFrame.minX(), 16);
+  EXPECT_EQ(shortFrame.midY(),
+            std::floor((528 - shortFrame.height()) / 2) + 20 + shortFrame.height() / 2);
+  alert->dismiss();
+  ui.run(1);
+
+  const auto tall = VELAlertView::infoDialog();
+  tall->setSubtitle(std::string(4000, 'x'));
+  tall->show();
+  EXPECT_EQ(tall->dialogView()->frame(), (Rect{16, 20, 288, 528}));
+  tall->dismiss();
+}
+
+TEST(VELAlertViewTest, TheKeyboardMovesTheAlertOnlyWhenTextInputIsAllowed) {
+  veltest::DialogFixture ui;
+  const Rect shown = Keyboard::shownFrame(ui.window->bounds(), UserInterfaceIdiom::Phone);
+  const auto post = [&](const char* name) {
+    NotificationCenter::defaultCenter().post(
+        name, {{kKeyboardFrameEndUserInfoKey, shown},
+               {kKeyboardAnimationDurationUserInfoKey, 0.25},
+               {kKeyboardAnimationCurveUserInfoKey, ViewAnimationCurve::EaseInOut}});
+  };
+  struct Case {
+    std::string name;
+    bool allowsTextInput;
+    std::vector<const char*> notifications;
+    bool moved;
+  };
+  const std::vector<Case> cases{
+      {"not allowed", false, {kKeyboardWillShowNotification}, false},
+      {"allowed", true, {kKeyboardWillShowNotification}, true},
+      {"keyboard of the screen behind",
+       true,
+       {kKeyboardWillHideNotification, kKeyboardWillShowNotification},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto alert = VELAlertView::infoDialog();
+    alert->setTitle("Type something");
+    alert->setAllowsTextInput(c.allowsTextInput);
+    alert->show();
+    const Rect before = alert->dialogView()->frame();
+    for (const char* name : c.notifications) post(name);
+    ui.run(1);
+    const Rect after = alert->dialogView()->frame();
+    EXPECT_EQ(after.minY() < before.minY(), c.moved);
+    if (c.moved) {
+      EXPECT_EQ(alert->keyboardHeight(), shown.height());
+      EXPECT_EQ(after.midY(),
+                std::floor((528 - shown.height() - after.height()) / 2) + 20 + after.height() / 2);
+    }
+    alert->dismiss();
+    ui.run(1);
+  }
+}
+
+TEST(VELAlertViewTest, UnderVoiceOverTheAlertLeavesAtOnce) {
+  veltest::DialogFixture ui;
+  Accessibility::setVoiceOverRunning(true);
+  const auto alert = VELAlertView::infoDialog();
+  alert->show();
+  ui.run(1);
+  ui.tap(kAcknowledge);
+  EXPECT_EQ(alert->superview(), nullptr);
+  EXPECT_EQ(alert->dialogView(), nullptr);
+  Accessibility::setVoiceOverRunning(false);
+}
+
+TEST(VELAlertViewTest, AnAlertUnderANewerOneFadesAndComesBack) {
+  veltest::DialogFixture ui;
+  const auto first = VELAlertView::infoDialog();
+  const auto second = VELAlertView::infoDialog();
+  first->show();
+  ui.run(1);
+  second->show();
+  ui.run(1);
+  EXPECT_EQ(first->alpha(), 0);
+  EXPECT_NE(first->dialogView(), nullptr);
+  second->dismiss();
+  EXPECT_EQ(first->alpha(), 1);
+  ui.run(1);
+  EXPECT_EQ(first->dialogView()->alpha(), 1);
+  EXPECT_TRUE(first->dialogView()->layer().animationKeys().empty());
+  first->dismiss();
+}
+
+}  // namespace
