@@ -436,7 +436,8 @@ Size VELDialogView::calculateSizeWithProposedSize(Size size) {
     }
     if (!searching) break;
     if (step > kScreenMargin) step /= 2;
-    trialWidth += result.height < result.width ? -step : step;
+    // Moving up by a large step would make the card wider than the screen's margin allows.
+    trialWidth = std::min(trialWidth + (result.height < result.width ? -step : step), maxWidth);
     const bool tooShort = result.height < result.width && result.width != minimumWidth_;
     const bool tooTall =
         result.height > result.width && step > kScreenMargin && result.width < maxWidth;
