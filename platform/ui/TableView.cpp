@@ -216,10 +216,14 @@ void TableView::setSeparatorColor(const Color& color) {
 // Loading and geometry.
 
 void TableView::ensureLoaded() {
-  if (!loaded_) reloadData();
+  if (!loaded_) reload();
 }
 
 void TableView::reloadData() {
+  reload();
+}
+
+void TableView::reload() {
   hideDeleteConfirmation(false);
   for (const auto& [path, cell] : visible_) recycle(cell);
   visible_.clear();
@@ -799,7 +803,7 @@ void TableView::validateBatch(const Batch& b, const std::vector<Section>& old) c
 
 void TableView::applyBatch(const Batch& b) {
   if (!loaded_) {
-    reloadData();
+    reload();
     return;
   }
   const std::vector<Section> old = std::move(sections_);

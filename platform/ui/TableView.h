@@ -21,7 +21,7 @@ namespace platform {
 
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
 
-// How rows come and go in updates. Automatic fades; None jumps.
+// How rows come and go in updates: Right and Left slide sideways, None jumps, the others fade.
 enum class TableViewRowAnimation {
   Fade = 0,
   Right = 1,
@@ -186,8 +186,9 @@ class TableView : public ScrollView {
   // Cells that come or go in an update, and how.
   using CellMotions = std::vector<std::pair<std::shared_ptr<TableViewCell>, TableViewRowAnimation>>;
 
-  // Geometry from the data source.
+  // Geometry from the data source; the table's own loads don't go through reloadData.
   void ensureLoaded();
+  void reload();
   void relayoutGeometry();
   void loadSections();
   Section measureSection(TableViewDataSource& source, std::int32_t section, float top);

@@ -205,6 +205,8 @@ float TableViewCell::accessoryWidth() const {
 
 void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style) {
   selectionStyle_ = style;
+  // The default background takes the style's colour.
+  if (defaultSelectedBackground_) defaultSelectedBackground_->removeFromSuperview();
   defaultSelectedBackground_.reset();
   updateSelectionAppearance();
 }
@@ -335,7 +337,7 @@ void TableViewCell::layoutSubviews() {
   const float hairline = 1 / Screen::main()->scale();
   separator_->setFrame(
       {b.minX() + (editing_ ? kEditControlWidth : 0), b.maxY() - hairline, b.width(), hairline});
-  bringSubviewToFront(*separator_);
+  if (subviews().back() != separator_) bringSubviewToFront(*separator_);
 
   const bool editControl = (state_ & TableViewCellStateShowingEditControl) != 0;
   const bool confirming = showingDeleteConfirmation();

@@ -154,20 +154,25 @@ TEST_F(TableViewCellTest, DefaultLayoutPerStyle) {
 
 TEST_F(TableViewCellTest, SelectionShowsTheSelectedBackgroundUnlessTheStyleIsNone) {
   auto cell = make(TableViewCellStyle::Subtitle);
-  const auto selectedBackgroundShows = [&] {
+  const auto shownBackgrounds = [&] {
+    std::vector<std::shared_ptr<View>> shown;
     for (const auto& subview : cell->subviews()) {
       if (subview != cell->contentView() && subview->frame() == cell->bounds() &&
           subview->alpha() > 0 && subview->backgroundColor() != Color::white(1)) {
-        return true;
+        shown.push_back(subview);
       }
     }
-    return false;
+    return shown;
   };
+  const auto selectedBackgroundShows = [&] { return !shownBackgrounds().empty(); };
   EXPECT_FALSE(selectedBackgroundShows());
   cell->setHighlighted(true);
   EXPECT_TRUE(selectedBackgroundShows());
   EXPECT_TRUE(cell->textLabel()->isHighlighted());
   EXPECT_TRUE(cell->detailTextLabel()->isHighlighted());
+  cell->setSelectionStyle(TableViewCellSelectionStyle::Gray);
+  ASSERT_EQ(shownBackgrounds().size(), 1u) << "the style's colour replaces the old one";
+  EXPECT_EQ(shownBackgrounds().front()->backgroundColor(), Color::white(0.85f));
   cell->setHighlighted(false);
   EXPECT_FALSE(selectedBackgroundShows());
 

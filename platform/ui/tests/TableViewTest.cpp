@@ -105,6 +105,15 @@ class ModelSource : public TableViewDataSource, public TableViewDelegate {
     selected.push_back(indexPath);
     return true;
   }
+  bool scrollViewDidScroll(ScrollView& scrollView) override {
+    lowestOffset = std::min(lowestOffset, scrollView.contentOffset().y);
+    return true;
+  }
+  bool accessoryButtonTappedForRowWithIndexPath(TableView& /*table*/,
+                                                IndexPath indexPath) override {
+    accessoryTaps.push_back(indexPath);
+    return true;
+  }
 
   const std::string& at(IndexPath path) const {
     return model[static_cast<std::size_t>(path.section)][static_cast<std::size_t>(path.row)];
@@ -115,6 +124,8 @@ class ModelSource : public TableViewDataSource, public TableViewDelegate {
   std::vector<std::string> indexTitles;
   std::vector<std::string> askedTitles;
   std::vector<IndexPath> selected;
+  std::vector<IndexPath> accessoryTaps;
+  float lowestOffset = 0;
   int cellsAsked = 0;
   int displayed = 0;
 };
@@ -410,6 +421,21 @@ TEST_F(PanThroughTableTest, TheTableClaimsVerticalPansAndLeavesSidewaysOnes) {
   EXPECT_EQ(table->indexPathForSelectedRow(), tapped);
 }
 
+TEST_F(PanThroughTableTest, TheDetailButtonReportsItsRowAndDragsFromItScroll) {
+  table->cellForRowAtIndexPath({0, 2})->setAccessoryType(
+      TableViewCellAccessoryType::DetailDisclosureButton);
+  table->layoutIfNeeded();
+  const Point button{320 - TableViewCell::kDetailButtonWidth / 2, 2 * 44 + 22};
+  window->sendTouch(1, TouchPhase::Began, button);
+  window->sendTouch(1, TouchPhase::Ended, button);
+  EXPECT_EQ(source->accessoryTaps, (std::vector<IndexPath>{{0, 2}}));
+  EXPECT_TRUE(source->selected.empty()) << "the button is not the row";
+
+  drag(button, {button.x, button.y + 150}, 0.2);  // the button has the touch before the drag
+  EXPECT_EQ(source->accessoryTaps.size(), 1u);
+  EXPECT_LT(source->lowestOffset, -50) << "pulled down past the top";
+}
+
 TEST_F(TableViewTest, GeometryOfHeadersRowsAndFooters) {
   source->model = makeModel({{'a', 2}, {'b', 0}, {'c', 3}});
   source->headerTitles = {"A", "", "C"};
@@ -506,6 +532,7 @@ TEST_F(TableViewTest, EditingDeletesThroughTheConfirmationButton) {
 TEST_F(TableViewTest, SectionIndexTapsScrollToTheAnsweredSection) {
   source->model = makeModel({{'a', 10}, {'b', 10}, {'c', 10}});
   source->indexTitles = {"?", "A", "B", "C"};
+  source->headerTitles = {"A", "B", "C"};  // the index stays above the header views
   table->reloadData();
   table->layoutIfNeeded();
   EXPECT_EQ(table->sectionIndexTitles(), source->indexTitles);
