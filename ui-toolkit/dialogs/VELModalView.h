@@ -94,13 +94,13 @@ class VELModalView : public platform::View, public platform::GestureRecognizerDe
   void addTitleWithUserObject(const std::string& title, std::shared_ptr<void> userObject,
                               Selector selector);
   void addTitleWithCancelSelector(const std::string& title, Selector selector);
-  void addTitleWithCancelSelector(const std::string& title,
-                                  const std::optional<std::string>& automationIdentifier,
-                                  Selector selector);
+  virtual void addTitleWithCancelSelector(const std::string& title,
+                                          const std::optional<std::string>& automationIdentifier,
+                                          Selector selector);
   void addTitleWithDestructiveSelector(const std::string& title, Selector selector);
-  void addTitleWithDestructiveSelector(const std::string& title,
-                                       const std::optional<std::string>& automationIdentifier,
-                                       Selector selector);
+  virtual void addTitleWithDestructiveSelector(
+      const std::string& title, const std::optional<std::string>& automationIdentifier,
+      Selector selector);
   // The selector primitive.
   void addTitle(const std::string& title, std::shared_ptr<const platform::Image> iconImage,
                 std::int32_t style, const std::optional<std::string>& automationIdentifier,
@@ -116,17 +116,18 @@ class VELModalView : public platform::View, public platform::GestureRecognizerDe
                 const std::optional<std::string>& automationIdentifier, Action action);
   void addTitle(const std::string& title, std::int32_t style,
                 const std::optional<std::string>& automationIdentifier, Action action);
-  void addTitle(const std::string& title, std::shared_ptr<const platform::Image> iconImage,
-                std::int32_t style, const std::optional<std::string>& automationIdentifier,
-                Action action);
+  // Every titled action form ends here.
+  virtual void addTitle(const std::string& title, std::shared_ptr<const platform::Image> iconImage,
+                        std::int32_t style, const std::optional<std::string>& automationIdentifier,
+                        Action action);
   void addTitleWithCancelAction(const std::string& title, Action action);
-  void addTitleWithCancelAction(const std::string& title,
-                                const std::optional<std::string>& automationIdentifier,
-                                Action action);
+  virtual void addTitleWithCancelAction(const std::string& title,
+                                        const std::optional<std::string>& automationIdentifier,
+                                        Action action);
   void addTitleWithDestructiveAction(const std::string& title, Action action);
-  void addTitleWithDestructiveAction(const std::string& title,
-                                     const std::optional<std::string>& automationIdentifier,
-                                     Action action);
+  virtual void addTitleWithDestructiveAction(const std::string& title,
+                                             const std::optional<std::string>& automationIdentifier,
+                                             Action action);
   // The title primitive, which subclasses override and call through.
   virtual void addTitle(const std::string& title, std::shared_ptr<const platform::Image> iconImage,
                         std::int32_t style, const std::optional<std::string>& automationIdentifier,
