@@ -251,3 +251,13 @@ void VELActionSheet::dismissDialog(bool forGood) {
         self->setDialogView(nullptr);
       });
 }
+
+std::shared_ptr<View> VELActionSheet::containerViewForSnapshotRotation(
+    LMSnapshotRotation& /*rotation*/) {
+  return shared_from_this();
+}
+
+std::shared_ptr<View> VELActionSheet::rotatingViewForSnapshotRotation(
+    LMSnapshotRotation& /*rotation*/) {
+  return dialogView();
+}

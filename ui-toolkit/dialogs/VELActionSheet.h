@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "loom/LMSnapshotRotationDelegate.h"
 #include "platform/gfx/Size.h"
 #include "ui-toolkit/dialogs/VELActionSheetDelegate.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
@@ -20,7 +21,7 @@ class VELActionSheetClass : public platform::ViewClass {
 // optional message, left-aligned wrapping buttons and normally a cancel button at the end. A
 // tap outside cancels it. The last button added is held back until the next one or show, so
 // that the margin below the list lands on the last button before the cancel one.
-class VELActionSheet : public VELModalView {
+class VELActionSheet : public VELModalView, public LMSnapshotRotationDelegate {
  public:
   // Arrow directions of a pointing sheet.
   enum ArrowDirection : std::uint32_t {
@@ -93,6 +94,12 @@ class VELActionSheet : public VELModalView {
   virtual platform::Rect frameForOnscreenDialog() const;
 
   void layoutSubviews() override;
+
+  // A snapshot rotation turns the dialog within the sheet.
+  std::shared_ptr<platform::View> containerViewForSnapshotRotation(
+      LMSnapshotRotation& rotation) override;
+  std::shared_ptr<platform::View> rotatingViewForSnapshotRotation(
+      LMSnapshotRotation& rotation) override;
 
  protected:
   void didSetUp() override;
