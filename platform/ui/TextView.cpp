@@ -179,13 +179,29 @@ void TextView::deleteBackward() {
   if (const auto range = text_->backwardDeletionRange()) replace(*range, u"");
 }
 
+bool TextView::ownsTouches(const TouchSet& touches) const {
+  return editable_ && touches.front()->view().get() == this;
+}
+
+void TextView::touchesBegan(const TouchSet& touches, const Event& event) {
+  if (!ownsTouches(touches)) ScrollView::touchesBegan(touches, event);
+}
+
+void TextView::touchesMoved(const TouchSet& touches, const Event& event) {
+  if (!ownsTouches(touches)) ScrollView::touchesMoved(touches, event);
+}
+
+void TextView::touchesCancelled(const TouchSet& touches, const Event& event) {
+  if (!ownsTouches(touches)) ScrollView::touchesCancelled(touches, event);
+}
+
 void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
-  const auto& touch = *touches.front();
-  const Point location = touch.locationInView(this);
-  if (!editable_ || touch.view().get() != this || !pointInside(location)) {
+  if (!ownsTouches(touches)) {
     ScrollView::touchesEnded(touches, event);
     return;
   }
+  const Point location = touches.front()->locationInView(this);
+  if (!pointInside(location)) return;
   if (!isFirstResponder() && !becomeFirstResponder()) return;
   setSelectedRange({indexAt(layOut(bounds().width()), location), 0});
 }
@@ -217,12 +233,13 @@ TextView::Layout TextView::layOut(float width) const {
 }
 
 Rect TextView::caretRect(const Layout& layout, std::int32_t index) const {
-  const auto& lines = layout.frame ? layout.frame->lines() : std::vector<Line>{};
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const TextRange range = lines[i].stringRange();
-    const bool last = i + 1 == lines.size() && !layout.endsWithEmptyLine;
+  const std::size_t count = layout.frame ? layout.frame->lines().size() : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Line& line = layout.frame->lines()[i];
+    const TextRange range = line.stringRange();
+    const bool last = i + 1 == count && !layout.endsWithEmptyLine;
     if (index < range.max() || (last && index == range.max())) {
-      const float x = layout.lineOrigin(i).x + lines[i].offsetForStringIndex(index);
+      const float x = layout.lineOrigin(i).x + line.offsetForStringIndex(index);
       return {x, layout.lineTop(i), kCaretWidth, layout.lineHeight};
     }
   }

@@ -83,7 +83,11 @@ class TextView : public ScrollView {
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
 
+  // Touches on an editable text view stop here.
+  void touchesBegan(const TouchSet& touches, const Event& event) override;
+  void touchesMoved(const TouchSet& touches, const Event& event) override;
   void touchesEnded(const TouchSet& touches, const Event& event) override;
+  void touchesCancelled(const TouchSet& touches, const Event& event) override;
   Size sizeThatFits(Size size) const override;
   void layoutSubviews() override;
 
@@ -95,6 +99,7 @@ class TextView : public ScrollView {
   struct Layout;
 
   bool replace(TextRange range, std::u16string_view replacement);
+  bool ownsTouches(const TouchSet& touches) const;
   // The text's look or extent changed: new content size, redrawn content.
   void textDidChange();
   float horizontalPadding() const;

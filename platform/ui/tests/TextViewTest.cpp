@@ -174,5 +174,22 @@ TEST_F(TextViewEditingTest, TapPlacesTheCaret) {
   EXPECT_TRUE(view->isFirstResponder());
 }
 
+TEST_F(TextViewEditingTest, OnlyAReadOnlyViewPassesTapsOn) {
+  class EndCounter : public View {
+   public:
+    void touchesEnded(const TouchSet&, const Event&) override { ++ends; }
+    int ends = 0;
+  };
+  auto container = View::make<EndCounter>({0, 0, 320, 568});
+  window->addSubview(container);
+  container->addSubview(view);
+  tapAt({20, 15});
+  EXPECT_EQ(container->ends, 0);
+  EXPECT_TRUE(view->isFirstResponder());
+  view->setEditable(false);
+  tapAt({20, 15});
+  EXPECT_EQ(container->ends, 1);
+}
+
 }  // namespace
 }  // namespace platform
