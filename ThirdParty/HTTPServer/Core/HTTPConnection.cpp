@@ -21,14 +21,24 @@ namespace {
 constexpr const char* kFileName = "HTTPConnection";
 constexpr const char* kDefaultRealm = "defaultRealm@host.com";
 
-bool isRegularFile(const std::string& path) {
+// The type of the file at path (which lies below directory, a directory without links), links
+// followed; *linked is set when a component below the directory is a symbolic link.
+std::filesystem::file_type typeBelowRoot(const std::string& directory, const std::string& path,
+                                         bool* linked) {
+  using std::filesystem::file_type;
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
-}
-
-bool isDirectory(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  for (size_t end = directory.size(); end < path.size();) {
+    const size_t next = std::min(path.find('/', end + 1), path.size());
+    const auto type = std::filesystem::symlink_status(path.substr(0, next), error).type();
+    if (type == file_type::symlink) {
+      *linked = true;
+      return std::filesystem::status(path, error).type();
+    }
+    if (next == path.size() || next + 1 == path.size() || type != file_type::directory)
+      return next + 1 >= path.size() ? type : file_type::not_found;
+    end = next + 1;
+  }
+  return std::filesystem::status(path, error).type();
 }
 
 bool isInside(const std::string& path, const std::string& directory) {
@@ -404,9 +414,9 @@ std::optional<std::string> HTTPConnection::passwordForUser(const std::string&) {
 
 std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForMethod(const std::string&,
                                                                     const std::string& uri) {
-  const auto path = filePathForURI(uri);
-  if (!path || !isRegularFile(*path)) return nullptr;
-  return HTTPFileResponse::create(*path, weak_from_this());
+  const auto file = fileForURI(uri, false);
+  if (!file || file->type != std::filesystem::file_type::regular) return nullptr;
+  return HTTPFileResponse::create(file->path, weak_from_this());
 }
 
 std::shared_ptr<WebSocket> HTTPConnection::webSocketForURI(const std::string&) {
@@ -482,6 +492,13 @@ std::string HTTPConnection::dateAsString(double secondsSince1970) {
 
 std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri,
                                                           bool allowDirectory) {
+  auto file = fileForURI(uri, allowDirectory);
+  if (!file) return std::nullopt;
+  return std::move(file->path);
+}
+
+std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std::string& uri,
+                                                                       bool allowDirectory) {
   const void* self = this;
   const auto& configuredRoot = config_->documentRoot();
   if (!configuredRoot || configuredRoot->empty()) {
@@ -500,38 +517,43 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
   if (!url) return std::nullopt;
   const auto relative = platform::Url::percentDecode(url->path());
   if (!relative || relative->find('\0') != std::string::npos) return std::nullopt;
-  std::string path = std::filesystem::path(root + *relative).lexically_normal().string();
-  if (*relative == "/" && !path.ends_with('/')) path.push_back('/');
-  if (!isInside(path, root) && path + "/" != root) {
+  DocumentFile file;
+  file.path = std::filesystem::path(root + *relative).lexically_normal().string();
+  if (*relative == "/" && !file.path.ends_with('/')) file.path.push_back('/');
+  if (!isInside(file.path, root) && file.path + "/" != root) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
              "%@[%p]: Request for file outside document root", kFileName, self);
     return std::nullopt;
   }
-  if (!allowDirectory && isDirectory(path)) {
-    std::optional<std::string> index;
-    for (const auto& name : directoryIndexFileNames()) {
-      const std::string candidate = (path.ends_with('/') ? path : path + "/") + name;
-      if (isRegularFile(candidate)) {
-        index = candidate;
-        break;
-      }
-    }
-    if (!index) return std::nullopt;
-    path = *index;
-  }
-  // Symbolic links must not lead out of the root either.
   if (!realRoot_ || realRoot_->first != root) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(root, error);
     if (error) return std::nullopt;
     realRoot_.emplace(root, resolved.string());
   }
-  std::error_code error;
-  const auto realPath = std::filesystem::weakly_canonical(path, error);
-  if (error || !isInside(realPath.string(), realRoot_->second)) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-             "%@[%p]: Request for file outside document root", kFileName, self);
-    return std::nullopt;
+  // Below the root, a path without symbolic links stays inside it; one with a link is resolved.
+  bool linked = false;
+  file.type = typeBelowRoot(root, file.path, &linked);
+  if (!allowDirectory && file.type == std::filesystem::file_type::directory) {
+    const std::string directory = file.path.ends_with('/') ? file.path : file.path + "/";
+    file.type = std::filesystem::file_type::not_found;
+    for (const auto& name : directoryIndexFileNames()) {
+      const auto type = typeBelowRoot(directory, directory + name, &linked);
+      if (type == std::filesystem::file_type::regular) {
+        file = {directory + name, type};
+        break;
+      }
+    }
+    if (file.type == std::filesystem::file_type::not_found) return std::nullopt;
   }
-  return path;
+  if (linked) {
+    std::error_code error;
+    const auto realPath = std::filesystem::weakly_canonical(file.path, error);
+    if (error || !isInside(realPath.string(), realRoot_->second)) {
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
+               "%@[%p]: Request for file outside document root", kFileName, self);
+      return std::nullopt;
+    }
+  }
+  return file;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -189,6 +190,12 @@ class HTTPConnection : public QueuedSocketDelegate,
   void handleForbidden();
   void didWriteLastPiece(long tag);
   void readNextRequestOrClose(bool close);
+
+  struct DocumentFile {
+    std::string path;
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+  };
+  std::optional<DocumentFile> fileForURI(const std::string& uri, bool allowDirectory);
 
   // Authentication (HTTPConnectionAuthentication.cpp).
   bool usesDigest();
