@@ -21,24 +21,35 @@ namespace {
 constexpr const char* kFileName = "HTTPConnection";
 constexpr const char* kDefaultRealm = "defaultRealm@host.com";
 
-// The type of the file at path (which lies below directory, a directory without links), links
+using FileStatus = platform::FileHandle::Status;
+
+FileStatus missingFile() {
+  FileStatus status;
+  status.type = std::filesystem::file_type::not_found;
+  return status;
+}
+
+FileStatus statusFollowingLinks(const std::string& path) {
+  return platform::FileHandle::statusOfFile(path, true).value_or(missingFile());
+}
+
+// The status of the file at path (which lies below directory, a directory without links), links
 // followed; *linked is set when a component below the directory is a symbolic link.
-std::filesystem::file_type typeBelowRoot(const std::string& directory, const std::string& path,
-                                         bool* linked) {
+FileStatus statusBelow(const std::string& directory, const std::string& path, bool* linked) {
   using std::filesystem::file_type;
-  std::error_code error;
   for (size_t end = directory.size(); end < path.size();) {
     const size_t next = std::min(path.find('/', end + 1), path.size());
-    const auto type = std::filesystem::symlink_status(path.substr(0, next), error).type();
-    if (type == file_type::symlink) {
+    const auto status = platform::FileHandle::statusOfFile(path.substr(0, next), false);
+    if (!status) return missingFile();
+    if (status->type == file_type::symlink) {
       *linked = true;
-      return std::filesystem::status(path, error).type();
+      return statusFollowingLinks(path);
     }
-    if (next == path.size() || next + 1 == path.size() || type != file_type::directory)
-      return next + 1 >= path.size() ? type : file_type::not_found;
+    if (next + 1 >= path.size()) return *status;  // the last component, perhaps with a "/"
+    if (status->type != file_type::directory) return missingFile();
     end = next + 1;
   }
-  return std::filesystem::status(path, error).type();
+  return statusFollowingLinks(path);
 }
 
 bool isInside(const std::string& path, const std::string& directory) {
@@ -415,8 +426,20 @@ std::optional<std::string> HTTPConnection::passwordForUser(const std::string&) {
 std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForMethod(const std::string&,
                                                                     const std::string& uri) {
   const auto file = fileForURI(uri, false);
-  if (!file || file->type != std::filesystem::file_type::regular) return nullptr;
-  return HTTPFileResponse::create(file->path, weak_from_this());
+  if (!file || file->status.type != std::filesystem::file_type::regular) return nullptr;
+  return HTTPFileResponse::create(file->path, file->status.size, openDocumentFile(*file),
+                                  weak_from_this());
+}
+
+std::shared_ptr<platform::FileHandle> HTTPConnection::openDocumentFile(const DocumentFile& file) {
+  // Keep-alive clients tend to ask for the same file again: while its status shows the same,
+  // unchanged file, the open handle serves it.
+  if (openFile_ && openFile_->path == file.path && openFile_->status == file.status)
+    return openFileHandle_;
+  openFile_ = file;
+  openFileHandle_ = platform::FileHandle::openForReading(file.path);
+  if (!openFileHandle_) openFile_.reset();
+  return openFileHandle_;
 }
 
 std::shared_ptr<WebSocket> HTTPConnection::webSocketForURI(const std::string&) {
@@ -533,18 +556,18 @@ std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std
   }
   // Below the root, a path without symbolic links stays inside it; one with a link is resolved.
   bool linked = false;
-  file.type = typeBelowRoot(root, file.path, &linked);
-  if (!allowDirectory && file.type == std::filesystem::file_type::directory) {
+  file.status = statusBelow(root, file.path, &linked);
+  if (!allowDirectory && file.status.type == std::filesystem::file_type::directory) {
     const std::string directory = file.path.ends_with('/') ? file.path : file.path + "/";
-    file.type = std::filesystem::file_type::not_found;
+    file.status = missingFile();
     for (const auto& name : directoryIndexFileNames()) {
-      const auto type = typeBelowRoot(directory, directory + name, &linked);
-      if (type == std::filesystem::file_type::regular) {
-        file = {directory + name, type};
+      const auto status = statusBelow(directory, directory + name, &linked);
+      if (status.type == std::filesystem::file_type::regular) {
+        file = {directory + name, status};
         break;
       }
     }
-    if (file.type == std::filesystem::file_type::not_found) return std::nullopt;
+    if (file.status.type == std::filesystem::file_type::not_found) return std::nullopt;
   }
   if (linked) {
     std::error_code error;

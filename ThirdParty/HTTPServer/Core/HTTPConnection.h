@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "ThirdParty/HTTPServer/Core/HTTPMessage.h"
 #include "ThirdParty/HTTPServer/Core/HTTPResponse.h"
 #include "ThirdParty/HTTPServer/Core/QLRange.h"
+#include "platform/core/FileHandle.h"
 #include "platform/security/TlsIdentity.h"
 
 class HTTPConfig;
@@ -193,9 +193,10 @@ class HTTPConnection : public QueuedSocketDelegate,
 
   struct DocumentFile {
     std::string path;
-    std::filesystem::file_type type = std::filesystem::file_type::none;
+    platform::FileHandle::Status status;  // of the file itself, links followed
   };
   std::optional<DocumentFile> fileForURI(const std::string& uri, bool allowDirectory);
+  std::shared_ptr<platform::FileHandle> openDocumentFile(const DocumentFile& file);
 
   // Authentication (HTTPConnectionAuthentication.cpp).
   bool usesDigest();
@@ -216,6 +217,9 @@ class HTTPConnection : public QueuedSocketDelegate,
   std::shared_ptr<platform::DispatchSource> headTimer_;
   // The document root as configured and with its links resolved.
   std::optional<std::pair<std::string, std::string>> realRoot_;
+  // The file served last, kept open while it stays the same file.
+  std::optional<DocumentFile> openFile_;
+  std::shared_ptr<platform::FileHandle> openFileHandle_;
   bool sentResponseHeaders_ = false;
   bool lastWriteQueued_ = false;
   std::optional<std::string> nonce_;
