@@ -134,7 +134,8 @@ void HTTPConnection::startConnection() {
 
 void HTTPConnection::startReadingRequest() {
   // One deadline for the whole head, so a slow peer cannot hold the connection by sending its
-  // head a line at a time. A single timer per connection serves every request.
+  // head a line at a time. A single timer per connection serves every request: it is set only
+  // when not pending, and when it fires early for a later deadline it waits out the rest.
   headDeadline_ = platform::RunLoop::now() + kRequestHeadTimeout;
   readingHead_ = true;
   if (!headTimer_) {
@@ -142,18 +143,24 @@ void HTTPConnection::startReadingRequest() {
     headTimer_->setEventHandler([weak = weak_from_this()](size_t) {
       if (const auto self = weak.lock()) self->headTimerFired();
     });
-    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
     headTimer_->resume();
-  } else {
+  }
+  if (!headTimerPending_) {
     headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
+    headTimerPending_ = true;
   }
   readHeaderLine();
 }
 
 void HTTPConnection::headTimerFired() {
+  headTimerPending_ = false;
   if (!readingHead_ || !asyncSocket_) return;
   const double remaining = headDeadline_ - platform::RunLoop::now();
-  if (remaining > 0) return headTimer_->setTimer(remaining, 0, 0);
+  if (remaining > 0) {
+    headTimer_->setTimer(remaining, 0, 0);
+    headTimerPending_ = true;
+    return;
+  }
   asyncSocket_->disconnect();
 }
 

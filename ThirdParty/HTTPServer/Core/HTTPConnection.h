@@ -215,6 +215,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   double headDeadline_ = 0;
   bool readingHead_ = false;
   std::shared_ptr<platform::DispatchSource> headTimer_;
+  bool headTimerPending_ = false;
   // The document root as configured and with its links resolved.
   std::optional<std::pair<std::string, std::string>> realRoot_;
   // The file served last, kept open while it stays the same file.
@@ -232,6 +233,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   uint64_t requestContentLength_ = 0;
   uint64_t requestContentLengthReceived_ = 0;
   std::optional<HTTPChunkedBodyReader> chunkedReader_;
+  std::pair<int64_t, std::string> date_;  // the "Date" text and the second it names
   std::deque<size_t> responseDataSizes_;
   Bytes pendingPrefix_;  // goes out in front of the next body piece
 };
