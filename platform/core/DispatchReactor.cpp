@@ -88,6 +88,11 @@ struct DispatchReactor::State {
     [[maybe_unused]] auto n = write(wakeFd, &one, sizeof one);
   }
 
+  void takeWake() const {
+    uint64_t value;
+    [[maybe_unused]] auto n = read(wakeFd, &value, sizeof value);
+  }
+
   // One thread per core this process may use (up to a few), all waiting on the one epoll: a
   // one-shot entry reports to one of them, so a queue that runs its events on the reactor's
   // thread (see DispatchQueue::SourceEvents) leaves the others waiting.
@@ -167,9 +172,7 @@ struct DispatchReactor::State {
       const int fd = events[i].data.fd;
       if (fd == wakeFd) {
         // Once stopped the wake stays readable, so that every thread sees it.
-        uint64_t value;
-        if (!stopped) [[maybe_unused]]
-          auto n = read(wakeFd, &value, sizeof value);
+        if (!stopped) takeWake();
         continue;
       }
       const auto it = descriptors.find(fd);

@@ -1,5 +1,6 @@
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <filesystem>
@@ -149,7 +150,7 @@ void HTTPConnection::startReadingRequest() {
     headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
     headTimerPending_ = true;
   }
-  readHeaderLine();
+  readHeaderLines();
 }
 
 void HTTPConnection::headTimerFired() {
@@ -164,15 +165,19 @@ void HTTPConnection::headTimerFired() {
   asyncSocket_->disconnect();
 }
 
-void HTTPConnection::readHeaderLine() {
-  asyncSocket_->readDataToData(QueuedSocket::CRLFData(), -1, HTTPMessage::kMaxHeaderLineLength,
-                               kTagRequestHeader);
+void HTTPConnection::readHeaderLines() {
+  // A head usually comes whole in one read: up to its empty line, within the room its lines may
+  // take together.
+  static const Bytes kHeadEnd = {'\r', '\n', '\r', '\n'};
+  static constexpr size_t kMaxHeadLength =
+      (HTTPMessage::kMaxHeaderLines + 1) * HTTPMessage::kMaxHeaderLineLength;
+  asyncSocket_->readDataToData(kHeadEnd, -1, kMaxHeadLength, kTagRequestHeader);
 }
 
 void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long tag) {
   switch (tag) {
     case kTagRequestHeader:
-      return didReadHeaderLine(data);
+      return didReadHeaderLines(data);
     case kTagRequestBody:
       return didReadBodyPiece(data);
     case kTagChunkSize:
@@ -185,16 +190,25 @@ void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long
   }
 }
 
-void HTTPConnection::didReadHeaderLine(const Bytes& data) {
+void HTTPConnection::didReadHeaderLines(const Bytes& data) {
+  // A line over its length, or too many lines, end the connection unanswered.
+  uint32_t lines = 0;
+  for (auto start = data.begin(); start != data.end(); ++lines) {
+    const auto end = std::find(start, data.end(), '\n');
+    const auto next = end == data.end() ? end : end + 1;
+    if (static_cast<size_t>(next - start) > HTTPMessage::kMaxHeaderLineLength)
+      return asyncSocket_->disconnect();
+    start = next;
+  }
   if (!request_->appendData(data)) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
              static_cast<const void*>(this));
     return handleInvalidRequest();
   }
-  if (!request_->isHeaderComplete()) {
-    if (++numHeaderLines_ <= HTTPMessage::kMaxHeaderLines) return readHeaderLine();
-    return asyncSocket_->disconnect();
-  }
+  // The empty line that ends the head does not count.
+  numHeaderLines_ += lines - (request_->isHeaderComplete() ? 1 : 0);
+  if (numHeaderLines_ > HTTPMessage::kMaxHeaderLines) return asyncSocket_->disconnect();
+  if (!request_->isHeaderComplete()) return readHeaderLines();
   didReadHead();
 }
 
@@ -548,7 +562,11 @@ std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std
   const auto relative = platform::Url::percentDecode(url->path());
   if (!relative || relative->find('\0') != std::string::npos) return std::nullopt;
   DocumentFile file;
-  file.path = std::filesystem::path(root + *relative).lexically_normal().string();
+  // A plain path ("/a/b.txt": no empty, "." or ".." segment) is normal as it is.
+  const bool plain = relative->starts_with('/') && relative->find("//") == std::string::npos &&
+                     relative->find("/.") == std::string::npos;
+  file.path = plain ? root + relative->substr(1)
+                    : std::filesystem::path(root + *relative).lexically_normal().string();
   if (*relative == "/" && !file.path.ends_with('/')) file.path.push_back('/');
   if (!isInside(file.path, root) && file.path + "/" != root) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,

@@ -148,10 +148,10 @@ class HTTPConnection : public QueuedSocketDelegate,
   void onQueue(std::function<void(HTTPConnection&)> work);
   void startConnection();
   void startReadingRequest();
-  void readHeaderLine();
+  void readHeaderLines();
   void headTimerFired();
   void readChunkedStep();
-  void didReadHeaderLine(const Bytes& data);
+  void didReadHeaderLines(const Bytes& data);
   void didReadHead();
   void didReadBodyPiece(const Bytes& data);
   void didReadChunkedStep(const Bytes& data);
