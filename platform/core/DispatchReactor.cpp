@@ -132,8 +132,8 @@ struct DispatchReactor::State {
   std::vector<std::shared_ptr<Timer>> takeDueTimers(int* waitMs) {  // mutex held
     if (cancelledTimers > kCompactAfterCancelled && cancelledTimers * 2 > timers.size())
       compactTimers();
-    const auto clock = Clock::shared();
-    const double now = clock->uptime();
+    const Clock& clock = Clock::current();
+    const double now = clock.uptime();
     std::vector<std::shared_ptr<Timer>> due;
     *waitMs = -1;
     while (!timers.empty()) {
@@ -145,7 +145,7 @@ struct DispatchReactor::State {
       }
       if (next.due > now) {
         // A manual clock moves only by a change, which wakes this thread.
-        if (!clock->isManual())
+        if (!clock.isManual())
           *waitMs = static_cast<int>(std::ceil(std::min(next.due - now, kLongestWait) * 1000));
         break;
       }

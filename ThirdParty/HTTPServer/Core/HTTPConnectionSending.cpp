@@ -306,7 +306,7 @@ HTTPConnection::Bytes HTTPConnection::chunkedTransferFooter() {
 
 HTTPConnection::Bytes HTTPConnection::preprocessResponse(HTTPMessage& response) {
   // Formatted once a second: responses in between share the text.
-  const auto second = static_cast<int64_t>(std::floor(platform::Clock::shared()->now()));
+  const auto second = static_cast<int64_t>(std::floor(platform::Clock::current().now()));
   if (date_.first != second || date_.second.empty()) date_ = {second, dateAsString(second)};
   response.setHeaderField("Date", date_.second);
   response.setHeaderField("Accept-Ranges", "bytes");
