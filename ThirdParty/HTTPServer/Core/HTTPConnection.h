@@ -30,8 +30,11 @@ class DispatchSource;
 // within an overall deadline, fixed-length and chunked bodies), checks method, version and
 // authentication, sends the chosen response (whole, as byte ranges or chunked, with at most
 // 128 KiB queued on the socket) and then reads the next request or closes. Everything runs on
-// the connection's serial queue. Subclasses change the behaviour through the protected
-// operations; the defaults serve regular files below the document root.
+// the connection's serial queue; a server's connections take their socket events on a reactor
+// thread while idle, so the protected operations must not block (hand slow work to another
+// queue and answer through a response that tells its connection when it has data). Subclasses
+// change the behaviour through those operations; the defaults serve regular files below the
+// document root.
 class HTTPConnection : public QueuedSocketDelegate,
                        public std::enable_shared_from_this<HTTPConnection> {
  public:
