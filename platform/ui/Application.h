@@ -68,6 +68,11 @@ class Application {
   void setStatusBarHidden(bool hidden, bool animated = false);
   StatusBarStyle statusBarStyle() const { return statusBarStyle_.get(); }
   void setStatusBarStyle(StatusBarStyle style, bool animated = false);
+  // The spinning network-activity mark in the status bar; the host draws it.
+  bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
+  void setNetworkActivityIndicatorVisible(bool visible) {
+    networkActivityIndicatorVisible_ = visible;
+  }
   ObservationToken observeStatusBarHidden(std::function<void(bool hidden)> observer);
   ObservationToken observeStatusBarStyle(std::function<void(StatusBarStyle style)> observer);
   // Where controllers choose the status bar's look, asks the controller that decides it (the
@@ -116,6 +121,7 @@ class Application {
   InterfaceOrientation deviceOrientation_;
   Observable<bool> statusBarHidden_{false};
   Observable<StatusBarStyle> statusBarStyle_{StatusBarStyle::Default};
+  bool networkActivityIndicatorVisible_ = false;
 };
 
 }  // namespace platform
