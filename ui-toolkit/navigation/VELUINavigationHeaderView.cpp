@@ -9,6 +9,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "ui-toolkit/common/VELUIBarButtonItem.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderButton.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderCustomView.h"
 #include "ui-toolkit/navigation/VELUINavigationResources.h"
@@ -370,8 +371,10 @@ std::shared_ptr<platform::View> VELUINavigationHeaderView::viewFromBarButtonItem
   if (const auto* accessible = dynamic_cast<const platform::AccessibilityElement*>(item.get())) {
     button->setAccessibilityLabel(accessible->accessibilityLabel());
     button->setAccessibilityHint(accessible->accessibilityHint());
-    if (accessible->accessibilityIdentifier()) {
-      button->setAccessibilityIdentifier(accessible->accessibilityIdentifier());
+  }
+  if (const auto* automated = dynamic_cast<const VELUIBarButtonItem*>(item.get())) {
+    if (automated->accessibilityIdentifier()) {
+      button->setAccessibilityIdentifier(automated->accessibilityIdentifier());
     }
   }
   return button;

@@ -1,10 +1,10 @@
 #include "ui-toolkit/navigation/VELUINavigationResources.h"
 
 #include <array>
-#include <optional>
 
 #include "loom/LMCore.h"
-#include "platform/core/Bundle.h"
+#include "ui-toolkit/common/VELLayoutConstants.h"
+#include "ui-toolkit/common/VELResources.h"
 
 namespace {
 
@@ -12,22 +12,15 @@ constexpr const char* kBundleName = "VeltraKitUINavigation.bundle";
 constexpr std::array<const char*, 2> kStringKeys = {"BackButton",
                                                     "VeltraKitUINavigationBackButton"};
 
-const std::optional<platform::Bundle>& navigationBundle() {
-  static const auto bundle = platform::Bundle::named(kBundleName);
-  return bundle;
-}
-
-platform::Font fontNamed(const char* name, float size) {
-  return platform::Font::withName(name, size).value_or(platform::Font::systemFont(size));
+const VELResources& resources() {
+  return *VELResources::sharedInstance();
 }
 
 }  // namespace
 
 std::shared_ptr<const platform::Image> VELUINavigationResources::imageWithResourceName(
     const std::string& name) {
-  const auto& bundle = navigationBundle();
-  if (!bundle) return nullptr;
-  return platform::Image::named(name, *bundle, LMMainScreenScale());
+  return resources().imageWithResourceName(name, std::string(kBundleName));
 }
 
 std::shared_ptr<const platform::Image> VELUINavigationResources::imageForFloatingHeader() {
@@ -75,15 +68,15 @@ VELUINavigationResources::imageForNavigationBarButtonBackground(std::uint32_t st
 }
 
 platform::Font VELUINavigationResources::fontForNavigationBarTitle() {
-  return fontNamed("HelveticaNeue-Medium", 21);
+  return resources().headerFontWithSize(21);
 }
 
 platform::Font VELUINavigationResources::fontForNavigationBarLandscapeTitle() {
-  return fontNamed("HelveticaNeue-Medium", 17);
+  return resources().headerFontWithSize(17);
 }
 
 platform::Font VELUINavigationResources::fontForNavigationBarButtonTitle() {
-  return fontNamed("HelveticaNeue-Bold", 13);
+  return resources().boldTextFontWithSize(13);
 }
 
 platform::Color VELUINavigationResources::colorForViewBackground() {
@@ -91,20 +84,18 @@ platform::Color VELUINavigationResources::colorForViewBackground() {
 }
 
 platform::Color VELUINavigationResources::colorForNavigationBarTitle() {
-  return platform::Color::white(0.2f);
+  return resources().darkTextColor();
 }
 
 platform::Color VELUINavigationResources::colorForNavigationBarButtonTitle() {
-  return platform::Color::white(1.0f / 3.0f);
+  return resources().mediumTextColor();
 }
 
 std::string VELUINavigationResources::stringForId(std::size_t id) {
   const std::string key = kStringKeys.at(id);
-  const auto& bundle = navigationBundle();
-  if (!bundle) return key;
-  return bundle->localizedString(key, {}, "VeltraKitUINavigation");
+  return resources().stringForKey(key, kBundleName).value_or(key);
 }
 
 float VELUINavigationResources::statusBarOffset() {
-  return 20;
+  return VELStatusBarOffset();
 }

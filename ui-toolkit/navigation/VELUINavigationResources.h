@@ -8,8 +8,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
 
-// The navigation library's images, fonts, colours and strings, from its bundle
-// "VeltraKitUINavigation.bundle".
+// The navigation library's group of the toolkit's resources: images and strings from its bundle
+// "VeltraKitUINavigation.bundle", fonts and colours from the shared resources.
 class VELUINavigationResources {
  public:
   static std::shared_ptr<const platform::Image> imageWithResourceName(const std::string& name);
