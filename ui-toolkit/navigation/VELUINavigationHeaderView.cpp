@@ -595,7 +595,10 @@ bool VELUINavigationHeaderView::didTransitionToHeaderView(const ViewPointer& hea
   auto incoming = std::dynamic_pointer_cast<VELUINavigationHeaderView>(header);
   if (!incoming) return false;
   for (auto* h : {this, incoming.get()}) {
-    if (h->showsHorizontalMargins_) continue;
+    if (h->showsHorizontalMargins_) {
+      h->floatingHeaderView_->setHidden(false);
+      continue;
+    }
     h->setBackgroundColor(platform::Color::white(1));
     h->backgroundView_->setHidden(false);
   }

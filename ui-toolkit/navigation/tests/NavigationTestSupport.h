@@ -42,11 +42,15 @@ class RecordingScreen : public platform::ViewController, public VELUIViewControl
   }
   std::optional<bool> hasView() const override { return ownsView; }
   std::optional<bool> extendsToTopEdge() const override { return extends; }
+  std::optional<VELUINavigationTransitionType> transitionTypeForView() const override {
+    return viewTransition;
+  }
 
   std::optional<double> duration;
   std::optional<VELUINavigationHeaderViewType> headerType;
   std::optional<bool> ownsView;
   std::optional<bool> extends;
+  std::optional<VELUINavigationTransitionType> viewTransition;
   bool logsAppearance = true;
 
  private:

@@ -210,6 +210,18 @@ TEST_F(VELUINavigationControllerTest, ViewlessScreenKeepsTheViewBelow) {
   EXPECT_EQ(navigation->topState()->viewControllerWrapper()->viewController(), a);
 }
 
+TEST_F(VELUINavigationControllerTest, ACrossFadeLeavesTheFadedViewAsItWasRasterized) {
+  show(navigation);
+  b->viewTransition = VELUINavigationTransitionType::CrossFade;
+  navigation->pushViewController(b, true);
+  run(0.2);
+  EXPECT_TRUE(b->view()->layer().shouldRasterize());
+  run(0.21);
+  EXPECT_FALSE(b->view()->layer().shouldRasterize());
+  EXPECT_EQ(b->view()->alpha(), 1);
+  EXPECT_THAT(shownScreens(), ElementsAre("B"));
+}
+
 TEST_F(VELUINavigationControllerTest, SupportedOrientationsAreTheIntersection) {
   navigation->pushViewController(b, false);
   EXPECT_EQ(navigation->supportedInterfaceOrientations(),
