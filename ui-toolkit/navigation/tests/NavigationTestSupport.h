@@ -36,6 +36,25 @@ class RecordingScreen : public platform::ViewController, public VELUIViewControl
   bool controllerDidPush(bool animated) override { return write("controllerDidPush", animated); }
   bool controllerDidPop(bool animated) override { return write("controllerDidPop", animated); }
 
+  bool headerViewWillAppear(bool animated) override {
+    return writeHeader("headerWillAppear", animated);
+  }
+  bool headerViewDidAppear(bool animated) override {
+    return writeHeader("headerDidAppear", animated);
+  }
+  bool headerViewWillDisappear(bool animated) override {
+    return writeHeader("headerWillDisappear", animated);
+  }
+  bool headerViewDidDisappear(bool animated) override {
+    return writeHeader("headerDidDisappear", animated);
+  }
+  bool viewportWillChange(bool, const platform::Rect&, const platform::Rect& to) override {
+    return writeHeader("viewportWillChange to " + to.description(), false);
+  }
+  bool viewportDidChange(bool, const platform::Rect&, const platform::Rect& to) override {
+    return writeHeader("viewportDidChange to " + to.description(), false);
+  }
+
   std::optional<double> transitionDuration() const override { return duration; }
   std::optional<VELUINavigationHeaderViewType> headerViewType() const override {
     return headerType;
@@ -52,10 +71,16 @@ class RecordingScreen : public platform::ViewController, public VELUIViewControl
   std::optional<bool> extends;
   std::optional<VELUINavigationTransitionType> viewTransition;
   bool logsAppearance = true;
+  bool logsHeader = false;
 
  private:
   bool write(const std::string& what, bool animated) {
     if (logsAppearance) log_.push_back(name_ + " " + what + (animated ? " animated" : ""));
+    return true;
+  }
+
+  bool writeHeader(const std::string& what, bool animated) {
+    if (logsHeader) log_.push_back(name_ + " " + what + (animated ? " animated" : ""));
     return true;
   }
 

@@ -132,6 +132,14 @@ TEST_F(VELUINavigationHeaderViewTest, ItemsOfAPoppedScreenNoLongerReachItsHeader
   EXPECT_EQ(bHeader->titleLabel()->text(), "B");
 }
 
+TEST_F(VELUINavigationHeaderViewTest, RotationFollowsIntoTheHeaderAndTheScreen) {
+  platform::Application::shared()->rotate(platform::InterfaceOrientation::LandscapeLeft);
+  run(1);
+  EXPECT_EQ(header()->interfaceOrientation(), platform::InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(header()->frame(), platform::Rect(0, 0, 568, 58));
+  EXPECT_EQ(a->view()->frame(), platform::Rect(0, 58, 568, 262));
+}
+
 TEST_F(VELUINavigationHeaderViewTest, GeometryOfTheAnchoredAndFloatingLooks) {
   auto view = platform::View::make<VELUINavigationHeaderView>(platform::Rect(0, 0, 320, 100));
   EXPECT_EQ(view->sizeThatFits({320, 0}), platform::Size(320, 60));

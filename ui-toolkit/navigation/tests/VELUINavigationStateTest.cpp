@@ -123,18 +123,40 @@ TEST_F(VELUINavigationStateTest, ANextTransitionIsAppendedBehindTheLastOfTheChai
   EXPECT_FALSE(second->nextTransitionIsAnimated());
 }
 
-TEST_F(VELUINavigationStateTest, AHeaderOnlyChangeSlidesTheHeaderAndTellsTheViewport) {
-  // A screen with the same view below and no header of its own: only the header flag changes.
+TEST_F(VELUINavigationStateTest, HeadersThatChangeHearAppearAndDisappearInOrder) {
+  auto b = screen("B");
+  a->logsHeader = b->logsHeader = true;
+  a->logsAppearance = b->logsAppearance = false;
+  navigation->pushViewController(b, true);
+  EXPECT_THAT(
+      log, ::testing::ElementsAre("A headerWillDisappear animated", "B headerWillAppear animated"));
+  run(0.41);
+  EXPECT_THAT(
+      log, ::testing::ElementsAre("A headerWillDisappear animated", "B headerWillAppear animated",
+                                  "B headerDidAppear animated", "A headerDidDisappear animated"));
+}
+
+TEST_F(VELUINavigationStateTest, AScreenWithoutViewOrHeaderChangesOnlyTheHeader) {
+  // It keeps the view of the screen below and takes its header away.
   auto headerless = screen("H");
   headerless->ownsView = false;
   headerless->headerType = VELUINavigationHeaderViewType::None;
+  a->logsHeader = true;
+  a->logsAppearance = false;
   const auto header = state->headerView();
   navigation->pushViewController(headerless, true);
   run(0.2);
   EXPECT_EQ(a->view()->superview(), navigation->view());
+  EXPECT_EQ(header->superview(), navigation->view());
   run(0.21);
   EXPECT_EQ(header->superview(), nullptr);
   EXPECT_EQ(a->view()->frame(), Rect(0, 0, 320, 568));
+  // The viewport notices go to the screen below, which keeps the main view.
+  EXPECT_THAT(
+      log, ::testing::ElementsAre("A headerWillDisappear animated",
+                                  "A viewportWillChange to {{0, 0}, {320, 488}}",
+                                  "A viewportDidChange to {{0, 0}, {320, 568}}",
+                                  "A headerDidDisappear animated", "H controllerDidPush animated"));
 }
 
 }  // namespace
