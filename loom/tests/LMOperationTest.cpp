@@ -134,9 +134,8 @@ TEST(LMNetworkActivityTest, DisablingHidesTheIndicatorOnlyWhenActivityWasPending
   LMNetworkActivity::enableNetworkActivity();
   EXPECT_TRUE(application->isNetworkActivityIndicatorVisible());
   std::thread([] { LMNetworkActivity::disableNetworkActivity(); }).join();
-  ASSERT_TRUE(ui.window &&
-              RunLoop::main().runUntil(
-                  [&] { return !application->isNetworkActivityIndicatorVisible(); }, 5));
+  EXPECT_TRUE(RunLoop::main().runUntil(
+      [&] { return !application->isNetworkActivityIndicatorVisible(); }, 5));
 }
 
 }  // namespace

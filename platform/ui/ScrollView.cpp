@@ -446,6 +446,11 @@ void ScrollView::layoutSubviews() {
 void ScrollView::didAddSubview(const std::shared_ptr<View>& subview) {
   View::didAddSubview(subview);
   // The indicators stay above the content.
+  const auto& sublayers = layer().sublayers();
+  if (sublayers.size() >= 2 && sublayers.back() == horizontalIndicator_ &&
+      sublayers[sublayers.size() - 2] == verticalIndicator_) {
+    return;
+  }
   for (const auto& indicator : {verticalIndicator_, horizontalIndicator_}) {
     indicator->removeFromSuperlayer();
     layer().addSublayer(indicator);

@@ -192,8 +192,10 @@ void View::addSubview(const std::shared_ptr<View>& view) {
   insertSubview(view, subviews_.size());
 }
 
-void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
+void View::insertSubview(const std::shared_ptr<View>& subview, std::size_t index) {
   PLATFORM_ASSERT_MAIN_THREAD();
+  // A copy: the argument may be an element of subviews_, which moves when it is erased.
+  const std::shared_ptr<View> view = subview;
   PLATFORM_ASSERT(view && view.get() != this && !isDescendantOf(*view),
                   "a view cannot contain itself or an ancestor");
   const std::shared_ptr<View> self = shared_from_this();

@@ -150,6 +150,5 @@ void VELOverlayWindow::layoutSubviews() {
 
 void VELOverlayWindow::didAddSubview(const std::shared_ptr<View>& subview) {
   Window::didAddSubview(subview);
-  // Moved through our own pointer: bringSubviewToFront hands on a reference into subviews().
-  if (overlayView_ && subview != overlayView_) insertSubview(overlayView_, subviews().size());
+  if (overlayView_) bringSubviewToFront(*overlayView_);
 }

@@ -6,6 +6,7 @@
 
 #include "loom/LMCore.h"
 #include "loom/Loom.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/ui/Button.h"
@@ -108,8 +109,9 @@ std::shared_ptr<const Image> VELResources::coreImageWithResourceName(
 }
 
 std::optional<std::string> VELResources::coreStringForID(std::int32_t id) const {
-  // Ids are the library's own constants; an unknown one is a programming error.
-  return stringForKey(kCoreStringKeys.at(static_cast<std::size_t>(id)), kCoreBundleName);
+  PLATFORM_ASSERT(id >= 0 && static_cast<std::size_t>(id) < kCoreStringKeys.size(),
+                  "not a string id of the core library");
+  return stringForKey(kCoreStringKeys[static_cast<std::size_t>(id)], kCoreBundleName);
 }
 
 std::optional<std::string> VELResources::accessibilityNavigateBackString() const {

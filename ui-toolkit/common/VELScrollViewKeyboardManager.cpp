@@ -183,7 +183,9 @@ void VELScrollViewKeyboardManager::delayedUpdateScrollViewPositionWithKeyboardRe
                      : targetRect.minY();
     }
   } else {
-    offset.y += coveredHeight;
+    // From the offset before the keyboard came: a keyboard that changes frame while shown
+    // must not push the content up once more.
+    offset.y = originalContentOffset_.value_or(offset).y + coveredHeight;
   }
   saveContentOffset();
   scroll->setContentOffset(offset, false);

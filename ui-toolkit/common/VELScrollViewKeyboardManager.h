@@ -72,7 +72,8 @@ class VELScrollViewKeyboardManager
   platform::TaskHandle pendingUpdate_;
 };
 
-// The scroll view's keyboard manager, kept as long as it is attached.
+// The scroll view's keyboard manager, kept as long as it is attached. Attachments live in one
+// main-thread table keyed by the scroll view (weakly), as the scroll view has no slot for them.
 std::shared_ptr<VELScrollViewKeyboardManager> vel_keyboardManager(
     const platform::ScrollView& scrollView);
 // Replaces the attachment (null detaches); a manager that is no longer held goes away.

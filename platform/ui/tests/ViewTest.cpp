@@ -100,6 +100,25 @@ std::shared_ptr<Recorder> recorder(std::vector<std::string>& log, std::string na
   return view;
 }
 
+TEST(ViewTest, ReorderingKeepsEverySubviewOnce) {
+  auto parent = View::make();
+  std::vector<std::shared_ptr<View>> children;
+  for (int i = 0; i < 3; ++i) {
+    children.push_back(View::make());
+    parent->addSubview(children.back());
+  }
+  parent->bringSubviewToFront(*children[0]);
+  EXPECT_EQ(parent->subviews(),
+            (std::vector<std::shared_ptr<View>>{children[1], children[2], children[0]}));
+  parent->sendSubviewToBack(*children[2]);
+  EXPECT_EQ(parent->subviews(),
+            (std::vector<std::shared_ptr<View>>{children[2], children[1], children[0]}));
+  EXPECT_EQ(
+      parent->layer().sublayers(),
+      (std::vector<std::shared_ptr<Layer>>{children[2]->layerPointer(), children[1]->layerPointer(),
+                                           children[0]->layerPointer()}));
+}
+
 TEST(ViewTest, HooksComeInThePlatformOrder) {
   ScopedManualClock clock;
   std::vector<std::string> log;

@@ -142,6 +142,15 @@ TEST(VELResourcesTest, HighlightedStripsAreCachedByWholeHeight) {
   EXPECT_NE(resources->highlightedBackgroundForHeight(45.0f), strip);
   EXPECT_TRUE(
       Loom::imageMemoryCache()->containsObjectWithName("highlightedBackgroundForHeight:44"));
+  // Too thin to draw: nothing to cache.
+  EXPECT_EQ(resources->highlightedBackgroundForHeight(0), nullptr);
+  EXPECT_FALSE(
+      Loom::imageMemoryCache()->containsObjectWithName("highlightedBackgroundForHeight:0"));
+}
+
+TEST(VELResourcesDeathTest, AnUnknownStringIdIsAProgrammingError) {
+  veltest::UiFixture ui;
+  EXPECT_DEATH(VELResources::sharedInstance()->coreStringForID(1), "not a string id");
 }
 
 TEST(VELResourcesTest, FontsFallBackToTheSystemFontAndPaddingFollowsTheIdiom) {

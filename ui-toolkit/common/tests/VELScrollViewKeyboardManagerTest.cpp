@@ -145,6 +145,9 @@ TEST_F(VELScrollViewKeyboardManagerTest, AFrameChangeWhileShownKeepsWhatWasSaved
   post(kKeyboardWillChangeFrameNotification, kShownKeyboard);
   ui.run(0.5);
   EXPECT_EQ(scrollView->contentInset(), EdgeInsets(5, 0, kCovered, 0));
+  // Without a target the content moves by the covered height from where it was before the
+  // keyboard came, not once more from where the first frame left it.
+  EXPECT_EQ(scrollView->contentOffset(), Point(0, 30 + kCovered));
   post(kKeyboardWillHideNotification, kHiddenKeyboard);
   ui.run(0.5);
   EXPECT_EQ(scrollView->contentInset(), EdgeInsets(5, 0, 0, 0));

@@ -1,0 +1,73 @@
+#include "platform/host/GLibRunLoopSource.h"
+
+#include <glib.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/core/Assert.h"
+#include "platform/core/RunLoop.h"
+
+namespace platform {
+namespace {
+
+struct LoopSource {
+  GSource base;
+  RunLoop* loop;
+  gpointer tag;
+};
+
+RunLoop& loopOf(GSource* source) {
+  return *reinterpret_cast<LoopSource*>(source)->loop;
+}
+
+// Milliseconds to wait, rounded up so that the loop does not wake just before its timer is due.
+gint timeoutMs(const std::optional<double>& delay) {
+  if (!delay) return -1;
+  const double ms = std::ceil(*delay * 1000);
+  return ms >= std::numeric_limits<gint>::max() ? std::numeric_limits<gint>::max()
+                                                : static_cast<gint>(ms);
+}
+
+gboolean prepare(GSource* source, gint* timeout) {
+  // Asked before every wait: work posted from this thread shows only here, not on the fd.
+  *timeout = timeoutMs(loopOf(source).nextDelay());
+  return *timeout == 0;
+}
+
+gboolean check(GSource* source) {
+  const auto* self = reinterpret_cast<LoopSource*>(source);
+  if (g_source_query_unix_fd(source, self->tag) & G_IO_IN) return TRUE;
+  return loopOf(source).nextDelay().value_or(1) <= 0;
+}
+
+gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
+  loopOf(source).runReady();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs kFuncs = {prepare, check, dispatch, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+struct GLibRunLoopSource::Impl {
+  GSource* source = nullptr;
+};
+
+GLibRunLoopSource::GLibRunLoopSource(RunLoop& loop) : impl_(std::make_unique<Impl>()) {
+  PLATFORM_ASSERT(isMainThread(), "The run loop joins GLib's main context on the main thread");
+  GSource* source = g_source_new(&kFuncs, sizeof(LoopSource));
+  auto* self = reinterpret_cast<LoopSource*>(source);
+  self->loop = &loop;
+  self->tag = g_source_add_unix_fd(source, loop.pollFd(), G_IO_IN);
+  g_source_set_name(source, "RunLoop");
+  g_source_attach(source, nullptr);
+  impl_->source = source;
+}
+
+GLibRunLoopSource::~GLibRunLoopSource() {
+  g_source_destroy(impl_->source);
+  g_source_unref(impl_->source);
+}
+
+}  // namespace platform

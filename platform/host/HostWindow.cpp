@@ -1,0 +1,479 @@
+#include "platform/host/HostWindow.h"
+
+#include <gtk/gtk.h>
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "gfx/internal/CairoPtr.h"
+#include "gfx/internal/ImageNative.h"
+#include "internal/GdkClipboardBackend.h"
+#include "internal/StatusBarLook.h"
+#include "internal/WebKitWebViewEngine.h"
+#include "internal/WebOverlay.h"
+#include "platform/core/Assert.h"
+#include "platform/core/RunLoop.h"
+#include "platform/host/DisplayTransform.h"
+#include "platform/host/GLibRunLoopSource.h"
+#include "platform/host/KeyboardInput.h"
+#include "platform/host/PointerTouchRouter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Pasteboard.h"
+
+namespace platform {
+namespace {
+
+struct SizeChoice {
+  const char* id;
+  const char* label;
+  Size size;
+};
+
+constexpr std::array kSizes = {
+    SizeChoice{"320x480", "320 × 480", {320, 480}},
+    SizeChoice{"320x568", "320 × 568", {320, 568}},
+    SizeChoice{"375x667", "375 × 667", {375, 667}},
+    SizeChoice{"768x1024", "768 × 1024", {768, 1024}},
+};
+
+const char* idiomId(UserInterfaceIdiom idiom) {
+  return idiom == UserInterfaceIdiom::Pad ? "pad" : "phone";
+}
+
+const char* sizeId(Size size) {
+  for (const auto& choice : kSizes) {
+    if (choice.size == size) return choice.id;
+  }
+  return "";
+}
+
+// The interface orientation after the device turned a quarter to the left (counter-clockwise)
+// or to the right.
+InterfaceOrientation turned(InterfaceOrientation orientation, bool left) {
+  constexpr std::array kLeftwards = {
+      InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight,
+      InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeLeft};
+  std::size_t at = 0;
+  while (at < kLeftwards.size() && kLeftwards[at] != orientation) ++at;
+  if (at == kLeftwards.size()) at = 0;  // unknown: as portrait
+  return kLeftwards[(at + (left ? 1 : kLeftwards.size() - 1)) % kLeftwards.size()];
+}
+
+GMenuModel* makeMenu() {
+  GMenu* menu = g_menu_new();
+  GMenu* idioms = g_menu_new();
+  g_menu_append(idioms, "Phone", "host.idiom::phone");
+  g_menu_append(idioms, "Pad", "host.idiom::pad");
+  g_menu_append_section(menu, "Device", G_MENU_MODEL(idioms));
+  g_object_unref(idioms);
+  GMenu* sizes = g_menu_new();
+  for (const auto& choice : kSizes) {
+    const std::string action = std::string("host.size::") + choice.id;
+    g_menu_append(sizes, choice.label, action.c_str());
+  }
+  g_menu_append_section(menu, "Size", G_MENU_MODEL(sizes));
+  g_object_unref(sizes);
+  GMenu* turns = g_menu_new();
+  g_menu_append(turns, "Rotate Left", "host.rotate-left");
+  g_menu_append(turns, "Rotate Right", "host.rotate-right");
+  g_menu_append_section(menu, "Rotation", G_MENU_MODEL(turns));
+  g_object_unref(turns);
+  return G_MENU_MODEL(menu);
+}
+
+}  // namespace
+
+struct HostWindow::Impl {
+  Impl(const PlatformProfile& profile, Launch launch)
+      : launch(std::move(launch)),
+        screen(std::make_shared<Screen>(profile)),
+        router(screen),
+        keyboard(screen) {}
+
+  Launch launch;
+  GLibRunLoopSource runLoopSource{RunLoop::main()};
+  std::shared_ptr<Screen> screen;
+  std::unique_ptr<Compositor> compositor;
+  Size composedSize;  // the screen's size when the compositor was made
+  DisplayTransform display;
+  StatusBarLook statusBar;
+  PointerTouchRouter router;
+  KeyboardInput keyboard;
+  std::shared_ptr<void> scene;
+  std::shared_ptr<WebOverlay> webOverlay;
+  std::shared_ptr<GdkClipboardBackend> clipboard;
+  bool minimized = false;
+
+  GtkWidget* window = nullptr;
+  GtkWidget* overlay = nullptr;
+  GtkWidget* area = nullptr;
+  GtkIMContext* inputMethod = nullptr;
+  GSimpleActionGroup* actions = nullptr;
+  bool closed = false;
+
+  void build(const std::string& title);
+  void installActions();
+  void installInput();
+  void launchOn(const PlatformProfile& profile);
+  void followScreen();
+  void nextFrame();
+  void draw(cairo_t* cr) const;
+  void trackMinimizing();
+
+  static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer data);
+  static void onDragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer data);
+  static void onDragEnd(GtkGestureDrag* gesture, double dx, double dy, gpointer data);
+  static void onDragCancel(GtkGesture*, GdkEventSequence*, gpointer data);
+  static void onCommit(GtkIMContext*, const char* text, gpointer data);
+  static gboolean onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+                               gpointer data);
+
+  Point toScreen(double x, double y) const {
+    return display.toScreen({static_cast<float>(x), static_cast<float>(y)});
+  }
+  void setActionState(const char* name, const char* value) const {
+    GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), name);
+    g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_string(value));
+  }
+};
+
+void HostWindow::Impl::build(const std::string& title) {
+  window = gtk_window_new();
+  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+  // The window fits the device exactly, also after the device changes.
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  g_signal_connect(window, "close-request",
+                   G_CALLBACK(+[](GtkWindow* w, gpointer data) -> gboolean {
+                     static_cast<Impl*>(data)->closed = true;
+                     gtk_widget_set_visible(GTK_WIDGET(w), FALSE);
+                     return TRUE;
+                   }),
+                   this);
+
+  GtkWidget* header = gtk_header_bar_new();
+  GtkWidget* menuButton = gtk_menu_button_new();
+  gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menuButton), "open-menu-symbolic");
+  GMenuModel* menu = makeMenu();
+  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
+  g_object_unref(menu);
+  // The device area keeps the keyboard: the menu button is reached with the mouse only.
+  gtk_widget_set_focus_on_click(menuButton, FALSE);
+  gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
+  gtk_window_set_titlebar(GTK_WINDOW(window), header);
+
+  area = gtk_drawing_area_new();
+  gtk_widget_set_focusable(area, TRUE);
+  gtk_drawing_area_set_draw_func(
+      GTK_DRAWING_AREA(area),
+      +[](GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+        static_cast<Impl*>(data)->draw(cr);
+      },
+      this, nullptr);
+  // Layout, animations and drawing advance once per display frame; only changes redraw.
+  gtk_widget_add_tick_callback(
+      area,
+      +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        static_cast<Impl*>(data)->nextFrame();
+        return G_SOURCE_CONTINUE;
+      },
+      this, nullptr);
+
+  overlay = gtk_overlay_new();
+  // Exactly the device's size, also when the title bar makes the window wider.
+  gtk_widget_set_halign(overlay, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(overlay, GTK_ALIGN_CENTER);
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
+  gtk_window_set_child(GTK_WINDOW(window), overlay);
+  webOverlay = std::make_shared<WebOverlay>(
+      GTK_OVERLAY(overlay), [this](const Rect& rect) { return display.toDisplay(rect); });
+  // Web views made from now on show their pages over this window.
+  WebViewEngine::setFactory([weak = std::weak_ptr<WebOverlay>(webOverlay)] {
+    return WebKitWebViewEngine::create(weak.lock());
+  });
+  // The desktop's clipboard is the general pasteboard.
+  clipboard = GdkClipboardBackend::create(gtk_widget_get_clipboard(window));
+  Pasteboard::setGeneralBackend(clipboard);
+  installActions();
+  installInput();
+  trackMinimizing();
+}
+
+void HostWindow::Impl::draw(cairo_t* cr) const {
+  const auto image = compositor->image();
+  if (!image) return;
+  cairo_save(cr);
+  const AffineTransform& t = display.screenToDisplay();
+  const cairo_matrix_t toDisplay{t.a, t.b, t.c, t.d, t.tx, t.ty};
+  cairo_transform(cr, &toDisplay);
+  cairo_scale(cr, 1 / image->scale(), 1 / image->scale());
+  cairo_set_source_surface(cr, image->native().surface.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  statusBar.paint(cr);
+}
+
+void HostWindow::Impl::nextFrame() {
+  followScreen();
+  bool changed = !compositor->renderFrame().isEmpty();
+  if (auto look = StatusBarLook::current(*Application::shared(), *screen, display);
+      !(look == statusBar)) {
+    statusBar = std::move(look);
+    changed = true;
+  }
+  if (changed) gtk_widget_queue_draw(area);
+  webOverlay->refresh();
+}
+
+// The screen's bounds and the way it shows follow the interface orientation.
+void HostWindow::Impl::followScreen() {
+  if (const Size size = screen->bounds().size; !compositor || !(size == composedSize)) {
+    composedSize = size;
+    compositor = std::make_unique<Compositor>(screen);
+  }
+  auto now = DisplayTransform::of(*screen);
+  if (now == display) return;
+  display = now;
+  const Size size = display.displaySize();
+  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), static_cast<int>(size.width));
+  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), static_cast<int>(size.height));
+  gtk_widget_queue_draw(area);
+  webOverlay->relayout();
+}
+
+// A minimised window is an application in the background.
+void HostWindow::Impl::trackMinimizing() {
+  g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     g_signal_connect(
+                         gtk_native_get_surface(GTK_NATIVE(widget)), "notify::state",
+                         G_CALLBACK(+[](GdkToplevel* toplevel, GParamSpec*, gpointer data) {
+                           auto& impl = *static_cast<Impl*>(data);
+                           const bool minimized =
+                               gdk_toplevel_get_state(toplevel) & GDK_TOPLEVEL_STATE_MINIMIZED;
+                           if (minimized == std::exchange(impl.minimized, minimized)) return;
+                           if (minimized) {
+                             Application::shared()->enterBackground();
+                           } else {
+                             Application::shared()->enterForeground();
+                           }
+                         }),
+                         data);
+                   }),
+                   this);
+}
+
+void HostWindow::Impl::installActions() {
+  actions = g_simple_action_group_new();
+  auto add = [this](const char* name, const char* state, GCallback changed) {
+    GSimpleAction* action =
+        g_simple_action_new_stateful(name, G_VARIANT_TYPE_STRING, g_variant_new_string(state));
+    g_signal_connect(action, "change-state", changed, this);
+    g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
+    g_object_unref(action);
+  };
+  const PlatformProfile& profile = screen->profile();
+  add("idiom", idiomId(profile.idiom),
+      G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer data) {
+        const std::string_view id = g_variant_get_string(value, nullptr);
+        static_cast<Impl*>(data)->launchOn(id == "pad" ? PlatformProfile::pad()
+                                                       : PlatformProfile::phone());
+      }));
+  add("size", sizeId(profile.screenSize),
+      G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer data) {
+        auto& impl = *static_cast<Impl*>(data);
+        const std::string_view id = g_variant_get_string(value, nullptr);
+        for (const auto& choice : kSizes) {
+          if (id != choice.id) continue;
+          PlatformProfile profile = impl.screen->profile();
+          profile.screenSize = choice.size;
+          impl.launchOn(profile);
+        }
+      }));
+  auto addTurn = [this](const char* name, GCallback activated) {
+    GSimpleAction* action = g_simple_action_new(name, nullptr);
+    g_signal_connect(action, "activate", activated, this);
+    g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
+    g_object_unref(action);
+  };
+  addTurn("rotate-left", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) {
+            const auto application = Application::shared();
+            application->rotate(turned(application->deviceOrientation(), true));
+          }));
+  addTurn("rotate-right", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) {
+            const auto application = Application::shared();
+            application->rotate(turned(application->deviceOrientation(), false));
+          }));
+  gtk_widget_insert_action_group(window, "host", G_ACTION_GROUP(actions));
+}
+
+void HostWindow::Impl::installInput() {
+  GtkGesture* drag = gtk_gesture_drag_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+  g_signal_connect(drag, "drag-begin", G_CALLBACK(onDragBegin), this);
+  g_signal_connect(drag, "drag-update", G_CALLBACK(onDragUpdate), this);
+  g_signal_connect(drag, "drag-end", G_CALLBACK(onDragEnd), this);
+  g_signal_connect(drag, "cancel", G_CALLBACK(onDragCancel), this);
+  gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(drag));
+
+  inputMethod = gtk_im_multicontext_new();
+  gtk_im_context_set_client_widget(inputMethod, area);
+  g_signal_connect(inputMethod, "commit", G_CALLBACK(onCommit), this);
+  GtkEventController* keys = gtk_event_controller_key_new();
+  // The input method sees each key first and commits the text it makes of them.
+  gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), inputMethod);
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(onKeyPressed), this);
+  gtk_widget_add_controller(area, keys);
+
+  GtkEventController* focus = gtk_event_controller_focus_new();
+  g_signal_connect_swapped(focus, "enter", G_CALLBACK(gtk_im_context_focus_in), inputMethod);
+  g_signal_connect_swapped(focus, "leave", G_CALLBACK(gtk_im_context_focus_out), inputMethod);
+  gtk_widget_add_controller(area, focus);
+}
+
+void HostWindow::Impl::onDragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
+  auto& impl = *static_cast<Impl*>(data);
+  gtk_widget_grab_focus(impl.area);
+  impl.router.press(impl.toScreen(x, y));
+}
+
+void HostWindow::Impl::onDragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
+  auto& impl = *static_cast<Impl*>(data);
+  double x = 0;
+  double y = 0;
+  gtk_gesture_drag_get_start_point(gesture, &x, &y);
+  impl.router.drag(impl.toScreen(x + dx, y + dy));
+}
+
+void HostWindow::Impl::onDragEnd(GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
+  auto& impl = *static_cast<Impl*>(data);
+  double x = 0;
+  double y = 0;
+  gtk_gesture_drag_get_start_point(gesture, &x, &y);
+  impl.router.release(impl.toScreen(x + dx, y + dy));
+}
+
+void HostWindow::Impl::onDragCancel(GtkGesture*, GdkEventSequence*, gpointer data) {
+  static_cast<Impl*>(data)->router.cancel();
+}
+
+void HostWindow::Impl::onCommit(GtkIMContext*, const char* text, gpointer data) {
+  static_cast<Impl*>(data)->keyboard.insertText(text);
+}
+
+gboolean HostWindow::Impl::onKeyPressed(GtkEventControllerKey*, guint keyval, guint,
+                                        GdkModifierType, gpointer data) {
+  const auto& keyboard = static_cast<Impl*>(data)->keyboard;
+  switch (keyval) {
+    case GDK_KEY_BackSpace:
+      keyboard.deleteBackward();
+      return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      keyboard.pressReturn();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
+  router.cancel();
+  scene.reset();
+  // A new device: a new screen and a newly started application on it.
+  screen = std::make_shared<Screen>(profile);
+  Screen::setMain(screen);
+  Application::setShared(std::make_shared<Application>());
+  compositor.reset();
+  followScreen();
+  router = PointerTouchRouter(screen);
+  keyboard = KeyboardInput(screen);
+  setActionState("idiom", idiomId(profile.idiom));
+  setActionState("size", sizeId(profile.screenSize));
+  scene = launch(screen);
+  gtk_widget_queue_draw(area);
+}
+
+bool HostWindow::initializeToolkit() {
+  return gtk_init_check();
+}
+
+HostWindow::HostWindow(const std::string& title, const PlatformProfile& profile, Launch launch)
+    : impl_(std::make_unique<Impl>(profile, std::move(launch))) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  impl_->build(title);
+  impl_->launchOn(profile);
+  gtk_window_present(GTK_WINDOW(impl_->window));
+  gtk_widget_grab_focus(impl_->area);
+}
+
+HostWindow::~HostWindow() {
+  WebViewEngine::setFactory({});
+  Pasteboard::setGeneralBackend(nullptr);
+  impl_->scene.reset();
+  impl_->webOverlay.reset();
+  impl_->clipboard.reset();
+  gtk_window_destroy(GTK_WINDOW(impl_->window));
+  g_object_unref(impl_->inputMethod);
+  g_object_unref(impl_->actions);
+}
+
+const std::shared_ptr<Screen>& HostWindow::screen() const {
+  return impl_->screen;
+}
+
+void HostWindow::setProfile(const PlatformProfile& profile) {
+  impl_->launchOn(profile);
+}
+
+void HostWindow::runUntilClosed() {
+  while (!impl_->closed) g_main_context_iteration(nullptr, TRUE);
+}
+
+void HostWindow::close() {
+  impl_->closed = true;
+  gtk_widget_set_visible(impl_->window, FALSE);
+  g_main_context_wakeup(nullptr);
+}
+
+std::shared_ptr<const Image> HostWindow::snapshot() const {
+  GtkWidget* widget = impl_->overlay;
+  const int width = gtk_widget_get_width(widget);
+  const int height = gtk_widget_get_height(widget);
+  if (width <= 0 || height <= 0) return nullptr;
+  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(paintable, snapshot, width, height);
+  g_object_unref(paintable);
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  if (!node) return nullptr;
+  GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+  const graphene_rect_t viewport =
+      GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+  GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+  gsk_render_node_unref(node);
+  // The texture's default layout is Cairo's ARGB32 (premultiplied, native byte order).
+  auto surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (surface) {
+    cairo_surface_flush(surface.get());
+    gdk_texture_download(texture, cairo_image_surface_get_data(surface.get()),
+                         static_cast<gsize>(cairo_image_surface_get_stride(surface.get())));
+    cairo_surface_mark_dirty(surface.get());
+  }
+  g_object_unref(texture);
+  return makeImage(std::move(surface), 1);
+}
+
+Point HostWindow::surfacePoint(Point screenPoint) const {
+  GtkNative* native = gtk_widget_get_native(impl_->area);
+  const Point shown = impl_->display.toDisplay(screenPoint);
+  const graphene_point_t in = GRAPHENE_POINT_INIT(shown.x, shown.y);
+  graphene_point_t out;
+  if (!gtk_widget_compute_point(impl_->area, GTK_WIDGET(native), &in, &out)) return screenPoint;
+  double dx = 0, dy = 0;
+  gtk_native_get_surface_transform(native, &dx, &dy);
+  return {static_cast<float>(out.x + dx), static_cast<float>(out.y + dy)};
+}
+
+}  // namespace platform

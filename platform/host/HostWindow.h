@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Point.h"
+#include "platform/ui/PlatformProfile.h"
+#include "platform/ui/Screen.h"
+
+namespace platform {
+
+// A desktop window that shows one device: the status bar over the screen's windows, drawn by the
+// compositor into one drawing area that owns keyboard focus, with the mouse as touches, the
+// keyboard and input methods as text input, and a menu for the device's idiom, size and
+// rotation. While it lives, web views show their pages through WebKit over their frames, the
+// desktop's clipboard is the general pasteboard, and minimising the window sends the
+// application to the background. Main thread only; GLib's main loop runs the main run loop.
+class HostWindow {
+ public:
+  // Builds the program's windows on the screen and keeps them as long as the returned object
+  // lives. Called again, on a new screen, when the device changes.
+  using Launch = std::function<std::shared_ptr<void>(const std::shared_ptr<Screen>& screen)>;
+
+  // Opens the display; false when there is none.
+  static bool initializeToolkit();
+
+  HostWindow(const std::string& title, const PlatformProfile& profile, Launch launch);
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  const std::shared_ptr<Screen>& screen() const;
+  // Changes device: a screen of the profile becomes the main screen and the program is
+  // launched on it anew.
+  void setProfile(const PlatformProfile& profile);
+
+  // Runs the main loops until the window is closed.
+  void runUntilClosed();
+  void close();
+
+  // The device area as the toolkit draws it (web content included), in device-independent
+  // pixels; null when it has not been laid out yet.
+  std::shared_ptr<const Image> snapshot() const;
+  // Where a screen point shows on the toolkit window's surface, for input that comes from
+  // outside the program.
+  Point surfacePoint(Point screenPoint) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

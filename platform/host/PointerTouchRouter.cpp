@@ -1,0 +1,52 @@
+#include "platform/host/PointerTouchRouter.h"
+
+#include <ranges>
+
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+Point toWindow(const Window& window, Point screenPoint) {
+  return window.transformToScreen().inverted().apply(screenPoint);
+}
+
+}  // namespace
+
+bool PointerTouchRouter::press(Point screenPoint) {
+  // A press while a touch is down (a second button) starts nothing new.
+  if (isTouching()) return false;
+  for (const auto& window : screen_->windows() | std::views::reverse) {
+    const Point point = toWindow(*window, screenPoint);
+    if (!window->hitTest(point)) continue;
+    window_ = window;
+    last_ = point;
+    ++identifier_;
+    window->sendTouch(identifier_, TouchPhase::Began, point);
+    return true;
+  }
+  return false;
+}
+
+void PointerTouchRouter::drag(Point screenPoint) {
+  if (const auto window = window_.lock()) {
+    last_ = toWindow(*window, screenPoint);
+    window->sendTouch(identifier_, TouchPhase::Moved, last_);
+  }
+}
+
+void PointerTouchRouter::release(Point screenPoint) {
+  if (const auto window = window_.lock()) {
+    window_.reset();
+    window->sendTouch(identifier_, TouchPhase::Ended, toWindow(*window, screenPoint));
+  }
+}
+
+void PointerTouchRouter::cancel() {
+  if (const auto window = window_.lock()) {
+    window_.reset();
+    window->sendTouch(identifier_, TouchPhase::Cancelled, last_);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,357 @@
+#include "internal/WebKitWebViewEngine.h"
+
+#include <libsoup/soup.h>
+
+#include <charconv>
+#include <functional>
+#include <string_view>
+
+#include "internal/WebOverlay.h"
+#include "platform/core/Assert.h"
+#include "platform/net/UrlError.h"
+#include "platform/ui/WebViewError.h"
+
+namespace platform {
+namespace {
+
+WebViewNavigationType navigationType(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return WebViewNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+      return WebViewNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return WebViewNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return WebViewNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return WebViewNavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+      break;
+  }
+  return WebViewNavigationType::Other;
+}
+
+std::optional<UrlRequest> requestFrom(WebKitURIRequest* native) {
+  const char* uri = webkit_uri_request_get_uri(native);
+  const auto url = Url::parse(uri ? uri : "");
+  if (!url) return std::nullopt;
+  UrlRequest request(*url);
+  if (const char* method = webkit_uri_request_get_http_method(native)) request.setMethod(method);
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(native)) {
+    soup_message_headers_foreach(
+        headers,
+        +[](const char* name, const char* value, gpointer data) {
+          static_cast<UrlRequest*>(data)->headers().append(name, value);
+        },
+        &request);
+  }
+  return request;
+}
+
+UrlError::Code urlErrorCode(const GError& error) {
+  if (error.domain == WEBKIT_NETWORK_ERROR) {
+    if (error.code == WEBKIT_NETWORK_ERROR_CANCELLED) return UrlError::kCancelled;
+    if (error.code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) return UrlError::kUnsupportedUrl;
+    return UrlError::kUnknown;
+  }
+  if (error.domain == G_RESOLVER_ERROR) return UrlError::kCannotFindHost;
+  if (error.domain == G_TLS_ERROR) return UrlError::kSecureConnectionFailed;
+  if (error.domain != G_IO_ERROR) return UrlError::kUnknown;
+  switch (error.code) {
+    case G_IO_ERROR_CANCELLED:
+      return UrlError::kCancelled;
+    case G_IO_ERROR_TIMED_OUT:
+      return UrlError::kTimedOut;
+    case G_IO_ERROR_CONNECTION_REFUSED:
+      return UrlError::kCannotConnectToHost;
+    case G_IO_ERROR_HOST_NOT_FOUND:
+      return UrlError::kCannotFindHost;
+    case G_IO_ERROR_NETWORK_UNREACHABLE:
+      return UrlError::kNotConnectedToInternet;
+    case G_IO_ERROR_CONNECTION_CLOSED:
+      return UrlError::kNetworkConnectionLost;
+    default:
+      return UrlError::kUnknown;
+  }
+}
+
+// Pages the engine will not show keep WebKit's codes in their own domain; the rest are
+// network failures.
+Error errorFrom(const GError& error, const std::string& failingUrl) {
+  if (error.domain == WEBKIT_POLICY_ERROR) {
+    switch (error.code) {
+      case WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE:
+        return WebViewError::make(WebViewError::kCannotShowMimeType, failingUrl);
+      case WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE:
+        return WebViewError::make(WebViewError::kFrameLoadInterrupted, failingUrl);
+      default:
+        return WebViewError::make(WebViewError::kCannotShowUrl, failingUrl);
+    }
+  }
+  return UrlError::make(urlErrorCode(error), failingUrl);
+}
+
+using ScriptResult = std::function<void(std::optional<std::string>)>;
+
+// Runs the script and hands its result as text to done (empty for undefined and null, none
+// when the script failed). done is called exactly once, on the main thread.
+void evaluate(WebKitWebView* view, const std::string& script, ScriptResult done) {
+  // GLib hands the pointer back to the callback, which takes the function over again.
+  auto pending = std::make_unique<ScriptResult>(std::move(done));
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<ScriptResult> done(static_cast<ScriptResult*>(data));
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (!value) return (*done)(std::nullopt);
+        std::string text;
+        if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+          char* chars = jsc_value_to_string(value);
+          text = chars ? chars : "";
+          g_free(chars);
+        }
+        g_object_unref(value);
+        (*done)(std::move(text));
+      },
+      pending.release());
+}
+
+constexpr const char* kNoScrolling = "html, body { overflow: hidden !important; }";
+
+}  // namespace
+
+std::shared_ptr<WebKitWebViewEngine> WebKitWebViewEngine::create(
+    const std::shared_ptr<WebOverlay>& overlay) {
+  auto engine = std::make_shared<WebKitWebViewEngine>(PassKey<WebKitWebViewEngine>(), overlay);
+  if (overlay) overlay->add(GTK_WIDGET(engine->view_), engine);
+  return engine;
+}
+
+WebKitWebViewEngine::WebKitWebViewEngine(PassKey<WebKitWebViewEngine>,
+                                         std::weak_ptr<WebOverlay> overlay)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new()))),
+      overlay_(std::move(overlay)) {
+  // Shown once its web view is placed in a visible window.
+  gtk_widget_set_visible(GTK_WIDGET(view_), FALSE);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decidePolicy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(loadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(loadFailed), this);
+}
+
+WebKitWebViewEngine::~WebKitWebViewEngine() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  webkit_web_view_stop_loading(view_);
+  if (const auto overlay = overlay_.lock()) overlay->remove(GTK_WIDGET(view_));
+  g_object_unref(view_);
+}
+
+void WebKitWebViewEngine::setClient(std::weak_ptr<WebViewEngineClient> client) {
+  client_ = std::move(client);
+}
+
+void WebKitWebViewEngine::loadRequest(const UrlRequest& request) {
+  const std::string uri = request.url().absoluteString();
+  WebKitURIRequest* native = webkit_uri_request_new(uri.c_str());
+  // The method and body of a request are WebKit's own: only the header fields carry over.
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(native)) {
+    for (const auto& [name, value] : request.headers().fields())
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  requested_ = request;
+  webkit_web_view_load_request(view_, native);
+  g_object_unref(native);
+}
+
+void WebKitWebViewEngine::loadHtmlString(const std::string& html,
+                                         const std::optional<Url>& baseUrl) {
+  const std::string base = baseUrl ? baseUrl->absoluteString() : std::string();
+  webkit_web_view_load_html(view_, html.c_str(), baseUrl ? base.c_str() : nullptr);
+}
+
+std::optional<UrlRequest> WebKitWebViewEngine::currentRequest() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (!uri) return std::nullopt;
+  // WebKit follows the main frame's URI from the start of a load through its redirects; the
+  // request as asked for is kept while it is still the one.
+  if (requested_ && requested_->url().absoluteString() == uri) return requested_;
+  const auto url = Url::parse(uri);
+  if (!url) return std::nullopt;
+  return UrlRequest(*url);
+}
+
+bool WebKitWebViewEngine::canGoBack() const {
+  return webkit_web_view_can_go_back(view_);
+}
+
+bool WebKitWebViewEngine::canGoForward() const {
+  return webkit_web_view_can_go_forward(view_);
+}
+
+void WebKitWebViewEngine::goBack() {
+  webkit_web_view_go_back(view_);
+}
+
+void WebKitWebViewEngine::goForward() {
+  webkit_web_view_go_forward(view_);
+}
+
+void WebKitWebViewEngine::reload() {
+  webkit_web_view_reload(view_);
+}
+
+void WebKitWebViewEngine::stopLoading() {
+  webkit_web_view_stop_loading(view_);
+}
+
+bool WebKitWebViewEngine::isLoading() const {
+  return webkit_web_view_is_loading(view_);
+}
+
+std::string WebKitWebViewEngine::evaluateScript(const std::string& script) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  // WebKit answers asynchronously from the page's process: GLib's loop runs until it does.
+  struct Wait {
+    bool done = false;
+    bool expired = false;
+    std::string result;
+  };
+  auto wait = std::make_shared<Wait>();
+  evaluate(view_, script, [wait](std::optional<std::string> result) {
+    wait->done = true;
+    wait->result = result.value_or("");
+  });
+  const guint timer = g_timeout_add(
+      static_cast<guint>(kScriptTimeout * 1000),
+      +[](gpointer data) {
+        static_cast<Wait*>(data)->expired = true;
+        return G_SOURCE_REMOVE;
+      },
+      wait.get());
+  while (!wait->done && !wait->expired) g_main_context_iteration(nullptr, TRUE);
+  if (!wait->expired) g_source_remove(timer);
+  return wait->result;
+}
+
+void WebKitWebViewEngine::setScalesPageToFit(bool scales) {
+  scalesPageToFit_ = scales;
+  if (!scales) webkit_web_view_set_zoom_level(view_, 1);
+  measureContent();
+}
+
+void WebKitWebViewEngine::setScrollEnabled(bool enabled) {
+  scrollEnabled_ = enabled;
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+  webkit_user_content_manager_remove_all_style_sheets(content);
+  if (enabled) return;
+  WebKitUserStyleSheet* sheet =
+      webkit_user_style_sheet_new(kNoScrolling, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(content, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
+void WebKitWebViewEngine::setPlacement(const WebViewPlacement& placement) {
+  const bool resized = !(placement.frameOnScreen.size == placement_.frameOnScreen.size);
+  placement_ = placement;
+  gtk_widget_set_visible(GTK_WIDGET(view_),
+                         placement.visible && !placement.frameOnScreen.isEmpty());
+  if (const auto overlay = overlay_.lock()) overlay->relayout();
+  if (resized) measureContent();
+}
+
+void WebKitWebViewEngine::refreshPlacement() {
+  const auto client = client_.lock();
+  if (!client) return;
+  const WebViewPlacement now = client->placement();
+  if (!(now == placement_)) setPlacement(now);
+}
+
+gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer data) {
+  auto& self = *static_cast<WebKitWebViewEngine*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // There are no other windows: a page that opens one shows nothing.
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const auto request = requestFrom(webkit_navigation_action_get_request(action));
+  const auto client = self.client_.lock();
+  if (!request || !client) return FALSE;
+  const auto keep = self.shared_from_this();  // the client may drop its web view
+  if (client->engineShouldStartLoad(
+          *request, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& self = *static_cast<WebKitWebViewEngine*>(data);
+  const auto keep = self.shared_from_this();
+  const auto client = self.client_.lock();
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      self.loadFailed_ = false;
+      // Each page is measured and fitted afresh.
+      if (self.scalesPageToFit_) webkit_web_view_set_zoom_level(self.view_, 1);
+      if (client) client->engineDidStartLoad();
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      // WebKit ends a failed load too; its failure was reported already.
+      if (self.loadFailed_) break;
+      self.measureContent();
+      if (client) client->engineDidFinishLoad();
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+    case WEBKIT_LOAD_COMMITTED:
+      break;
+  }
+}
+
+gboolean WebKitWebViewEngine::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                         gpointer data) {
+  auto& self = *static_cast<WebKitWebViewEngine*>(data);
+  const auto keep = self.shared_from_this();
+  self.loadFailed_ = true;
+  if (const auto client = self.client_.lock())
+    client->engineDidFailLoad(errorFrom(*error, uri ? uri : ""));
+  // No error page: the web view's owner decides what to show.
+  return TRUE;
+}
+
+void WebKitWebViewEngine::measureContent() {
+  if (!webkit_web_view_get_uri(view_)) return;  // nothing loaded: nothing to measure
+  evaluate(view_, "[document.documentElement.scrollWidth, document.documentElement.scrollHeight]",
+           [weak = weak_from_this()](std::optional<std::string> result) {
+             const auto self = weak.lock();
+             if (!self || !result) return;
+             // "width,height"
+             const std::string_view text = *result;
+             const std::size_t comma = text.find(',');
+             float width = 0;
+             float height = 0;
+             if (comma == std::string_view::npos ||
+                 std::from_chars(text.data(), text.data() + comma, width).ec != std::errc() ||
+                 std::from_chars(text.data() + comma + 1, text.data() + text.size(), height).ec !=
+                     std::errc()) {
+               return;
+             }
+             self->contentSize_ = {width, height};
+             self->fitPage();
+           });
+}
+
+void WebKitWebViewEngine::fitPage() const {
+  const float width = placement_.frameOnScreen.size.width;
+  if (!scalesPageToFit_ || !(width > 0) || !(contentSize_.width > width)) return;
+  webkit_web_view_set_zoom_level(view_, width / contentSize_.width);
+}
+
+}  // namespace platform

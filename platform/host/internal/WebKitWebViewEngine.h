@@ -1,0 +1,77 @@
+#pragma once
+
+// The desktop host's page engine.
+
+#include <webkit/webkit.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/PassKey.h"
+#include "platform/ui/WebViewEngine.h"
+
+namespace platform {
+
+class WebOverlay;
+
+// A WebKitGTK web view behind a web-view facade, laid over the host window at the facade's
+// place. Main-frame navigations ask the client; load events and failures are reported to it.
+// Main thread only.
+class WebKitWebViewEngine final : public WebViewEngine,
+                                  public std::enable_shared_from_this<WebKitWebViewEngine> {
+ public:
+  // Seconds a script may run before evaluateScript gives up on its result.
+  static constexpr double kScriptTimeout = 5;
+
+  // Not shown anywhere without an overlay.
+  static std::shared_ptr<WebKitWebViewEngine> create(const std::shared_ptr<WebOverlay>& overlay);
+  ~WebKitWebViewEngine() override;
+
+  // WebViewEngine.
+  void setClient(std::weak_ptr<WebViewEngineClient> client) override;
+  void loadRequest(const UrlRequest& request) override;
+  void loadHtmlString(const std::string& html, const std::optional<Url>& baseUrl) override;
+  std::optional<UrlRequest> currentRequest() const override;
+  bool canGoBack() const override;
+  bool canGoForward() const override;
+  void goBack() override;
+  void goForward() override;
+  void reload() override;
+  void stopLoading() override;
+  bool isLoading() const override;
+  std::string evaluateScript(const std::string& script) override;
+  void setScalesPageToFit(bool scales) override;
+  void setScrollEnabled(bool enabled) override;
+  Size contentSize() const override { return contentSize_; }
+  void setPlacement(const WebViewPlacement& placement) override;
+
+  const WebViewPlacement& placement() const { return placement_; }
+  // Asks the client for the placement again.
+  void refreshPlacement();
+
+  WebKitWebViewEngine(PassKey<WebKitWebViewEngine>, std::weak_ptr<WebOverlay> overlay);
+
+ private:
+  static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                               WebKitPolicyDecisionType type, gpointer data);
+  static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data);
+  static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                             gpointer data);
+  // Measures the shown page, then zooms it to the view's width when asked to.
+  void measureContent();
+  void fitPage() const;
+
+  WebKitWebView* view_ = nullptr;  // a reference of ours
+  std::weak_ptr<WebOverlay> overlay_;
+  std::weak_ptr<WebViewEngineClient> client_;
+  WebViewPlacement placement_;
+  // The last request loaded through loadRequest, with the fields WebKit does not report.
+  std::optional<UrlRequest> requested_;
+  bool loadFailed_ = false;
+  bool scalesPageToFit_ = false;
+  bool scrollEnabled_ = true;
+  Size contentSize_;
+};
+
+}  // namespace platform

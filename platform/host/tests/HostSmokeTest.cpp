@@ -1,0 +1,186 @@
+// The desktop host for real: the demo program on a virtual display inside its own session bus,
+// with a click and keys injected from outside and a page from a loopback server. Real time is
+// measured here on purpose: the display, the bus and the web processes run on their own.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+#include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/TestHttpServer.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using kbtest::ChildProcess;
+using kbtest::TestHttpServer;
+
+constexpr const char* kPage =
+    "<html><head><title>Blue page</title></head>"
+    "<body style=\"margin:0;background:#1e90ff\"></body></html>";
+constexpr Image::Pixel kPageBlue{0x1e, 0x90, 0xff, 255};
+// The demo's layout, in screen points: the snapshot has one pixel per point.
+constexpr Point kButtonCorner{24, 44};  // clear of the title
+constexpr Point kWebCenter{160, 260};
+
+bool near(const Image::Pixel& pixel, const Image::Pixel& expected) {
+  auto close = [](int a, int b) { return std::abs(a - b) <= 8; };
+  return close(pixel.red, expected.red) && close(pixel.green, expected.green) &&
+         close(pixel.blue, expected.blue);
+}
+
+Image::Pixel pixelAt(const Image& image, Point point) {
+  return image.pixelAt(static_cast<int>(point.x), static_cast<int>(point.y));
+}
+
+// Whether the lines occur in the output in this order (other lines may come between them).
+bool inOrder(const std::string& output, const std::vector<std::string>& lines) {
+  std::size_t from = 0;
+  for (const auto& line : lines) {
+    const std::size_t at = ("\n" + output).find("\n" + line + "\n", from);
+    if (at == std::string::npos) return false;
+    from = at + line.size() + 1;
+  }
+  return true;
+}
+
+// A fresh directory with the session's XDG directories in it, removed afterwards.
+class SessionDirectories {
+ public:
+  SessionDirectories() {
+    std::string pattern = (fs::temp_directory_path() / "kb-host-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    for (const char* name : {"cache", "data", "config", "runtime"})
+      fs::create_directory(root_ / name);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  }
+  ~SessionDirectories() { fs::remove_all(root_); }
+
+  const fs::path& root() const { return root_; }
+  std::vector<std::string> environment(const std::string& display) const {
+    return {"DISPLAY=:" + display,
+            "GDK_BACKEND=x11",
+            "GSK_RENDERER=cairo",
+            "XDG_CACHE_HOME=" + (root_ / "cache").string(),
+            "XDG_DATA_HOME=" + (root_ / "data").string(),
+            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+            "XDG_RUNTIME_DIR=" + (root_ / "runtime").string()};
+  }
+
+ private:
+  fs::path root_;
+};
+
+// The first match of pattern in the output, once a whole line matches.
+std::optional<std::smatch> awaitLine(ChildProcess& process, const std::regex& pattern,
+                                     std::string& storage, double seconds) {
+  std::smatch match;
+  const bool found = process.waitForOutput(
+      [&](const std::string& output) {
+        storage = output;
+        return std::regex_search(storage, match, pattern);
+      },
+      seconds);
+  if (!found) return std::nullopt;
+  return match;
+}
+
+class HostSmokeTest : public ::testing::Test {
+ protected:
+  HostSmokeTest() {
+    server.route("GET", "/page.html", TestHttpServer::Reply::text(200, kPage, "text/html"));
+  }
+  ~HostSmokeTest() override {
+    if (display) display->terminate();
+  }
+
+  // Runs a program in the session's environment.
+  std::unique_ptr<ChildProcess> run(const std::vector<std::string>& command) const {
+    std::vector<std::string> argv{"env"};
+    for (auto& setting : directories.environment(displayNumber)) argv.push_back(setting);
+    argv.insert(argv.end(), command.begin(), command.end());
+    return std::make_unique<ChildProcess>(argv);
+  }
+
+  // Runs a tool to the end; its output.
+  std::string runToEnd(const std::vector<std::string>& command) const {
+    auto tool = run(command);
+    EXPECT_EQ(tool->waitForExit(10), 0) << tool->output();
+    return tool->output();
+  }
+
+  SessionDirectories directories;
+  TestHttpServer server;
+  std::unique_ptr<ChildProcess> display;
+  std::string displayNumber;
+};
+
+TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
+  // The server picks a free display and writes its number to standard output.
+  display = std::make_unique<ChildProcess>(std::vector<std::string>{
+      "Xvfb", "-displayfd", "1", "-screen", "0", "800x700x24", "-nolisten", "tcp"});
+  std::string output;
+  const auto number = awaitLine(*display, std::regex("(^|\\n)(\\d+)\\n"), output, 10);
+  ASSERT_TRUE(number) << display->output();
+  displayNumber = (*number)[2];
+
+  const fs::path snapshot = directories.root() / "snapshot.png";
+  // A server whose certificate nobody trusts: the demo's load of it fails.
+  TestHttpServer untrusted(TestHttpServer::Transport::kTls);
+  auto demo = run({"dbus-run-session", "--", HOST_DEMO_PATH, server.url("/page.html"),
+                   untrusted.url("/"), snapshot.string(), "1e90ff"});
+  const auto ready =
+      awaitLine(*demo, std::regex("ready button=(\\d+),(\\d+) field=(\\d+),(\\d+)\\n"), output, 20);
+  ASSERT_TRUE(ready) << demo->output();
+  const std::vector<std::string> button{(*ready)[1], (*ready)[2]};
+  const std::vector<std::string> field{(*ready)[3], (*ready)[4]};
+
+  // Another program's copy reaches the pasteboard; the demo's copy (on a tap) reaches them.
+  auto copier = run({"xclip", "-quiet", "-selection", "clipboard", "-i"});
+  copier->write("from the desktop");
+  copier->closeInput();
+  EXPECT_TRUE(demo->waitForOutput("pasteboard from the desktop\n")) << demo->output();
+
+  std::string window = runToEnd({"xdotool", "search", "--sync", "--name", "Host Demo"});
+  window = window.substr(0, window.find('\n'));
+  runToEnd({"xdotool", "mousemove", "--window", window, button[0], button[1], "click", "1"});
+  EXPECT_TRUE(demo->waitForOutput("tapped\n")) << demo->output();
+  EXPECT_EQ(runToEnd({"xclip", "-selection", "clipboard", "-o"}), "from the demo");
+  runToEnd(
+      {"xdotool", "mousemove", "--window", window, field[0], field[1], "click", "1", "type", "k"});
+  runToEnd({"xdotool", "key", "BackSpace", "type", "ok"});
+  runToEnd({"xdotool", "key", "Return"});
+  EXPECT_TRUE(demo->waitForOutput("return\n")) << demo->output();
+  EXPECT_TRUE(inOrder(demo->output(), {"tapped", "text k", "text ", "text o", "text ok", "return"}))
+      << demo->output();
+
+  // Bounded: the page's colour shows once the web process has drawn it.
+  ASSERT_TRUE(demo->waitForOutput("shown\n", 20)) << demo->output();
+  const auto image = Image::withContentsOfFile(snapshot);
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(near(pixelAt(*image, kWebCenter), kPageBlue));
+  EXPECT_TRUE(near(pixelAt(*image, kButtonCorner), {204, 25, 25, 255}));
+
+  // The delegate was asked and told about the pages, and its refusal kept the server unasked.
+  const std::string page = server.url("/page.html");
+  const std::string blocked = server.url("/blocked");
+  EXPECT_TRUE(demo->waitForOutput("refused " + blocked + " 5\n")) << demo->output();
+  EXPECT_TRUE(inOrder(demo->output(), {"allowed " + page + " 5", "did-start",
+                                       "did-finish Blue page", "refused " + blocked + " 5"}))
+      << demo->output();
+  for (const auto& request : server.requests()) EXPECT_EQ(request.path, "/page.html");
+
+  demo->write("quit\n");
+  EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();
+  EXPECT_NE(demo->output().find("bye\n"), std::string::npos) << demo->output();
+}
+
+}  // namespace
+}  // namespace platform

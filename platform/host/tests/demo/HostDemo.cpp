@@ -1,0 +1,194 @@
+// A small program on the desktop host for its smoke test: a button, a text field and a web view
+// on a phone screen. It reports on standard output what reached it (taps, text, the page's
+// loads, the pasteboard's changes; a tap copies "from the demo"), and writes a snapshot of the
+// window once the page's colour shows in it. "quit" on standard input ends it; "snapshot <path>"
+// writes one more.
+//
+//   host_demo <page URL> <failing URL> <snapshot PNG path> <page colour as RRGGBB>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "platform/core/RunLoop.h"
+#include "platform/host/HostWindow.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr Rect kButtonFrame{{20, 40}, {120, 44}};
+constexpr Rect kFieldFrame{{20, 100}, {280, 36}};
+constexpr Rect kWebFrame{{20, 160}, {280, 200}};
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+Point center(const Rect& rect) {
+  return {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
+}
+
+std::string at(const HostWindow& host, const Rect& rect) {
+  const Point p = host.surfacePoint(center(rect));
+  return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+}
+
+// Reports the page's loads and refuses pages named "blocked". After the first page it tries a
+// blocked one, then the failing URL.
+class PageLog : public WebViewDelegate {
+ public:
+  explicit PageLog(std::string failingUrl) : failingUrl_(std::move(failingUrl)) {}
+
+  std::optional<bool> webViewShouldStartLoad(WebView&, const UrlRequest& request,
+                                             WebViewNavigationType type) override {
+    const std::string url = request.url().absoluteString();
+    const bool refused = url.ends_with("/blocked");
+    say((refused ? "refused " : "allowed ") + url + " " + std::to_string(static_cast<int>(type)));
+    return !refused;
+  }
+  void webViewDidStartLoad(WebView&) override { say("did-start"); }
+  void webViewDidFinishLoad(WebView& webView) override {
+    say("did-finish " + webView.evaluateScript("document.title"));
+    if (std::exchange(triedOthers_, true)) return;
+    webView.evaluateScript("location.href = '/blocked'");
+    webView.loadRequest(UrlRequest(*Url::parse(failingUrl_)));
+  }
+  void webViewDidFailLoad(WebView&, const Error& error) override {
+    say("did-fail " + error.domain() + " " + std::to_string(error.code()));
+  }
+
+ private:
+  std::string failingUrl_;
+  bool triedOthers_ = false;
+};
+
+struct Scene {
+  std::shared_ptr<Window> window;
+  std::shared_ptr<WebView> webView;
+  std::shared_ptr<PageLog> pageLog;
+};
+
+std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const std::string& url,
+                                 const std::string& failingUrl) {
+  auto scene = std::make_shared<Scene>();
+  scene->pageLog = std::make_shared<PageLog>(failingUrl);
+  scene->window = Window::make(screen);
+  scene->window->setBackgroundColor(Color::white(0.9f));
+
+  auto button = Button::make(ButtonType::Custom, kButtonFrame);
+  button->setBackgroundColor(Color::rgba(0.8f, 0.1f, 0.1f));
+  button->setTitle("Tap", ControlStateNormal);
+  button->addHandler(
+      [](Control&) {
+        Pasteboard::general()->setString("from the demo");
+        say("tapped");
+      },
+      ControlEventTouchUpInside);
+  scene->window->addSubview(button);
+
+  auto field = View::make<TextField>(kFieldFrame);
+  field->setBackgroundColor(Color::white(1));
+  field->addHandler([](Control& sender) { say("text " + static_cast<TextField&>(sender).text()); },
+                    ControlEventEditingChanged);
+  field->addHandler([](Control&) { say("return"); }, ControlEventEditingDidEndOnExit);
+  scene->window->addSubview(field);
+
+  scene->webView = View::make<WebView>(kWebFrame);
+  scene->webView->setDelegate(scene->pageLog);
+  scene->window->addSubview(scene->webView);
+  scene->window->makeKeyAndVisible();
+  scene->webView->loadRequest(UrlRequest(*Url::parse(url)));
+  return scene;
+}
+
+void save(const Image& image, const std::string& path) {
+  const auto png = image.pngData();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
+}
+
+bool showsColour(const Image& image, Point point, unsigned rgb) {
+  const auto pixel = image.pixelAt(static_cast<int>(point.x), static_cast<int>(point.y));
+  auto near = [](int a, unsigned b) { return std::abs(a - static_cast<int>(b & 0xff)) <= 8; };
+  return near(pixel.red, rgb >> 16) && near(pixel.green, rgb >> 8) && near(pixel.blue, rgb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <page URL> <failing URL> <snapshot PNG> <RRGGBB>\n", argv[0]);
+    return 2;
+  }
+  const std::string url = argv[1];
+  const std::string failingUrl = argv[2];
+  const std::string snapshotPath = argv[3];
+  const unsigned colour = static_cast<unsigned>(std::stoul(argv[4], nullptr, 16));
+  if (!HostWindow::initializeToolkit()) {
+    std::fprintf(stderr, "no display\n");
+    return 2;
+  }
+  {
+    HostWindow host("Host Demo", PlatformProfile::phone(), [&](const auto& screen) {
+      return std::static_pointer_cast<void>(makeScene(screen, url, failingUrl));
+    });
+
+    // Commands, one a line: "quit", or "snapshot <path>" (answers "saved").
+    std::string pending;
+    auto input = RunLoop::main().watchFd(STDIN_FILENO, kFdRead, [&](unsigned) {
+      char buffer[256];
+      const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (count <= 0) return host.close();
+      pending.append(buffer, static_cast<std::size_t>(count));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (line == "quit") host.close();
+        if (line.starts_with("snapshot ")) {
+          if (const auto image = host.snapshot()) save(*image, line.substr(9));
+          say("saved");
+        }
+      }
+    });
+    // Real time on purpose: the page and the clipboard's news come from other processes at
+    // their own pace.
+    bool ready = false;
+    bool shown = false;
+    std::int64_t pasteboardChanges = 0;
+    std::function<void()> poll;
+    TaskHandle next;
+    poll = [&] {
+      next = RunLoop::main().postAfter(0.1, poll);
+      const auto image = host.snapshot();
+      if (!image) return;
+      const auto pasteboard = Pasteboard::general();
+      if (!std::exchange(ready, true)) {
+        // Laid out: the surface points are known now.
+        pasteboardChanges = pasteboard->changeCount();
+        say("ready button=" + at(host, kButtonFrame) + " field=" + at(host, kFieldFrame));
+      }
+      if (pasteboard->changeCount() != std::exchange(pasteboardChanges, pasteboard->changeCount()))
+        say("pasteboard " + pasteboard->string().value_or(""));
+      if (!shown && showsColour(*image, center(kWebFrame), colour)) {
+        save(*image, snapshotPath);
+        shown = true;
+        say("shown");
+      }
+    };
+    next = RunLoop::main().postAfter(0.1, poll);
+    host.runUntilClosed();
+  }
+  say("bye");
+  return 0;
+}
