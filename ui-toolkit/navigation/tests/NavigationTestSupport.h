@@ -56,6 +56,9 @@ class RecordingScreen : public platform::ViewController, public VELUIViewControl
   }
 
   std::optional<double> transitionDuration() const override { return duration; }
+  std::optional<VELUINavigationStateTransitionFactory> transitionClass() const override {
+    return transitionFactory;
+  }
   std::optional<VELUINavigationHeaderViewType> headerViewType() const override {
     return headerType;
   }
@@ -70,6 +73,7 @@ class RecordingScreen : public platform::ViewController, public VELUIViewControl
   std::optional<bool> ownsView;
   std::optional<bool> extends;
   std::optional<VELUINavigationTransitionType> viewTransition;
+  std::optional<VELUINavigationStateTransitionFactory> transitionFactory;
   bool logsAppearance = true;
   bool logsHeader = false;
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ui-toolkit/navigation/VELUINavigationDefaultStateTransition.h"
 #include "ui-toolkit/navigation/tests/NavigationTestSupport.h"
 
 namespace {
@@ -220,6 +221,24 @@ TEST_F(VELUINavigationControllerTest, ACrossFadeLeavesTheFadedViewAsItWasRasteri
   EXPECT_FALSE(b->view()->layer().shouldRasterize());
   EXPECT_EQ(b->view()->alpha(), 1);
   EXPECT_THAT(shownScreens(), ElementsAre("B"));
+}
+
+TEST_F(VELUINavigationControllerTest, AScreenMayNameItsOwnTransition) {
+  show(navigation);
+  int made = 0;
+  b->transitionFactory = [&made](auto current, auto next, bool isPush, const auto& controller,
+                                 const auto& transitionDelegate) {
+    ++made;
+    return VELUINavigationDefaultStateTransition::create(std::move(current), std::move(next),
+                                                         isPush, controller, transitionDelegate);
+  };
+  navigation->pushViewController(b, true);
+  EXPECT_EQ(made, 1);
+  run(0.41);
+  // The pop back to A is made by A's state, which names none.
+  navigation->popViewController(false);
+  EXPECT_EQ(made, 1);
+  EXPECT_THAT(shownScreens(), ElementsAre("A"));
 }
 
 TEST_F(VELUINavigationControllerTest, SupportedOrientationsAreTheIntersection) {

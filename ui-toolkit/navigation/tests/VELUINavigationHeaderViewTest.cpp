@@ -172,6 +172,46 @@ TEST_F(VELUINavigationHeaderViewTest, TitleStartsAfterTheLeftRow) {
   EXPECT_LE(view->titleLabel()->frame().maxX(), view->rightContentEdge());
 }
 
+TEST_F(VELUINavigationHeaderViewTest, HeadersWithEqualTitlesAnimateOnlyTheirButtons) {
+  const platform::Rect frame(0, 0, 320, 60);
+  auto outgoing = platform::View::make<VELUINavigationHeaderView>(frame);
+  auto incoming = platform::View::make<VELUINavigationHeaderView>(frame);
+  outgoing->viewControllerDidUpdateTitle("Same", std::nullopt);
+  incoming->viewControllerDidUpdateTitle("Same", std::nullopt);
+  incoming->setRightBarButtonItems(
+      {std::make_shared<platform::BarButtonItem>("R", platform::BarButtonItemStyle::Plain)}, false);
+  outgoing->willTransitionToHeaderView(incoming, true, 0.4);
+  EXPECT_FALSE(outgoing->performingTitleTransition());
+  EXPECT_TRUE(outgoing->titleLabel()->isHidden());
+  EXPECT_EQ(incoming->titleLabel()->alpha(), 1);
+  EXPECT_EQ(incoming->rightBarButtons().at(0)->alpha(), 0);
+  outgoing->animateTransitionToHeaderView(incoming, true);
+  EXPECT_EQ(incoming->rightBarButtons().at(0)->alpha(), 1);
+  outgoing->didTransitionToHeaderView(incoming, true);
+  EXPECT_FALSE(outgoing->titleLabel()->isHidden());
+}
+
+TEST_F(VELUINavigationHeaderViewTest, DifferentTitlesSlideByFortyPoints) {
+  const platform::Rect frame(0, 0, 320, 60);
+  auto outgoing = platform::View::make<VELUINavigationHeaderView>(frame);
+  auto incoming = platform::View::make<VELUINavigationHeaderView>(frame);
+  outgoing->viewControllerDidUpdateTitle("First", std::nullopt);
+  incoming->viewControllerDidUpdateTitle("Second", std::nullopt);
+  incoming->layoutIfNeeded();
+  const auto place = incoming->titleLabel()->frame();
+  outgoing->willTransitionToHeaderView(incoming, true, 0.4);
+  EXPECT_TRUE(outgoing->performingTitleTransition());
+  EXPECT_EQ(incoming->titleLabel()->alpha(), 0);
+  EXPECT_EQ(incoming->titleLabel()->frame(), place.offsetBy(40, 0));
+  outgoing->animateTransitionToHeaderView(incoming, true);
+  EXPECT_EQ(incoming->titleLabel()->frame(), place);
+  EXPECT_EQ(outgoing->titleLabel()->alpha(), 0);
+  const auto outgoingPlace = outgoing->titleLabel()->frame();
+  outgoing->didTransitionToHeaderView(incoming, true);
+  EXPECT_EQ(outgoing->titleLabel()->alpha(), 1);
+  EXPECT_EQ(outgoing->titleLabel()->frame(), outgoingPlace.offsetBy(40, 0));
+}
+
 TEST_F(VELUINavigationHeaderViewTest, AListWithANullItemEmptiesTheRow) {
   auto view = platform::View::make<VELUINavigationHeaderView>(platform::Rect(0, 0, 320, 60));
   view->setRightBarButtonItems(
