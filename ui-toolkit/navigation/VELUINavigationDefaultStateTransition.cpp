@@ -350,7 +350,7 @@ void VELUINavigationDefaultStateTransition::reorderViews() {
   const auto container = navigationView();
   if (!container) return;
   const auto toFront = [&container](const ViewPointer& view) {
-    if (view && view->superview() == container) container->addSubview(view);
+    if (view) container->bringSubviewToFront(*view);
   };
   const auto overlaysToFront = [&](const StatePointer& state) {
     if (state) {
