@@ -118,6 +118,13 @@ std::unique_ptr<DateFormatter> DateFormatter::shortTimeStyle() {
       icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu::Locale::getDefault())));
 }
 
+std::unique_ptr<DateFormatter> DateFormatter::shortStyles(bool date, bool time) {
+  if (!date && !time) return nullptr;
+  return makeFormatter(std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateTimeInstance(
+      date ? icu::DateFormat::kShort : icu::DateFormat::kNone,
+      time ? icu::DateFormat::kShort : icu::DateFormat::kNone, icu::Locale::getDefault())));
+}
+
 std::string DateFormatter::stringFromDate(double secondsSince1970) const {
   const UDate date = static_cast<UDate>(secondsSince1970 * 1000.0);
   std::lock_guard lock(impl_->mutex);

@@ -14,6 +14,8 @@ class DateFormatter {
   static std::unique_ptr<DateFormatter> withPattern(const std::string& pattern);
   // A formatter with the locale's short time style and no date; null when the locale has none.
   static std::unique_ptr<DateFormatter> shortTimeStyle();
+  // The locale's short date style, short time style or both; null for neither.
+  static std::unique_ptr<DateFormatter> shortStyles(bool date, bool time);
 
   // Made by the factories above only (Impl is private to the implementation).
   struct Impl;

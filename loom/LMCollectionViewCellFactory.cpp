@@ -1,0 +1,76 @@
+#include "loom/LMCollectionViewCellFactory.h"
+
+#include <string>
+
+#include "loom/LMActions.h"
+#include "loom/LMCollectionViewCell.h"
+#include "loom/LMCollectionViewCellObjectProtocol.h"
+#include "loom/LMCollectionViewModel.h"
+
+namespace {
+
+const platform::CollectionViewCellClass* namedCellClass(const LMObjectPtr& object) {
+  const auto* named = dynamic_cast<const LMCollectionViewCellObjectProtocol*>(object.get());
+  return named ? named->collectionViewCellClass() : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::CollectionViewCell> LMCollectionViewCellFactory::cellWithClass(
+    const platform::CollectionViewCellClass& cellClass, platform::CollectionView& collectionView,
+    const platform::IndexPath& indexPath, const LMObjectPtr& object) {
+  std::string identifier(cellClass.name());
+  const auto* lmClass = dynamic_cast<const LMCollectionViewCellClass*>(&cellClass);
+  if (object && lmClass && lmClass->shouldAppendObjectClassToReuseIdentifier().value_or(false)) {
+    identifier += "." + object->objectClass().name();
+  }
+  collectionView.registerClass(cellClass, identifier);
+  auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(identifier, indexPath);
+  if (auto* updatable = dynamic_cast<LMCollectionViewCell*>(cell.get())) {
+    updatable->shouldUpdateCellWithObject(object);
+  }
+  return cell;
+}
+
+std::shared_ptr<platform::CollectionViewCell> LMCollectionViewCellFactory::classCellForObject(
+    platform::CollectionView& collectionView, const platform::IndexPath& indexPath,
+    const LMObjectPtr& object) {
+  const auto* cellClass = namedCellClass(object);
+  return cellClass ? cellWithClass(*cellClass, collectionView, indexPath, object) : nullptr;
+}
+
+const platform::CollectionViewCellClass*
+LMCollectionViewCellFactory::classCellClassForItemAtIndexPath(const platform::IndexPath& indexPath,
+                                                              const LMCollectionViewModel& model) {
+  return namedCellClass(model.objectAtIndexPath(indexPath));
+}
+
+void LMCollectionViewCellFactory::mapObjectClass(
+    const LMClass& objectClass, const platform::CollectionViewCellClass& cellClass) {
+  objectToCellMap_[&objectClass] = &cellClass;
+}
+
+const platform::CollectionViewCellClass*
+LMCollectionViewCellFactory::collectionViewCellClassFromObject(const LMObjectPtr& object) {
+  if (!object) return nullptr;
+  const auto& objectClass = object->objectClass();
+  if (const auto found = objectToCellMap_.find(&objectClass);
+      found != objectToCellMap_.end() && found->second != nullptr) {
+    return found->second;
+  }
+  if (const auto* named = namedCellClass(object)) return named;
+  return LMActions::objectFromKeyClass(objectClass, objectToCellMap_);
+}
+
+const platform::CollectionViewCellClass*
+LMCollectionViewCellFactory::collectionViewCellClassForItemAtIndexPath(
+    const platform::IndexPath& indexPath, const LMCollectionViewModel& model) {
+  return collectionViewCellClassFromObject(model.objectAtIndexPath(indexPath));
+}
+
+std::shared_ptr<platform::CollectionViewCell> LMCollectionViewCellFactory::cellForCollectionView(
+    LMCollectionViewModel& /*model*/, platform::CollectionView& collectionView,
+    const platform::IndexPath& indexPath, const LMObjectPtr& object) {
+  const auto* cellClass = collectionViewCellClassFromObject(object);
+  return cellClass ? cellWithClass(*cellClass, collectionView, indexPath, object) : nullptr;
+}
