@@ -1,0 +1,48 @@
+#include "ui-toolkit/common/VELRTLLayout.h"
+
+#include "platform/gfx/AffineTransform.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+
+using namespace platform;
+
+namespace {
+
+template <class TextHolder>
+bool alignRightWhenLeft(View& view) {
+  auto* holder = dynamic_cast<TextHolder*>(&view);
+  if (!holder) return false;
+  if (holder->textAlignment() == TextAlignment::Left) {
+    holder->setTextAlignment(TextAlignment::Right);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool vel_shouldRelayoutSubviewsForRTL(const View& view) {
+  const auto* layout = dynamic_cast<const VELRTLLayout*>(&view);
+  return layout && layout->vel_shouldRelayoutSubviewsForRTL();
+}
+
+void vel_relayoutSubviewsForRTL(View& view) {
+  if (!vel_shouldRelayoutSubviewsForRTL(view)) return;
+  const float maxX = view.bounds().maxX();
+  for (const auto& subview : view.subviews()) {
+    Rect frame = subview->frame();
+    frame.origin.x = maxX - frame.origin.x - frame.size.width;
+    subview->setFrame(frame);
+    VELAlignTextRightForRTL(*subview);
+  }
+}
+
+void vel_flipViewForRTL(View& view) {
+  if (!vel_shouldRelayoutSubviewsForRTL(view)) return;
+  view.setTransform(AffineTransform::scale(-1, 1));
+}
+
+void VELAlignTextRightForRTL(View& view) {
+  alignRightWhenLeft<Label>(view) || alignRightWhenLeft<TextField>(view) ||
+      alignRightWhenLeft<TextView>(view);
+}
