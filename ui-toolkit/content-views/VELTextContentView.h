@@ -115,7 +115,7 @@ class VELTextContentView : public platform::View, public VELContentView, public 
   const platform::Font& detailTextFont() const { return detailTextFont_; }
 
   // The bounds less the object's padding and text insets.
-  platform::Rect boundsForText() const;
+  virtual platform::Rect boundsForText() const;
   VELContentString stringForTextLabel();
   VELContentString stringForDetailTextLabel();
   virtual void updateStyleWithEnabled(bool enabled);

@@ -74,7 +74,7 @@ class VELTextContentViewObject : public LMSubtitleCellObject,
   platform::EdgeInsets padding() const;
   void setPadding(platform::EdgeInsets padding) { padding_ = padding; }
   bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  virtual void setEnabled(bool enabled) { enabled_ = enabled; }
   // 0 centre, 1 top, 2 bottom.
   std::int32_t contentVerticalAlignment() const { return verticalAlignment_; }
   void setContentVerticalAlignment(std::int32_t alignment) { verticalAlignment_ = alignment; }
