@@ -40,6 +40,12 @@ class LMRadioGroup : public LMObject,
   static const LMClass& classObject();
   const LMClass& objectClass() const override { return classObject(); }
   const platform::TableViewCellClass* cellClass() const override;
+
+  // Answers the group, for chaining.
+  LMRadioGroup& forwardingTo(const std::shared_ptr<TableViewDelegate>& delegate) {
+    LMTableViewDelegateForwarder::forwardingTo(delegate);
+    return *this;
+  }
   std::optional<platform::TableViewCellStyle> cellStyle() const override {
     return platform::TableViewCellStyle::Value1;
   }

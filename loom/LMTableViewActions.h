@@ -13,6 +13,12 @@ class LMTableViewActions : public LMActions, public LMTableViewDelegateForwarder
  public:
   explicit LMTableViewActions(std::weak_ptr<platform::Responder> target = {});
 
+  // Answers these actions, for chaining.
+  LMTableViewActions& forwardingTo(const std::shared_ptr<TableViewDelegate>& delegate) {
+    LMTableViewDelegateForwarder::forwardingTo(delegate);
+    return *this;
+  }
+
   platform::TableViewCellSelectionStyle tableViewCellSelectionStyle() const {
     return selectionStyle_;
   }
