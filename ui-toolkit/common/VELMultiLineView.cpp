@@ -9,6 +9,7 @@
 #include "platform/text/StringDrawing.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
 
 using namespace platform;
 
@@ -128,6 +129,15 @@ Size VELMultiLineView::measuredSizeOfView(View& view, float maxWidth) const {
         *button->titleLabel(), maxWidth - content.left - content.right - title.left - title.right);
     return {titleSize.width + content.left + content.right + title.left + title.right,
             titleSize.height + content.top + content.bottom + title.top + title.bottom};
+  }
+  if (auto* table = dynamic_cast<TableView*>(&view)) {
+    // Laid out at the width to learn the height of its rows, then put back.
+    const Rect frame = table->frame();
+    table->setFrame({0, 0, maxWidth, 0});
+    table->reloadData();
+    const float height = table->contentSize().height;
+    table->setFrame(frame);
+    return {maxWidth, height};
   }
   return view.sizeThatFits({maxWidth, FLT_MAX});
 }

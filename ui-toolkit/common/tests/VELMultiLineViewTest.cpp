@@ -8,6 +8,9 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
 #include "ui-toolkit/common/tests/VELTestSupport.h"
 
 using namespace platform;
@@ -31,6 +34,17 @@ class FixedSizeView : public View {
 class ZeroWidthButton : public Button, public VELMultiLineButtonImplementsSizeThatFits {
  public:
   Size sizeThatFits(Size /*size*/) const override { return {0, 10}; }
+};
+
+class ThreeRows : public TableViewDataSource {
+ public:
+  std::int32_t numberOfRowsInSection(TableView& /*table*/, std::int32_t /*section*/) override {
+    return 3;
+  }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& /*table*/,
+                                                       IndexPath /*indexPath*/) override {
+    return View::make<TableViewCell>({}, TableViewCellStyle::Default, "row");
+  }
 };
 
 std::shared_ptr<View> fixed(float width, float height = 20) {
@@ -174,6 +188,19 @@ TEST_F(VELMultiLineViewTest, ImageViewsSitOnTheLabelsBaseline) {
   const float baseline = label->frame().maxY() + label->font().metrics().descender;
   EXPECT_EQ(label->frame().origin.y, 20);
   EXPECT_EQ(image->frame(), Rect(label->frame().maxX() + 5, baseline - 10, 10, 10));
+}
+
+TEST_F(VELMultiLineViewTest, TablesMeasureByTheirRowsAtTheRemainingWidth) {
+  const auto rows = std::make_shared<ThreeRows>();
+  auto table = View::make<TableView>({5, 5, 10, 10});
+  table->setDataSource(rows);
+  auto view = View::make<VELMultiLineView>();
+  view->setLines({std::vector<Element>{fixed(50), table}});
+  EXPECT_EQ(view->sizeThatFits({240, 0}), Size(240, 3 * TableView::kDefaultRowHeight + 40));
+  EXPECT_EQ(table->frame(), Rect(5, 5, 10, 10));
+  view->setFrame({0, 0, 240, 300});
+  view->layoutIfNeeded();
+  EXPECT_EQ(table->frame(), Rect(70, 20, 150, 3 * TableView::kDefaultRowHeight));
 }
 
 TEST_F(VELMultiLineViewTest, LabelsAreCutToTheirLineCount) {
