@@ -7,9 +7,16 @@
 #include "ui-toolkit/content-views/VELContentViewsResources.h"
 #include "ui-toolkit/content-views/VELErrorContentView.h"
 
-namespace {
+std::shared_ptr<const platform::Image> VELErrorContentViewObject::defaultErrorImage() {
+  return contentViewsErrorImage(*VELResources::sharedInstance());
+}
 
-std::optional<std::string> networkErrorTitle(const platform::Error& error) {
+std::optional<std::string> VELErrorContentViewObject::tryAgainButtonTitle() {
+  return contentViewsTryAgainButtonString(*VELResources::sharedInstance());
+}
+
+std::optional<std::string> VELErrorContentViewObject::networkErrorTitle(
+    const platform::Error& error) {
   const auto resources = VELResources::sharedInstance();
   if (error.code() == platform::UrlError::kNotConnectedToInternet ||
       error.code() == platform::UrlError::kNetworkConnectionLost) {
@@ -18,58 +25,9 @@ std::optional<std::string> networkErrorTitle(const platform::Error& error) {
   return contentViewsNoServerButtonString(*resources);
 }
 
-std::optional<std::string> tryAgainTitle() {
-  return contentViewsTryAgainButtonString(*VELResources::sharedInstance());
-}
-
-}  // namespace
-
-void VELErrorContentViewObject::setUpForFactory(VELErrorContentViewObject& object) {
-  object.setErrorImage(contentViewsErrorImage(*VELResources::sharedInstance()));
-}
-
-std::shared_ptr<VELErrorContentViewObject> VELErrorContentViewObject::objectWithTitle(
-    std::optional<std::string> title) {
-  auto object = std::make_shared<VELErrorContentViewObject>(std::move(title));
-  setUpForFactory(*object);
-  return object;
-}
-
-std::shared_ptr<VELErrorContentViewObject> VELErrorContentViewObject::objectWithTitle(
-    std::optional<std::string> title, std::optional<std::string> detailText) {
-  auto object = objectWithTitle(std::move(title));
-  object->setDetailText(std::move(detailText));
-  return object;
-}
-
-std::shared_ptr<VELErrorContentViewObject> VELErrorContentViewObject::objectWithTitle(
-    std::optional<std::string> title, ErrorHandler tryAgainHandler) {
-  auto object = objectWithTitle(std::move(title));
-  object->setButtonTitle(tryAgainTitle());
-  object->setErrorHandler(std::move(tryAgainHandler));
-  return object;
-}
-
-std::shared_ptr<VELErrorContentViewObject> VELErrorContentViewObject::objectWithTitle(
-    std::optional<std::string> title, std::optional<std::string> detailText,
-    std::weak_ptr<VELErrorContentViewObjectDelegate> delegate) {
-  auto object = objectWithTitle(std::move(title), std::move(detailText));
-  object->setButtonTitle(tryAgainTitle());
-  object->setDelegate(std::move(delegate));
-  return object;
-}
-
-std::shared_ptr<VELErrorContentViewObject> VELErrorContentViewObject::objectWithNetworkError(
-    const platform::Error& error) {
-  return objectWithTitle(networkErrorTitle(error));
-}
-
-std::shared_ptr<VELErrorContentViewObject> VELErrorContentViewObject::objectWithError(
-    const platform::Error& error, ErrorHandler tryAgainHandler) {
-  const auto title = error.domain() == platform::UrlError::kDomain
-                         ? networkErrorTitle(error)
-                         : contentViewsDefaultErrorString(*VELResources::sharedInstance());
-  return objectWithTitle(title, std::move(tryAgainHandler));
+std::optional<std::string> VELErrorContentViewObject::errorTitle(const platform::Error& error) {
+  if (error.domain() == platform::UrlError::kDomain) return networkErrorTitle(error);
+  return contentViewsDefaultErrorString(*VELResources::sharedInstance());
 }
 
 const LMClass& VELErrorContentViewObject::classObject() {

@@ -7,30 +7,26 @@
 
 #include "platform/core/Error.h"
 #include "ui-toolkit/content-views/VELErrorContentViewObjectDelegate.h"
+#include "ui-toolkit/content-views/VELErrorContentViewObjectFactories.h"
 #include "ui-toolkit/content-views/VELTextContentViewObject.h"
 
 // An error in place of a list's content, with an optional try-again button that calls the
 // handler or, without one, tells the delegate.
-class VELErrorContentViewObject : public VELTextContentViewObject {
+class VELErrorContentViewObject
+    : public VELTextContentViewObject,
+      public VELErrorContentViewObjectFactories<VELErrorContentViewObject> {
  public:
   using ErrorHandler = std::function<void()>;
 
   using VELTextContentViewObject::VELTextContentViewObject;
-  static std::shared_ptr<VELErrorContentViewObject> objectWithTitle(
-      std::optional<std::string> title);
-  static std::shared_ptr<VELErrorContentViewObject> objectWithTitle(
-      std::optional<std::string> title, std::optional<std::string> detailText);
-  static std::shared_ptr<VELErrorContentViewObject> objectWithTitle(
-      std::optional<std::string> title, ErrorHandler tryAgainHandler);
-  static std::shared_ptr<VELErrorContentViewObject> objectWithTitle(
-      std::optional<std::string> title, std::optional<std::string> detailText,
-      std::weak_ptr<VELErrorContentViewObjectDelegate> delegate);
-  // "No network" for a lost or missing connection, else "no server".
-  static std::shared_ptr<VELErrorContentViewObject> objectWithNetworkError(
-      const platform::Error& error);
-  // As a network error for URL-loading errors, else the default error title; with try again.
-  static std::shared_ptr<VELErrorContentViewObject> objectWithError(const platform::Error& error,
-                                                                    ErrorHandler tryAgainHandler);
+  // The error factories, in place of the text object's.
+  using VELErrorContentViewObjectFactories<VELErrorContentViewObject>::objectWithTitle;
+
+  // What the factories fill in.
+  static std::shared_ptr<const platform::Image> defaultErrorImage();
+  static std::optional<std::string> tryAgainButtonTitle();
+  static std::optional<std::string> networkErrorTitle(const platform::Error& error);
+  static std::optional<std::string> errorTitle(const platform::Error& error);
 
   static const LMClass& classObject();
   const LMClass& objectClass() const override { return classObject(); }
@@ -53,10 +49,6 @@ class VELErrorContentViewObject : public VELTextContentViewObject {
 
   // A button title and someone to tell of taps.
   bool wantsButton() const;
-
- protected:
-  // What every factory gives: the toolkit's error image.
-  static void setUpForFactory(VELErrorContentViewObject& object);
 
  private:
   std::optional<std::string> detailText_;

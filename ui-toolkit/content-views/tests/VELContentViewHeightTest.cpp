@@ -13,6 +13,8 @@
 #include "ui-toolkit/content-views/VELCheckboxContentViewObject.h"
 #include "ui-toolkit/content-views/VELErrorContentView.h"
 #include "ui-toolkit/content-views/VELErrorContentViewObject.h"
+#include "ui-toolkit/content-views/VELLightErrorContentView.h"
+#include "ui-toolkit/content-views/VELLightErrorContentViewObject.h"
 #include "ui-toolkit/content-views/VELLoadingContentView.h"
 #include "ui-toolkit/content-views/VELLoadingContentViewObject.h"
 #include "ui-toolkit/content-views/VELSectionHeaderContentViewObject.h"
@@ -225,6 +227,13 @@ TEST(ErrorObjectTest, FactoriesPickTitlesByError) {
   const auto url =
       VELErrorContentViewObject::objectWithError(UrlError::make(UrlError::kTimedOut), [] {});
   EXPECT_EQ(url->title(), "The server could not be reached");
+
+  // The light kind's factories make light objects, shown by the light view.
+  const auto light = VELLightErrorContentViewObject::objectWithNetworkError(
+      UrlError::make(UrlError::kNotConnectedToInternet));
+  EXPECT_EQ(light->title(), "No network connection");
+  EXPECT_TRUE(light->errorImage());
+  EXPECT_EQ(&light->contentViewClass(), &VELLightErrorContentViewClass::shared());
 }
 
 }  // namespace
