@@ -137,7 +137,13 @@ std::optional<double> measureNginx(const Setup& setup, std::string* report) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return runWrk(setup, port, report);  // nginx is killed with its process object
+  auto result = runWrk(setup, port, report);
+  // Through its master, so that no worker outlives the run (a killed master leaves them).
+  kbtest::ChildProcess stop(
+      {"nginx", "-p", prefix.string(), "-c", (prefix / "nginx.conf").string(), "-s", "stop"});
+  stop.waitForExit(10);
+  nginx.waitForExit(10);
+  return result;
 }
 
 void BM_StaticFileKeepAlive(benchmark::State& state) {

@@ -284,9 +284,10 @@ void BM_Libevent_TimersCancelled(benchmark::State& state) {
 
 BENCHMARK(BM_Asio_PostAndRun)->Arg(1)->Arg(100)->Arg(1000);
 BENCHMARK(BM_Libevent_PostAndRun)->Arg(1)->Arg(100)->Arg(1000);
-BENCHMARK(BM_Timer_ArmAndFire);
-BENCHMARK(BM_Asio_TimerArmAndFire);
-BENCHMARK(BM_Libevent_TimerArmAndFire);
+// Fixed counts, so that a callgrind run with --toggle-collect on one divides by the same count.
+BENCHMARK(BM_Timer_ArmAndFire)->Iterations(200000);
+BENCHMARK(BM_Asio_TimerArmAndFire)->Iterations(200000);
+BENCHMARK(BM_Libevent_TimerArmAndFire)->Iterations(200000);
 BENCHMARK(BM_RunLoop_TimersCancelled)->Arg(100000)->Iterations(5);
 BENCHMARK(BM_Asio_TimersCancelled)->Arg(100000)->Iterations(5);
 BENCHMARK(BM_Libevent_TimersCancelled)->Arg(100000)->Iterations(5);

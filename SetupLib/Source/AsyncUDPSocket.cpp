@@ -103,6 +103,8 @@ void AsyncUDPSocket::closeFamily(Family& family) {
 }
 
 // The platform reports readiness once; interest is re-armed only when a read or write would wait.
+// A receive under way reads at once and soon waits again, so read interest stays for it: that
+// saves switching it off and on around every datagram.
 void AsyncUDPSocket::onFdEvents(Family& family, unsigned events) {
   const auto self = shared_from_this();
   if (events & platform::kFdWrite) {
@@ -111,7 +113,7 @@ void AsyncUDPSocket::onFdEvents(Family& family, unsigned events) {
   }
   if (events & platform::kFdRead) {
     family.bytesAvailable = true;
-    family.wanted &= ~platform::kFdRead;
+    if (!currentReceive_) family.wanted &= ~platform::kFdRead;
   }
   family.watch.setEvents(family.wanted);
   if (events & platform::kFdWrite) doSend(family);

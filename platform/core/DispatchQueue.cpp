@@ -93,6 +93,7 @@ struct DispatchQueue::Private {
   QueueKind kind;
   std::string label;
   int level = 1;
+  SourceEvents sourceEvents = SourceEvents::kQueued;
 };
 
 // A serial queue's work waits here until a pool thread (or a sync caller) takes the turn.
@@ -122,11 +123,13 @@ struct DispatchQueue::State {
     std::shared_ptr<DispatchQueue> queue_;
   };
 
-  explicit State(const Private& init) : kind(init.kind), label(init.label), level(init.level) {}
+  explicit State(const Private& init)
+      : kind(init.kind), label(init.label), level(init.level), sourceEvents(init.sourceEvents) {}
 
   const QueueKind kind;
   const std::string label;
   const int level;
+  const SourceEvents sourceEvents;
   mutable std::mutex specificsMutex;
   std::map<const void*, const void*> specifics;
 
@@ -154,6 +157,17 @@ struct DispatchQueue::State {
       schedule = !std::exchange(busy, true);
     }
     if (schedule) scheduleTurn(queue);
+  }
+
+  // Takes the turn on the calling thread when the queue is idle; otherwise the task waits in
+  // line for the holder of the turn.
+  void runOrEnqueue(DispatchQueue& queue, Item item) {
+    {
+      std::lock_guard lock(mutex);
+      items.push_back(std::move(item));
+      if (std::exchange(busy, true)) return;
+    }
+    takeTurn(queue.shared_from_this());
   }
 
   // Runs queued tasks on the calling pool thread, up to one turn's worth. Tasks are taken in
@@ -269,8 +283,9 @@ std::shared_ptr<DispatchQueue> DispatchQueue::global(Priority priority) {
   return queues.at(static_cast<size_t>(priority));
 }
 
-std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(const std::string& label) {
-  return std::make_shared<DispatchQueue>(Private{QueueKind::Serial, label});
+std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(const std::string& label,
+                                                           SourceEvents sourceEvents) {
+  return std::make_shared<DispatchQueue>(Private{QueueKind::Serial, label, 1, sourceEvents});
 }
 
 const std::string& DispatchQueue::label() const {
@@ -295,6 +310,12 @@ void DispatchQueue::async(Task task) {
                                         });
       return;
   }
+}
+
+void DispatchQueue::asyncSourceEvent(Task task) {
+  if (state_->sourceEvents == SourceEvents::kInlineWhenIdle && state_->kind == QueueKind::Serial)
+    return state_->runOrEnqueue(*this, State::Item{std::move(task), nullptr});
+  async(std::move(task));
 }
 
 void DispatchQueue::sync(const Task& task) {

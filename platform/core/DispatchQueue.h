@@ -14,12 +14,17 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
  public:
   using Task = std::function<void()>;
   enum class Priority { High, Default, Low, Background };
+  // How the events of a serial queue's dispatch sources reach it. kInlineWhenIdle: the reactor
+  // thread that sees an event runs it at once, with the work it queues, when the queue is idle,
+  // sparing the hand-over to a pool thread. Only for queues whose work never blocks.
+  enum class SourceEvents { kQueued, kInlineWhenIdle };
 
   static std::shared_ptr<DispatchQueue> main();
   // One queue object per priority; all of them share one pool of threads.
   static std::shared_ptr<DispatchQueue> global(Priority priority = Priority::Default);
   // Cheap: a serial queue costs a thread only while it runs a task.
-  static std::shared_ptr<DispatchQueue> createSerial(const std::string& label);
+  static std::shared_ptr<DispatchQueue> createSerial(
+      const std::string& label, SourceEvents sourceEvents = SourceEvents::kQueued);
 
   ~DispatchQueue();
   DispatchQueue(const DispatchQueue&) = delete;
@@ -55,6 +60,10 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
   DispatchQueue(const Private& init);
 
  private:
+  friend class DispatchSource;
+  // A source event: async(), or run at once on the calling (reactor) thread as described for
+  // SourceEvents::kInlineWhenIdle.
+  void asyncSourceEvent(Task task);
   static const DispatchQueue* current();
   bool ownsCallingThread() const;
   void syncOnMain(const Task& task);

@@ -1,10 +1,12 @@
 #include "internal/DispatchReactor.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -44,6 +46,7 @@ struct DispatchReactor::Interest {
 namespace {
 
 constexpr int kMaxEvents = 64;
+constexpr int kMaxThreads = 4;
 constexpr double kLongestWait = 3600;
 constexpr size_t kCompactAfterCancelled = 256;
 
@@ -66,7 +69,7 @@ using TimerHeap = std::priority_queue<ScheduledTimer, std::vector<ScheduledTimer
 struct DispatchReactor::State {
   int epollFd = -1;
   int wakeFd = -1;
-  std::thread thread;
+  std::vector<std::thread> threads;
   std::atomic<size_t> cancelledTimers{0};
 
   std::mutex mutex;
@@ -85,12 +88,24 @@ struct DispatchReactor::State {
     [[maybe_unused]] auto n = write(wakeFd, &one, sizeof one);
   }
 
-  void startThread() {  // mutex held
-    if (thread.joinable() || stopped) return;
-    thread = std::thread([this] {
-      pthread_setname_np(pthread_self(), "dispatch.io");
-      run();
-    });
+  void takeWake() const {
+    uint64_t value;
+    [[maybe_unused]] auto n = read(wakeFd, &value, sizeof value);
+  }
+
+  // One thread per core this process may use (up to a few), all waiting on the one epoll: a
+  // one-shot entry reports to one of them, so a queue that runs its events on the reactor's
+  // thread (see DispatchQueue::SourceEvents) leaves the others waiting.
+  void startThreads() {  // mutex held
+    if (!threads.empty() || stopped) return;
+    cpu_set_t cpus;
+    const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    for (int i = 0; i < std::clamp(count, 1, kMaxThreads); ++i) {
+      threads.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "dispatch.io");
+        run();
+      });
+    }
   }
 
   // The one-shot entry is re-enabled for the interests still armed; with none armed it stays
@@ -117,8 +132,8 @@ struct DispatchReactor::State {
   std::vector<std::shared_ptr<Timer>> takeDueTimers(int* waitMs) {  // mutex held
     if (cancelledTimers > kCompactAfterCancelled && cancelledTimers * 2 > timers.size())
       compactTimers();
-    const auto clock = Clock::shared();
-    const double now = clock->uptime();
+    const Clock& clock = Clock::current();
+    const double now = clock.uptime();
     std::vector<std::shared_ptr<Timer>> due;
     *waitMs = -1;
     while (!timers.empty()) {
@@ -130,7 +145,7 @@ struct DispatchReactor::State {
       }
       if (next.due > now) {
         // A manual clock moves only by a change, which wakes this thread.
-        if (!clock->isManual())
+        if (!clock.isManual())
           *waitMs = static_cast<int>(std::ceil(std::min(next.due - now, kLongestWait) * 1000));
         break;
       }
@@ -156,8 +171,8 @@ struct DispatchReactor::State {
     for (int i = 0; i < count; ++i) {
       const int fd = events[i].data.fd;
       if (fd == wakeFd) {
-        uint64_t value;
-        [[maybe_unused]] auto n = read(wakeFd, &value, sizeof value);
+        // Once stopped the wake stays readable, so that every thread sees it.
+        if (!stopped) takeWake();
         continue;
       }
       const auto it = descriptors.find(fd);
@@ -234,7 +249,7 @@ DispatchReactor::TimerHandle DispatchReactor::schedule(double uptime, Callback c
     timer->claim(Timer::kCancelled);
     return TimerHandle();
   }
-  state_->startThread();
+  state_->startThreads();
   state_->timers.push(
       ScheduledTimer{std::isnan(uptime) ? 0 : uptime, state_->nextSequence++, timer});
   const bool earliest = state_->timers.top().timer == timer;
@@ -255,7 +270,7 @@ std::shared_ptr<DispatchReactor::Interest> DispatchReactor::watch(int fd, Readin
     interest->removed = true;
     return interest;
   }
-  state_->startThread();
+  state_->startThreads();
   state_->descriptors[fd].interests.push_back(interest);
   return interest;
 }
@@ -293,8 +308,8 @@ void DispatchReactor::stop() {
     state_->stopped = true;
   }
   state_->wake();
-  if (state_->thread.joinable() && state_->thread.get_id() != std::this_thread::get_id())
-    state_->thread.join();
+  for (auto& thread : state_->threads)
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
   {
     std::lock_guard lock(state_->mutex);
     timers.swap(state_->timers);

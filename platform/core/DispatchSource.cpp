@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "internal/DispatchReactor.h"
 #include "platform/core/Assert.h"
@@ -68,17 +69,21 @@ std::shared_ptr<DispatchSource> makeSource(SourceKind kind, int fd,
 }
 
 // Readiness reported by one wait can be stale by the time its handler runs: an earlier handler
-// of the same wake-up may have read the bytes. Only a descriptor that is readable now (data, or
-// end of stream) makes a read event, so that 0 bytes always means end of stream.
+// of the same wake-up may have read the bytes. Only a descriptor that is ready now (for reading:
+// data, or end of stream) makes an event, so that 0 bytes always means end of stream.
 bool stillReady(int fd, short events) {
   pollfd entry{fd, events, 0};
   return ::poll(&entry, 1, 0) != 0;
 }
 
-std::size_t bytesAvailable(int fd) {
+// The bytes a read event reports, or none when the event is stale. Bytes waiting answer it
+// without a poll; 1 stands for a descriptor that cannot tell its count.
+std::optional<std::size_t> readEventData(int fd) {
   int count = 0;
-  if (ioctl(fd, FIONREAD, &count) != 0) return 1;  // no estimate for this kind of descriptor
-  return static_cast<std::size_t>(std::max(0, count));
+  const bool counted = ioctl(fd, FIONREAD, &count) == 0;
+  if (counted && count > 0) return static_cast<std::size_t>(count);
+  if (!stillReady(fd, POLLIN)) return std::nullopt;
+  return counted ? 0 : 1;
 }
 
 }  // namespace
@@ -220,7 +225,7 @@ void DispatchSource::postFdEvent() {
     if (state_->cancelled) return;
     state_->eventPosted = true;
   }
-  state_->queue->async([weak = weak_from_this()] {
+  state_->queue->asyncSourceEvent([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->deliverFdEvent();
   });
 }
@@ -233,9 +238,13 @@ void DispatchSource::deliverFdEvent() {
     if (state_->cancelled || state_->suspendCount > 0) return;
     handler = state_->eventHandler;
   }
-  const bool read = state_->kind == SourceKind::Read;
-  if (handler && stillReady(state_->fd, read ? POLLIN : POLLOUT))
-    (*handler)(read ? bytesAvailable(state_->fd) : 1);
+  if (handler) {
+    if (state_->kind != SourceKind::Read) {
+      if (stillReady(state_->fd, POLLOUT)) (*handler)(1);
+    } else if (const auto data = readEventData(state_->fd)) {
+      (*handler)(*data);
+    }
+  }
   if (state_->onMainLoop) return;  // the loop's watch stays
   std::lock_guard lock(state_->mutex);
   if (!state_->cancelled && state_->suspendCount == 0) arm();

@@ -10,8 +10,9 @@ class DispatchQueue;
 
 // Readiness of a file descriptor or a timer, delivered as event handler calls on a target
 // queue (the main queue or a serial queue). Sources of the main queue are watched by the main
-// run loop; those of serial queues by the one shared reactor, which posts each event to the
-// queue and watches again once the handler has run. A source starts suspended: set its handlers
+// run loop; those of serial queues by the shared reactor, which posts each event to the queue
+// (or runs it at once, for a queue created with SourceEvents::kInlineWhenIdle that is idle) and
+// watches again once the handler has run. A source starts suspended: set its handlers
 // (and its timer), then resume() it. Suspensions nest; each suspend() needs one resume(). cancel()
 // stops delivery; the cancel handler then runs once on the target queue after any event handler
 // already running, also when the source is suspended at that moment. Event handler and cancel

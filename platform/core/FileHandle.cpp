@@ -39,6 +39,25 @@ std::optional<std::uint64_t> FileHandle::sizeOfFile(const std::string& path) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+std::optional<FileHandle::Status> FileHandle::statusOfFile(const std::string& path,
+                                                           bool followLinks) {
+  using std::filesystem::file_type;
+  struct stat info {};
+  if ((followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
+    return std::nullopt;
+  Status status;
+  status.type = S_ISREG(info.st_mode)   ? file_type::regular
+                : S_ISDIR(info.st_mode) ? file_type::directory
+                : S_ISLNK(info.st_mode) ? file_type::symlink
+                                        : file_type::unknown;
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  status.device = info.st_dev;
+  status.inode = info.st_ino;
+  status.modifiedNanoseconds =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return status;
+}
+
 std::optional<std::size_t> FileHandle::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
                                               int* error) const {
   ssize_t result;

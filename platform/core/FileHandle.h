@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,20 @@ class FileHandle {
   static std::shared_ptr<FileHandle> openForReading(const std::string& path, int* error = nullptr);
   // The size of the file at path; empty when it cannot be read.
   static std::optional<std::uint64_t> sizeOfFile(const std::string& path);
+
+  // What one look at a file tells: its kind, size and identity. Two equal statuses mean the
+  // same, unchanged file (as far as its modification time shows).
+  struct Status {
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+    std::uint64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const Status&) const = default;
+  };
+  // The status of the file at path, or of the link itself when path names a symbolic link
+  // and followLinks is false; empty when there is no such file or it cannot be looked at.
+  static std::optional<Status> statusOfFile(const std::string& path, bool followLinks);
 
   FileHandle(int descriptor, bool ownsDescriptor);
   ~FileHandle();

@@ -10,32 +10,18 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "internal/DispatchWorkerPool.h"
+#include "internal/TimedTask.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 
 namespace platform {
 namespace detail {
-
-struct TimedTask {
-  enum Stage { kPending, kStarted, kCancelled };
-
-  double due = 0;
-  uint64_t sequence = 0;
-  RunLoop::Task task;
-  std::atomic<int> stage{kPending};
-  std::weak_ptr<RunLoop::State> loop;  // told of a cancel, to let go of cancelled entries
-
-  // Whoever moves the task off pending (the loop starting it, or cancel) owns it from then on.
-  bool claim(Stage next) {
-    int expected = kPending;
-    return stage.compare_exchange_strong(expected, next);
-  }
-};
 
 struct FdWatch {
   int fd = -1;
@@ -48,6 +34,24 @@ struct FdWatch {
 }  // namespace detail
 
 namespace {
+
+// A posted function on the schedule.
+struct FunctionTask final : detail::TimedTask {
+  explicit FunctionTask(RunLoop::Task task) : task(std::move(task)) {}
+
+  void run() override {
+    // Moved out first: what it captured goes when it returns, even if the handle stays.
+    const auto running = std::move(task);
+    if (running) running();
+  }
+  void release() override { auto dropped = std::move(task); }
+
+  RunLoop::Task task;
+};
+
+double dueAfter(double delaySeconds) {
+  return RunLoop::now() + std::max(0.0, std::isnan(delaySeconds) ? 0.0 : delaySeconds);
+}
 
 pid_t currentThreadId() {
   thread_local const pid_t id = static_cast<pid_t>(syscall(SYS_gettid));
@@ -148,6 +152,8 @@ struct RunLoop::State {
     [[maybe_unused]] auto n = write(wakeFd, &one, sizeof one);
   }
 
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+
   mutable std::mutex mutex;
   std::vector<Task> posted;
   std::vector<Task> spare;            // a drained batch's storage, handed to the next pass
@@ -157,6 +163,18 @@ struct RunLoop::State {
   std::atomic<size_t> cancelledTimers{0};
   std::atomic<size_t> timerCount{0};
   uint64_t nextSequence = 0;
+  // What a pass looks at first, kept beside the mutex so that a pass with nothing to do takes
+  // no lock: whether tasks are posted, the top timer's due time (cancelled or not) and whether
+  // fds are watched. Other threads that change them wake the loop, so a stale look only
+  // delays the work to the next pass.
+  std::atomic<bool> hasPosted{false};
+  std::atomic<double> earliestDue{kNever};
+  std::atomic<bool> hasWatches{false};
+
+  void timersChanged() {
+    timerCount.store(timers.size(), std::memory_order_relaxed);
+    earliestDue.store(timers.empty() ? kNever : timers.front().due, std::memory_order_release);
+  }
 
   // The earliest pending due time (mutex held). Cancelled entries on top go first: they must
   // not shape the wait.
@@ -180,7 +198,7 @@ struct RunLoop::State {
     std::pop_heap(timers.begin(), timers.end(), LaterFirst{});
     auto task = std::move(timers.back().task);
     timers.pop_back();
-    timerCount.store(timers.size(), std::memory_order_relaxed);
+    timersChanged();
     return task;
   }
 
@@ -195,7 +213,7 @@ struct RunLoop::State {
     });
     std::make_heap(timers.begin(), timers.end(), LaterFirst{});
     if (timers.size() < timers.capacity() / 4) timers.shrink_to_fit();
-    timerCount.store(timers.size(), std::memory_order_relaxed);
+    timersChanged();
     cancelledTimers.store(0, std::memory_order_relaxed);
   }
   struct FdEntry {
@@ -214,6 +232,7 @@ struct RunLoop::State {
     std::erase_if(entry.watches, [](const auto& w) { return w->cancelled.load(); });
     if (entry.watches.empty()) {
       watches.erase(it);
+      hasWatches = !watches.empty();
       epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
       return;
     }
@@ -236,9 +255,9 @@ struct RunLoop::State {
 void TaskHandle::cancel() {
   const auto task = std::move(task_);
   if (!task || !task->claim(detail::TimedTask::kCancelled)) return;
-  // Dropping the task now releases what it captured instead of at its due time.
-  { auto dropped = std::move(task->task); }
-  if (const auto loop = task->loop.lock()) loop->noteCancelled();
+  // What it captured goes now instead of at its due time.
+  task->release();
+  task->loop->noteCancelled();
 }
 
 RunLoop::RunLoop() : state_(std::make_shared<State>()) {
@@ -259,6 +278,13 @@ RunLoop::RunLoop() : state_(std::make_shared<State>()) {
 
 RunLoop::~RunLoop() {
   Clock::removeChangeListener(state_->clockListener);
+  // Scheduled tasks hold the state: let go of them, outside the lock, as they may hold handles.
+  std::vector<ScheduledTask> timers;
+  {
+    std::lock_guard lock(state_->mutex);
+    timers.swap(state_->timers);
+    state_->timersChanged();
+  }
 }
 
 RunLoop& RunLoop::main() {
@@ -298,46 +324,39 @@ void RunLoop::post(Task task) {
     std::lock_guard lock(state_->mutex);
     wasEmpty = state_->posted.empty();
     state_->posted.push_back(std::move(task));
+    state_->hasPosted.store(true, std::memory_order_release);
   }
   // The loop looks at its queue before it blocks, so only the first task it has not seen yet
   // needs the wake-up system call, and none when the loop posts to itself.
   if (wasEmpty && !isCurrent()) wake();
 }
 
-std::shared_ptr<detail::TimedTask> RunLoop::schedule(double delaySeconds, Task task) {
-  return scheduleAt(now() + std::max(0.0, std::isnan(delaySeconds) ? 0.0 : delaySeconds),
-                    std::move(task));
-}
-
-std::shared_ptr<detail::TimedTask> RunLoop::scheduleAt(double uptime, Task task) {
-  auto timed = std::make_shared<detail::TimedTask>();
-  timed->due = uptime;
-  timed->task = std::move(task);
-  timed->loop = state_;
+void RunLoop::scheduleAt(double uptime, const std::shared_ptr<detail::TimedTask>& task) {
+  task->loop = state_;
   bool earliest = false;
   {
     std::lock_guard lock(state_->mutex);
-    timed->sequence = state_->nextSequence++;
-    state_->timers.push_back(ScheduledTask{timed->due, timed->sequence, timed});
-    std::push_heap(state_->timers.begin(), state_->timers.end(), LaterFirst{});
-    state_->timerCount.store(state_->timers.size(), std::memory_order_relaxed);
-    earliest = state_->timers.front().task == timed;
+    auto& timers = state_->timers;
+    timers.push_back(ScheduledTask{uptime, state_->nextSequence++, task});
+    std::push_heap(timers.begin(), timers.end(), LaterFirst{});
+    earliest = timers.front().task == task;
+    state_->timersChanged();
   }
   // A later timer does not shorten the wait the loop is in; the loop's own thread is not waiting.
   if (earliest && !isCurrent()) wake();
-  return timed;
 }
 
 TaskHandle RunLoop::postAfter(double delaySeconds, Task task) {
-  return TaskHandle(schedule(delaySeconds, std::move(task)));
+  return postAt(dueAfter(delaySeconds), std::make_shared<FunctionTask>(std::move(task)));
 }
 
 void RunLoop::postAfterDetached(double delaySeconds, Task task) {
-  schedule(delaySeconds, std::move(task));
+  scheduleAt(dueAfter(delaySeconds), std::make_shared<FunctionTask>(std::move(task)));
 }
 
-TaskHandle RunLoop::postAt(double uptime, Task task) {
-  return TaskHandle(scheduleAt(uptime, std::move(task)));
+TaskHandle RunLoop::postAt(double uptime, std::shared_ptr<detail::TimedTask> task) {
+  scheduleAt(uptime, task);
+  return TaskHandle(std::move(task));
 }
 
 FdWatchHandle RunLoop::watchFd(int fd, unsigned events, FdCallback callback) {
@@ -355,6 +374,7 @@ FdWatchHandle RunLoop::watchFd(int fd, unsigned events, FdCallback callback) {
   {
     std::lock_guard lock(state_->mutex);
     state_->watches[fd].watches.push_back(watch);
+    state_->hasWatches = true;
     state_->registerFd(fd, true);
   }
   return FdWatchHandle(watch);
@@ -376,29 +396,27 @@ std::optional<double> RunLoop::nextDelay() const {
 }
 
 bool RunLoop::runPosted() {
+  if (!state_->hasPosted.load(std::memory_order_acquire)) return false;
   std::vector<Task> batch;
-  const bool ran = runPostedBatch(batch);
-  std::lock_guard lock(state_->mutex);
-  state_->keepSpare(batch);
-  return ran;
-}
-
-bool RunLoop::runPostedBatch(std::vector<Task>& batch) {
   {
     std::lock_guard lock(state_->mutex);
     batch.swap(state_->posted);
     state_->posted.swap(state_->spare);
+    state_->hasPosted.store(false, std::memory_order_relaxed);
   }
   for (auto& task : batch) task();
-  const bool ran = !batch.empty();
   batch.clear();
-  return ran;
+  std::lock_guard lock(state_->mutex);
+  state_->keepSpare(batch);
+  return true;
 }
 
-void RunLoop::fireTimers(double limit) {
+bool RunLoop::fireTimers(double limit) {
+  if (state_->earliestDue.load(std::memory_order_acquire) > limit) return false;
   // Only timers due and scheduled by entry run, so a timer that reschedules itself cannot
   // starve the loop.
   uint64_t sequenceLimit = 0;
+  bool ran = false;
   bool more = true;
   for (bool first = true; more; first = false) {
     std::shared_ptr<detail::TimedTask> timed;
@@ -410,14 +428,15 @@ void RunLoop::fireTimers(double limit) {
         return !timers.empty() && timers.front().due <= limit &&
                timers.front().sequence < sequenceLimit;
       };
-      if (!isDue()) return;
+      if (!isDue()) return ran;
       timed = state_->popTimer();
       more = isDue();
     }
     if (!timed->claim(detail::TimedTask::kStarted)) continue;  // cancelled, maybe just now
-    auto task = std::move(timed->task);
-    if (task) task();
+    timed->run();
+    ran = true;
   }
+  return ran;
 }
 
 void RunLoop::dispatchFdEvents(int timeoutMs) {
@@ -446,27 +465,14 @@ void RunLoop::dispatchFdEvents(int timeoutMs) {
 }
 
 bool RunLoop::runReady() {
-  std::vector<Task> batch;
-  bool ran = runPostedBatch(batch);
-  bool morePosted = false;
-  bool watches = false;
-  std::optional<double> due;
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->keepSpare(batch);
-    morePosted = !state_->posted.empty();
-    due = state_->nextDue();
-    watches = !state_->watches.empty();
-  }
-  if (due || morePosted) {
-    const double limit = now();
-    if (morePosted || *due <= limit) {
-      fireTimers(limit);
-      ran = true;
-    }
-  }
+  bool ran = runPosted();
+  if (state_->earliestDue.load(std::memory_order_acquire) != State::kNever && fireTimers(now()))
+    ran = true;
+  // Tasks posted meanwhile make this pass count as work, so that a caller draining the loop
+  // comes back for them.
+  if (state_->hasPosted.load(std::memory_order_acquire)) ran = true;
   // Without watches a poll would only consume the wake-up, which a plain read does cheaper.
-  if (watches) {
+  if (state_->hasWatches.load(std::memory_order_acquire)) {
     dispatchFdEvents(0);
   } else if (state_->wakePending.exchange(false)) {
     uint64_t value;
@@ -477,9 +483,9 @@ bool RunLoop::runReady() {
 
 void RunLoop::runOnce(double maxWaitSeconds) {
   double wait = std::max(0.0, maxWaitSeconds);
-  if (const auto delay = nextDelay(); delay && !Clock::current().isManual())
-    wait = std::min(wait, *delay);
-  if (nextDelay().value_or(1) <= 0) wait = 0;
+  const auto delay = nextDelay();
+  if (delay && !Clock::current().isManual()) wait = std::min(wait, *delay);
+  if (delay.value_or(1) <= 0) wait = 0;
   dispatchFdEvents(static_cast<int>(std::ceil(wait * 1000)));
   runPosted();
   fireTimers(now());

@@ -127,14 +127,13 @@ class RunLoop {
   RunLoop();
   void wake() const;
   std::optional<double> nextDueUptime() const;
-  void fireTimers(double limit);
+  // Answers whether a timer ran.
+  bool fireTimers(double limit);
   void dispatchFdEvents(int timeoutMs);
   bool runPosted();
-  bool runPostedBatch(std::vector<Task>& batch);
-  std::shared_ptr<detail::TimedTask> schedule(double delaySeconds, Task task);
-  std::shared_ptr<detail::TimedTask> scheduleAt(double uptime, Task task);
+  void scheduleAt(double uptime, const std::shared_ptr<detail::TimedTask>& task);
   // Runs the task at the given uptime (the now() scale) unless the handle is dropped first.
-  TaskHandle postAt(double uptime, Task task);
+  TaskHandle postAt(double uptime, std::shared_ptr<detail::TimedTask> task);
 
   std::shared_ptr<State> state_;  // shared with the clock listener
 };

@@ -3,7 +3,22 @@
 #include <cmath>
 #include <utility>
 
+#include "internal/TimedTask.h"
+
 namespace platform {
+
+// The loop's entry for the next fire. It reaches the timer weakly, so the loop keeps no timer
+// alive, and needs no function object of its own.
+struct Timer::FireTask final : detail::TimedTask {
+  explicit FireTask(std::weak_ptr<Timer> timer) : timer(std::move(timer)) {}
+
+  void run() override {
+    if (const auto self = timer.lock()) self->onFire();
+  }
+  void release() override { timer.reset(); }
+
+  std::weak_ptr<Timer> timer;
+};
 
 Timer::Timer(PassKey<Timer>, RunLoop& loop, double interval, bool repeats, Callback callback)
     : loop_(loop),
@@ -26,9 +41,7 @@ std::shared_ptr<Timer> Timer::scheduled(RunLoop& loop, double interval, bool rep
 }
 
 void Timer::arm() {
-  pending_ = loop_.postAt(fireDate_, [weak = weak_from_this()] {
-    if (const auto self = weak.lock()) self->onFire();
-  });
+  pending_ = loop_.postAt(fireDate_, std::make_shared<FireTask>(weak_from_this()));
 }
 
 void Timer::onFire() {

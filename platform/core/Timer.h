@@ -53,6 +53,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   double tolerance() const { return tolerance_; }
 
  private:
+  struct FireTask;
   void arm();
   void onFire();
 

@@ -28,7 +28,9 @@ CurlMulti::CurlMulti(PassKey<CurlMulti>)
   curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
   timerWatch_ = loop_.watchFd(timerFd_, kFdRead, [this](unsigned) {
     uint64_t expirations;
-    if (read(timerFd_, &expirations, sizeof expirations) > 0) drive(CURL_SOCKET_TIMEOUT, 0);
+    if (read(timerFd_, &expirations, sizeof expirations) <= 0) return;
+    timerArmed_ = false;
+    drive(CURL_SOCKET_TIMEOUT, 0);
   });
 }
 
@@ -128,7 +130,9 @@ int CurlMulti::onTimer(CURLM*, long timeoutMs, void* self) {
     spec.it_value.tv_sec = timeoutMs / 1000;
     spec.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
   }
-  timerfd_settime(multi.timerFd_, 0, &spec, nullptr);
+  const bool arm = timeoutMs > 0;
+  if (arm || multi.timerArmed_) timerfd_settime(multi.timerFd_, 0, &spec, nullptr);
+  multi.timerArmed_ = arm;
   return 0;
 }
 

@@ -258,7 +258,9 @@ void UrlConnection::State::beginAttempt() {
   headComplete_ = false;
   uploaded_ = uploadedReported_ = 0;
 
-  const auto target = current.url().withFragment(std::nullopt).absoluteString();
+  const auto& url = current.url();
+  const auto target =
+      url.fragment() ? url.withFragment(std::nullopt).absoluteString() : url.absoluteString();
   curl_easy_setopt(easy_, CURLOPT_URL, target.c_str());
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -464,15 +466,16 @@ void UrlConnection::State::deliverPending() {
 }
 
 void UrlConnection::State::handle(HeadEvent& head) {
-  const UrlResponse response(current.url(), head.status, std::move(head.headers));
+  UrlResponse response(current.url(), head.status, std::move(head.headers));
   const bool redirect = head.status == 301 || head.status == 302 || head.status == 303 ||
                         head.status == 307 || head.status == 308;
   if (redirect && followRedirect(response)) return;
   if (head.status == 401 && answerAuthentication(response)) return;
   responseDelivered_ = true;
-  tell([response](UrlConnectionDelegate& delegate, UrlConnection& connection) {
-    delegate.didReceiveResponse(connection, response);
-  });
+  tell(
+      [response = std::move(response)](UrlConnectionDelegate& delegate, UrlConnection& connection) {
+        delegate.didReceiveResponse(connection, response);
+      });
 }
 
 void UrlConnection::State::handle(DataEvent& data) {
@@ -496,10 +499,10 @@ void UrlConnection::State::handle(SentEvent& sent) {
 }
 
 void UrlConnection::State::handle(DoneEvent& done) {
+  if (done.result == CURLE_OK && responseDelivered_) return conclude(std::nullopt);
   const auto url = current.url().absoluteString();
   if (done.result == CURLE_OK) {
-    conclude(responseDelivered_ ? std::nullopt
-                                : std::optional(UrlError::make(UrlError::kBadServerResponse, url)));
+    conclude(UrlError::make(UrlError::kBadServerResponse, url));
   } else if (bodyStreamFailed_) {
     conclude(UrlError::make(UrlError::kUnknown, url));
   } else {

@@ -9,7 +9,6 @@
 #include "platform/text/StringDrawing.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -19,10 +18,6 @@ namespace {
 constexpr const char* kBullet = "\u2022";
 constexpr float kClearButtonGap = 4;
 constexpr float kRoundedRectRadius = 5;
-
-Color caretBlue() {
-  return Color::rgba(0, 0.478f, 1);
-}
 
 bool modeShows(TextFieldViewMode mode, bool editing) {
   switch (mode) {
@@ -81,6 +76,10 @@ const TextFieldClass& TextFieldClass::shared() {
   return metadata;
 }
 
+TextField::TextField() : text_(std::make_unique<EditableText>()) {}
+
+TextField::~TextField() = default;
+
 void TextField::makeClearButton() {
   clearButton_ = Button::make();
   clearButton_->setImage(clearButtonImage(), ControlStateNormal);
@@ -95,12 +94,15 @@ void TextField::makeClearButton() {
 }
 
 std::string TextField::text() const {
-  return utf8FromUtf16(text_);
+  return text_->utf8();
+}
+
+bool TextField::hasText() const {
+  return !text_->empty();
 }
 
 void TextField::setText(std::string_view text) {
-  text_ = utf16FromUtf8(text);
-  selection_ = {static_cast<std::int32_t>(text_.size()), 0};
+  text_->set(text);
   setNeedsDisplay();
   setNeedsLayout();
 }
@@ -118,8 +120,8 @@ void TextField::setSecureTextEntry(bool secure) {
 std::string TextField::displayedText() const {
   if (!secure_) return text();
   std::string bullets;
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (!isLowSurrogate(text_[i])) bullets += kBullet;
+  for (const char16_t unit : text_->units()) {
+    if (!isLowSurrogate(unit)) bullets += kBullet;
   }
   return bullets;
 }
@@ -176,8 +178,12 @@ void TextField::setRightViewMode(TextFieldViewMode mode) {
   setNeedsLayout();
 }
 
+TextRange TextField::selectedRange() const {
+  return text_->selection();
+}
+
 void TextField::setSelectedRange(TextRange range) {
-  selection_ = clampedTextRange(range, text_.size());
+  text_->select(range);
   setNeedsDisplay();
 }
 
@@ -196,7 +202,7 @@ bool TextField::becomeFirstResponder() {
   if (clearsOnBeginEditing_) clearAsUser();
   setNeedsDisplay();
   setNeedsLayout();
-  showKeyboard(true);
+  showKeyboardFor(*this, true);
   if (delegate) delegate->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidBegin);
   return true;
@@ -210,21 +216,10 @@ bool TextField::resignFirstResponder() {
   editing_ = false;
   setNeedsDisplay();
   setNeedsLayout();
-  if (!handingOverKeyboard_) showKeyboard(false);
+  if (!handingOverKeyboard_) showKeyboardFor(*this, false);
   if (delegate) delegate->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidEnd);
   return true;
-}
-
-void TextField::showKeyboard(bool shown) const {
-  const auto window = this->window();
-  if (!window) return;
-  const auto& screen = *window->screen();
-  if (shown) {
-    Keyboard::show(screen.bounds(), screen.profile().idiom);
-  } else {
-    Keyboard::hide(screen.bounds(), screen.profile().idiom);
-  }
 }
 
 bool TextField::replace(TextRange range, std::u16string_view replacement) {
@@ -234,9 +229,7 @@ bool TextField::replace(TextRange range, std::u16string_view replacement) {
       return false;
     }
   }
-  text_.replace(static_cast<std::size_t>(range.location), static_cast<std::size_t>(range.length),
-                replacement);
-  selection_ = {range.location + static_cast<std::int32_t>(replacement.size()), 0};
+  text_->replace(range, replacement);
   textDidChangeByUser();
   return true;
 }
@@ -250,11 +243,10 @@ void TextField::textDidChangeByUser() {
 }
 
 void TextField::clearAsUser() {
-  if (text_.empty()) return;
+  if (text_->empty()) return;
   const auto delegate = delegate_.lock();
   if (delegate && !delegate->textFieldShouldClear(*this).value_or(true)) return;
-  text_.clear();
-  selection_ = {0, 0};
+  text_->set("");
   textDidChangeByUser();
 }
 
@@ -263,11 +255,11 @@ void TextField::insertText(std::string_view text) {
     pressReturn();
     return;
   }
-  replace(selection_, utf16FromUtf8(text));
+  replace(text_->selection(), utf16FromUtf8(text));
 }
 
 void TextField::deleteBackward() {
-  if (const auto range = backwardDeletionRange(text_, selection_)) replace(*range, u"");
+  if (const auto range = text_->backwardDeletionRange()) replace(*range, u"");
 }
 
 void TextField::pressReturn() {
@@ -290,7 +282,7 @@ Size TextField::sizeThatFits(Size size) const {
 }
 
 bool TextField::showsClearButton(bool editing) const {
-  return !text_.empty() && modeShows(clearButtonMode_, editing);
+  return !text_->empty() && modeShows(clearButtonMode_, editing);
 }
 
 Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
@@ -358,7 +350,8 @@ void TextField::layoutSubviews() {
 }
 
 float TextField::displayedWidth(std::int32_t units) const {
-  const auto prefix = std::u16string_view(text_).substr(0, static_cast<std::size_t>(units));
+  const auto prefix =
+      std::u16string_view(text_->units()).substr(0, static_cast<std::size_t>(units));
   if (!secure_) return sizeWithFont(utf8FromUtf16(prefix), font_).width;
   std::string bullets;
   for (const char16_t unit : prefix) {
@@ -368,7 +361,7 @@ float TextField::displayedWidth(std::int32_t units) const {
 }
 
 float TextField::textOriginX(const Rect& area) const {
-  const float width = displayedWidth(static_cast<std::int32_t>(text_.size()));
+  const float width = displayedWidth(text_->length());
   float x = area.minX();
   if (alignment_ == TextAlignment::Center) {
     x += (area.width() - width) / 2;
@@ -377,7 +370,8 @@ float TextField::textOriginX(const Rect& area) const {
   }
   if (!editing_) return x;
   // Text wider than the area scrolls so that the caret stays in view.
-  const float caret = x + displayedWidth(selection_.location + selection_.length);
+  const TextRange selection = text_->selection();
+  const float caret = x + displayedWidth(selection.location + selection.length);
   const float limit = area.maxX() - kCaretWidth;
   if (caret > limit) x -= caret - limit;
   return x;
@@ -388,12 +382,13 @@ std::int32_t TextField::caretIndexAt(float x) const {
   const float origin = textOriginX(area);
   std::int32_t best = 0;
   float bestDistance = std::abs(origin - x);
-  for (std::size_t i = 1; i <= text_.size(); ++i) {
-    if (i < text_.size() && isLowSurrogate(text_[i])) continue;  // inside a pair
-    const auto units = static_cast<std::int32_t>(i);
-    const float distance = std::abs(origin + displayedWidth(units) - x);
+  const std::u16string& units = text_->units();
+  for (std::size_t i = 1; i <= units.size(); ++i) {
+    if (i < units.size() && isLowSurrogate(units[i])) continue;  // inside a pair
+    const auto index = static_cast<std::int32_t>(i);
+    const float distance = std::abs(origin + displayedWidth(index) - x);
     if (distance < bestDistance) {
-      best = units;
+      best = index;
       bestDistance = distance;
     }
   }
@@ -442,7 +437,7 @@ void TextField::drawRect(const Rect& /*rect*/) {
   const Rect b = bounds();
   const float lineHeight = font_.lineHeight();
   const float top = b.minY() + (b.height() - lineHeight) / 2;
-  if (text_.empty()) {
+  if (text_->empty()) {
     const Rect area = placeholderRectForBounds(b);
     drawInRect(*context, placeholder_, {{area.minX(), top}, Size{area.width(), lineHeight}}, font_,
                LineBreakMode::TruncateTail, alignment_, Color::white(0.7f));
@@ -456,15 +451,16 @@ void TextField::drawRect(const Rect& /*rect*/) {
   const float origin = textOriginX(area);
   context->saveGState();
   context->clipToRect({{area.minX(), b.minY()}, Size{area.width(), b.height()}});
-  const float start = origin + displayedWidth(selection_.location);
-  if (selection_.length > 0) {
-    const float end = origin + displayedWidth(selection_.location + selection_.length);
-    context->setFillColor(caretBlue().withAlpha(0.25f));
+  const TextRange selection = text_->selection();
+  const float start = origin + displayedWidth(selection.location);
+  if (selection.length > 0) {
+    const float end = origin + displayedWidth(selection.location + selection.length);
+    context->setFillColor(caretColor().withAlpha(0.25f));
     context->fillRect({{start, top}, Size{end - start, lineHeight}});
   }
-  if (!text_.empty()) drawAtPoint(*context, displayedText(), {origin, top}, font_, textColor_);
-  if (selection_.length == 0) {
-    context->setFillColor(caretBlue());
+  if (!text_->empty()) drawAtPoint(*context, displayedText(), {origin, top}, font_, textColor_);
+  if (selection.length == 0) {
+    context->setFillColor(caretColor());
     context->fillRect({{start, top}, Size{kCaretWidth, lineHeight}});
   }
   context->restoreGState();

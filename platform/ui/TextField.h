@@ -14,6 +14,7 @@
 namespace platform {
 
 class Button;
+class EditableText;
 class TextField;
 
 // When a side view or the clear button shows.
@@ -67,7 +68,9 @@ class TextFieldClass : public ViewClass {
 class TextField : public Control {
  public:
   static constexpr Size kClearButtonSize{19, 19};
-  static constexpr float kCaretWidth = 2;
+
+  TextField();
+  ~TextField() override;
 
   const ViewClass& metadata() const override { return TextFieldClass::shared(); }
 
@@ -120,7 +123,7 @@ class TextField : public Control {
   virtual Rect rightViewRectForBounds(const Rect& bounds) const;
 
   // UTF-16 units.
-  TextRange selectedRange() const { return selection_; }
+  TextRange selectedRange() const;
   void setSelectedRange(TextRange range);
 
   void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -130,7 +133,7 @@ class TextField : public Control {
   bool isEditing() const { return editing_; }
 
   // Keyboard input; "\n" is the return key.
-  bool hasText() const { return !text_.empty(); }
+  bool hasText() const;
   void insertText(std::string_view text);
   void deleteBackward();
 
@@ -147,7 +150,6 @@ class TextField : public Control {
   void makeClearButton();
   bool replace(TextRange range, std::u16string_view replacement);
   void pressReturn();
-  void showKeyboard(bool shown) const;
   // Empties the field as the user's edit, when the delegate agrees.
   void clearAsUser();
   void textDidChangeByUser();
@@ -159,8 +161,7 @@ class TextField : public Control {
   std::int32_t caretIndexAt(float x) const;
   void drawBorder(GraphicsContext& context) const;
 
-  std::u16string text_;
-  TextRange selection_{0, 0};
+  std::unique_ptr<EditableText> text_;
   std::string placeholder_;
   bool secure_ = false;
   bool editing_ = false;

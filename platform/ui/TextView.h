@@ -10,16 +10,17 @@
 #include "platform/text/Font.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/text/TextRange.h"
-#include "platform/ui/View.h"
+#include "platform/ui/ScrollView.h"
 
 namespace platform {
 
+class EditableText;
 class TextView;
 
-// Optional questions and news; an empty answer takes the default (allow).
-class TextViewDelegate {
+// Optional questions and news; an empty answer takes the default (allow). The text view is a
+// scroll view, so its delegate hears of scrolling as well.
+class TextViewDelegate : public ScrollViewDelegate {
  public:
-  virtual ~TextViewDelegate() = default;
   virtual std::optional<bool> textViewShouldBeginEditing(TextView& /*view*/) {
     return std::nullopt;
   }
@@ -38,19 +39,24 @@ class TextViewClass : public ViewClass {
  public:
   static const TextViewClass& shared();
   std::string_view name() const override { return "TextView"; }
-  const ViewClass* superclass() const override { return &ViewClass::shared(); }
-  bool drawsContent() const override { return true; }
+  const ViewClass* superclass() const override { return &ScrollViewClass::shared(); }
 };
 
-// Wrapped text, editable unless told otherwise; "\n" from the keyboard starts a new line.
-// Text sits inside the container inset and a line padding on each side.
-class TextView : public View {
+// Wrapped text in a scroll view, editable unless told otherwise; "\n" from the keyboard starts a
+// new line. The content is the laid-out text inside the container inset and a line padding on
+// each side; while editing, every change scrolls the caret (or the selection's end) into view.
+// A tap begins editing and puts the caret at the nearest character boundary.
+class TextView : public ScrollView {
  public:
   static constexpr float kLinePadding = 5;
+
+  TextView();
+  ~TextView() override;
 
   const ViewClass& metadata() const override { return TextViewClass::shared(); }
 
   std::string text() const;
+  // Programmatic: no delegate question; the caret goes to the end.
   void setText(std::string_view text);
   const Font& font() const { return font_; }
   void setFont(const Font& font);
@@ -63,11 +69,13 @@ class TextView : public View {
   bool isEditable() const { return editable_; }
   void setEditable(bool editable);
 
-  TextRange selectedRange() const { return selection_; }
+  // UTF-16 units.
+  TextRange selectedRange() const;
   void setSelectedRange(TextRange range);
-  void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
 
-  bool hasText() const { return !text_.empty(); }
+  bool hasText() const;
   void insertText(std::string_view text);
   void deleteBackward();
 
@@ -75,15 +83,36 @@ class TextView : public View {
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
 
+  // Touches on an editable text view stop here.
+  void touchesBegan(const TouchSet& touches, const Event& event) override;
+  void touchesMoved(const TouchSet& touches, const Event& event) override;
+  void touchesEnded(const TouchSet& touches, const Event& event) override;
+  void touchesCancelled(const TouchSet& touches, const Event& event) override;
   Size sizeThatFits(Size size) const override;
-  void drawRect(const Rect& rect) override;
+  void layoutSubviews() override;
+
+ protected:
+  void didSetUp() override;
 
  private:
-  bool replace(TextRange range, std::u16string_view replacement);
-  float horizontalPadding() const;
+  class ContentView;
+  struct Layout;
 
-  std::u16string text_;
-  TextRange selection_{0, 0};
+  bool replace(TextRange range, std::u16string_view replacement);
+  bool ownsTouches(const TouchSet& touches) const;
+  // The text's look or extent changed: new content size, redrawn content.
+  void textDidChange();
+  float horizontalPadding() const;
+  // The text laid out for a content of that width.
+  Layout layOut(float width) const;
+  // Where the caret before index stands, in content coordinates.
+  Rect caretRect(const Layout& layout, std::int32_t index) const;
+  std::int32_t indexAt(const Layout& layout, Point point) const;
+  void scrollCaretToVisible();
+  void drawContent(const Rect& area) const;
+
+  std::unique_ptr<EditableText> text_;
+  std::shared_ptr<ContentView> content_;
   Font font_ = Font::systemFont(12);
   Color textColor_ = Color::black();
   TextAlignment alignment_ = TextAlignment::Left;

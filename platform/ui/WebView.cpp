@@ -20,77 +20,73 @@ WebView::WebView(std::shared_ptr<WebViewEngine> engine) : engine_(std::move(engi
 
 WebView::~WebView() = default;
 
-WebViewEngine& WebView::engine() {
-  // The client is handed over on first use: shared_from_this is not there in the constructor.
-  if (!engineConnected_) {
-    engineConnected_ = true;
-    const std::shared_ptr<View> self = shared_from_this();
-    engine_->setClient(std::shared_ptr<WebViewEngineClient>(self, this));
-    engine_->setScalesPageToFit(scalesPageToFit_);
-    engine_->setScrollEnabled(scrollEnabled_);
-  }
-  return *engine_;
+void WebView::didSetUp() {
+  View::didSetUp();
+  const std::shared_ptr<View> self = shared_from_this();
+  engine_->setClient(std::shared_ptr<WebViewEngineClient>(self, this));
+  engine_->setScalesPageToFit(scalesPageToFit_);
+  engine_->setScrollEnabled(scrollEnabled_);
 }
 
 void WebView::loadRequest(const UrlRequest& request) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  engine().loadRequest(request);
+  engine_->loadRequest(request);
 }
 
 void WebView::loadHtmlString(const std::string& html, const std::optional<Url>& baseUrl) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  engine().loadHtmlString(html, baseUrl);
+  engine_->loadHtmlString(html, baseUrl);
 }
 
 std::optional<UrlRequest> WebView::request() const {
-  return engine().currentRequest();
+  return engine_->currentRequest();
 }
 
 bool WebView::canGoBack() const {
-  return engine().canGoBack();
+  return engine_->canGoBack();
 }
 
 bool WebView::canGoForward() const {
-  return engine().canGoForward();
+  return engine_->canGoForward();
 }
 
 void WebView::goBack() {
-  engine().goBack();
+  engine_->goBack();
 }
 
 void WebView::goForward() {
-  engine().goForward();
+  engine_->goForward();
 }
 
 void WebView::reload() {
-  engine().reload();
+  engine_->reload();
 }
 
 void WebView::stopLoading() {
-  engine().stopLoading();
+  engine_->stopLoading();
 }
 
 bool WebView::isLoading() const {
-  return engine().isLoading();
+  return engine_->isLoading();
 }
 
 std::string WebView::evaluateScript(const std::string& script) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  return engine().evaluateScript(script);
+  return engine_->evaluateScript(script);
 }
 
 void WebView::setScalesPageToFit(bool scales) {
   scalesPageToFit_ = scales;
-  if (engineConnected_) engine_->setScalesPageToFit(scales);
+  engine_->setScalesPageToFit(scales);
 }
 
 void WebView::setScrollEnabled(bool enabled) {
   scrollEnabled_ = enabled;
-  if (engineConnected_) engine_->setScrollEnabled(enabled);
+  engine_->setScrollEnabled(enabled);
 }
 
 Size WebView::sizeThatFits(Size size) const {
-  const Size content = engine().contentSize();
+  const Size content = engine_->contentSize();
   if (content.height <= 0) return size;
   return {size.width, content.height};
 }
@@ -109,7 +105,7 @@ void WebView::updatePlacement() {
   WebViewPlacement now = placement();
   if (lastPlacement_ == now) return;
   lastPlacement_ = now;
-  engine().setPlacement(now);
+  engine_->setPlacement(now);
 }
 
 WebViewPlacement WebView::placement() const {

@@ -67,9 +67,10 @@ class WebView : public View, private WebViewEngineClient {
   void layoutSubviews() override;
   void didMoveToWindow() override;
 
+ protected:
+  void didSetUp() override;
+
  private:
-  WebViewEngine& engine();
-  const WebViewEngine& engine() const { return *engine_; }
   void updatePlacement();
 
   // WebViewEngineClient.
@@ -81,7 +82,6 @@ class WebView : public View, private WebViewEngineClient {
   WebViewPlacement placement() const override;
 
   std::shared_ptr<WebViewEngine> engine_;
-  bool engineConnected_ = false;
   std::weak_ptr<WebViewDelegate> delegate_;
   bool scalesPageToFit_ = false;
   bool scrollEnabled_ = true;

@@ -41,10 +41,14 @@ const WindowClass& WindowClass::shared() {
 std::shared_ptr<Window> Window::make(std::shared_ptr<Screen> screen) {
   const Rect frame = screen->bounds();
   auto window = View::make<Window>(frame, std::move(screen));
-  window->layer().setContentsScale(window->screen_->scale());
-  window->setHidden(true);
   window->screen_->addWindow(window);
   return window;
+}
+
+void Window::didSetUp() {
+  View::didSetUp();
+  layer().setContentsScale(screen_->scale());
+  setHidden(true);
 }
 
 void Window::makeKeyAndVisible() {

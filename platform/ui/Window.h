@@ -69,6 +69,7 @@ class Window : public View {
   void sendTouch(std::int32_t identifier, TouchPhase phase, Point location);
 
  protected:
+  void didSetUp() override;
   std::shared_ptr<Window> windowForSubtree() const override;
 
  private:

@@ -93,7 +93,7 @@ size_t PLX_QueuedReadPacket::readLengthForTermWithPreBuffer(
       }
       --bufferBytes;
     } else {
-      if (std::memcmp(pre + preIndex, t.data(), termLength) == 0) {
+      if (pre[preIndex] == t[0] && std::memcmp(pre + preIndex, t.data(), termLength) == 0) {
         *found = true;
         return preIndex + termLength;
       }
@@ -112,7 +112,7 @@ ssize_t PLX_QueuedReadPacket::searchForTermAfterPreBuffering(ssize_t n) const {
   const uint8_t* bytes = buffer->data() + startOffset;
   size_t position = bytesDone + 1 > termLength ? bytesDone + 1 - termLength : 0;
   for (; position + termLength <= end; ++position) {
-    if (std::memcmp(bytes + position, t.data(), termLength) == 0)
+    if (bytes[position] == t[0] && std::memcmp(bytes + position, t.data(), termLength) == 0)
       return static_cast<ssize_t>(end - (position + termLength));
   }
   return -1;

@@ -47,7 +47,9 @@ PLX_QueuedSocket::~PLX_QueuedSocket() {
 }
 
 bool PLX_QueuedSocket::isOnSocketQueue() const {
-  return DispatchQueue::currentSpecific(IsOnSocketQueueOrTargetQueueKey_) == this;
+  // The queue itself answers without a look-up; a marked target queue needs its specific.
+  return socketQueue_->isCurrent() ||
+         DispatchQueue::currentSpecific(IsOnSocketQueueOrTargetQueueKey_) == this;
 }
 
 void PLX_QueuedSocket::assertOnSocketQueue() const {

@@ -1,5 +1,6 @@
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <filesystem>
@@ -21,14 +22,35 @@ namespace {
 constexpr const char* kFileName = "HTTPConnection";
 constexpr const char* kDefaultRealm = "defaultRealm@host.com";
 
-bool isRegularFile(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+using FileStatus = platform::FileHandle::Status;
+
+FileStatus missingFile() {
+  FileStatus status;
+  status.type = std::filesystem::file_type::not_found;
+  return status;
 }
 
-bool isDirectory(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
+FileStatus statusFollowingLinks(const std::string& path) {
+  return platform::FileHandle::statusOfFile(path, true).value_or(missingFile());
+}
+
+// The status of the file at path (which lies below directory, a directory without links), links
+// followed; *linked is set when a component below the directory is a symbolic link.
+FileStatus statusBelow(const std::string& directory, const std::string& path, bool* linked) {
+  using std::filesystem::file_type;
+  for (size_t end = directory.size(); end < path.size();) {
+    const size_t next = std::min(path.find('/', end + 1), path.size());
+    const auto status = platform::FileHandle::statusOfFile(path.substr(0, next), false);
+    if (!status) return missingFile();
+    if (status->type == file_type::symlink) {
+      *linked = true;
+      return statusFollowingLinks(path);
+    }
+    if (next + 1 >= path.size()) return *status;  // the last component, perhaps with a "/"
+    if (status->type != file_type::directory) return missingFile();
+    end = next + 1;
+  }
+  return statusFollowingLinks(path);
 }
 
 bool isInside(const std::string& path, const std::string& directory) {
@@ -113,7 +135,8 @@ void HTTPConnection::startConnection() {
 
 void HTTPConnection::startReadingRequest() {
   // One deadline for the whole head, so a slow peer cannot hold the connection by sending its
-  // head a line at a time. A single timer per connection serves every request.
+  // head a line at a time. A single timer per connection serves every request: it is set only
+  // when not pending, and when it fires early for a later deadline it waits out the rest.
   headDeadline_ = platform::RunLoop::now() + kRequestHeadTimeout;
   readingHead_ = true;
   if (!headTimer_) {
@@ -121,30 +144,40 @@ void HTTPConnection::startReadingRequest() {
     headTimer_->setEventHandler([weak = weak_from_this()](size_t) {
       if (const auto self = weak.lock()) self->headTimerFired();
     });
-    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
     headTimer_->resume();
-  } else {
-    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
   }
-  readHeaderLine();
+  if (!headTimerPending_) {
+    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
+    headTimerPending_ = true;
+  }
+  readHeaderLines();
 }
 
 void HTTPConnection::headTimerFired() {
+  headTimerPending_ = false;
   if (!readingHead_ || !asyncSocket_) return;
   const double remaining = headDeadline_ - platform::RunLoop::now();
-  if (remaining > 0) return headTimer_->setTimer(remaining, 0, 0);
+  if (remaining > 0) {
+    headTimer_->setTimer(remaining, 0, 0);
+    headTimerPending_ = true;
+    return;
+  }
   asyncSocket_->disconnect();
 }
 
-void HTTPConnection::readHeaderLine() {
-  asyncSocket_->readDataToData(QueuedSocket::CRLFData(), -1, HTTPMessage::kMaxHeaderLineLength,
-                               kTagRequestHeader);
+void HTTPConnection::readHeaderLines() {
+  // A head usually comes whole in one read: up to its empty line, within the room its lines may
+  // take together.
+  static const Bytes kHeadEnd = {'\r', '\n', '\r', '\n'};
+  static constexpr size_t kMaxHeadLength =
+      (HTTPMessage::kMaxHeaderLines + 1) * HTTPMessage::kMaxHeaderLineLength;
+  asyncSocket_->readDataToData(kHeadEnd, -1, kMaxHeadLength, kTagRequestHeader);
 }
 
 void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long tag) {
   switch (tag) {
     case kTagRequestHeader:
-      return didReadHeaderLine(data);
+      return didReadHeaderLines(data);
     case kTagRequestBody:
       return didReadBodyPiece(data);
     case kTagChunkSize:
@@ -157,16 +190,25 @@ void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long
   }
 }
 
-void HTTPConnection::didReadHeaderLine(const Bytes& data) {
+void HTTPConnection::didReadHeaderLines(const Bytes& data) {
+  // A line over its length, or too many lines, end the connection unanswered.
+  uint32_t lines = 0;
+  for (auto start = data.begin(); start != data.end(); ++lines) {
+    const auto end = std::find(start, data.end(), '\n');
+    const auto next = end == data.end() ? end : end + 1;
+    if (static_cast<size_t>(next - start) > HTTPMessage::kMaxHeaderLineLength)
+      return asyncSocket_->disconnect();
+    start = next;
+  }
   if (!request_->appendData(data)) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
              static_cast<const void*>(this));
     return handleInvalidRequest();
   }
-  if (!request_->isHeaderComplete()) {
-    if (++numHeaderLines_ <= HTTPMessage::kMaxHeaderLines) return readHeaderLine();
-    return asyncSocket_->disconnect();
-  }
+  // The empty line that ends the head does not count.
+  numHeaderLines_ += lines - (request_->isHeaderComplete() ? 1 : 0);
+  if (numHeaderLines_ > HTTPMessage::kMaxHeaderLines) return asyncSocket_->disconnect();
+  if (!request_->isHeaderComplete()) return readHeaderLines();
   didReadHead();
 }
 
@@ -404,9 +446,21 @@ std::optional<std::string> HTTPConnection::passwordForUser(const std::string&) {
 
 std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForMethod(const std::string&,
                                                                     const std::string& uri) {
-  const auto path = filePathForURI(uri);
-  if (!path || !isRegularFile(*path)) return nullptr;
-  return HTTPFileResponse::create(*path, weak_from_this());
+  const auto file = fileForURI(uri, false);
+  if (!file || file->status.type != std::filesystem::file_type::regular) return nullptr;
+  return HTTPFileResponse::create(file->path, file->status.size, openDocumentFile(*file),
+                                  weak_from_this());
+}
+
+std::shared_ptr<platform::FileHandle> HTTPConnection::openDocumentFile(const DocumentFile& file) {
+  // Keep-alive clients tend to ask for the same file again: while its status shows the same,
+  // unchanged file, the open handle serves it.
+  if (openFile_ && openFile_->path == file.path && openFile_->status == file.status)
+    return openFileHandle_;
+  openFile_ = file;
+  openFileHandle_ = platform::FileHandle::openForReading(file.path);
+  if (!openFileHandle_) openFile_.reset();
+  return openFileHandle_;
 }
 
 std::shared_ptr<WebSocket> HTTPConnection::webSocketForURI(const std::string&) {
@@ -482,6 +536,13 @@ std::string HTTPConnection::dateAsString(double secondsSince1970) {
 
 std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri,
                                                           bool allowDirectory) {
+  auto file = fileForURI(uri, allowDirectory);
+  if (!file) return std::nullopt;
+  return std::move(file->path);
+}
+
+std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std::string& uri,
+                                                                       bool allowDirectory) {
   const void* self = this;
   const auto& configuredRoot = config_->documentRoot();
   if (!configuredRoot || configuredRoot->empty()) {
@@ -500,38 +561,47 @@ std::optional<std::string> HTTPConnection::filePathForURI(const std::string& uri
   if (!url) return std::nullopt;
   const auto relative = platform::Url::percentDecode(url->path());
   if (!relative || relative->find('\0') != std::string::npos) return std::nullopt;
-  std::string path = std::filesystem::path(root + *relative).lexically_normal().string();
-  if (*relative == "/" && !path.ends_with('/')) path.push_back('/');
-  if (!isInside(path, root) && path + "/" != root) {
+  DocumentFile file;
+  // A plain path ("/a/b.txt": no empty, "." or ".." segment) is normal as it is.
+  const bool plain = relative->starts_with('/') && relative->find("//") == std::string::npos &&
+                     relative->find("/.") == std::string::npos;
+  file.path = plain ? root + relative->substr(1)
+                    : std::filesystem::path(root + *relative).lexically_normal().string();
+  if (*relative == "/" && !file.path.ends_with('/')) file.path.push_back('/');
+  if (!isInside(file.path, root) && file.path + "/" != root) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
              "%@[%p]: Request for file outside document root", kFileName, self);
     return std::nullopt;
   }
-  if (!allowDirectory && isDirectory(path)) {
-    std::optional<std::string> index;
-    for (const auto& name : directoryIndexFileNames()) {
-      const std::string candidate = (path.ends_with('/') ? path : path + "/") + name;
-      if (isRegularFile(candidate)) {
-        index = candidate;
-        break;
-      }
-    }
-    if (!index) return std::nullopt;
-    path = *index;
-  }
-  // Symbolic links must not lead out of the root either.
   if (!realRoot_ || realRoot_->first != root) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(root, error);
     if (error) return std::nullopt;
     realRoot_.emplace(root, resolved.string());
   }
-  std::error_code error;
-  const auto realPath = std::filesystem::weakly_canonical(path, error);
-  if (error || !isInside(realPath.string(), realRoot_->second)) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-             "%@[%p]: Request for file outside document root", kFileName, self);
-    return std::nullopt;
+  // Below the root, a path without symbolic links stays inside it; one with a link is resolved.
+  bool linked = false;
+  file.status = statusBelow(root, file.path, &linked);
+  if (!allowDirectory && file.status.type == std::filesystem::file_type::directory) {
+    const std::string directory = file.path.ends_with('/') ? file.path : file.path + "/";
+    file.status = missingFile();
+    for (const auto& name : directoryIndexFileNames()) {
+      const auto status = statusBelow(directory, directory + name, &linked);
+      if (status.type == std::filesystem::file_type::regular) {
+        file = {directory + name, status};
+        break;
+      }
+    }
+    if (file.status.type == std::filesystem::file_type::not_found) return std::nullopt;
   }
-  return path;
+  if (linked) {
+    std::error_code error;
+    const auto realPath = std::filesystem::weakly_canonical(file.path, error);
+    if (error || !isInside(realPath.string(), realRoot_->second)) {
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
+               "%@[%p]: Request for file outside document root", kFileName, self);
+      return std::nullopt;
+    }
+  }
+  return file;
 }

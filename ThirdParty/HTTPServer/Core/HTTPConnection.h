@@ -17,6 +17,7 @@
 #include "ThirdParty/HTTPServer/Core/HTTPMessage.h"
 #include "ThirdParty/HTTPServer/Core/HTTPResponse.h"
 #include "ThirdParty/HTTPServer/Core/QLRange.h"
+#include "platform/core/FileHandle.h"
 #include "platform/security/TlsIdentity.h"
 
 class HTTPConfig;
@@ -29,8 +30,11 @@ class DispatchSource;
 // within an overall deadline, fixed-length and chunked bodies), checks method, version and
 // authentication, sends the chosen response (whole, as byte ranges or chunked, with at most
 // 128 KiB queued on the socket) and then reads the next request or closes. Everything runs on
-// the connection's serial queue. Subclasses change the behaviour through the protected
-// operations; the defaults serve regular files below the document root.
+// the connection's serial queue; a server's connections take their socket events on a reactor
+// thread while idle, so the protected operations must not block (hand slow work to another
+// queue and answer through a response that tells its connection when it has data). Subclasses
+// change the behaviour through those operations; the defaults serve regular files below the
+// document root.
 class HTTPConnection : public QueuedSocketDelegate,
                        public std::enable_shared_from_this<HTTPConnection> {
  public:
@@ -147,10 +151,10 @@ class HTTPConnection : public QueuedSocketDelegate,
   void onQueue(std::function<void(HTTPConnection&)> work);
   void startConnection();
   void startReadingRequest();
-  void readHeaderLine();
+  void readHeaderLines();
   void headTimerFired();
   void readChunkedStep();
-  void didReadHeaderLine(const Bytes& data);
+  void didReadHeaderLines(const Bytes& data);
   void didReadHead();
   void didReadBodyPiece(const Bytes& data);
   void didReadChunkedStep(const Bytes& data);
@@ -190,6 +194,13 @@ class HTTPConnection : public QueuedSocketDelegate,
   void didWriteLastPiece(long tag);
   void readNextRequestOrClose(bool close);
 
+  struct DocumentFile {
+    std::string path;
+    platform::FileHandle::Status status;  // of the file itself, links followed
+  };
+  std::optional<DocumentFile> fileForURI(const std::string& uri, bool allowDirectory);
+  std::shared_ptr<platform::FileHandle> openDocumentFile(const DocumentFile& file);
+
   // Authentication (HTTPConnectionAuthentication.cpp).
   bool usesDigest();
   bool isDigestAuthenticated(const class HTTPAuthenticationRequest& auth);
@@ -207,8 +218,12 @@ class HTTPConnection : public QueuedSocketDelegate,
   double headDeadline_ = 0;
   bool readingHead_ = false;
   std::shared_ptr<platform::DispatchSource> headTimer_;
+  bool headTimerPending_ = false;
   // The document root as configured and with its links resolved.
   std::optional<std::pair<std::string, std::string>> realRoot_;
+  // The file served last, kept open while it stays the same file.
+  std::optional<DocumentFile> openFile_;
+  std::shared_ptr<platform::FileHandle> openFileHandle_;
   bool sentResponseHeaders_ = false;
   bool lastWriteQueued_ = false;
   std::optional<std::string> nonce_;
@@ -221,6 +236,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   uint64_t requestContentLength_ = 0;
   uint64_t requestContentLengthReceived_ = 0;
   std::optional<HTTPChunkedBodyReader> chunkedReader_;
+  std::pair<int64_t, std::string> date_;  // the "Date" text and the second it names
   std::deque<size_t> responseDataSizes_;
   Bytes pendingPrefix_;  // goes out in front of the next body piece
 };

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -37,8 +38,8 @@ void HTTPConnection::responseHasAvailableData(const HTTPResponse* sender) {
   onQueue([sender](HTTPConnection& self) {
     if (sender != self.httpResponse_.get()) {
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-              "%@[%p]: %@ - Sender is not current httpResponse", kFileName,
-              static_cast<const void*>(&self), "responseHasAvailableData:");
+               "%@[%p]: %@ - Sender is not current httpResponse", kFileName,
+               static_cast<const void*>(&self), "responseHasAvailableData:");
       return;
     }
     if (!self.asyncSocket_) return;
@@ -57,8 +58,8 @@ void HTTPConnection::responseDidAbort(const HTTPResponse* sender) {
   onQueue([sender](HTTPConnection& self) {
     if (sender != self.httpResponse_.get()) {
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-              "%@[%p]: %@ - Sender is not current httpResponse", kFileName,
-              static_cast<const void*>(&self), "responseDidAbort:");
+               "%@[%p]: %@ - Sender is not current httpResponse", kFileName,
+               static_cast<const void*>(&self), "responseDidAbort:");
       return;
     }
     if (self.asyncSocket_) self.asyncSocket_->disconnectAfterWriting();
@@ -304,14 +305,17 @@ HTTPConnection::Bytes HTTPConnection::chunkedTransferFooter() {
 // Heads and error replies
 
 HTTPConnection::Bytes HTTPConnection::preprocessResponse(HTTPMessage& response) {
-  response.setHeaderField("Date", dateAsString(platform::Clock::shared()->now()));
+  // Formatted once a second: responses in between share the text.
+  const auto second = static_cast<int64_t>(std::floor(platform::Clock::current().now()));
+  if (date_.first != second || date_.second.empty()) date_ = {second, dateAsString(second)};
+  response.setHeaderField("Date", date_.second);
   response.setHeaderField("Accept-Ranges", "bytes");
   if (httpResponse_) {
     for (const auto& [name, value] : httpResponse_->httpHeaders()) {
       if (!response.setHeaderField(name, value))
         HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-                "%@[%p]: Refused a response header with a line break or control character",
-                kFileName, static_cast<const void*>(this));
+                 "%@[%p]: Refused a response header with a line break or control character",
+                 kFileName, static_cast<const void*>(this));
     }
   }
   return response.messageData();
@@ -329,7 +333,7 @@ void HTTPConnection::writeErrorReply(HTTPMessage& response, long tag) {
 
 void HTTPConnection::handleVersionNotSupported(const std::string& version) {
   HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-          "HTTP Server: Error 505 - Version Not Supported: %@ (%@)", version, requestPathForLog());
+           "HTTP Server: Error 505 - Version Not Supported: %@ (%@)", version, requestPathForLog());
   auto response = HTTPMessage::response(505, std::nullopt, HTTPMessage::kVersion11);
   writeErrorReply(response, kTagResponse);
 }
@@ -345,14 +349,14 @@ void HTTPConnection::handleAuthenticationFailed() {
 
 void HTTPConnection::handleInvalidRequest() {
   HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "HTTP Server: Error 400 - Bad Request (%@)",
-          requestPathForLog());
+           requestPathForLog());
   auto response = HTTPMessage::response(400, std::nullopt, HTTPMessage::kVersion11);
   writeErrorReply(response, kTagFinalResponse);
 }
 
 void HTTPConnection::handleUnknownMethod(const std::string& method) {
   HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-          "HTTP Server: Error 405 - Method Not Allowed: %@ (%@)", method, requestPathForLog());
+           "HTTP Server: Error 405 - Method Not Allowed: %@ (%@)", method, requestPathForLog());
   auto response = HTTPMessage::response(405, std::nullopt, HTTPMessage::kVersion11);
   std::string allow;
   const std::string uri = request_->url();
@@ -372,7 +376,7 @@ void HTTPConnection::handleResourceNotFound() {
 
 void HTTPConnection::handleForbidden() {
   HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "HTTP Server: Error 403 - Origin refused (%@)",
-          requestPathForLog());
+           requestPathForLog());
   auto response = HTTPMessage::response(403, std::nullopt, HTTPMessage::kVersion11);
   writeErrorReply(response, kTagResponse);
 }

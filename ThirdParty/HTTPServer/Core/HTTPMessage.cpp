@@ -47,6 +47,7 @@ HTTPMessage HTTPMessage::response(int statusCode, std::optional<std::string> des
   message.description_ = description ? std::move(*description) : reasonPhrase(statusCode);
   message.version_ = std::move(version);
   message.headerComplete_ = true;
+  message.fields_.reserve(8);  // a response's usual fields, without growing
   return message;
 }
 
@@ -64,12 +65,14 @@ bool HTTPMessage::appendData(std::span<const uint8_t> data) {
       pending_.append(text.substr(start));
       break;
     }
-    pending_.append(text.substr(start, lineFeed + 1 - start));
+    // A line that arrived whole is parsed where it lies.
+    std::string_view line = text.substr(start, lineFeed + 1 - start);
+    if (!pending_.empty()) line = pending_.append(line);
     start = lineFeed + 1;
-    if (pending_.size() < 2 || pending_[pending_.size() - 2] != '\r') return !(failed_ = true);
-    const std::string line = std::move(pending_);
+    if (line.size() < 2 || line[line.size() - 2] != '\r') return !(failed_ = true);
+    const bool parsed = parseLine(line.substr(0, line.size() - 2));
     pending_.clear();
-    if (!parseLine(std::string_view(line).substr(0, line.size() - 2))) return !(failed_ = true);
+    if (!parsed) return !(failed_ = true);
     if (headerComplete_) {
       const auto rest = data.subspan(start);
       body_.insert(body_.end(), rest.begin(), rest.end());
@@ -150,21 +153,32 @@ bool HTTPMessage::setHeaderField(std::string_view name, std::string_view value) 
 }
 
 HTTPMessage::Bytes HTTPMessage::messageData() const {
-  std::string head;
-  head.reserve(256);
-  if (isRequest_) {
-    head.append(method_).append(" ").append(url_).append(" ").append(version_);
-  } else {
-    head.append(version_).append(" ").append(std::to_string(statusCode_));
-    head.append(" ").append(description_);
-  }
-  head.append("\r\n");
-  for (const auto& [name, value] : fields_)
-    head.append(name).append(": ").append(value).append("\r\n");
-  head.append("\r\n");
   Bytes data;
-  data.reserve(head.size() + body_.size());
-  data.assign(head.begin(), head.end());
+  data.reserve(256 + body_.size());
+  const auto append = [&data](std::string_view text) {
+    data.insert(data.end(), text.begin(), text.end());
+  };
+  if (isRequest_) {
+    append(method_);
+    append(" ");
+    append(url_);
+    append(" ");
+    append(version_);
+  } else {
+    append(version_);
+    append(" ");
+    append(std::to_string(statusCode_));
+    append(" ");
+    append(description_);
+  }
+  append("\r\n");
+  for (const auto& [name, value] : fields_) {
+    append(name);
+    append(": ");
+    append(value);
+    append("\r\n");
+  }
+  append("\r\n");
   data.insert(data.end(), body_.begin(), body_.end());
   return data;
 }

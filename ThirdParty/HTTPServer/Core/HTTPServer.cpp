@@ -42,14 +42,14 @@ class HTTPServer::Publication : public platform::ServicePublisherDelegate,
 
   void servicePublisherDidPublish(const platform::NetService& service) override {
     HTTP_LOG(kHTTPServerLogLevel, kHTTPLogInfo,
-            "Bonjour Service Published: domain(%@) type(%@) name(%@)", service.domain, service.type,
-            service.name);
+             "Bonjour Service Published: domain(%@) type(%@) name(%@)", service.domain,
+             service.type, service.name);
   }
   void servicePublisherDidNotPublish(const platform::NetService& service,
                                      const platform::Error& error) override {
     HTTP_LOG(kHTTPServerLogLevel, kHTTPLogWarn,
-            "Failed to Publish Service: domain(%@) type(%@) name(%@) - %@", service.domain,
-            service.type, service.name, error);
+             "Failed to Publish Service: domain(%@) type(%@) name(%@) - %@", service.domain,
+             service.type, service.name, error);
   }
 
  private:
@@ -221,12 +221,12 @@ bool HTTPServer::start(std::optional<platform::Error>* error) {
     success = asyncSocket_->acceptOnInterface(interface_, port_, &failure);
     if (success) {
       HTTP_LOG(kHTTPServerLogLevel, kHTTPLogInfo, "%@: Started HTTP server on port %hu", kFileName,
-              asyncSocket_->localPort());
+               asyncSocket_->localPort());
       isRunning_ = true;
       publishBonjour();
     } else {
       HTTP_LOG(kHTTPServerLogLevel, kHTTPLogError, "%@: Failed to start HTTP Server: %@", kFileName,
-              failure);
+               failure);
       if (error) *error = failure;
     }
   });
@@ -300,8 +300,10 @@ std::shared_ptr<HTTPConfig> HTTPServer::config() const {
 std::shared_ptr<platform::DispatchQueue> HTTPServer::newSocketQueueForConnectionFromAddress(
     const std::vector<uint8_t>&, const SocketPtr&) {
   // The connection and its socket share one queue: socket events reach the connection
-  // without a hop to another queue.
-  acceptedQueue_ = platform::DispatchQueue::createSerial("HTTPConnection");
+  // without a hop to another queue. Its work does not block, so a reactor thread runs the
+  // socket's events itself when the connection is idle.
+  acceptedQueue_ = platform::DispatchQueue::createSerial(
+      "HTTPConnection", platform::DispatchQueue::SourceEvents::kInlineWhenIdle);
   return acceptedQueue_;
 }
 
@@ -309,7 +311,7 @@ void HTTPServer::socketDidAcceptNewSocket(const SocketPtr&, const SocketPtr& new
   auto queue = std::move(acceptedQueue_);
   if (liveCount() >= maxConnections_) {
     HTTP_LOG(kHTTPServerLogLevel, kHTTPLogWarn, "%@: Connection limit (%zu) reached; closing",
-            kFileName, maxConnections_.load());
+             kFileName, maxConnections_.load());
     newSocket->disconnect();
     return;
   }

@@ -5,15 +5,17 @@
 
 namespace platform {
 
-// The one thread that waits, for every queue but the main one, on descriptors (one epoll) and
-// on the shared clock, and hands on what became ready. Its callbacks run on that thread and
-// only pass work on to queues, so nothing a queue runs can hold it up.
+// The few threads (one per core the process may use, up to four) that wait together, for every
+// queue but the main one, on descriptors (one epoll) and on the shared clock, and hand on what
+// became ready. Their callbacks pass work on to queues; only a queue that asked for its source
+// events inline (DispatchQueue::SourceEvents::kInlineWhenIdle), and promises not to block, has
+// its events run on a reactor thread, while the other threads go on waiting.
 //
-// A descriptor interest is one-shot: armed, it calls back once when the descriptor is ready or
-// hung up, then stays quiet until it is armed again, so a descriptor that its queue has not
-// served yet does not keep the thread awake.
+// A descriptor interest is one-shot: armed, it calls back once (on one thread) when the
+// descriptor is ready or hung up, then stays quiet until it is armed again, so a descriptor that
+// its queue has not served yet does not keep the threads awake.
 //
-// At exit the thread is stopped and joined, and what is still registered is released; calls
+// At exit the threads are stopped and joined, and what is still registered is released; calls
 // after that do nothing.
 class DispatchReactor {
  public:

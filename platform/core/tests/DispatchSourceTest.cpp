@@ -201,6 +201,47 @@ TEST_F(DispatchSourceTest, EventsArriveOnlyOnTheTargetQueue) {
   EXPECT_TRUE(onTarget);
 }
 
+// A queue that takes its source events inline stays serial: an idle queue runs the event (and
+// what the event queues) at once on a reactor thread; a busy one gets it after its current work.
+TEST_F(DispatchSourceTest, InlineSourceEventsStaySerialOnTheirQueue) {
+  Pipe pipe;
+  auto queue =
+      DispatchQueue::createSerial("test.inline", DispatchQueue::SourceEvents::kInlineWhenIdle);
+  auto source = DispatchSource::createRead(pipe.reader(), queue);
+  DispatchSemaphore got(0), followed(0);
+  std::atomic<bool> busy{false};
+  std::atomic<bool> serial{true};
+  std::vector<std::string> order;  // touched only on the queue
+  source->setEventHandler([&](size_t) {
+    if (!queue->isCurrent() || platform::isMainThread() || busy) serial = false;
+    order.push_back("event:" + pipe.drain());
+    queue->async([&] {
+      order.push_back("follow-up");
+      followed.signal();
+    });
+    got.signal();
+  });
+  source->resume();
+  pipe.write("a");
+  ASSERT_TRUE(got.wait(kRealTimeout));
+  ASSERT_TRUE(followed.wait(kRealTimeout));
+
+  queue->async([&] {
+    busy = true;
+    pipe.write("b");
+    // A real wait: an event run beside this task would end it early.
+    EXPECT_FALSE(got.wait(0.2));
+    busy = false;
+  });
+  ASSERT_TRUE(got.wait(kRealTimeout));
+  ASSERT_TRUE(followed.wait(kRealTimeout));
+  queue->sync([&] { source->cancel(); });
+  EXPECT_TRUE(serial);
+  queue->sync([&] {
+    EXPECT_EQ(order, (std::vector<std::string>{"event:a", "follow-up", "event:b", "follow-up"}));
+  });
+}
+
 TEST_F(DispatchSourceTest, TimerFollowsTheManualClockAndCoalescesMissedFires) {
   auto timer = DispatchSource::createTimer(main);
   std::vector<size_t> fires;

@@ -37,5 +37,37 @@ TEST(FileHandleTest, AMissingFileHasNoSizeAndDoesNotOpen) {
   EXPECT_FALSE(FileHandle::sizeOfFile("/nonexistent/file"));
 }
 
+TEST(FileHandleTest, StatusTellsKindSizeAndChangesAndLinksOnRequest) {
+  using std::filesystem::file_type;
+  const auto file = TemporaryFile::create("file-handle-");
+  ASSERT_TRUE(file);
+  ASSERT_FALSE(file->write(std::span(reinterpret_cast<const uint8_t*>("abc"), 3)));
+  file->close();
+  const auto status = FileHandle::statusOfFile(file->path(), false);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->type, file_type::regular);
+  EXPECT_EQ(status->size, 3u);
+  EXPECT_EQ(FileHandle::statusOfFile(file->path(), true), status);
+
+  const std::string link = file->path() + ".link";
+  std::filesystem::create_symlink(file->path(), link);
+  EXPECT_EQ(FileHandle::statusOfFile(link, false)->type, file_type::symlink);
+  EXPECT_EQ(FileHandle::statusOfFile(link, true), status);
+
+  // A file put in its place is told apart, even with the same size.
+  const std::string replacement = file->path() + ".new";
+  std::FILE* out = std::fopen(replacement.c_str(), "w");
+  ASSERT_TRUE(out);
+  std::fputs("xyz", out);
+  std::fclose(out);
+  std::filesystem::rename(replacement, file->path());
+  EXPECT_NE(FileHandle::statusOfFile(file->path(), true), status);
+  EXPECT_EQ(FileHandle::statusOfFile(std::filesystem::temp_directory_path(), true)->type,
+            file_type::directory);
+  EXPECT_FALSE(FileHandle::statusOfFile("/nonexistent/file", true));
+  std::remove(link.c_str());
+  std::remove(file->path().c_str());
+}
+
 }  // namespace
 }  // namespace platform

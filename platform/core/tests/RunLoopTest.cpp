@@ -178,6 +178,41 @@ TEST(RunLoopThreadTest, FdWatchHandleMayOutliveItsThreadsLoop) {
   close(fds[1]);
 }
 
+TEST(RunLoopThreadTest, ThreadsLoopLetsGoOfItsTasksAndTheirHandlesOutliveIt) {
+  const auto kept = std::make_shared<int>(0);
+  const auto detached = std::make_shared<int>(0);
+  platform::TaskHandle handle;
+  std::thread([&] {
+    handle = RunLoop::current().postAfter(60, [kept] {});
+    RunLoop::current().postAfterDetached(60, [detached] {});
+  }).join();
+  // The loop ended with its thread: the detached task is gone, the handle's task holds on.
+  EXPECT_EQ(detached.use_count(), 1);
+  EXPECT_EQ(kept.use_count(), 2);
+  EXPECT_TRUE(handle.isPending());
+  handle.cancel();  // reaches what is left of the loop, which it keeps alive
+  EXPECT_EQ(kept.use_count(), 1);
+  EXPECT_FALSE(handle.isPending());
+}
+
+TEST_F(RunLoopTest, RunReadyAnswersWhetherSomethingRan) {
+  EXPECT_FALSE(loop.runReady());
+  auto cancelled = loop.postAfter(1, [] {});
+  int ran = 0;
+  auto later = loop.postAfter(2, [&] { ++ran; });
+  cancelled.cancel();
+  clock->advance(1);
+  EXPECT_FALSE(loop.runReady());  // only a cancelled timer was due
+  clock->advance(1);
+  EXPECT_TRUE(loop.runReady());
+  EXPECT_EQ(ran, 1);
+  loop.post([&] { loop.post([&] { ++ran; }); });
+  EXPECT_TRUE(loop.runReady());  // the task posted meanwhile calls for another pass
+  EXPECT_TRUE(loop.runReady());
+  EXPECT_EQ(ran, 2);
+  EXPECT_FALSE(loop.runReady());
+}
+
 TEST_F(RunLoopTest, FdWatchReportsReadabilityOnTheLoop) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

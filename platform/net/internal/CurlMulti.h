@@ -60,6 +60,7 @@ class CurlMulti : public std::enable_shared_from_this<CurlMulti> {
   FdWatchHandle timerWatch_;  // its callback uses this object, which the handle cannot outlive
   bool insideCurl_ = false;
   bool drivePosted_ = false;
+  bool timerArmed_ = false;  // disarming a disarmed timer would only cost a system call
   std::vector<CURL*> spareEasies_;
   std::map<curl_socket_t, FdWatchHandle> sockets_;  // the same holds for these
   std::map<CURL*, std::shared_ptr<Client>> clients_;

@@ -20,11 +20,19 @@ std::shared_ptr<HTTPFileResponse> HTTPFileResponse::create(
              "%@: Init failed - Unable to get file attributes. filePath: %@", kFileName, filePath);
     return nullptr;
   }
+  return create(filePath, *fileLength, nullptr, std::move(connection));
+}
+
+std::shared_ptr<HTTPFileResponse> HTTPFileResponse::create(
+    const std::string& filePath, uint64_t fileLength, std::shared_ptr<platform::FileHandle> file,
+    std::weak_ptr<HTTPConnection> connection) {
   struct Made final : HTTPFileResponse {
     Made(const std::string& path, uint64_t length, std::weak_ptr<HTTPConnection> owner)
         : HTTPFileResponse(path, length, std::move(owner)) {}
   };
-  return std::make_shared<Made>(filePath, *fileLength, std::move(connection));
+  auto response = std::make_shared<Made>(filePath, fileLength, std::move(connection));
+  response->file_ = std::move(file);
+  return response;
 }
 
 HTTPFileResponse::HTTPFileResponse(std::string filePath, uint64_t fileLength,

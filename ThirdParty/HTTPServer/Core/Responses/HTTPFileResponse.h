@@ -20,6 +20,11 @@ class HTTPFileResponse : public HTTPResponse {
   // None (and a warning) for an empty path or a file whose size cannot be read.
   static std::shared_ptr<HTTPFileResponse> create(const std::string& filePath,
                                                   std::weak_ptr<HTTPConnection> connection);
+  // For a file whose length is known, perhaps already open (reads name their offsets, so the
+  // handle may be shared); without a handle the file opens when first needed.
+  static std::shared_ptr<HTTPFileResponse> create(const std::string& filePath, uint64_t fileLength,
+                                                  std::shared_ptr<platform::FileHandle> file,
+                                                  std::weak_ptr<HTTPConnection> connection);
   ~HTTPFileResponse() override;
 
   uint64_t contentLength() override { return fileLength_; }

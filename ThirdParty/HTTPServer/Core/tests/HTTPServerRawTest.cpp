@@ -47,6 +47,12 @@ TEST_F(RawTest, KeepAliveServesFilesHeadAndIndex) {
   ASSERT_TRUE(response);
   EXPECT_EQ("10", response->field("Content-Length"));
 
+  // A file replaced between requests is served anew, though the connection had it open.
+  writeFile(outside / "new.txt", "abcdefghij");
+  std::filesystem::rename(outside / "new.txt", root / "ten.txt");
+  peer->send("GET /ten.txt HTTP/1.1\r\n\r\n");
+  EXPECT_EQ("abcdefghij", readResponse(*peer)->body);
+
   peer->send("GET / HTTP/1.1\r\n\r\nGET /dir/page.txt HTTP/1.1\r\nConnection: close\r\n\r\n");
   EXPECT_EQ("<p>index</p>", readResponse(*peer)->body);
   EXPECT_EQ("page", readResponse(*peer)->body);  // pipelined

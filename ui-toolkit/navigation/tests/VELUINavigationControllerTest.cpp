@@ -1,0 +1,259 @@
+#include "ui-toolkit/navigation/VELUINavigationController.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ui-toolkit/navigation/VELUINavigationDefaultStateTransition.h"
+#include "ui-toolkit/navigation/tests/NavigationTestSupport.h"
+
+namespace {
+
+using navtest::Log;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class VELUINavigationControllerTest : public ::testing::Test, public navtest::NavigationFixture {
+ protected:
+  VELUINavigationControllerTest() { navigation->setDelegate(delegate); }
+
+  // The screens whose views are in the container, bottom first.
+  std::vector<std::string> shownScreens() const {
+    std::vector<std::string> names;
+    for (const auto& view : navigation->view()->subviews()) {
+      for (const auto& screen : {a, b, c}) {
+        if (screen->isViewLoaded() && screen->view() == view) names.push_back(*screen->title.get());
+      }
+    }
+    return names;
+  }
+  // Whether the top state belongs to the screen and shows its header in the container.
+  bool headerShown(const std::shared_ptr<navtest::RecordingScreen>& screen) const {
+    const auto state = navigation->topState();
+    if (!state || state->initiatingController() != screen) return false;
+    const auto header = state->headerView();
+    return header && header->superview() == navigation->view();
+  }
+
+  std::shared_ptr<navtest::RecordingScreen> a = screen("A");
+  std::shared_ptr<navtest::RecordingScreen> b = screen("B");
+  std::shared_ptr<navtest::RecordingScreen> c = screen("C");
+  std::shared_ptr<navtest::RecordingDelegate> delegate =
+      std::make_shared<navtest::RecordingDelegate>(log);
+  std::shared_ptr<VELUINavigationController> navigation = VELUINavigationController::create(a);
+};
+
+TEST_F(VELUINavigationControllerTest, ScreensPushedBeforeTheViewLoadsAppearAtOnceWithOneShow) {
+  navigation->pushViewController(b, false);
+  log.clear();
+  window->setRootViewController(navigation);
+
+  EXPECT_THAT(shownScreens(), ElementsAre("B"));
+  EXPECT_TRUE(headerShown(b));
+  // The folded push tells of the root's push unanimated; the screen appears with the window.
+  EXPECT_THAT(log, ElementsAre("delegate willShow B", "A controllerDidPush", "delegate didPush A",
+                               "delegate didShow B", "B controllerDidPush", "delegate didPush B",
+                               "B willAppear", "B didAppear"));
+  EXPECT_EQ(a->parentViewController(), navigation);
+  EXPECT_EQ(b->parentViewController(), navigation);
+}
+
+TEST_F(VELUINavigationControllerTest, AnimatedPushesChainOneBehindTheOther) {
+  show(navigation);
+  navigation->pushViewController(b, true);
+  navigation->pushViewController(c, true);
+  EXPECT_THAT(navigation->viewControllers(), ElementsAre(a, b, c));
+  EXPECT_THAT(shownScreens(), ElementsAre("A", "B"));
+
+  run(0.41);
+  EXPECT_THAT(shownScreens(), ElementsAre("B", "C"));
+  EXPECT_THAT(log, ElementsAre("delegate willPush B animated", "delegate willShow B animated",
+                               "A willDisappear animated", "B willAppear animated",
+                               "delegate willPush C animated", "delegate willShow C animated",
+                               "A didDisappear animated", "B didAppear animated",
+                               "delegate didShow B animated", "B controllerDidPush animated",
+                               "delegate didPush B animated", "B willDisappear animated",
+                               "C willAppear animated"));
+  log.clear();
+  run(0.41);
+  EXPECT_THAT(shownScreens(), ElementsAre("C"));
+  EXPECT_THAT(log, ElementsAre("B didDisappear animated", "C didAppear animated",
+                               "delegate didShow C animated", "C controllerDidPush animated",
+                               "delegate didPush C animated"));
+  EXPECT_TRUE(headerShown(c));
+}
+
+TEST_F(VELUINavigationControllerTest, AnimatedPopRemovesTheScreenAfterTheAnimation) {
+  navigation->pushViewController(b, false);
+  show(navigation);
+  EXPECT_EQ(navigation->popViewController(true), b);
+  EXPECT_THAT(navigation->viewControllers(), ElementsAre(a));
+  run(0.2);
+  EXPECT_THAT(shownScreens(), ElementsAre("A", "B"));
+  EXPECT_EQ(b->parentViewController(), navigation);
+
+  run(0.21);
+  EXPECT_THAT(shownScreens(), ElementsAre("A"));
+  EXPECT_EQ(b->parentViewController(), nullptr);
+  EXPECT_TRUE(headerShown(a));
+  EXPECT_THAT(log, ElementsAre("delegate willPop B animated", "delegate willShow A animated",
+                               "B willDisappear animated", "A willAppear animated",
+                               "B didDisappear animated", "A didAppear animated",
+                               "delegate didShow A animated", "B controllerDidPop animated",
+                               "delegate didPop B animated"));
+}
+
+TEST_F(VELUINavigationControllerTest, AScreensOwnDurationAppliesWhereItIsOnTop) {
+  show(navigation);
+  b->duration = 1.0;
+  navigation->pushViewController(b, true);
+  run(0.5);
+  EXPECT_THAT(shownScreens(), ElementsAre("A", "B"));
+  run(0.51);
+  EXPECT_THAT(shownScreens(), ElementsAre("B"));
+
+  navigation->popViewController(true);
+  run(0.9);
+  EXPECT_THAT(shownScreens(), ElementsAre("A", "B"));
+  run(0.11);
+  EXPECT_THAT(shownScreens(), ElementsAre("A"));
+}
+
+TEST_F(VELUINavigationControllerTest, SetViewControllersFoldsIntoOneTransition) {
+  show(navigation);
+  navigation->setViewControllers({a, b, c}, true);
+  EXPECT_THAT(navigation->viewControllers(), ElementsAre(a, b, c));
+  run(0.41);
+  EXPECT_THAT(shownScreens(), ElementsAre("C"));
+  EXPECT_EQ(std::ranges::count(log, "delegate willShow C animated"), 1);
+  EXPECT_EQ(
+      std::ranges::count_if(log, [](const auto& l) { return l.starts_with("delegate willShow"); }),
+      1);
+  EXPECT_EQ(a->parentViewController(), navigation);
+  for (const auto& screen : {a, b, c}) EXPECT_EQ(screen->parentViewController(), navigation);
+
+  // The new last screen is already on the stack below the top: a pop.
+  log.clear();
+  navigation->setViewControllers({a}, true);
+  run(0.41);
+  EXPECT_THAT(shownScreens(), ElementsAre("A"));
+  EXPECT_EQ(b->parentViewController(), nullptr);
+  EXPECT_EQ(c->parentViewController(), nullptr);
+  EXPECT_EQ(a->parentViewController(), navigation);
+  EXPECT_EQ(log.back(), "delegate didPush A animated");
+}
+
+TEST_F(VELUINavigationControllerTest, NestedCompositesFoldOnlyAtTheOutermostCommit) {
+  show(navigation);
+  navigation->beginCompositeTransition();
+  navigation->transitionWithDirection(VELUINavigationTransitionDirection::Push,
+                                      [&] { navigation->pushViewController(b, true); });
+  EXPECT_THAT(shownScreens(), ElementsAre("A"));
+  navigation->pushViewController(c, false);
+  navigation->commitCompositeTransition(VELUINavigationTransitionDirection::Automatic);
+  run(0.41);
+  EXPECT_THAT(shownScreens(), ElementsAre("C"));
+  EXPECT_THAT(log, ::testing::Contains("delegate willShow C animated"));
+  EXPECT_THAT(log, ::testing::Contains("delegate didPush B"));
+  EXPECT_EQ(log.back(), "delegate didPush C animated");
+}
+
+TEST_F(VELUINavigationControllerTest, PopsToIndexAndRoot) {
+  navigation->pushViewController(b, false);
+  navigation->pushViewController(c, false);
+  show(navigation);
+  EXPECT_EQ(navigation->popToViewController(screen("X"), false), std::nullopt);
+  const auto popped = navigation->popToRootViewController(false);
+  ASSERT_TRUE(popped);
+  EXPECT_THAT(*popped, ElementsAre(c, b));
+  EXPECT_THAT(shownScreens(), ElementsAre("A"));
+  EXPECT_EQ(log.back(), "didPopToRoot");
+
+  log.clear();
+  EXPECT_EQ(navigation->popToRootViewController(true), std::nullopt);
+  EXPECT_THAT(log, IsEmpty());
+}
+
+TEST_F(VELUINavigationControllerTest, PoppingTheRootEmptiesTheContainer) {
+  show(navigation);
+  EXPECT_EQ(navigation->popViewController(true), a);
+  run(0.41);
+  EXPECT_THAT(shownScreens(), IsEmpty());
+  EXPECT_EQ(navigation->topState(), nullptr);
+  EXPECT_EQ(navigation->popViewController(true), nullptr);
+
+  navigation->pushViewController(b, true);
+  run(0.41);
+  EXPECT_THAT(shownScreens(), ElementsAre("B"));
+}
+
+TEST_F(VELUINavigationControllerTest, PopsWhileTheViewIsNotLoadedCompleteAtOnce) {
+  navigation->pushViewController(b, false);
+  log.clear();
+  EXPECT_EQ(navigation->popViewController(true), b);
+  EXPECT_EQ(b->parentViewController(), nullptr);
+  EXPECT_THAT(
+      log, ElementsAre("delegate willPop B animated", "B controllerDidPop", "delegate didPop B"));
+}
+
+TEST_F(VELUINavigationControllerTest, WillPopBlockRunsWithThePoppedScreen) {
+  show(navigation);
+  std::shared_ptr<platform::ViewController> seen;
+  navigation->pushViewController(b, false, [&](const auto& controller) { seen = controller; });
+  navigation->popViewController(false);
+  EXPECT_EQ(seen, b);
+}
+
+TEST_F(VELUINavigationControllerTest, ViewlessScreenKeepsTheViewBelow) {
+  show(navigation);
+  b->ownsView = false;
+  navigation->pushViewController(b, false);
+  EXPECT_THAT(shownScreens(), ElementsAre("A"));
+  EXPECT_EQ(navigation->topState()->viewControllerWrapper()->viewController(), a);
+}
+
+TEST_F(VELUINavigationControllerTest, ACrossFadeLeavesTheFadedViewAsItWasRasterized) {
+  show(navigation);
+  b->viewTransition = VELUINavigationTransitionType::CrossFade;
+  navigation->pushViewController(b, true);
+  run(0.2);
+  EXPECT_TRUE(b->view()->layer().shouldRasterize());
+  run(0.21);
+  EXPECT_FALSE(b->view()->layer().shouldRasterize());
+  EXPECT_EQ(b->view()->alpha(), 1);
+  EXPECT_THAT(shownScreens(), ElementsAre("B"));
+}
+
+TEST_F(VELUINavigationControllerTest, AScreenMayNameItsOwnTransition) {
+  show(navigation);
+  int made = 0;
+  b->transitionFactory = [&made](auto current, auto next, bool isPush, const auto& controller,
+                                 const auto& transitionDelegate) {
+    ++made;
+    return VELUINavigationDefaultStateTransition::create(std::move(current), std::move(next),
+                                                         isPush, controller, transitionDelegate);
+  };
+  navigation->pushViewController(b, true);
+  EXPECT_EQ(made, 1);
+  run(0.41);
+  // The pop back to A is made by A's state, which names none.
+  navigation->popViewController(false);
+  EXPECT_EQ(made, 1);
+  EXPECT_THAT(shownScreens(), ElementsAre("A"));
+}
+
+TEST_F(VELUINavigationControllerTest, SupportedOrientationsAreTheIntersection) {
+  navigation->pushViewController(b, false);
+  EXPECT_EQ(navigation->supportedInterfaceOrientations(),
+            a->supportedInterfaceOrientations() & 30u);
+  EXPECT_TRUE(navigation->shouldAutorotate());
+}
+
+TEST(VELNavigationControllerLookupTest, FindsTheNearestAncestorButNeverItself) {
+  navtest::NavigationFixture fixture;
+  auto screen = fixture.screen("A");
+  auto navigation = VELUINavigationController::create(screen);
+  EXPECT_EQ(vel_navigationController(*screen), navigation);
+  EXPECT_EQ(vel_navigationController(*navigation), nullptr);
+}
+
+}  // namespace
