@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "loom/LMCellFactory.h"
+#include "loom/LMTitleCellObject.h"
 #include "platform/ui/Keyboard.h"
 #include "ui-toolkit/dialogs/VELDialogResources.h"
 #include "ui-toolkit/dialogs/tests/VELDialogTestSupport.h"
@@ -271,6 +273,43 @@ TEST(VELAlertViewTest, AnAlertUnderANewerOneFadesAndComesBack) {
   EXPECT_EQ(first->dialogView()->alpha(), 1);
   EXPECT_TRUE(first->dialogView()->layer().animationKeys().empty());
   first->dismiss();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VELAlertViewTest, AnOptionListShowsEveryRowUnderItsLineAndTapsReachTheActions) {
+  veltest::DialogFixture ui;
+  const auto alert = VELAlertView::dialog();
+  alert->setTitle("Pick one");
+  const auto withoutOptions = alert->dialogView()->sizeThatFits(ui.window->bounds().size);
+  std::vector<LMObjectPtr> rows;
+  for (const char* title : {"First", "Second", "Third"}) {
+    rows.push_back(std::make_shared<LMTitleCellObject>(std::string(title)));
+  }
+  const auto actions = std::make_shared<LMTableViewActions>();
+  std::vector<std::string> tapped;
+  actions->attachToObjectTapBlock(
+      rows[1], [&](const LMObjectPtr&, const std::shared_ptr<Responder>&, IndexPath) {
+        tapped.push_back("Second");
+        return false;
+      });
+  alert->setOptionsModel(std::make_shared<LMTableViewModel>(rows, LMCellFactory::classDelegate()));
+  alert->setOptionsActions(actions);
+  alert->show();
+  ui.run(1);
+
+  const auto& dialog = *alert->dialogView();
+  EXPECT_FALSE(dialog.tableViewDivider()->isHidden());
+  const float tableHeight = dialog.tableView()->frame().height();
+  EXPECT_EQ(tableHeight, 3 * dialog.tableView()->rowHeight());
+  EXPECT_EQ(dialog.frame().height(), withoutOptions.height + tableHeight + 1);
+  const auto second = ui.driver.findByText("Second");
+  ASSERT_NE(second, nullptr);
+  ui.driver.tap(*second);
+  EXPECT_EQ(tapped, (std::vector<std::string>{"Second"}));
+  alert->dismiss();
 }
 
 }  // namespace
