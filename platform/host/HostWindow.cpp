@@ -96,7 +96,6 @@ struct HostWindow::Impl {
   GLibRunLoopSource runLoopSource{RunLoop::main()};
   std::shared_ptr<Screen> screen;
   std::unique_ptr<Compositor> compositor;
-  Size composedSize;  // the screen's size when the compositor was made
   DisplayTransform display;
   StatusBarLook statusBar;
   PointerTouchRouter router;
@@ -226,12 +225,9 @@ void HostWindow::Impl::nextFrame() {
   webOverlay->refresh();
 }
 
-// The screen's bounds and the way it shows follow the interface orientation.
+// The way the screen shows follows the interface orientation (the compositor follows its
+// bounds).
 void HostWindow::Impl::followScreen() {
-  if (const Size size = screen->bounds().size; !compositor || !(size == composedSize)) {
-    composedSize = size;
-    compositor = std::make_unique<Compositor>(screen);
-  }
   auto now = DisplayTransform::of(*screen);
   if (now == display) return;
   display = now;
@@ -385,7 +381,7 @@ void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
   screen = std::make_shared<Screen>(profile);
   Screen::setMain(screen);
   Application::setShared(std::make_shared<Application>());
-  compositor.reset();
+  compositor = std::make_unique<Compositor>(screen);
   followScreen();
   router = PointerTouchRouter(screen);
   keyboard = KeyboardInput(screen);

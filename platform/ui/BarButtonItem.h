@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gfx/Image.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Observable.h"
 #include "platform/ui/Responder.h"
 
@@ -40,8 +41,9 @@ enum class BarButtonSystemItem {
 };
 
 // What a bar shows for one button: data only, observed by whatever draws the bar. Tapping it
-// sends the action to the target (the first responder when the target is null).
-class BarButtonItem {
+// sends the action to the target (the first responder when the target is null). Its
+// accessibility properties are for the view the bar makes of it.
+class BarButtonItem : public AccessibilityElement {
  public:
   BarButtonItem() = default;
   BarButtonItem(std::string title, BarButtonItemStyle style);
@@ -50,7 +52,7 @@ class BarButtonItem {
   explicit BarButtonItem(std::shared_ptr<View> customView);
   BarButtonItem(const BarButtonItem&) = delete;
   BarButtonItem& operator=(const BarButtonItem&) = delete;
-  virtual ~BarButtonItem() = default;
+  ~BarButtonItem() override = default;
 
   Observable<std::optional<std::string>> title;
   Observable<std::shared_ptr<const Image>> image;

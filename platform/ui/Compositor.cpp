@@ -38,6 +38,7 @@ struct Compositor::Impl {
   std::shared_ptr<Screen> screen;
   int width = 0;
   int height = 0;
+  float scale = 0;  // the screen's when the bitmap was made
   CairoSurfacePtr surface;
   Records records;
   bool everything = true;
@@ -76,6 +77,22 @@ struct Compositor::Impl {
     return subtree;
   }
 
+  // Makes the bitmap the screen's size in pixels, which follows the interface orientation; a new
+  // bitmap is drawn whole.
+  void fitScreen() {
+    const Size size = screen->bounds().size;
+    const float screenScale = screen->scale();
+    const int pixelWidth = static_cast<int>(std::lround(size.width * screenScale));
+    const int pixelHeight = static_cast<int>(std::lround(size.height * screenScale));
+    if (surface && pixelWidth == width && pixelHeight == height && screenScale == scale) return;
+    width = pixelWidth;
+    height = pixelHeight;
+    scale = screenScale;
+    surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    PLATFORM_ASSERT(surface != nullptr, "no memory for the screen bitmap");
+    everything = true;
+  }
+
   Rect collectDamage(const std::vector<std::shared_ptr<Window>>& windows, double time) {
     for (auto& [layer, record] : records) record.seen = false;
     Rect damage = Rect::null();
@@ -111,18 +128,14 @@ struct Compositor::Impl {
 
 Compositor::Compositor(std::shared_ptr<Screen> screen) : impl_(std::make_unique<Impl>()) {
   impl_->screen = std::move(screen);
-  const Size size = impl_->screen->bounds().size;
-  impl_->width = static_cast<int>(std::lround(size.width * impl_->screen->scale()));
-  impl_->height = static_cast<int>(std::lround(size.height * impl_->screen->scale()));
-  impl_->surface =
-      adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height));
-  PLATFORM_ASSERT(impl_->surface != nullptr, "no memory for the screen bitmap");
+  impl_->fitScreen();
 }
 
 Compositor::~Compositor() = default;
 
 Rect Compositor::renderFrame() {
   PLATFORM_ASSERT_MAIN_THREAD();
+  impl_->fitScreen();
   const std::vector<std::shared_ptr<Window>> windows = impl_->screen->windows();
   for (const auto& window : windows) window->layoutIfNeeded();
   const double time = currentMediaTime();
@@ -151,7 +164,7 @@ std::shared_ptr<const Image> Compositor::image() const {
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr.get());
   cairo_surface_flush(copy.get());
-  return makeImage(std::move(copy), impl_->screen->scale());
+  return makeImage(std::move(copy), impl_->scale);
 }
 
 bool Compositor::writePng(const std::filesystem::path& path) const {

@@ -10,8 +10,9 @@
 namespace platform {
 
 // Draws a screen's visible windows, lowest level first, into one bitmap at the screen's scale.
-// Each frame redraws only what changed since the last one; unchanged drawn backings and
-// shadows are reused. Main thread only.
+// The bitmap follows the screen's bounds (they turn with the interface): a frame rendered after
+// they changed is drawn whole at the new size. Otherwise each frame redraws only what changed
+// since the last one; unchanged drawn backings and shadows are reused. Main thread only.
 class Compositor {
  public:
   explicit Compositor(std::shared_ptr<Screen> screen);

@@ -10,6 +10,7 @@
 #include "platform/text/ParagraphStyle.h"
 #include "platform/text/TextRange.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/TextInput.h"
 
 namespace platform {
 
@@ -65,7 +66,7 @@ class TextFieldClass : public ViewClass {
 // deleteBackward; the delegate may veto each change. A tap begins editing and puts the caret
 // at the nearest character boundary. Becoming first responder shows the simulated keyboard,
 // resigning hides it. Side views and a clear button flank the text as their modes say.
-class TextField : public Control {
+class TextField : public Control, public TextInput {
  public:
   static constexpr Size kClearButtonSize{19, 19};
 
@@ -133,9 +134,9 @@ class TextField : public Control {
   bool isEditing() const { return editing_; }
 
   // Keyboard input; "\n" is the return key.
-  bool hasText() const;
-  void insertText(std::string_view text);
-  void deleteBackward();
+  bool hasText() const override;
+  void insertText(std::string_view text) override;
+  void deleteBackward() override;
 
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool becomeFirstResponder() override;

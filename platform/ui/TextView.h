@@ -11,6 +11,7 @@
 #include "platform/text/ParagraphStyle.h"
 #include "platform/text/TextRange.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
 
 namespace platform {
 
@@ -46,7 +47,7 @@ class TextViewClass : public ViewClass {
 // new line. The content is the laid-out text inside the container inset and a line padding on
 // each side; while editing, every change scrolls the caret (or the selection's end) into view.
 // A tap begins editing and puts the caret at the nearest character boundary.
-class TextView : public ScrollView {
+class TextView : public ScrollView, public TextInput {
  public:
   static constexpr float kLinePadding = 5;
 
@@ -75,9 +76,10 @@ class TextView : public ScrollView {
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
 
-  bool hasText() const;
-  void insertText(std::string_view text);
-  void deleteBackward();
+  // Keyboard input; "\n" starts a new line.
+  bool hasText() const override;
+  void insertText(std::string_view text) override;
+  void deleteBackward() override;
 
   bool canBecomeFirstResponder() const override { return editable_; }
   bool becomeFirstResponder() override;

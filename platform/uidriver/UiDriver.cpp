@@ -7,8 +7,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
+#include "platform/ui/TextInput.h"
 #include "platform/uidriver/ViewFinder.h"
 #include "platform/uidriver/ViewTreeDump.h"
 
@@ -156,15 +155,11 @@ std::shared_ptr<View> UiDriver::firstResponder() const {
   return nullptr;
 }
 
-bool UiDriver::pressKeys(int count, const std::function<void(TextField&)>& onField,
-                         const std::function<void(TextView&)>& onTextView) {
-  const auto responder = firstResponder();
-  auto* field = dynamic_cast<TextField*>(responder.get());
-  auto* textView = dynamic_cast<TextView*>(responder.get());
-  if (!field && !textView) return false;
+bool UiDriver::pressKeys(int count, const std::function<void(TextInput&)>& press) {
+  const auto input = keyTextInput(*screen_);
+  if (!input) return false;
   for (int i = 0; i < count; ++i) {
-    if (field) onField(*field);
-    if (textView) onTextView(*textView);
+    press(*input);
     RunLoop::main().runReady();
   }
   return true;
@@ -179,15 +174,12 @@ bool UiDriver::typeText(std::string_view text) {
     i += length;
   }
   std::size_t next = 0;
-  return pressKeys(
-      static_cast<int>(keys.size()), [&](TextField& field) { field.insertText(keys[next++]); },
-      [&](TextView& view) { view.insertText(keys[next++]); });
+  return pressKeys(static_cast<int>(keys.size()),
+                   [&](TextInput& input) { input.insertText(keys[next++]); });
 }
 
 bool UiDriver::deleteBackward(int times) {
-  return pressKeys(
-      times, [](TextField& field) { field.deleteBackward(); },
-      [](TextView& view) { view.deleteBackward(); });
+  return pressKeys(times, [](TextInput& input) { input.deleteBackward(); });
 }
 
 std::shared_ptr<View> UiDriver::findFirst(const ViewFinder::Predicate& predicate) const {

@@ -20,8 +20,7 @@
 namespace platform {
 
 class Compositor;
-class TextField;
-class TextView;
+class TextInput;
 
 // Works a screen's windows the way a user would, without a display: touches go through the
 // windows' own hit testing and gesture arbitration while the run loop's clock moves between
@@ -60,7 +59,7 @@ class UiDriver {
   void receiveMemoryWarning();
 
   // Typing into the key window's first responder, one key (character) at a time: "\n" is the
-  // return key. False when no text field or text view is first responder.
+  // return key. False when the first responder takes no text (see TextInput).
   bool typeText(std::string_view text);
   bool deleteBackward(int times = 1);
   std::shared_ptr<View> firstResponder() const;
@@ -90,10 +89,8 @@ class UiDriver {
   static Point centreOnScreen(const View& view);
   void layOut() const;
   void touch(const Target& target, std::int32_t id, TouchPhase phase);
-  // Presses count keys on the first responder, a text field or a text view; false when it is
-  // neither.
-  bool pressKeys(int count, const std::function<void(TextField&)>& onField,
-                 const std::function<void(TextView&)>& onTextView);
+  // Presses count keys on the key window's text input; false when there is none.
+  bool pressKeys(int count, const std::function<void(TextInput&)>& press);
   void drag(Point from, Point to, double duration);
   std::vector<std::shared_ptr<Window>> windowsTopFirst() const;
   std::shared_ptr<View> findFirst(const ViewFinder::Predicate& predicate) const;

@@ -1,20 +1,10 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "platform/ui/BarButtonItem.h"
 
-// A bar button item that carries an identifier for user-interface automation.
+// A bar button item for user-interface automation: it carries an accessibility identifier (the
+// platform item's own).
 class VELUIBarButtonItem : public platform::BarButtonItem {
  public:
   using platform::BarButtonItem::BarButtonItem;
-
-  const std::optional<std::string>& accessibilityIdentifier() const { return identifier_; }
-  void setAccessibilityIdentifier(std::optional<std::string> identifier) {
-    identifier_ = std::move(identifier);
-  }
-
- private:
-  std::optional<std::string> identifier_;
 };

@@ -16,12 +16,6 @@ namespace {
 
 using Direction = VELUINavigationTransitionDirection;
 
-// The back item also carries what assistive technology reads of its button.
-class BackButtonItem : public VELUIBarButtonItem, public platform::AccessibilityElement {
- public:
-  using VELUIBarButtonItem::VELUIBarButtonItem;
-};
-
 std::string describeList(const std::vector<std::string>& items) {
   std::string text = "[\n";
   for (const auto& item : items) text += "  " + item + ",\n";
@@ -450,14 +444,13 @@ VELUINavigationController::ViewPointer VELUINavigationController::headerViewForC
 
 std::shared_ptr<platform::BarButtonItem> VELUINavigationController::backButtonItem(
     const std::shared_ptr<platform::Responder>& target, std::string action) {
-  auto item =
-      std::make_shared<BackButtonItem>(VELUINavigationResources::imageForNavigationBarBackButton(0),
-                                       platform::BarButtonItemStyle::Bordered);
+  auto item = std::make_shared<VELUIBarButtonItem>(
+      VELUINavigationResources::imageForNavigationBarBackButton(0),
+      platform::BarButtonItemStyle::Bordered);
   item->setTarget(target, std::move(action));
   item->tag.set(kBackButtonTag);
   item->setAccessibilityLabel(VELUINavigationResources::backString());
-  item->VELUIBarButtonItem::setAccessibilityIdentifier(
-      std::string(kBackButtonAutomationIdentifier));
+  item->setAccessibilityIdentifier(std::string(kBackButtonAutomationIdentifier));
   return item;
 }
 

@@ -9,7 +9,6 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
-#include "ui-toolkit/common/VELUIBarButtonItem.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderButton.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderCustomView.h"
 #include "ui-toolkit/navigation/VELUINavigationResources.h"
@@ -368,14 +367,10 @@ std::shared_ptr<platform::View> VELUINavigationHeaderView::viewFromBarButtonItem
       },
       platform::ControlEventTouchUpInside);
   button->setEnabled(item->enabled.get());
-  if (const auto* accessible = dynamic_cast<const platform::AccessibilityElement*>(item.get())) {
-    button->setAccessibilityLabel(accessible->accessibilityLabel());
-    button->setAccessibilityHint(accessible->accessibilityHint());
-  }
-  if (const auto* automated = dynamic_cast<const VELUIBarButtonItem*>(item.get())) {
-    if (automated->accessibilityIdentifier()) {
-      button->setAccessibilityIdentifier(automated->accessibilityIdentifier());
-    }
+  button->setAccessibilityLabel(item->accessibilityLabel());
+  button->setAccessibilityHint(item->accessibilityHint());
+  if (item->accessibilityIdentifier()) {
+    button->setAccessibilityIdentifier(item->accessibilityIdentifier());
   }
   return button;
 }

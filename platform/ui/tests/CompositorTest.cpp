@@ -150,5 +150,24 @@ TEST_F(CompositorTest, OneLabelChangeRedrawsOnlyItsRegion) {
   expectMatchesReference("snapshot-moved.png");
 }
 
+TEST_F(CompositorTest, FramesAfterARotationHaveTheTurnedSize) {
+  compositor_.renderFrame();
+  screen_->setOrientation(InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(compositor_.renderFrame(), (Rect{0, 0, 568, 320})) << "drawn whole";
+  const auto image = compositor_.image();
+  EXPECT_EQ(image->pixelWidth(), 1136);
+  EXPECT_EQ(image->pixelHeight(), 640);
+  EXPECT_EQ(image->scale(), 2);
+  // The portrait window, not turned here, and the black beyond it.
+  EXPECT_EQ(image->pixelAt(2 * 200, 2 * 50).red, 238);
+  EXPECT_EQ(image->pixelAt(2 * 400, 2 * 50), (Image::Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(compositor_.renderFrame(), Rect::zero()) << "the new size stays";
+
+  screen_->setOrientation(InterfaceOrientation::Portrait);
+  compositor_.renderFrame();
+  EXPECT_EQ(compositor_.image()->pixelWidth(), 640);
+  EXPECT_EQ(compositor_.image()->pixelHeight(), 1136);
+}
+
 }  // namespace
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -118,6 +119,27 @@ TEST_F(UiDriverTest, TypingGoesToTheFirstResponderKeyByKey) {
   EXPECT_TRUE(driver.deleteBackward());
   EXPECT_EQ(field->text(), "n");
   EXPECT_EQ(edits, (std::vector<std::string>{"n", "né", "return", "n"}));
+}
+
+// A view of its own that takes text, as a code entry would: it logs the keys it hears.
+class KeyLogView : public View, public TextInput {
+ public:
+  bool canBecomeFirstResponder() const override { return true; }
+  bool hasText() const override { return !keys.empty(); }
+  void insertText(std::string_view text) override { keys.emplace_back(text); }
+  void deleteBackward() override { keys.emplace_back("delete"); }
+
+  std::vector<std::string> keys;
+};
+
+TEST_F(UiDriverTest, TypingReachesAnyTextInputThatIsFirstResponder) {
+  auto entry = View::make<KeyLogView>({20, 420, 280, 40});
+  window->addSubview(entry);
+  ASSERT_TRUE(entry->becomeFirstResponder());
+  EXPECT_TRUE(driver.typeText("4\xC3\xA9\n"));
+  EXPECT_TRUE(driver.deleteBackward(2));
+  EXPECT_EQ(entry->keys, (std::vector<std::string>{"4", "\xC3\xA9", "\n", "delete", "delete"}));
+  EXPECT_EQ(field->text(), "");
 }
 
 TEST_F(UiDriverTest, FindsViewsByIdentifierClassAndText) {

@@ -5,7 +5,6 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
-#include "ui-toolkit/common/VELUIBarButtonItem.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderButton.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderCustomView.h"
@@ -62,9 +61,15 @@ TEST_F(VELUINavigationHeaderViewTest, FollowsTheScreensTitleAndTitleView) {
 TEST_F(VELUINavigationHeaderViewTest, FollowsTheBarButtonItemsAndTheirProperties) {
   auto edit =
       std::make_shared<platform::BarButtonItem>("Edit", platform::BarButtonItemStyle::Bordered);
+  edit->setAccessibilityLabel("Edit rooms");
+  edit->setAccessibilityHint("Reorders the rooms");
+  edit->setAccessibilityIdentifier("edit-rooms");
   a->navigationItem.get()->rightBarButtonItems.set({edit});
   ASSERT_EQ(header()->rightBarButtons().size(), 1u);
   EXPECT_EQ(rightButton(0).titleForState(ControlStateNormal), "Edit");
+  EXPECT_EQ(rightButton(0).accessibilityLabel(), "Edit rooms");
+  EXPECT_EQ(rightButton(0).accessibilityHint(), "Reorders the rooms");
+  EXPECT_EQ(rightButton(0).accessibilityIdentifier(), "edit-rooms");
   EXPECT_EQ(rightButton(0).alpha(), 1);  // unanimated
 
   edit->title.set("Done");
