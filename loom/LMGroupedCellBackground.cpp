@@ -25,11 +25,11 @@ float LMGroupedCellBackground::minPixelOffset() {
 }
 
 int LMGroupedCellBackground::cacheKeyForFirst(bool first, bool last, bool highlighted,
-                                              bool drawDivider) {
+                                              bool drawDivider) const {
   return (first ? 1 : 0) | (last ? 2 : 0) | (highlighted ? 4 : 0) | (drawDivider ? 8 : 0);
 }
 
-int LMGroupedCellBackground::backgroundTagForFirst(bool first, bool last, bool drawDivider) {
+int LMGroupedCellBackground::backgroundTagForFirst(bool first, bool last, bool drawDivider) const {
   return 4 | (first ? 2 : 0) | (last ? 1 : 0) | (drawDivider ? 0 : 8);
 }
 

@@ -27,8 +27,9 @@ class LMGroupedCellBackground {
 
   // Half a point on high-resolution screens, else one: where hairlines sit.
   static float minPixelOffset();
-  static int cacheKeyForFirst(bool first, bool last, bool highlighted, bool drawDivider);
-  static int backgroundTagForFirst(bool first, bool last, bool drawDivider);
+  // Subclasses that draw more variants extend the key and the tag.
+  virtual int cacheKeyForFirst(bool first, bool last, bool highlighted, bool drawDivider) const;
+  virtual int backgroundTagForFirst(bool first, bool last, bool drawDivider) const;
 
   // Gives the cell the background and selected background of its position, unless it already
   // shows those (reused at the same kind of position).
@@ -68,7 +69,8 @@ class LMGroupedCellBackground {
   void applyBottomPath(platform::GraphicsContext& context, const platform::Rect& rect) const;
   void applyLeftPath(platform::GraphicsContext& context, const platform::Rect& rect) const;
   void applyRightPath(platform::GraphicsContext& context, const platform::Rect& rect) const;
-  void applyDividerPath(platform::GraphicsContext& context, const platform::Rect& rect) const;
+  virtual void applyDividerPath(platform::GraphicsContext& context,
+                                const platform::Rect& rect) const;
   void applyPath(platform::GraphicsContext& context, const platform::Rect& rect, bool first,
                  bool last) const;
   std::shared_ptr<const platform::Image> imageForHighlight() const;

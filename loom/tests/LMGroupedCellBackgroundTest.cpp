@@ -33,12 +33,12 @@ class LMGroupedCellBackgroundTest : public ::testing::Test {
 };
 
 TEST_F(LMGroupedCellBackgroundTest, KeysAndTags) {
-  EXPECT_EQ(LMGroupedCellBackground::cacheKeyForFirst(true, false, false, false), 1);
-  EXPECT_EQ(LMGroupedCellBackground::cacheKeyForFirst(false, true, true, true), 14);
-  EXPECT_EQ(LMGroupedCellBackground::backgroundTagForFirst(false, false, true), 4);
-  EXPECT_EQ(LMGroupedCellBackground::backgroundTagForFirst(true, false, true), 6);
-  EXPECT_EQ(LMGroupedCellBackground::backgroundTagForFirst(false, true, true), 5);
-  EXPECT_EQ(LMGroupedCellBackground::backgroundTagForFirst(true, true, false), 15);
+  EXPECT_EQ(background.cacheKeyForFirst(true, false, false, false), 1);
+  EXPECT_EQ(background.cacheKeyForFirst(false, true, true, true), 14);
+  EXPECT_EQ(background.backgroundTagForFirst(false, false, true), 4);
+  EXPECT_EQ(background.backgroundTagForFirst(true, false, true), 6);
+  EXPECT_EQ(background.backgroundTagForFirst(false, true, true), 5);
+  EXPECT_EQ(background.backgroundTagForFirst(true, true, false), 15);
 }
 
 TEST_F(LMGroupedCellBackgroundTest, DrawsPanelsByPosition) {
