@@ -53,10 +53,6 @@ VELWebViewController::VELWebViewController(std::optional<platform::UrlRequest> r
 VELWebViewController::VELWebViewController(const platform::Url& url)
     : VELWebViewController(platform::UrlRequest(url)) {}
 
-VELWebViewController::~VELWebViewController() {
-  if (webView_) webView_->setDelegate({});
-}
-
 void VELWebViewController::loadRequest(const platform::UrlRequest& request) {
   request_ = request;
   if (webView_) webView_->loadRequest(request);

@@ -36,7 +36,6 @@ class VELWebViewController : public platform::ViewController,
  public:
   explicit VELWebViewController(std::optional<platform::UrlRequest> request = std::nullopt);
   explicit VELWebViewController(const platform::Url& url);
-  ~VELWebViewController() override;
 
   void loadRequest(const platform::UrlRequest& request);
   void loadURL(const platform::Url& url);

@@ -129,6 +129,32 @@ TEST_F(VELWebViewControllerTest, LoadsFollowTheTitleSpinnerAndToolbar) {
                                          "should https://example.com/two", "start"));
 }
 
+TEST_F(VELWebViewControllerTest, APushedScreenHidesOnlyItsOwnToolbar) {
+  const auto below = screen("Below");
+  const auto stack = VELUINavigationController::create(below);
+  show(stack);
+  stack->setFooterViewHidden(false, false);
+  const auto web2 =
+      std::make_shared<VELWebViewController>(*platform::Url::parse("https://a.example/"));
+  stack->pushViewController(web2, true);
+  run(0.5);
+  ASSERT_EQ(stack->topController(), web2);
+  engines.engines().back()->finishLoad("A");
+  EXPECT_TRUE(stack->footerViewHidden());
+  EXPECT_EQ(web2->title.get(), "A");
+
+  engines.engines().back()->clickLink("https://a.example/b");
+  engines.engines().back()->finishLoad("B");
+  EXPECT_FALSE(stack->footerViewHidden());
+
+  // Covered by another screen, the web screen leaves that screen's footer alone.
+  const auto above = screen("Above");
+  stack->pushViewController(above, false);
+  stack->setFooterViewHidden(false, false);
+  web2->setToolbarStyle(VELWebViewToolbarStyleNever);
+  EXPECT_FALSE(stack->footerViewHidden());
+}
+
 TEST_F(VELWebViewControllerTest, ToolbarStylesDecideWhenTheToolbarShows) {
   showWeb();
   engine().finishLoad("Home");
