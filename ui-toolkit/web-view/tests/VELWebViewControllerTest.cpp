@@ -263,6 +263,8 @@ TEST_F(VELWebViewControllerTest, APresentedLoneScreenIsModalWithACloseButton) {
 
   const auto close = web->navigationItem.get()->leftBarButtonItem();
   ASSERT_TRUE(close);
+  ASSERT_TRUE(close->image.get());
+  EXPECT_EQ(close->image.get()->size(), (platform::Size{20, 20}));
   EXPECT_TRUE(close->sendAction());
   run(1);
   EXPECT_EQ(presenter->presentedViewController(), nullptr);
