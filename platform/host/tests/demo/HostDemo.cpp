@@ -45,16 +45,18 @@ std::string at(const HostWindow& host, const Rect& rect) {
 }
 
 // Reports the page's loads and refuses pages named "blocked". After the first page it tries a
-// blocked one, then the failing URL.
+// blocked one and, once that is refused, the failing URL: started together, the second load
+// could overtake the script's navigation before it was asked about.
 class PageLog : public WebViewDelegate {
  public:
   explicit PageLog(std::string failingUrl) : failingUrl_(std::move(failingUrl)) {}
 
-  std::optional<bool> webViewShouldStartLoad(WebView&, const UrlRequest& request,
+  std::optional<bool> webViewShouldStartLoad(WebView& webView, const UrlRequest& request,
                                              WebViewNavigationType type) override {
     const std::string url = request.url().absoluteString();
     const bool refused = url.ends_with("/blocked");
     say((refused ? "refused " : "allowed ") + url + " " + std::to_string(static_cast<int>(type)));
+    if (refused) loadFailingUrlSoon(webView);
     return !refused;
   }
   void webViewDidStartLoad(WebView&) override { say("did-start"); }
@@ -62,13 +64,19 @@ class PageLog : public WebViewDelegate {
     say("did-finish " + webView.evaluateScript("document.title"));
     if (std::exchange(triedOthers_, true)) return;
     webView.evaluateScript("location.href = '/blocked'");
-    webView.loadRequest(UrlRequest(*Url::parse(failingUrl_)));
   }
   void webViewDidFailLoad(WebView&, const Error& error) override {
     say("did-fail " + error.domain() + " " + std::to_string(error.code()));
   }
 
  private:
+  void loadFailingUrlSoon(WebView& webView) {
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(webView.shared_from_this());
+    RunLoop::main().postAfterDetached(0, [weak, url = failingUrl_] {
+      if (const auto view = weak.lock()) view->loadRequest(UrlRequest(*Url::parse(url)));
+    });
+  }
+
   std::string failingUrl_;
   bool triedOthers_ = false;
 };
