@@ -16,6 +16,7 @@ class VELPopoverViewClass : public platform::ViewClass {
   static const VELPopoverViewClass& shared();
   std::string_view name() const override { return "VELPopoverView"; }
   const platform::ViewClass* superclass() const override { return &platform::ViewClass::shared(); }
+  bool drawsContent() const override { return true; }
 };
 
 // A bordered bubble with an arrow around a content view. It places itself in its superview so

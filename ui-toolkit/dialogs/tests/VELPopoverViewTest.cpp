@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "loom/LMCore.h"
 #include "ui-toolkit/common/tests/VELTestSupport.h"
 
 using namespace platform;
@@ -131,6 +132,26 @@ TEST(VELPopoverViewTest, PointsAtAViewMovedByTheOffsetAndLaysOutItsContent) {
   f.popover->layoutIfNeeded();
   EXPECT_EQ(f.popover->contentView()->frame(), (Rect{3, 3, 200, 100}));
   EXPECT_NE(f.popover->contentView()->layer().mask(), nullptr);
+}
+
+TEST(VELPopoverViewTest, DrawsItsArrowBeyondTheFrameOnlyWhereItPoints) {
+  Fixture f(PlatformProfile::phone());
+  for (const float x : {160.0f, 30.0f}) {
+    SCOPED_TRACE(x);
+    f.popover->showAtPoint({x, 300}, kDown);
+    const auto image = LMRenderViewToImage(*f.popover, true);
+    ASSERT_NE(image, nullptr);
+    // 1 pt above the bottom the plain edge has ended; only the arrow reaches there.
+    const int row = image->pixelHeight() - 3;
+    const int tip = static_cast<int>(2 * (x - f.popover->frame().minX()));
+    std::uint8_t nearTip = 0;
+    for (int column = tip - 4; column <= tip + 4; ++column) {
+      nearTip = std::max(nearTip, image->pixelAt(column, row).alpha);
+    }
+    EXPECT_GT(nearTip, 0);
+    const int away = tip < 200 ? tip + 100 : tip - 100;
+    EXPECT_EQ(image->pixelAt(away, row).alpha, 0);
+  }
 }
 
 }  // namespace
