@@ -78,14 +78,16 @@ void VELActionSheetController::showPointingAtView(const std::shared_ptr<View>& v
   }
 }
 
-void VELActionSheetController::actionSheetDidDisappear(VELActionSheet& /*actionSheet*/) {
+bool VELActionSheetController::actionSheetDidDisappear(VELActionSheet& /*actionSheet*/) {
   if (const auto listener = delegate()) listener->actionSheetDidDisappear(*this);
+  return true;
 }
 
-void VELActionSheetController::actionSheetDidDisappear(VELActionSheet& actionSheet,
+bool VELActionSheetController::actionSheetDidDisappear(VELActionSheet& actionSheet,
                                                        bool cancelAction) {
   // The sheet may hold the last reference to this controller.
   const auto keepAlive = shared_from_this();
   if (const auto listener = delegate()) listener->actionSheetDidDisappear(*this, cancelAction);
   actionSheet.setUserObject(nullptr);
+  return true;
 }

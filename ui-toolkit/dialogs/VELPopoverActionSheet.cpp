@@ -135,9 +135,7 @@ void VELPopoverActionSheet::notifyDisappeared(bool cancel) {
     if (popoverListener->popoverActionSheetDidDisappear(*this, cancel)) return;
     if (popoverListener->popoverActionSheetDidDisappear(*this)) return;
   }
-  // The general calls, as the bottom sheet makes them.
-  listener->actionSheetDidDisappear(*this);
-  listener->actionSheetDidDisappear(*this, cancel);
+  if (!listener->actionSheetDidDisappear(*this, cancel)) listener->actionSheetDidDisappear(*this);
 }
 
 void VELPopoverActionSheet::popoverViewDidAppear(VELPopoverView& /*popoverView*/) {

@@ -138,7 +138,8 @@ void VELPopoverView::pointAtRect(const Rect& rect, std::uint32_t arrowDirections
     showAtPoint(point, direction);
     if (arrowEdge_ != EdgeNone) return;
   }
-  showAtPoint({std::round(rect.midX()), std::round(rect.midY())}, arrowDirections);
+  // No arrow: from the centre one could fit again and point into the middle of the rect.
+  showAtPoint({std::round(rect.midX()), std::round(rect.midY())}, 0);
 }
 
 bool VELPopoverView::tryDirection(std::uint32_t direction, const Rect& area, Point at, Size size,

@@ -23,30 +23,34 @@ class PadFixture : public veltest::DialogFixture {
   std::shared_ptr<View> source;
 };
 
-// Answers the general calls always and the popover ones when asked to.
+// Answers as many of the four calls, from the popover one with the flag down, as asked.
 class Listener : public VELPopoverActionSheetDelegate {
  public:
-  explicit Listener(int popoverForms = 0) : popoverForms_(popoverForms) {}
+  explicit Listener(int answered = 4) : answered_(answered) {}
   bool popoverActionSheetDidDisappear(VELPopoverActionSheet& /*sheet*/, bool cancel) override {
-    if (popoverForms_ < 2) return false;
+    if (answered_ < 4) return false;
     heard.push_back(cancel ? "popover cancel" : "popover");
     return true;
   }
   bool popoverActionSheetDidDisappear(VELPopoverActionSheet& /*sheet*/) override {
-    if (popoverForms_ < 1) return false;
+    if (answered_ < 3) return false;
     heard.emplace_back("popover plain");
     return true;
   }
-  void actionSheetDidDisappear(VELActionSheet& /*sheet*/) override {
+  bool actionSheetDidDisappear(VELActionSheet& /*sheet*/) override {
+    if (answered_ < 1) return false;
     heard.emplace_back("general plain");
+    return true;
   }
-  void actionSheetDidDisappear(VELActionSheet& /*sheet*/, bool cancel) override {
+  bool actionSheetDidDisappear(VELActionSheet& /*sheet*/, bool cancel) override {
+    if (answered_ < 2) return false;
     heard.push_back(cancel ? "general cancel" : "general");
+    return true;
   }
   std::vector<std::string> heard;
 
  private:
-  int popoverForms_;
+  int answered_;
 };
 
 TEST(VELPopoverActionSheetTest, APadSheetOpensAsAPopoverAtItsSourceAndAnOutsideTapCancelsIt) {
@@ -102,20 +106,22 @@ TEST(VELPopoverActionSheetTest, APadSheetOpensAsAPopoverAtItsSourceAndAnOutsideT
   EXPECT_TRUE(sheet->viewInnerRect().isNull());
 }
 
-TEST(VELPopoverActionSheetTest, ThePopoverFormOfTheDisappearanceCallWinsWhenAnswered) {
+TEST(VELPopoverActionSheetTest, OnlyTheFirstAnsweredDisappearanceCallIsSent) {
   struct Case {
-    int popoverForms;
+    int answered;
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases{
-      {2, {"popover cancel"}},
-      {1, {"popover plain"}},
-      {0, {"general plain", "general cancel"}},
+      {4, {"popover cancel"}},
+      {3, {"popover plain"}},
+      {2, {"general cancel"}},
+      {1, {"general plain"}},
+      {0, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.popoverForms);
+    SCOPED_TRACE(c.answered);
     PadFixture ui;
-    const auto listener = std::make_shared<Listener>(c.popoverForms);
+    const auto listener = std::make_shared<Listener>(c.answered);
     const auto sheet = VELPopoverActionSheet::popoverActionSheet();
     sheet->setDelegate(listener);
     sheet->addTitle("Copy", VELModalView::Action());
@@ -129,7 +135,7 @@ TEST(VELPopoverActionSheetTest, ThePopoverFormOfTheDisappearanceCallWinsWhenAnsw
 
 TEST(VELPopoverActionSheetTest, ARotationRepointsAtTheSameRectOrDismissesWhenAsked) {
   PadFixture ui;
-  const auto listener = std::make_shared<Listener>();
+  const auto listener = std::make_shared<Listener>(2);
   const auto sheet = VELPopoverActionSheet::popoverActionSheet();
   sheet->setDelegate(listener);
   sheet->addTitle("Copy", VELModalView::Action());
@@ -151,7 +157,7 @@ TEST(VELPopoverActionSheetTest, ARotationRepointsAtTheSameRectOrDismissesWhenAsk
 
   sheet->setShouldDismissOnRotate(true);
   ui.driver.rotate(InterfaceOrientation::Portrait);
-  EXPECT_EQ(listener->heard, (std::vector<std::string>{"general plain", "general cancel"}));
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"general cancel"}));
   ui.run(1);
   EXPECT_EQ(sheet->superview(), nullptr);
 }
