@@ -104,6 +104,7 @@ class VELActionSheet : public VELModalView, public LMSnapshotRotationDelegate {
  protected:
   void didSetUp() override;
   virtual void configureView();
+  void clearLastAddedAction() { lastAddedAction_.reset(); }
 
  private:
   void addHeldBackAction(const VELModalViewAction& action, const platform::EdgeInsets& insets);

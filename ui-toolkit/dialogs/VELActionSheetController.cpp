@@ -1,6 +1,7 @@
 #include "ui-toolkit/dialogs/VELActionSheetController.h"
 
 #include "ui-toolkit/common/VELIdiom.h"
+#include "ui-toolkit/dialogs/VELPopoverActionSheet.h"
 
 using namespace platform;
 
@@ -28,8 +29,12 @@ std::shared_ptr<VELActionSheetController> VELActionSheetController::actionSheetC
 }
 
 void VELActionSheetController::initWithMessage(std::optional<std::string> message) {
-  // The pad's pointing sheet is not built yet: there the sheet rises from the bottom as well.
-  actionSheet_ = VELActionSheet::actionSheet();
+  // A pad points at the source with a popover; a phone's sheet rises from the bottom.
+  if (VELIsPadIdiom()) {
+    actionSheet_ = VELPopoverActionSheet::popoverActionSheet();
+  } else {
+    actionSheet_ = VELActionSheet::actionSheet();
+  }
   actionSheet_->setDelegate(weak_from_this());
   if (message) actionSheet_->addMessage(std::move(*message));
 }
@@ -73,14 +78,16 @@ void VELActionSheetController::showPointingAtView(const std::shared_ptr<View>& v
   }
 }
 
-void VELActionSheetController::actionSheetDidDisappear(VELActionSheet& /*actionSheet*/) {
+bool VELActionSheetController::actionSheetDidDisappear(VELActionSheet& /*actionSheet*/) {
   if (const auto listener = delegate()) listener->actionSheetDidDisappear(*this);
+  return true;
 }
 
-void VELActionSheetController::actionSheetDidDisappear(VELActionSheet& actionSheet,
+bool VELActionSheetController::actionSheetDidDisappear(VELActionSheet& actionSheet,
                                                        bool cancelAction) {
   // The sheet may hold the last reference to this controller.
   const auto keepAlive = shared_from_this();
   if (const auto listener = delegate()) listener->actionSheetDidDisappear(*this, cancelAction);
   actionSheet.setUserObject(nullptr);
+  return true;
 }

@@ -43,8 +43,8 @@ class VELActionSheetController : public VELActionSheetDelegate,
   void showPointingAtView(const std::shared_ptr<platform::View>& view,
                           std::uint32_t arrowDirections);
 
-  void actionSheetDidDisappear(VELActionSheet& actionSheet) override;
-  void actionSheetDidDisappear(VELActionSheet& actionSheet, bool cancelAction) override;
+  bool actionSheetDidDisappear(VELActionSheet& actionSheet) override;
+  bool actionSheetDidDisappear(VELActionSheet& actionSheet, bool cancelAction) override;
 
  private:
   void initWithMessage(std::optional<std::string> message);

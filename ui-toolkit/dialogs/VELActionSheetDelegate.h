@@ -2,10 +2,13 @@
 
 class VELActionSheet;
 
-// Hears when an action sheet has gone; both optional.
+// Hears when an action sheet has gone; both optional, each returns whether it was handled (a
+// popover sheet sends only the first one handled).
 class VELActionSheetDelegate {
  public:
   virtual ~VELActionSheetDelegate() = default;
-  virtual void actionSheetDidDisappear(VELActionSheet& /*actionSheet*/) {}
-  virtual void actionSheetDidDisappear(VELActionSheet& /*actionSheet*/, bool /*cancelAction*/) {}
+  virtual bool actionSheetDidDisappear(VELActionSheet& /*actionSheet*/) { return false; }
+  virtual bool actionSheetDidDisappear(VELActionSheet& /*actionSheet*/, bool /*cancelAction*/) {
+    return false;
+  }
 };

@@ -79,8 +79,9 @@ TEST(VELActionSheetTest, TheSheetRisesToTheBottomEdgeAndABackgroundTapCancelsIt)
   class Listener : public VELActionSheetDelegate {
    public:
     using VELActionSheetDelegate::actionSheetDidDisappear;
-    void actionSheetDidDisappear(VELActionSheet& /*sheet*/, bool cancel) override {
+    bool actionSheetDidDisappear(VELActionSheet& /*sheet*/, bool cancel) override {
       heard.push_back(cancel);
+      return true;
     }
     std::vector<bool> heard;
   };
