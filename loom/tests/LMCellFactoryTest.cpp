@@ -23,7 +23,7 @@ using platform::IndexPath;
 using platform::TableViewCellStyle;
 
 // A cell that records the objects it is given; its class may ask for per-object-class reuse.
-class RecordingCell : public platform::TableViewCell, public LMCell {
+class RecordingCell : public platform::TableViewCell, public loomtest::ObjectRecorder<LMCell> {
  public:
   class Class : public loomtest::NamedCellClass<LMCellClass> {
    public:
@@ -38,13 +38,8 @@ class RecordingCell : public platform::TableViewCell, public LMCell {
   RecordingCell(const Class& cellClass, TableViewCellStyle style, std::string identifier)
       : TableViewCell(style, std::move(identifier)), cellClass(cellClass) {}
   const platform::ViewClass& metadata() const override { return cellClass; }
-  bool shouldUpdateCellWithObject(const LMObjectPtr& object) override {
-    shown.push_back(loomtest::nameOf(object));
-    return true;
-  }
 
   const Class& cellClass;
-  std::vector<std::string> shown;
 };
 
 const RecordingCell::Class kShared("SharedCell", std::nullopt);

@@ -23,7 +23,8 @@ using loomtest::row;
 using platform::IndexPath;
 
 // A cell that records the objects it shows; its class may ask for per-object-class reuse.
-class RecordingCell : public platform::CollectionViewCell, public LMCollectionViewCell {
+class RecordingCell : public platform::CollectionViewCell,
+                      public loomtest::ObjectRecorder<LMCollectionViewCell> {
  public:
   class Class : public loomtest::NamedCellClass<LMCollectionViewCellClass> {
    public:
@@ -37,13 +38,8 @@ class RecordingCell : public platform::CollectionViewCell, public LMCollectionVi
 
   explicit RecordingCell(const Class& cellClass) : cellClass(cellClass) {}
   const platform::ViewClass& metadata() const override { return cellClass; }
-  bool shouldUpdateCellWithObject(const LMObjectPtr& object) override {
-    shown.push_back(loomtest::nameOf(object));
-    return true;
-  }
 
   const Class& cellClass;
-  std::vector<std::string> shown;
 };
 
 const RecordingCell::Class kShared("SharedItem", std::nullopt);

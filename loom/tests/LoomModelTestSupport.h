@@ -84,6 +84,18 @@ class NamedCellClass : public CellClassKind {
   std::optional<bool> appends_;
 };
 
+// The cell side (LMCell or LMCollectionViewCell) of a test cell: it records the names of the
+// objects it is given.
+template <class CellKind>
+class ObjectRecorder : public CellKind {
+ public:
+  bool shouldUpdateCellWithObject(const LMObjectPtr& object) override {
+    shown.push_back(nameOf(object));
+    return true;
+  }
+  std::vector<std::string> shown;
+};
+
 // A screen that records the actions it is sent.
 class Screen : public platform::Responder, public std::enable_shared_from_this<Screen> {
  public:
