@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "loom/LMActions.h"
 #include "loom/LMCell.h"
+#include "loom/LMCellClassLookup.h"
 #include "loom/LMCellObjectProtocol.h"
 #include "loom/LMTableViewModel.h"
 
@@ -29,11 +29,7 @@ class ClassDelegate : public LMTableViewModelDelegate {
 std::shared_ptr<platform::TableViewCell> LMCellFactory::cellWithClass(
     const platform::TableViewCellClass& cellClass, platform::TableView& tableView,
     const LMObjectPtr& object) {
-  std::string identifier(cellClass.name());
-  const auto* lmClass = dynamic_cast<const LMCellClass*>(&cellClass);
-  if (object && lmClass && lmClass->shouldAppendObjectClassToReuseIdentifier().value_or(false)) {
-    identifier += "." + object->objectClass().name();
-  }
+  const auto identifier = LMCellReuseIdentifier<LMCellClass>(cellClass, object);
   auto cell = tableView.dequeueReusableCellWithIdentifier(identifier);
   if (!cell) {
     const auto* named = dynamic_cast<const LMCellObjectProtocol*>(object.get());
@@ -70,14 +66,7 @@ void LMCellFactory::mapObjectClass(const LMClass& objectClass,
 }
 
 const platform::TableViewCellClass* LMCellFactory::cellClassFromObject(const LMObjectPtr& object) {
-  if (!object) return nullptr;
-  const auto& objectClass = object->objectClass();
-  if (const auto found = objectToCellMap_.find(&objectClass);
-      found != objectToCellMap_.end() && found->second != nullptr) {
-    return found->second;
-  }
-  if (const auto* named = namedCellClass(object)) return named;
-  return LMActions::objectFromKeyClass(objectClass, objectToCellMap_);
+  return LMCellClassForObject(object, objectToCellMap_, namedCellClass);
 }
 
 std::shared_ptr<platform::TableViewCell> LMCellFactory::cellForTableView(

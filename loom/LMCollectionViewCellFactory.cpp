@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "loom/LMActions.h"
+#include "loom/LMCellClassLookup.h"
 #include "loom/LMCollectionViewCell.h"
 #include "loom/LMCollectionViewCellObjectProtocol.h"
 #include "loom/LMCollectionViewModel.h"
@@ -19,11 +19,7 @@ const platform::CollectionViewCellClass* namedCellClass(const LMObjectPtr& objec
 std::shared_ptr<platform::CollectionViewCell> LMCollectionViewCellFactory::cellWithClass(
     const platform::CollectionViewCellClass& cellClass, platform::CollectionView& collectionView,
     const platform::IndexPath& indexPath, const LMObjectPtr& object) {
-  std::string identifier(cellClass.name());
-  const auto* lmClass = dynamic_cast<const LMCollectionViewCellClass*>(&cellClass);
-  if (object && lmClass && lmClass->shouldAppendObjectClassToReuseIdentifier().value_or(false)) {
-    identifier += "." + object->objectClass().name();
-  }
+  const auto identifier = LMCellReuseIdentifier<LMCollectionViewCellClass>(cellClass, object);
   collectionView.registerClass(cellClass, identifier);
   auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(identifier, indexPath);
   if (auto* updatable = dynamic_cast<LMCollectionViewCell*>(cell.get())) {
@@ -52,14 +48,7 @@ void LMCollectionViewCellFactory::mapObjectClass(
 
 const platform::CollectionViewCellClass*
 LMCollectionViewCellFactory::collectionViewCellClassFromObject(const LMObjectPtr& object) {
-  if (!object) return nullptr;
-  const auto& objectClass = object->objectClass();
-  if (const auto found = objectToCellMap_.find(&objectClass);
-      found != objectToCellMap_.end() && found->second != nullptr) {
-    return found->second;
-  }
-  if (const auto* named = namedCellClass(object)) return named;
-  return LMActions::objectFromKeyClass(objectClass, objectToCellMap_);
+  return LMCellClassForObject(object, objectToCellMap_, namedCellClass);
 }
 
 const platform::CollectionViewCellClass*

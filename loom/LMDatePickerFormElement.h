@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "loom/LMControlFormElement.h"
 #include "loom/LMFormChangeAction.h"
-#include "loom/LMFormElement.h"
 #include "platform/ui/DatePicker.h"
 
 // A date (or time, or count-down) chosen with a picker; dates are seconds since 1970.
-class LMDatePickerFormElement : public LMFormElement {
+class LMDatePickerFormElement : public LMControlFormElement {
  public:
-  using LMFormElement::LMFormElement;
+  using LMControlFormElement::LMControlFormElement;
   static std::shared_ptr<LMDatePickerFormElement> datePickerElementWithID(
       std::int32_t elementID, std::optional<std::string> labelText, double date,
       platform::DatePickerMode datePickerMode,
@@ -23,18 +23,12 @@ class LMDatePickerFormElement : public LMFormElement {
   const LMClass& objectClass() const override { return classObject(); }
   const platform::TableViewCellClass* cellClass() const override;
 
-  const std::optional<std::string>& labelText() const { return labelText_; }
-  void setLabelText(std::optional<std::string> text) { labelText_ = std::move(text); }
   double date() const { return date_; }
   void setDate(double date) { date_ = date; }
   platform::DatePickerMode datePickerMode() const { return datePickerMode_; }
   void setDatePickerMode(platform::DatePickerMode mode) { datePickerMode_ = mode; }
-  const LMFormChangeAction& didChange() const { return didChange_; }
-  void setDidChange(LMFormChangeAction action) { didChange_ = std::move(action); }
 
  private:
-  std::optional<std::string> labelText_;
   double date_ = 0;
   platform::DatePickerMode datePickerMode_ = platform::DatePickerMode::Date;
-  LMFormChangeAction didChange_;
 };

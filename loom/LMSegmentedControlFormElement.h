@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "loom/LMControlFormElement.h"
 #include "loom/LMFormChangeAction.h"
-#include "loom/LMFormElement.h"
 
 // A segmented control of a form. Segments are strings (titled segments) or images
 // (std::shared_ptr<const platform::Image>); other values get no segment.
-class LMSegmentedControlFormElement : public LMFormElement {
+class LMSegmentedControlFormElement : public LMControlFormElement {
  public:
-  using LMFormElement::LMFormElement;
+  using LMControlFormElement::LMControlFormElement;
   static std::shared_ptr<LMSegmentedControlFormElement> segmentedControlElementWithID(
       std::int32_t elementID, std::optional<std::string> labelText, std::vector<std::any> segments,
       std::int32_t selectedIndex, std::weak_ptr<platform::Responder> didChangeTarget = {},
@@ -24,18 +24,12 @@ class LMSegmentedControlFormElement : public LMFormElement {
   const LMClass& objectClass() const override { return classObject(); }
   const platform::TableViewCellClass* cellClass() const override;
 
-  const std::optional<std::string>& labelText() const { return labelText_; }
-  void setLabelText(std::optional<std::string> text) { labelText_ = std::move(text); }
   std::int32_t selectedIndex() const { return selectedIndex_; }
   void setSelectedIndex(std::int32_t index) { selectedIndex_ = index; }
   const std::vector<std::any>& segments() const { return segments_; }
   void setSegments(std::vector<std::any> segments) { segments_ = std::move(segments); }
-  const LMFormChangeAction& didChange() const { return didChange_; }
-  void setDidChange(LMFormChangeAction action) { didChange_ = std::move(action); }
 
  private:
-  std::optional<std::string> labelText_;
   std::int32_t selectedIndex_ = 0;
   std::vector<std::any> segments_;
-  LMFormChangeAction didChange_;
 };

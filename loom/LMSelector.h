@@ -20,29 +20,13 @@ class LMSelector {
 
   template <class Target, class Result, class... Params>
   LMSelector(Result (Target::*method)(Params...))  // NOLINT: converts like a selector literal
-      : answers_(&isA<Target>), call_([method](platform::Responder& target, Args... args) {
-          auto& receiver = dynamic_cast<Target&>(target);
-          return invoke<Result>(
-              [&](auto&&... taken) {
-                return (receiver.*method)(std::forward<decltype(taken)>(taken)...);
-              },
-              std::forward_as_tuple(std::forward<Args>(args)...),
-              std::make_index_sequence<sizeof...(Params)>{});
-        }) {
+      : answers_(&isA<Target>), call_(bind<Target, Result, sizeof...(Params)>(method)) {
     static_assert(sizeof...(Params) <= sizeof...(Args), "the method takes too many arguments");
   }
 
   template <class Target, class Result, class... Params>
   LMSelector(Result (Target::*method)(Params...) const)  // NOLINT: converts like a selector literal
-      : answers_(&isA<Target>), call_([method](platform::Responder& target, Args... args) {
-          const auto& receiver = dynamic_cast<const Target&>(target);
-          return invoke<Result>(
-              [&](auto&&... taken) {
-                return (receiver.*method)(std::forward<decltype(taken)>(taken)...);
-              },
-              std::forward_as_tuple(std::forward<Args>(args)...),
-              std::make_index_sequence<sizeof...(Params)>{});
-        }) {
+      : answers_(&isA<Target>), call_(bind<const Target, Result, sizeof...(Params)>(method)) {
     static_assert(sizeof...(Params) <= sizeof...(Args), "the method takes too many arguments");
   }
 
@@ -64,6 +48,21 @@ class LMSelector {
     return dynamic_cast<const Target*>(&target) != nullptr;
   }
 
+  using Call = std::function<std::optional<bool>(platform::Responder&, Args...)>;
+
+  // Calls the method on the target, as a Receiver, with the leading Taken of the arguments.
+  template <class Receiver, class Result, std::size_t Taken, class Method>
+  static Call bind(Method method) {
+    return [method](platform::Responder& target, Args... args) {
+      auto& receiver = dynamic_cast<Receiver&>(target);
+      return invoke<Result>(
+          [&](auto&&... taken) {
+            return (receiver.*method)(std::forward<decltype(taken)>(taken)...);
+          },
+          std::forward_as_tuple(std::forward<Args>(args)...), std::make_index_sequence<Taken>{});
+    };
+  }
+
   template <class Result, class Method, class Tuple, std::size_t... I>
   static std::optional<bool> invoke(Method&& method, Tuple&& args, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<Result>) {
@@ -75,5 +74,5 @@ class LMSelector {
   }
 
   bool (*answers_)(const platform::Responder&) = nullptr;
-  std::function<std::optional<bool>(platform::Responder&, Args...)> call_;
+  Call call_;
 };

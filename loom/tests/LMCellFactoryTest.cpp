@@ -23,36 +23,23 @@ using platform::IndexPath;
 using platform::TableViewCellStyle;
 
 // A cell that records the objects it is given; its class may ask for per-object-class reuse.
-class RecordingCell : public platform::TableViewCell, public LMCell {
+class RecordingCell : public platform::TableViewCell, public loomtest::ObjectRecorder<LMCell> {
  public:
-  class Class : public LMCellClass {
+  class Class : public loomtest::NamedCellClass<LMCellClass> {
    public:
-    Class(const char* name, std::optional<bool> appends) : name_(name), appends_(appends) {}
-    std::string_view name() const override { return name_; }
+    using NamedCellClass::NamedCellClass;
     const ViewClass* superclass() const override { return &TableViewCellClass::shared(); }
     std::shared_ptr<platform::TableViewCell> makeCell(TableViewCellStyle style,
                                                       std::string identifier) const override {
       return View::make<RecordingCell>({0, 0, 320, 44}, *this, style, std::move(identifier));
     }
-    std::optional<bool> shouldAppendObjectClassToReuseIdentifier() const override {
-      return appends_;
-    }
-
-   private:
-    const char* name_;
-    std::optional<bool> appends_;
   };
 
   RecordingCell(const Class& cellClass, TableViewCellStyle style, std::string identifier)
       : TableViewCell(style, std::move(identifier)), cellClass(cellClass) {}
   const platform::ViewClass& metadata() const override { return cellClass; }
-  bool shouldUpdateCellWithObject(const LMObjectPtr& object) override {
-    shown.push_back(loomtest::nameOf(object));
-    return true;
-  }
 
   const Class& cellClass;
-  std::vector<std::string> shown;
 };
 
 const RecordingCell::Class kShared("SharedCell", std::nullopt);

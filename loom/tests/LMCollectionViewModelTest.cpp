@@ -18,39 +18,28 @@
 
 namespace {
 
+using loomtest::describe;
 using loomtest::row;
 using platform::IndexPath;
 
 // A cell that records the objects it shows; its class may ask for per-object-class reuse.
-class RecordingCell : public platform::CollectionViewCell, public LMCollectionViewCell {
+class RecordingCell : public platform::CollectionViewCell,
+                      public loomtest::ObjectRecorder<LMCollectionViewCell> {
  public:
-  class Class : public LMCollectionViewCellClass {
+  class Class : public loomtest::NamedCellClass<LMCollectionViewCellClass> {
    public:
-    Class(const char* name, std::optional<bool> appends) : name_(name), appends_(appends) {}
-    std::string_view name() const override { return name_; }
+    using NamedCellClass::NamedCellClass;
     const ViewClass* superclass() const override { return &CollectionViewCellClass::shared(); }
     std::shared_ptr<platform::CollectionReusableView> makeView(
         const platform::Rect& frame) const override {
       return View::make<RecordingCell>(frame, *this);
     }
-    std::optional<bool> shouldAppendObjectClassToReuseIdentifier() const override {
-      return appends_;
-    }
-
-   private:
-    const char* name_;
-    std::optional<bool> appends_;
   };
 
   explicit RecordingCell(const Class& cellClass) : cellClass(cellClass) {}
   const platform::ViewClass& metadata() const override { return cellClass; }
-  bool shouldUpdateCellWithObject(const LMObjectPtr& object) override {
-    shown.push_back(loomtest::nameOf(object));
-    return true;
-  }
 
   const Class& cellClass;
-  std::vector<std::string> shown;
 };
 
 const RecordingCell::Class kShared("SharedItem", std::nullopt);
@@ -69,17 +58,6 @@ class Item : public Base, public LMCollectionViewCellObjectProtocol {
  private:
   const platform::CollectionViewCellClass* cellClass_;
 };
-
-std::vector<std::string> describe(const LMCollectionViewModel& model) {
-  std::vector<std::string> out;
-  for (const auto& section : model.sections()) {
-    std::string text =
-        section->headerTitle().value_or("-") + "|" + section->footerTitle().value_or("-") + ":";
-    for (const auto& object : section->rows()) text += loomtest::nameOf(object) + ",";
-    out.push_back(text);
-  }
-  return out;
-}
 
 class LMCollectionViewModelTest : public ::testing::Test {
  protected:

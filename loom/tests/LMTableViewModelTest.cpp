@@ -19,23 +19,12 @@
 
 namespace {
 
+using loomtest::describe;
 using loomtest::row;
 using platform::IndexPath;
 
 std::shared_ptr<LMTitleCellObject> titled(const std::string& title) {
   return LMTitleCellObject::objectWithTitle(title);
-}
-
-// Each section as "header|footer:row,row," (a missing title shows as "-").
-std::vector<std::string> describe(const LMTableViewModel& model) {
-  std::vector<std::string> out;
-  for (const auto& section : model.sections()) {
-    std::string text =
-        section->headerTitle().value_or("-") + "|" + section->footerTitle().value_or("-") + ":";
-    for (const auto& object : section->rows()) text += loomtest::nameOf(object) + ",";
-    out.push_back(text);
-  }
-  return out;
 }
 
 TEST(LMTableViewModelTest, CompilesSectionedArrays) {

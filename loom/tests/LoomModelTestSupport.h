@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loom/LMObject.h"
@@ -53,6 +55,46 @@ inline std::string nameOf(const LMObjectPtr& object) {
   const auto* found = dynamic_cast<const Row*>(object.get());
   return found ? found->name : "?";
 }
+
+// Each section of a table or collection model as "header|footer:row,row," (a missing title
+// shows as "-").
+template <class Model>
+std::vector<std::string> describe(const Model& model) {
+  std::vector<std::string> out;
+  for (const auto& section : model.sections()) {
+    std::string text =
+        section->headerTitle().value_or("-") + "|" + section->footerTitle().value_or("-") + ":";
+    for (const auto& object : section->rows()) text += nameOf(object) + ",";
+    out.push_back(text);
+  }
+  return out;
+}
+
+// A test cell class (of the table or collection kind) with a name; it may ask for
+// per-object-class reuse.
+template <class CellClassKind>
+class NamedCellClass : public CellClassKind {
+ public:
+  NamedCellClass(const char* name, std::optional<bool> appends) : name_(name), appends_(appends) {}
+  std::string_view name() const override { return name_; }
+  std::optional<bool> shouldAppendObjectClassToReuseIdentifier() const override { return appends_; }
+
+ private:
+  const char* name_;
+  std::optional<bool> appends_;
+};
+
+// The cell side (LMCell or LMCollectionViewCell) of a test cell: it records the names of the
+// objects it is given.
+template <class CellKind>
+class ObjectRecorder : public CellKind {
+ public:
+  bool shouldUpdateCellWithObject(const LMObjectPtr& object) override {
+    shown.push_back(nameOf(object));
+    return true;
+  }
+  std::vector<std::string> shown;
+};
 
 // A screen that records the actions it is sent.
 class Screen : public platform::Responder, public std::enable_shared_from_this<Screen> {

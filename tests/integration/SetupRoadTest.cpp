@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FinishRecorder.h"
 #include "SetupLib/Source/ConnectToNetworkRequestAsyncOperation.h"
 #include "SetupLib/Source/GetLogReportRequest.h"
 #include "SetupLib/Source/GetScannedNetworksRequestAsyncOperation.h"
@@ -39,16 +40,6 @@ using Fault = SimulatedDevice::Fault;
 using platform::RunLoop;
 
 constexpr const char* kUserAgent = "Kestrelbox/1.0";
-
-class FinishRecorder : public AsyncOperationDelegate {
- public:
-  void asyncOperation(AsyncOperation&, const std::optional<platform::Error>& error) override {
-    ++calls;
-    result = error;
-  }
-  int calls = 0;
-  std::optional<platform::Error> result;
-};
 
 SimulatedDevice::Config homeWithNetworks() {
   SimulatedDevice::Config config;

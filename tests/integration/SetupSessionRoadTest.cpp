@@ -14,6 +14,7 @@
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeRoutingSource.h"
+#include "tests/fixtures/RecordingSessionDelegate.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 #include "tests/fixtures/TestDeviceChain.h"
 #include "tests/fixtures/simdevice/SimulatedDevice.h"
@@ -25,44 +26,7 @@ using platform::RunLoop;
 
 constexpr const char* kUserAgent = "Kestrelbox/1.0";
 
-struct RecordingSessionDelegate : SetupSessionDelegate {
-  void setupSessionDidGetInfo(SetupSession&, const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("info");
-  }
-  void setupSessionDidFailToGetDeviceInfo(SetupSession&, const std::shared_ptr<SetupPlixDevice>&,
-                                          const std::optional<platform::Error>& error) override {
-    events.push_back("info failed " + std::to_string(error ? error->code() : -1));
-  }
-  void setupSessionDidGetWiFiNetworks(SetupSession&,
-                                      const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("networks");
-  }
-  void setupSessionDidFailToGetWiFiNetworks(SetupSession&,
-                                            const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("networks failed");
-  }
-  bool implementsDidSetCountry() const override { return true; }
-  void setupSessionDidSetCountry(SetupSession&, const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("country");
-  }
-  void setupSessionDidFailToSetCountry(SetupSession&,
-                                       const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("country failed");
-  }
-  bool implementsDidSaveWiFi() const override { return true; }
-  void setupSessionDidSaveWiFi(SetupSession&, const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("saved");
-  }
-  void setupSessionDidFailToSaveWiFi(SetupSession&,
-                                     const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("save failed");
-  }
-  void setupSessionDidComplete(SetupSession&, const std::shared_ptr<SetupPlixDevice>&,
-                               int result) override {
-    events.push_back("result " + std::to_string(result));
-  }
-  std::vector<std::string> events;
-};
+using kbtest::RecordingSessionDelegate;
 
 // The phone's view of the device's hotspot network.
 platform::RoutingTable hotspotLan() {

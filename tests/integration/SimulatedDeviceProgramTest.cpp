@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "FinishRecorder.h"
 #include "SetupLib/Source/GetDeviceInfoRequestAsyncOperation.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "platform/core/Format.h"
@@ -14,16 +15,6 @@
 namespace {
 
 using platform::RunLoop;
-
-class FinishRecorder : public AsyncOperationDelegate {
- public:
-  void asyncOperation(AsyncOperation&, const std::optional<platform::Error>& error) override {
-    ++calls;
-    result = error;
-  }
-  int calls = 0;
-  std::optional<platform::Error> result;
-};
 
 TEST(SimulatedDeviceProgramTest, HelpListsTheOptions) {
   kbtest::ChildProcess program({KB_SIMDEVICE_PATH, "--help"});

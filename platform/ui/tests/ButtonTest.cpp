@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ImageTestSupport.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/text/FakeTextEngine.h"
 #include "platform/text/TextEngine.h"
@@ -12,12 +13,7 @@
 namespace platform {
 namespace {
 
-std::shared_ptr<const Image> blankImage(Size size) {
-  GraphicsContextStack::beginImageContext(size, false, 2);
-  auto image = GraphicsContextStack::imageFromCurrentImageContext();
-  GraphicsContextStack::endImageContext();
-  return image;
-}
+using uitest::blankImage;
 
 std::shared_ptr<const Image> whiteImage(Size size) {
   GraphicsContextStack::beginImageContext(size, false, 1);

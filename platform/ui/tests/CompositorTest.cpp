@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ImageTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/text/PangoTextEngine.h"
@@ -101,20 +102,7 @@ class CompositorTest : public ::testing::Test {
     }
     const auto expected = Image::withContentsOfFile(reference);
     ASSERT_NE(expected, nullptr) << reference;
-    ASSERT_EQ(expected->pixelWidth(), image->pixelWidth());
-    ASSERT_EQ(expected->pixelHeight(), image->pixelHeight());
-    int different = 0;
-    for (int y = 0; y < image->pixelHeight(); ++y) {
-      for (int x = 0; x < image->pixelWidth(); ++x) {
-        const Image::Pixel a = image->pixelAt(x, y);
-        const Image::Pixel b = expected->pixelAt(x, y);
-        if (std::abs(a.red - b.red) > 8 || std::abs(a.green - b.green) > 8 ||
-            std::abs(a.blue - b.blue) > 8 || std::abs(a.alpha - b.alpha) > 8)
-          ++different;
-      }
-    }
-    // Up to 0.2 % of the pixels may differ by more than the tolerance (glyph edges).
-    EXPECT_LE(different, image->pixelWidth() * image->pixelHeight() / 500) << name;
+    uitest::expectMatchesSnapshot(*image, *expected, name);
   }
 
   ScopedManualClock clock_;

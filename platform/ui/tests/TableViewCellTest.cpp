@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContextStack.h"
@@ -16,12 +17,7 @@
 namespace platform {
 namespace {
 
-std::shared_ptr<const Image> blankImage(Size size) {
-  GraphicsContextStack::beginImageContext(size, false, 2);
-  auto image = GraphicsContextStack::imageFromCurrentImageContext();
-  GraphicsContextStack::endImageContext();
-  return image;
-}
+using uitest::blankImage;
 
 class TransitionCell : public TableViewCell {
  public:

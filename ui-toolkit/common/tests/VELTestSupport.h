@@ -6,43 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/ApplicationLifecycle.h"
-#include "platform/core/Clock.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
-#include "platform/text/FakeTextEngine.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PlatformProfile.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "tests/fixtures/UiTestEnvironment.h"
 
 namespace veltest {
 
 // A fresh main screen of the profile, an application, the fake text engine, a manual clock and
 // one key window.
-class UiFixture {
- public:
-  explicit UiFixture(platform::PlatformProfile profile = platform::PlatformProfile::phone()) {
-    platform::Screen::setMain(std::make_shared<platform::Screen>(profile));
-    platform::Application::setShared(std::make_shared<platform::Application>(lifecycle));
-    window = platform::Window::make();
-    window->makeKeyAndVisible();
-  }
-  ~UiFixture() {
-    window.reset();
-    platform::Application::setShared(nullptr);
-    platform::Screen::setMain(nullptr);
-  }
-  UiFixture(const UiFixture&) = delete;
-  UiFixture& operator=(const UiFixture&) = delete;
-
-  void run(double seconds) { platform::RunLoop::main().runFor(seconds); }
-
-  platform::ScopedManualClock clock;
-  platform::ScopedTextEngine textEngine{std::make_shared<platform::FakeTextEngine>()};
-  platform::NotificationCenter center;
-  platform::ApplicationLifecycle lifecycle{center};
-  std::shared_ptr<platform::Window> window;
-};
+using UiFixture = kbtest::UiWindowTestEnvironment;
 
 inline platform::PlatformProfile phoneWithScale(float scale) {
   auto profile = platform::PlatformProfile::phone();

@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 #include "ui-toolkit/navigation/VELUIViewController.h"
 
@@ -130,23 +131,8 @@ class RecordingDelegate : public VELUINavigationControllerDelegate {
 };
 
 // A phone screen, a fresh application, the fake text engine, a manual clock and one key window.
-class NavigationFixture {
+class NavigationFixture : public kbtest::UiWindowTestEnvironment {
  public:
-  NavigationFixture() {
-    platform::Screen::setMain(
-        std::make_shared<platform::Screen>(platform::PlatformProfile::phone()));
-    platform::Application::setShared(std::make_shared<platform::Application>(lifecycle));
-    window = platform::Window::make();
-    window->makeKeyAndVisible();
-  }
-  ~NavigationFixture() {
-    window.reset();
-    platform::Application::setShared(nullptr);
-    platform::Screen::setMain(nullptr);
-  }
-  NavigationFixture(const NavigationFixture&) = delete;
-  NavigationFixture& operator=(const NavigationFixture&) = delete;
-
   std::shared_ptr<RecordingScreen> screen(const std::string& name) {
     return std::make_shared<RecordingScreen>(log, name);
   }
@@ -155,13 +141,6 @@ class NavigationFixture {
     window->setRootViewController(navigation);
     log.clear();
   }
-  void run(double seconds) { platform::RunLoop::main().runFor(seconds); }
-
-  platform::ScopedManualClock clock;
-  platform::ScopedTextEngine textEngine{std::make_shared<platform::FakeTextEngine>()};
-  platform::NotificationCenter center;
-  platform::ApplicationLifecycle lifecycle{center};
-  std::shared_ptr<platform::Window> window;
   Log log;
 };
 

@@ -7,14 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/ApplicationLifecycle.h"
-#include "platform/core/Clock.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/text/FakeTextEngine.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
 #include "platform/uidriver/UiDriver.h"
+#include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/switch/VELSwitchContentView.h"
 #include "ui-toolkit/switch/VELSwitchContentViewObject.h"
 
@@ -45,14 +40,9 @@ class ScopedLanguage {
 
 // A phone window with a switch at (100, 100) whose value-changed events are counted. The thumb
 // is 23 wide, 2 from either end: its centre is at 13.5 when off and 46.5 when on.
-class SwitchTest : public ::testing::Test {
+class SwitchTest : public ::testing::Test, public kbtest::UiWindowTestEnvironment {
  protected:
   SwitchTest() {
-    platform::Screen::setMain(
-        std::make_shared<platform::Screen>(platform::PlatformProfile::phone()));
-    platform::Application::setShared(std::make_shared<platform::Application>(lifecycle));
-    window = platform::Window::make();
-    window->makeKeyAndVisible();
     control = VELSwitch::switchControl();
     control->setFrame({100, 100, VELSwitch::kWidth, VELSwitch::kHeight});
     control->addHandler([this](platform::Control&) { ++changes; },
@@ -60,20 +50,10 @@ class SwitchTest : public ::testing::Test {
     window->addSubview(control);
     driver.emplace(platform::Screen::main());
   }
-  ~SwitchTest() override {
-    driver.reset();
-    window.reset();
-    platform::Application::setShared(nullptr);
-    platform::Screen::setMain(nullptr);
-  }
+  ~SwitchTest() override { driver.reset(); }
 
   float thumbCentre() const { return control->thumbImageView()->center().x; }
 
-  platform::ScopedManualClock clock;
-  platform::ScopedTextEngine textEngine{std::make_shared<platform::FakeTextEngine>()};
-  platform::NotificationCenter center;
-  platform::ApplicationLifecycle lifecycle{center};
-  std::shared_ptr<platform::Window> window;
   std::shared_ptr<VELSwitch> control;
   std::optional<platform::UiDriver> driver;
   int changes = 0;

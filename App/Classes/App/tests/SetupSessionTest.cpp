@@ -9,6 +9,7 @@
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeRoutingSource.h"
+#include "tests/fixtures/RecordingSessionDelegate.h"
 #include "tests/fixtures/TestDeviceChain.h"
 #include "tests/fixtures/TestHttpServer.h"
 
@@ -18,45 +19,7 @@ using kbtest::TestDeviceChain;
 using kbtest::TestHttpServer;
 using platform::RunLoop;
 
-struct RecordingSessionDelegate : SetupSessionDelegate {
-  void setupSessionDidGetInfo(SetupSession&, const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("info");
-  }
-  void setupSessionDidFailToGetDeviceInfo(SetupSession&, const std::shared_ptr<SetupPlixDevice>&,
-                                          const std::optional<platform::Error>& error) override {
-    events.push_back("info failed " + std::to_string(error ? error->code() : -1));
-  }
-  void setupSessionDidGetWiFiNetworks(SetupSession&,
-                                      const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("networks");
-  }
-  void setupSessionDidFailToGetWiFiNetworks(SetupSession&,
-                                            const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("networks failed");
-  }
-  bool implementsDidSetCountry() const override { return true; }
-  void setupSessionDidSetCountry(SetupSession&, const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("country");
-  }
-  void setupSessionDidFailToSetCountry(SetupSession&,
-                                       const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("country failed");
-  }
-  bool implementsDidSaveWiFi() const override { return true; }
-  void setupSessionDidSaveWiFi(SetupSession& session,
-                               const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back(session.isStarted() ? "saved (started)" : "saved");
-  }
-  void setupSessionDidFailToSaveWiFi(SetupSession&,
-                                     const std::shared_ptr<SetupPlixDevice>&) override {
-    events.push_back("save failed");
-  }
-  void setupSessionDidComplete(SetupSession&, const std::shared_ptr<SetupPlixDevice>&,
-                               int result) override {
-    events.push_back("result " + std::to_string(result));
-  }
-  std::vector<std::string> events;
-};
+using kbtest::RecordingSessionDelegate;
 
 platform::RoutingTable hotspotLan() {
   platform::RoutingTable table;
