@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@ struct RecordingSessionDelegate : SetupSessionDelegate {
   bool implementsDidSaveWiFi() const override { return true; }
   void setupSessionDidSaveWiFi(SetupSession&, const std::shared_ptr<SetupPlixDevice>&) override {
     events.push_back("saved");
+    if (onSaved) onSaved();
   }
   void setupSessionDidFailToSaveWiFi(SetupSession&,
                                      const std::shared_ptr<SetupPlixDevice>&) override {
@@ -62,6 +64,8 @@ struct RecordingSessionDelegate : SetupSessionDelegate {
     events.push_back("result " + std::to_string(result));
   }
   std::vector<std::string> events;
+  // Runs as the device reports the network saved, before the session starts looking for it.
+  std::function<void()> onSaved;
 };
 
 // The phone's view of the device's hotspot network.
@@ -164,17 +168,19 @@ TEST_F(SetupSessionRoadTest, FromDeviceInfoToTheDeviceFoundOnTheHomeNetwork) {
   session_->setUpdatedName("Den");
   session_->pauseSession();
 
+  // The phone rejoins the home network as soon as the device has saved it; SSDP then finds
+  // the device there. The search may end within the same turn of the loop, so the whole
+  // order is checked once both events are in.
+  delegate_->onSaved = [this] {
+    wifi_->setNetwork("wlan0", platform::WifiNetworkInfo{"Home", "10:20:30:40:50:60"});
+  };
   session_->setUpDevice();
-  ASSERT_TRUE(waitForEvents(4));
-  ASSERT_EQ(delegate_->events.back(), "saved");
+  ASSERT_TRUE(waitForEvents(5));
+  EXPECT_EQ(delegate_->events,
+            (std::vector<std::string>{"info", "country", "networks", "saved", "result 1"}));
   EXPECT_EQ(device_->connectedSsid(), "Home");
   EXPECT_EQ(device_->savedSsids(), std::vector<std::string>{"Home"});
   EXPECT_EQ(device_->name(), "Den");
-
-  // The phone is back on the home network, where SSDP finds the device.
-  wifi_->setNetwork("wlan0", platform::WifiNetworkInfo{"Home", "10:20:30:40:50:60"});
-  ASSERT_TRUE(waitForEvents(5));
-  EXPECT_EQ(delegate_->events.back(), "result 1");
   EXPECT_EQ(session_->result(), SetupSession::kResultFoundByScanner);
   EXPECT_EQ(session_->device()->deviceID(), device_->config().deviceId);
   EXPECT_FALSE(analyticsLog_->analyticEvents().empty());
