@@ -128,17 +128,19 @@ TEST_F(SetupSessionRoadTest, FromDeviceInfoToTheDeviceFoundOnTheHomeNetwork) {
   session_->setUpdatedName("Den");
   session_->pauseSession();
 
+  // The phone rejoins the home network as soon as the device has saved it; SSDP then finds
+  // the device there. The search may end within the same turn of the loop, so the whole
+  // order is checked once both events are in.
+  delegate_->onSaved = [this] {
+    wifi_->setNetwork("wlan0", platform::WifiNetworkInfo{"Home", "10:20:30:40:50:60"});
+  };
   session_->setUpDevice();
-  ASSERT_TRUE(waitForEvents(4));
-  ASSERT_EQ(delegate_->events.back(), "saved");
+  ASSERT_TRUE(waitForEvents(5));
+  EXPECT_EQ(delegate_->events,
+            (std::vector<std::string>{"info", "country", "networks", "saved", "result 1"}));
   EXPECT_EQ(device_->connectedSsid(), "Home");
   EXPECT_EQ(device_->savedSsids(), std::vector<std::string>{"Home"});
   EXPECT_EQ(device_->name(), "Den");
-
-  // The phone is back on the home network, where SSDP finds the device.
-  wifi_->setNetwork("wlan0", platform::WifiNetworkInfo{"Home", "10:20:30:40:50:60"});
-  ASSERT_TRUE(waitForEvents(5));
-  EXPECT_EQ(delegate_->events.back(), "result 1");
   EXPECT_EQ(session_->result(), SetupSession::kResultFoundByScanner);
   EXPECT_EQ(session_->device()->deviceID(), device_->config().deviceId);
   EXPECT_FALSE(analyticsLog_->analyticEvents().empty());

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -137,20 +142,21 @@ struct Client {
   SocketPtr socket;
 };
 
-// A UDP peer that is not our code: a Python process bound to an address of one family. It
-// prints "port N" once bound, "got HOST PORT HEX" for every datagram it receives (sending it
+// A UDP peer that is not our code: a Python process on a socket bound to an address of one
+// family. It prints "got HOST PORT HEX" for every datagram it receives (sending it
 // back when echoing), and takes commands on its input: "send HOST PORT HEX" (answered by
 // "sent"), "mif4 ADDRESS" and "mif6 INTERFACE" (the interface multicast leaves by).
 class PythonUdpPeer {
  public:
-  // port 0: one the system chooses.
+  // port 0: one the system chooses. The socket is bound here and handed to the child, so the
+  // port is known before the child runs and datagrams sent meanwhile wait in its buffer.
   PythonUdpPeer(bool ipv6, const std::string& bindAddress, bool echo = false, uint16_t port = 0)
-      : process_({"python3", "-c", kScript, ipv6 ? "6" : "4", bindAddress, echo ? "echo" : "-",
-                  std::to_string(port)}) {
-    if (process_.waitForOutput("\n")) std::sscanf(process_.output().c_str(), "port %hu", &port_);
+      : socket_(boundSocket(ipv6, bindAddress, port)),
+        process_({"python3", "-c", kScript, echo ? "echo" : "-"}, socket_.fd) {
+    socket_.close();  // the child's copy is the peer's socket now
   }
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return socket_.port; }
   bool send(const std::string& host, uint16_t port, const Bytes& data) {
     const size_t before = count("sent ");
     process_.write("send " + host + " " + std::to_string(port) + " " + hexOf(data) + "\n");
@@ -196,13 +202,46 @@ class PythonUdpPeer {
     return true;
   }
 
+  struct BoundSocket {
+    int fd = -1;
+    uint16_t port = 0;
+    void close() {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  };
+  static BoundSocket boundSocket(bool ipv6, const std::string& address, uint16_t port) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (ipv6) {
+      auto& in6 = reinterpret_cast<sockaddr_in6&>(storage);
+      in6.sin6_family = AF_INET6;
+      in6.sin6_port = htons(port);
+      inet_pton(AF_INET6, address.c_str(), &in6.sin6_addr);
+      length = sizeof in6;
+    } else {
+      auto& in4 = reinterpret_cast<sockaddr_in&>(storage);
+      in4.sin_family = AF_INET;
+      in4.sin_port = htons(port);
+      inet_pton(AF_INET, address.c_str(), &in4.sin_addr);
+      length = sizeof in4;
+    }
+    BoundSocket bound{::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+    auto* socketAddress = reinterpret_cast<sockaddr*>(&storage);
+    if (bound.fd < 0 || bind(bound.fd, socketAddress, length) != 0 ||
+        getsockname(bound.fd, socketAddress, &length) != 0) {
+      bound.close();
+      return bound;
+    }
+    bound.port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(storage).sin6_port
+                            : reinterpret_cast<sockaddr_in&>(storage).sin_port);
+    return bound;
+  }
+
   static constexpr const char* kScript = R"(
 import select, socket, struct, sys
-family = socket.AF_INET6 if sys.argv[1] == '6' else socket.AF_INET
-s = socket.socket(family, socket.SOCK_DGRAM)
-s.bind((sys.argv[2], int(sys.argv[4])))
-echo = sys.argv[3] == 'echo'
-print('port', s.getsockname()[1], flush=True)
+s = socket.socket(fileno=3)
+echo = sys.argv[1] == 'echo'
 while True:
     ready, _, _ = select.select([s, sys.stdin], [], [])
     if s in ready:
@@ -228,8 +267,8 @@ while True:
             print('ok', flush=True)
 )";
 
+  BoundSocket socket_;
   kbtest::ChildProcess process_;
-  uint16_t port_ = 0;
 };
 
 }  // namespace udptest

@@ -1,6 +1,7 @@
 #include "SDK/Framework/sdk-socket/PLX_QueuedSocket.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <cmath>
 
@@ -196,12 +197,20 @@ TEST(PLX_QueuedSocketTest, LargeWriteReportsPartialProgressAndDeliversEveryByte)
   Connected c;
   std::string payload(8 << 20, '\0');
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
+  // The write cannot go out whole: both ends' buffers are small and the peer reads nothing
+  // until the socket has reported part of it, so at most both buffers' worth leaves at once.
+  ASSERT_TRUE(c.peer.limitReceiveBuffer(64 << 10));
+  c.socket->performBlock([&c] {
+    const int size = 64 << 10;
+    ASSERT_EQ(0, setsockopt(c.socket->socketFD(), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)));
+  });
   c.socket->writeData(bytesOf(payload), -1, 11);
   c.socket->writeData(Bytes{}, -1, 12);  // empty: dropped
+  ASSERT_TRUE(c.delegate->waitFor("partialWrite"));
+  EXPECT_EQ(0u, c.delegate->count("write"));
   const std::string received = c.peer.receive(payload.size());
   ASSERT_TRUE(c.delegate->waitFor("write"));
   EXPECT_TRUE(received == payload);
-  EXPECT_GE(c.delegate->count("partialWrite"), 1u);
   EXPECT_EQ(11, c.delegate->find("write")->tag);
   RunLoop::main().runFor(0.01);
   EXPECT_EQ(1u, c.delegate->count("write"));
