@@ -7,6 +7,7 @@
 #include "ui-toolkit/content-views/VELContentView.h"
 #include "ui-toolkit/content-views/VELContentViewObject.h"
 #include "ui-toolkit/table/VELTableCellStyle.h"
+#include "ui-toolkit/table/VELTableView.h"
 
 namespace {
 
@@ -37,8 +38,10 @@ std::shared_ptr<platform::TableViewCell> VELCardTableViewCellClass::makeCell(
 }
 
 const VELTableCellStyleClass& VELCardTableViewCellClass::cellStyleClassForTableView(
-    const platform::TableView* /*tableView*/) {
-  return VELTableCellStyleClass::shared();
+    const platform::TableView* tableView) {
+  const auto* table = dynamic_cast<const VELTableView*>(tableView);
+  return table && table->cellStyle() ? table->cellStyle()->metadata()
+                                     : VELTableCellStyleClass::shared();
 }
 
 platform::Rect VELCardTableViewCellClass::contentBoundsWithTableView(platform::TableView& tableView,
@@ -131,17 +134,34 @@ void VELCardTableViewCell::layoutSubviews() {
 void VELCardTableViewCell::willTransitionToState(std::uint32_t state) {
   TableViewCell::willTransitionToState(state);
   stateTransitioning_ = true;
+  const bool showsBoth = state == (platform::TableViewCellStateShowingEditControl |
+                                   platform::TableViewCellStateShowingDeleteConfirmation);
   if (VELIsPadIdiom()) {
     if (state == platform::TableViewCellStateDefault && backgroundView()) {
       backgroundView()->setFrame(backgroundView()->frame().insetBy(14, 14));
     }
-    return;
-  }
-  if (cardContentView_) {
+  } else if (cardContentView_) {
     auto frame = cardContentView_->frame();
-    frame.origin.x = (state == 1 || state == 3) ? 10 : 0;
+    frame.origin.x = (state & platform::TableViewCellStateShowingEditControl) != 0 ? 10 : 0;
     cardContentView_->setFrame(frame);
   }
+  if (showsBoth) {
+    addTapToCancelEditing();
+  } else {
+    removeTapToCancelEditing();
+  }
+}
+
+void VELCardTableViewCell::addTapToCancelEditing() {
+  auto table = std::dynamic_pointer_cast<VELTableView>(
+      VELTableCellStyleClass::parentTableViewForCell(*this));
+  if (table) table->addTapToCancelEditing();
+}
+
+void VELCardTableViewCell::removeTapToCancelEditing() {
+  auto table = std::dynamic_pointer_cast<VELTableView>(
+      VELTableCellStyleClass::parentTableViewForCell(*this));
+  if (table) table->removeTapToCancelEditing();
 }
 
 void VELCardTableViewCell::didTransitionToState(std::uint32_t state) {

@@ -59,6 +59,8 @@ class VELCardTableViewCell : public platform::TableViewCell,
   void layoutSubviews() override;
   void willTransitionToState(std::uint32_t state) override;
   void didTransitionToState(std::uint32_t state) override;
+  void addTapToCancelEditing();
+  void removeTapToCancelEditing();
 
  private:
   std::shared_ptr<platform::View> cardContentView_;

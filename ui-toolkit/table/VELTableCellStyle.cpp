@@ -226,3 +226,59 @@ void VELTableCellStyle::willDisplayCell(platform::TableView& table, platform::Ta
     cell.setAccessoryView(nullptr);
   }
 }
+
+std::shared_ptr<platform::View> VELTableCellStyle::headerBackgroundView(platform::TableView& table,
+                                                                        std::int32_t section) {
+  const bool empty = table.numberOfRowsInSection(section) == 0;
+  auto background = platform::View::make<platform::ImageView>();
+  background->setImage(imageForFirst(true, empty, false, true));
+  background->setTag(kVELSectionHeaderBackgroundTag);
+  background->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                  platform::AutoresizingFlexibleHeight);
+  return background;
+}
+
+void VELTableCellStyle::sizeSectionsFromVisibleCells(platform::TableView& table) {
+  const auto cells = table.visibleCells();
+  if (didSizeSections_ || cells.empty()) return;
+  didSizeSections_ = true;
+  for (const auto& cell : cells) {
+    if (!cell->backgroundView()) continue;
+    cell->layoutIfNeeded();
+    const auto frame =
+        cell->backgroundView()->convertRectToView(cell->backgroundView()->bounds(), &table);
+    sectionHeaderInsets_.left = frame.minX();
+    sectionHeaderInsets_.right = table.bounds().maxX() - frame.maxX();
+    return;
+  }
+  sectionHeaderInsets_ = {};
+}
+
+std::shared_ptr<platform::View> VELTableCellStyle::viewForContentViewObject(
+    platform::TableView& table, const LMObjectPtr& object, std::int32_t section) {
+  auto card = platform::View::make<VELCardTableViewCell>({}, platform::TableViewCellStyle::Default,
+                                                         std::string{});
+  card->shouldUpdateCellWithObject(object);
+  card->setBackgroundView(headerBackgroundView(table, section));
+  card->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                            platform::AutoresizingFlexibleHeight);
+  card->setBackgroundColor(table.backgroundColor());
+  card->setUserInteractionEnabled(false);
+
+  auto holder = platform::View::make<platform::View>({0, 0, table.frame().size.width, 50});
+  sizeSectionsFromVisibleCells(table);
+  card->setFrame(holder->bounds().insetBy(sectionHeaderInsets_));
+  holder->addSubview(card);
+  return holder;
+}
+
+void VELTableCellStyle::updateBackgroundForHeaderView(platform::TableView& table,
+                                                      platform::View& header,
+                                                      std::int32_t section) {
+  if (header.subviews().empty()) return;
+  auto* card = dynamic_cast<VELCardTableViewCell*>(header.subviews().front().get());
+  if (!card) return;
+  auto background = headerBackgroundView(table, section);
+  background->setFrame(card->bounds());
+  card->setBackgroundView(std::move(background));
+}

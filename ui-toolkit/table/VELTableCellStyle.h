@@ -6,6 +6,7 @@
 #include <string>
 
 #include "loom/LMGroupedCellBackground.h"
+#include "loom/LMObject.h"
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
@@ -70,8 +71,21 @@ class VELTableCellStyle : public LMGroupedCellBackground {
 
   void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell,
                        platform::IndexPath indexPath);
+  // A section's header card: a card cell showing the object, the card's top in the section's
+  // look, inset like the rows' cards.
+  std::shared_ptr<platform::View> viewForContentViewObject(platform::TableView& table,
+                                                           const LMObjectPtr& object,
+                                                           std::int32_t section);
+  // Redraws a header card after its section changed its number of rows.
+  void updateBackgroundForHeaderView(platform::TableView& table, platform::View& header,
+                                     std::int32_t section);
 
  private:
+  std::shared_ptr<platform::View> headerBackgroundView(platform::TableView& table,
+                                                       std::int32_t section);
+  void sizeSectionsFromVisibleCells(platform::TableView& table);
+
   platform::EdgeInsets sectionHeaderInsets_;
+  bool didSizeSections_ = false;
   bool usesDarkTheme_ = false;
 };
