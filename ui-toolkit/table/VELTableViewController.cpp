@@ -43,6 +43,7 @@ void VELTableViewController::viewDidLoad() {
   tableView_->setDelegate(self);
   tableView_->setDataSource(tableDataSource());
   view()->addSubview(tableView_);
+  tableViewAnimations_ = VELTableViewAnimations::create(self, tableView_, view());
   cellStyle_->metadata().prepareTableView(*tableView_);
   if (respondsToKeyboardEvents_) vel_startHandlingKeyboardEventsWithDelegate(*tableView_, self);
 }

@@ -17,6 +17,7 @@
 #include "ui-toolkit/navigation/VELUINavigationDependency.h"
 #include "ui-toolkit/table/VELTableCellStyle.h"
 #include "ui-toolkit/table/VELTableView.h"
+#include "ui-toolkit/table/VELTableViewAnimations.h"
 #include "ui-toolkit/table/VELTableViewDismissDelegate.h"
 
 // The toolkit's base screen for model-driven card tables: the model's objects make the rows
@@ -72,6 +73,10 @@ class VELTableViewController : public platform::ViewController,
   platform::StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
   void setStatusBarStyle(platform::StatusBarStyle style) { statusBarStyle_ = style; }
   bool isViewVisible() const { return isViewVisible_; }
+  // Made when the view loads.
+  const std::shared_ptr<VELTableViewAnimations>& tableViewAnimations() const {
+    return tableViewAnimations_;
+  }
   LMSnapshotRotation& snapshotRotation() { return snapshotRotation_; }
 
   // The navigation header's bottom shadow, where a toolkit navigation controller holds this one.
@@ -136,5 +141,6 @@ class VELTableViewController : public platform::ViewController,
   std::shared_ptr<LMTableViewModel> model_;
   float headerShadowOffset_ = 0;
   std::shared_ptr<VELTableCellStyle> cellStyle_;
+  std::shared_ptr<VELTableViewAnimations> tableViewAnimations_;
   platform::StatusBarStyle statusBarStyle_ = platform::StatusBarStyle::Default;
 };

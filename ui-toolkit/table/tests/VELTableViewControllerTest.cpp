@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "loom/LMCellFactory.h"
@@ -195,6 +197,110 @@ TEST_F(VELTableViewControllerTest, AFinishedSwipeRemovesTheSectionFromModelAndTa
   EXPECT_EQ(table.numberOfSections(), 1);
   EXPECT_EQ(model->numberOfSectionsInTableView(table), 1);
   EXPECT_FALSE(table.vel_headerViewForSection(0)) << "the slot went with its section";
+}
+
+}  // namespace
+
+namespace {
+
+// Lets every section go.
+class SwipingController : public CountingController {
+ public:
+  bool canSwipeToDismissAtSection(VELTableView& /*tableView*/, std::int32_t section) override {
+    asked = section;
+    return true;
+  }
+  bool didCancelSwipeToDismissAtSection(VELTableView& /*tableView*/,
+                                        std::int32_t section) override {
+    cancelled = section;
+    return true;
+  }
+  std::int32_t asked = -1;
+  std::int32_t cancelled = -1;
+};
+
+class VELTableViewAnimationsTest : public ::testing::Test {
+ protected:
+  VELTableViewAnimationsTest() {
+    model = std::make_shared<VELTableViewModel>(
+        LMSectionedArray{"Accounts", row("a"), row("b"), "Other", row("c")}, controller);
+    controller->setModel(model);
+    ui.window->setRootViewController(controller);
+    ui.window->layoutIfNeeded();
+    animations = controller->tableViewAnimations();
+  }
+  platform::Point pointInSection(std::int32_t section) const {
+    const auto rect = controller->tableView()->rectForRowAtIndexPath({section, 0});
+    return {rect.midX(), rect.midY()};
+  }
+
+  loomtest::UiFixture ui;
+  std::shared_ptr<SwipingController> controller = std::make_shared<SwipingController>();
+  std::shared_ptr<VELTableViewModel> model;
+  std::shared_ptr<VELTableViewAnimations> animations;
+};
+
+TEST_F(VELTableViewAnimationsTest, TheCardFadesAndTurnsPastTheDeadZone) {
+  ASSERT_TRUE(animations);
+  // Threshold: half of 320.
+  EXPECT_EQ(animations->distanceThresholdForDismissal(), 160);
+  EXPECT_EQ(animations->dismissalAlphaForTranslationX(50), 1);
+  EXPECT_EQ(animations->dismissalAlphaForTranslationX(-105), 0.75f);
+  EXPECT_EQ(animations->dismissalAlphaForTranslationX(160), 0.5f);
+  EXPECT_EQ(animations->dismissalAlphaForTranslationX(300), 0.5f);
+
+  EXPECT_EQ(animations->transformForTranslationX(30),
+            platform::AffineTransform::translation(30, 0));
+  const auto turned = animations->transformForTranslationX(150);
+  // Slides at max(50, 0.567 × 150) and turns by 100/320 of 30°, about a point 400 below.
+  const float angle = 100.0f / 320 * static_cast<float>(std::numbers::pi / 6);
+  const auto centre = turned.apply(platform::Point{0, 0});
+  EXPECT_NEAR(centre.x, 400 * std::sin(angle) + 0.5669873f * 150, 1e-3);
+  EXPECT_LT(animations->transformForTranslationX(-150).apply(platform::Point{0, 0}).x, -50);
+}
+
+TEST_F(VELTableViewAnimationsTest, OffUntilEnabledThenAFlingRemovesTheSection) {
+  const auto& table = controller->tableView();
+  EXPECT_FALSE(animations->panGesture()->isEnabled());
+  animations->panBegan(pointInSection(1));
+  EXPECT_FALSE(animations->dismissSnapshotView()) << "not enabled";
+
+  animations->setEnableSwipeToDismissSection(true);
+  EXPECT_TRUE(animations->panGesture()->isEnabled());
+  animations->panBegan(pointInSection(1));
+  EXPECT_EQ(controller->asked, 1);
+  const auto picture = animations->dismissSnapshotView();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->superview(), table);
+  EXPECT_EQ(picture->frame(), table->rectForSection(1));
+  EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->alpha(), 0);
+
+  animations->panChanged(120);
+  EXPECT_EQ(picture->alpha(), animations->dismissalAlphaForTranslationX(120));
+  animations->panEnded(120, 1000);  // 120 + 50 of momentum passes 160
+  ui.run(1);
+  EXPECT_FALSE(picture->superview()) << "flown out";
+  EXPECT_EQ(model->numberOfSectionsInTableView(*table), 1);
+  EXPECT_EQ(table->numberOfSections(), 1);
+}
+
+TEST_F(VELTableViewAnimationsTest, AShortSwipeSpringsBackAndRestoresTheRows) {
+  const auto& table = controller->tableView();
+  animations->setEnableSwipeToDismissSection(true);
+  animations->panBegan(pointInSection(0));
+  const auto picture = animations->dismissSnapshotView();
+  ASSERT_TRUE(picture);
+  animations->panChanged(80);
+  animations->panEnded(80, 0);
+  EXPECT_TRUE(picture->superview()) << "springing back";
+  EXPECT_EQ(controller->cancelled, -1);
+  ui.run(0.5);
+  EXPECT_FALSE(picture->superview());
+  EXPECT_EQ(controller->cancelled, 0);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->alpha(), 1);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->alpha(), 1);
+  EXPECT_EQ(table->vel_headerViewForSection(0)->alpha(), 1);
+  EXPECT_EQ(table->numberOfSections(), 2);
 }
 
 }  // namespace
