@@ -1,5 +1,9 @@
 #pragma once
 
+namespace platform {
+class TableViewCellClass;
+}
+
 class VELContentViewClass;
 
 // A model object that names the content view class showing it.
@@ -7,4 +11,10 @@ class VELContentViewObject {
  public:
   virtual ~VELContentViewObject() = default;
   virtual const VELContentViewClass& contentViewClass() const = 0;
+
+  // The cell class of table rows that host content views, for objects that name no other: the
+  // table library's card cell, registered once that library's cell class is first used (this
+  // library sits below it); null until then.
+  static const platform::TableViewCellClass* defaultTableCellClass();
+  static void setDefaultTableCellClass(const platform::TableViewCellClass* cellClass);
 };

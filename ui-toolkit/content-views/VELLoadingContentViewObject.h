@@ -20,7 +20,9 @@ class VELLoadingContentViewObject : public LMObject,
   static const LMClass& classObject();
   const LMClass& objectClass() const override { return classObject(); }
   const VELContentViewClass& contentViewClass() const override;
-  const platform::TableViewCellClass* cellClass() const override { return cellClass_; }
+  const platform::TableViewCellClass* cellClass() const override {
+    return cellClass_ ? cellClass_ : defaultTableCellClass();
+  }
   void setCellClass(const platform::TableViewCellClass* cellClass) { cellClass_ = cellClass; }
   const platform::CollectionViewCellClass* collectionViewCellClass() const override {
     return collectionViewCellClass_;

@@ -15,6 +15,8 @@ VELTextContentViewObject::VELTextContentViewObject(std::optional<std::string> ti
                                                    std::uint64_t accessibilityTraits)
     : LMSubtitleCellObject(std::move(title), std::move(subtitle), std::move(image)),
       traits_(accessibilityTraits) {
+  // Not the base's text cell: content views live in the table library's card cells.
+  setCellClass(nullptr);
   const auto resources = VELResources::sharedInstance();
   textColor_ = resources->darkTextColor();
   detailTextColor_ = resources->lightTextColor();

@@ -38,6 +38,11 @@ class VELTextContentViewObject : public LMSubtitleCellObject,
   static const LMClass& classObject();
   const LMClass& objectClass() const override { return classObject(); }
   const VELContentViewClass& contentViewClass() const override;
+  // The one set on the object, else the content views' default table cell.
+  const platform::TableViewCellClass* cellClass() const override {
+    const auto* own = LMSubtitleCellObject::cellClass();
+    return own ? own : defaultTableCellClass();
+  }
   const platform::CollectionViewCellClass* collectionViewCellClass() const override {
     return collectionViewCellClass_;
   }
