@@ -1,7 +1,5 @@
 #include "platform/host/PointerTouchRouter.h"
 
-#include <ranges>
-
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -16,7 +14,9 @@ Point toWindow(const Window& window, Point screenPoint) {
 bool PointerTouchRouter::press(Point screenPoint) {
   // A press while a touch is down (a second button) starts nothing new.
   if (isTouching()) return false;
-  for (const auto& window : screen_->windows() | std::views::reverse) {
+  const auto windows = screen_->windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const auto& window = *it;
     const Point point = toWindow(*window, screenPoint);
     if (!window->hitTest(point)) continue;
     window_ = window;
