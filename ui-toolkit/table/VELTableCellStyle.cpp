@@ -200,9 +200,9 @@ void VELTableCellStyle::willDisplayCell(platform::TableView& table, platform::Ta
       background->setTag(kVELTransparentBackgroundTag);
     }
   } else if (dynamic_cast<VELGroupedCell*>(&cell)) {
-    LMGroupedCellBackground::willDisplayCell(table, cell, indexPath);
+    VELCardStyle::willDisplayCell(table, cell, indexPath);
     cell.setBackgroundColor(tableColor);
-  } else if (usesDarkTheme_) {
+  } else if (usesDarkTheme()) {
     if (auto image = VELResources::sharedInstance()->cellBackgroundSelectedDarkImage()) {
       auto imageView = platform::View::make<platform::ImageView>();
       imageView->setImage(image);

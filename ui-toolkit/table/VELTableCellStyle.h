@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "loom/LMGroupedCellBackground.h"
 #include "loom/LMObject.h"
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
+#include "ui-toolkit/common/VELCardStyle.h"
 
 // View tags of the card style.
 inline constexpr std::int32_t kVELNilHeaderViewTag = 100000;
@@ -55,9 +55,9 @@ class VELTableCellStyleClass {
   VELTableCellStyleClass() = default;
 };
 
-// The card look of grouped tables: decorates rows as they are displayed. Built on the grouped
-// background's card images until the toolkit's card style takes that place.
-class VELTableCellStyle : public LMGroupedCellBackground {
+// The card look of grouped tables: decorates rows as they are displayed with the card style's
+// images and colours.
+class VELTableCellStyle : public VELCardStyle {
  public:
   VELTableCellStyle();
 
@@ -65,8 +65,6 @@ class VELTableCellStyle : public LMGroupedCellBackground {
     return VELTableCellStyleClass::shared();
   }
 
-  bool usesDarkTheme() const { return usesDarkTheme_; }
-  void setUsesDarkTheme(bool dark) { usesDarkTheme_ = dark; }
   platform::EdgeInsets sectionHeaderInsets() const { return sectionHeaderInsets_; }
 
   void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell,
@@ -87,5 +85,4 @@ class VELTableCellStyle : public LMGroupedCellBackground {
 
   platform::EdgeInsets sectionHeaderInsets_;
   bool didSizeSections_ = false;
-  bool usesDarkTheme_ = false;
 };
