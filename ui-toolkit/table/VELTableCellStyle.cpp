@@ -227,6 +227,14 @@ void VELTableCellStyle::willDisplayCell(platform::TableView& table, platform::Ta
   }
 }
 
+platform::TableViewCell& VELTableCellStyle::measuringCell() {
+  if (!measuringCell_) {
+    measuringCell_ = platform::View::make<platform::TableViewCell>(
+        platform::Rect{}, platform::TableViewCellStyle::Default, std::string{});
+  }
+  return *measuringCell_;
+}
+
 std::shared_ptr<platform::View> VELTableCellStyle::headerBackgroundView(platform::TableView& table,
                                                                         std::int32_t section) {
   const bool empty = table.numberOfRowsInSection(section) == 0;

@@ -74,6 +74,10 @@ class VELTableCellStyle : public VELCardStyle {
   std::shared_ptr<platform::View> viewForContentViewObject(platform::TableView& table,
                                                            const LMObjectPtr& object,
                                                            std::int32_t section);
+  // A bare cell the table's delegate decorates to tell which accessory a row gets; kept with
+  // the style, so it goes with the table's screen.
+  platform::TableViewCell& measuringCell();
+
   // Redraws a header card after its section changed its number of rows.
   void updateBackgroundForHeaderView(platform::TableView& table, platform::View& header,
                                      std::int32_t section);
@@ -85,4 +89,5 @@ class VELTableCellStyle : public VELCardStyle {
 
   platform::EdgeInsets sectionHeaderInsets_;
   bool didSizeSections_ = false;
+  std::shared_ptr<platform::TableViewCell> measuringCell_;
 };

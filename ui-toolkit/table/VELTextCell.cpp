@@ -12,6 +12,7 @@
 #include "ui-toolkit/common/VELResources.h"
 #include "ui-toolkit/content-views/VELTextContentView.h"
 #include "ui-toolkit/table/VELTableCellStyle.h"
+#include "ui-toolkit/table/VELTableView.h"
 
 using platform::EdgeInsets;
 using platform::Rect;
@@ -63,13 +64,20 @@ Rect VELTextCellClass::contentBoundsWithTableView(platform::TableView& tableView
       tableView.bounds()
           .insetBy(VELTableCellStyleClass::shared().contentViewInsetsForTableView(tableView))
           .insetBy(cellPadding());
-  // The delegate decorates a stand-in cell to tell which accessory the row gets.
-  const auto prototype = platform::View::make<platform::TableViewCell>(
-      {}, platform::TableViewCellStyle::Default, std::string{});
+  // The delegate decorates a stand-in cell to tell which accessory the row gets. A card table's
+  // style keeps one for the table's life; other tables get a fresh one.
+  const auto* cardTable = dynamic_cast<const VELTableView*>(&tableView);
+  const auto style = cardTable ? cardTable->cellStyle() : nullptr;
+  const auto fresh =
+      style ? nullptr
+            : platform::View::make<platform::TableViewCell>(
+                  platform::Rect{}, platform::TableViewCellStyle::Default, std::string{});
+  auto& prototype = style ? style->measuringCell() : *fresh;
+  prototype.setAccessoryType(platform::TableViewCellAccessoryType::None);
   if (const auto delegate = tableView.delegate()) {
-    delegate->willDisplayCell(tableView, *prototype, indexPath);
+    delegate->willDisplayCell(tableView, prototype, indexPath);
   }
-  switch (prototype->accessoryType()) {
+  switch (prototype.accessoryType()) {
     case platform::TableViewCellAccessoryType::DisclosureIndicator:
       bounds.size.width -= 18;
       break;
