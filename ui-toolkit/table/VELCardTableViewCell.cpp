@@ -2,6 +2,7 @@
 
 #include "loom/LMTableViewActions.h"
 #include "loom/LMTableViewModel.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Transaction.h"
 #include "ui-toolkit/common/VELIdiom.h"
 #include "ui-toolkit/content-views/VELContentView.h"
@@ -75,6 +76,8 @@ std::optional<float> VELCardTableViewCellClass::heightForObject(
 void VELCardTableViewCell::setUp(const platform::Rect& frame) {
   TableViewCell::setUp(frame);
   setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+  cellAccessibilityHint_ = accessibilityHint();
+  cellAccessibilityTraits_ = accessibilityTraits();
 }
 
 void VELCardTableViewCell::setSelected(bool selected, bool animated) {
@@ -95,6 +98,18 @@ bool VELCardTableViewCell::cellIsActionable() const {
                     record->detailSelector || record->navigateAction || record->navigateSelector);
 }
 
+void VELCardTableViewCell::updateAccessibilityFromContentView() {
+  const auto* content = cardContentView_.get();
+  setAccessibilityLabel(content ? content->accessibilityLabel() : std::nullopt);
+  setAccessibilityValue(content ? content->accessibilityValue() : std::nullopt);
+  setAccessibilityHint(content && content->accessibilityHint() ? content->accessibilityHint()
+                                                               : cellAccessibilityHint_);
+  const std::uint64_t contentTraits = content ? content->accessibilityTraits() : 0;
+  std::uint64_t traits = contentTraits != 0 ? contentTraits : cellAccessibilityTraits_;
+  if (cellIsActionable()) traits |= platform::AccessibilityTraitButton;
+  setAccessibilityTraits(traits);
+}
+
 bool VELCardTableViewCell::shouldUpdateCellWithObject(const LMObjectPtr& object) {
   const auto* viewClass = contentViewClassOf(object);
   if (cardContentView_ && (!viewClass || &cardContentView_->metadata() != viewClass)) {
@@ -111,6 +126,7 @@ bool VELCardTableViewCell::shouldUpdateCellWithObject(const LMObjectPtr& object)
   if (cardContentView_) {
     if (auto* content = VELContentViewOf(*cardContentView_)) content->updateViewWithObject(object);
   }
+  updateAccessibilityFromContentView();
   setNeedsLayout();
   return true;
 }
@@ -129,6 +145,8 @@ void VELCardTableViewCell::layoutSubviews() {
   const auto table = VELTableCellStyleClass::parentTableViewForCell(*this);
   VELCardTableViewCellClass::cellStyleClassForTableView(table.get()).layoutSubviewsOfCell(*this);
   platform::Transaction::commit();
+  // Whether the row is actionable is known only once it sits in its table.
+  updateAccessibilityFromContentView();
 }
 
 void VELCardTableViewCell::willTransitionToState(std::uint32_t state) {

@@ -63,6 +63,13 @@ class VELCardTableViewCell : public platform::TableViewCell,
   void removeTapToCancelEditing();
 
  private:
+  // Reads label, value, hint and traits out to assistive technology from the content view,
+  // marking actionable rows as buttons.
+  void updateAccessibilityFromContentView();
+
   std::shared_ptr<platform::View> cardContentView_;
   bool stateTransitioning_ = false;
+  // The cell's own hint and traits, shown where the content view has none.
+  std::optional<std::string> cellAccessibilityHint_;
+  std::uint64_t cellAccessibilityTraits_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
 #include "ui-toolkit/common/VELResources.h"
 
 std::shared_ptr<VELCheckboxCellObject> VELCheckboxCellObject::objectWithText(
@@ -52,13 +53,23 @@ platform::Rect VELCheckboxCellClass::contentBoundsWithTableView(
   return bounds;
 }
 
+// Drawn at the main screen's scale to the check mark's size, so it is kept only while the screen
+// and that size stay. An image, not a view: it holds nothing of any screen. Main thread only.
 std::shared_ptr<const platform::Image> VELCheckboxCellClass::emptyCheckImage() {
+  struct Cache {
+    std::weak_ptr<platform::Screen> screen;
+    platform::Size size;
+    std::shared_ptr<const platform::Image> image;
+  };
+  static Cache cache;
+  const auto screen = platform::Screen::main();
   const auto check = VELResources::sharedInstance()->checkmarkImage();
   const platform::Size size = check ? check->size() : platform::Size{};
+  if (cache.image && cache.screen.lock() == screen && cache.size == size) return cache.image;
   platform::GraphicsContextStack::beginImageContext(size, false, 0);
-  auto image = platform::GraphicsContextStack::imageFromCurrentImageContext();
+  cache = {screen, size, platform::GraphicsContextStack::imageFromCurrentImageContext()};
   platform::GraphicsContextStack::endImageContext();
-  return image;
+  return cache.image;
 }
 
 bool VELCheckboxCell::shouldUpdateCellWithObject(const LMObjectPtr& object) {

@@ -200,9 +200,9 @@ void VELTableCellStyle::willDisplayCell(platform::TableView& table, platform::Ta
       background->setTag(kVELTransparentBackgroundTag);
     }
   } else if (dynamic_cast<VELGroupedCell*>(&cell)) {
-    LMGroupedCellBackground::willDisplayCell(table, cell, indexPath);
+    VELCardStyle::willDisplayCell(table, cell, indexPath);
     cell.setBackgroundColor(tableColor);
-  } else if (usesDarkTheme_) {
+  } else if (usesDarkTheme()) {
     if (auto image = VELResources::sharedInstance()->cellBackgroundSelectedDarkImage()) {
       auto imageView = platform::View::make<platform::ImageView>();
       imageView->setImage(image);
@@ -225,6 +225,14 @@ void VELTableCellStyle::willDisplayCell(platform::TableView& table, platform::Ta
   } else if (dynamic_cast<VELDisclosureAccessoryView*>(cell.accessoryView().get())) {
     cell.setAccessoryView(nullptr);
   }
+}
+
+platform::TableViewCell& VELTableCellStyle::measuringCell() {
+  if (!measuringCell_) {
+    measuringCell_ = platform::View::make<platform::TableViewCell>(
+        platform::Rect{}, platform::TableViewCellStyle::Default, std::string{});
+  }
+  return *measuringCell_;
 }
 
 std::shared_ptr<platform::View> VELTableCellStyle::headerBackgroundView(platform::TableView& table,

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "loom/LMGroupedCellBackground.h"
 #include "loom/LMObject.h"
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
+#include "ui-toolkit/common/VELCardStyle.h"
 
 // View tags of the card style.
 inline constexpr std::int32_t kVELNilHeaderViewTag = 100000;
@@ -55,9 +55,9 @@ class VELTableCellStyleClass {
   VELTableCellStyleClass() = default;
 };
 
-// The card look of grouped tables: decorates rows as they are displayed. Built on the grouped
-// background's card images until the toolkit's card style takes that place.
-class VELTableCellStyle : public LMGroupedCellBackground {
+// The card look of grouped tables: decorates rows as they are displayed with the card style's
+// images and colours.
+class VELTableCellStyle : public VELCardStyle {
  public:
   VELTableCellStyle();
 
@@ -65,8 +65,6 @@ class VELTableCellStyle : public LMGroupedCellBackground {
     return VELTableCellStyleClass::shared();
   }
 
-  bool usesDarkTheme() const { return usesDarkTheme_; }
-  void setUsesDarkTheme(bool dark) { usesDarkTheme_ = dark; }
   platform::EdgeInsets sectionHeaderInsets() const { return sectionHeaderInsets_; }
 
   void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell,
@@ -76,6 +74,10 @@ class VELTableCellStyle : public LMGroupedCellBackground {
   std::shared_ptr<platform::View> viewForContentViewObject(platform::TableView& table,
                                                            const LMObjectPtr& object,
                                                            std::int32_t section);
+  // A bare cell the table's delegate decorates to tell which accessory a row gets; kept with
+  // the style, so it goes with the table's screen.
+  platform::TableViewCell& measuringCell();
+
   // Redraws a header card after its section changed its number of rows.
   void updateBackgroundForHeaderView(platform::TableView& table, platform::View& header,
                                      std::int32_t section);
@@ -87,5 +89,5 @@ class VELTableCellStyle : public LMGroupedCellBackground {
 
   platform::EdgeInsets sectionHeaderInsets_;
   bool didSizeSections_ = false;
-  bool usesDarkTheme_ = false;
+  std::shared_ptr<platform::TableViewCell> measuringCell_;
 };

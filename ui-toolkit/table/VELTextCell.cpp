@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
+#include "loom/LMAttributedString.h"
 #include "loom/LMCore.h"
 #include "loom/LMSubtitleCellObject.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "ui-toolkit/common/VELResources.h"
 #include "ui-toolkit/content-views/VELTextContentView.h"
 #include "ui-toolkit/table/VELTableCellStyle.h"
+#include "ui-toolkit/table/VELTableView.h"
 
 using platform::EdgeInsets;
 using platform::Rect;
@@ -61,13 +64,20 @@ Rect VELTextCellClass::contentBoundsWithTableView(platform::TableView& tableView
       tableView.bounds()
           .insetBy(VELTableCellStyleClass::shared().contentViewInsetsForTableView(tableView))
           .insetBy(cellPadding());
-  // The delegate decorates a stand-in cell to tell which accessory the row gets.
-  const auto prototype = platform::View::make<platform::TableViewCell>(
-      {}, platform::TableViewCellStyle::Default, std::string{});
+  // The delegate decorates a stand-in cell to tell which accessory the row gets. A card table's
+  // style keeps one for the table's life; other tables get a fresh one.
+  const auto* cardTable = dynamic_cast<const VELTableView*>(&tableView);
+  const auto style = cardTable ? cardTable->cellStyle() : nullptr;
+  const auto fresh =
+      style ? nullptr
+            : platform::View::make<platform::TableViewCell>(
+                  platform::Rect{}, platform::TableViewCellStyle::Default, std::string{});
+  auto& prototype = style ? style->measuringCell() : *fresh;
+  prototype.setAccessoryType(platform::TableViewCellAccessoryType::None);
   if (const auto delegate = tableView.delegate()) {
-    delegate->willDisplayCell(tableView, *prototype, indexPath);
+    delegate->willDisplayCell(tableView, prototype, indexPath);
   }
-  switch (prototype->accessoryType()) {
+  switch (prototype.accessoryType()) {
     case platform::TableViewCellAccessoryType::DisclosureIndicator:
       bounds.size.width -= 18;
       break;
@@ -87,6 +97,14 @@ float VELTextCellClass::heightOfString(const std::optional<std::string>& text,
   if (!text) return 0;
   return VELTextContentViewClass::heightOfString(*text, font, numberOfLines, mode, minimumFontSize,
                                                  actualFontSize, width);
+}
+
+float VELTextCellClass::heightOfString(const std::optional<platform::AttributedString>& text,
+                                       std::int32_t numberOfLines, float width) {
+  if (!text || text->length() == 0) return 0;
+  return LMAttributedStringSizeForLines(&*text, {width, std::numeric_limits<float>::max()},
+                                        numberOfLines)
+      .height;
 }
 
 float VELTextCellClass::textHeightForObject(const LMObjectPtr& object,
@@ -137,9 +155,9 @@ void VELTextCell::setUp(const Rect& frame) {
     label.setNumberOfLines(lines);
     label.setLineBreakMode(mode);
   };
-  styleLabel(*textLabel(), cls.textFont(), resources->mediumTextColor(), cls.numberOfTextLines(),
-             cls.textLineBreakMode());
-  styleLabel(*detailTextLabel(), cls.detailTextFont(), resources->lightTextColor(),
+  styleLabel(*LMTextCell::textLabel(), cls.textFont(), resources->mediumTextColor(),
+             cls.numberOfTextLines(), cls.textLineBreakMode());
+  styleLabel(*LMTextCell::detailTextLabel(), cls.detailTextFont(), resources->lightTextColor(),
              cls.numberOfDetailTextLines(), cls.detailTextLineBreakMode());
   imageView()->setContentMode(platform::ViewContentMode::Center);
 }
@@ -147,14 +165,87 @@ void VELTextCell::setUp(const Rect& frame) {
 bool VELTextCell::shouldUpdateCellWithObject(const LMObjectPtr& object) {
   const auto& cls = textClass();
   textInsets_ = cls.textInsetsFromObject(object);
-  textLabel()->setText(cls.textFromObject(object).value_or(""));
-  detailTextLabel()->setText(cls.detailTextFromObject(object).value_or(""));
+  showText(cls.textFromObject(object), cls.textLabelIsAttributed(), false);
+  showText(cls.detailTextFromObject(object), cls.detailTextLabelIsAttributed(), true);
   imageView()->setImage(cls.imageFromObject(object));
   if (const auto* textObject = dynamic_cast<const VELTextCellObject*>(object.get())) {
     setAccessibilityIdentifier(textObject->accessibilityIdentifier());
   }
   setNeedsLayout();
   return true;
+}
+
+std::shared_ptr<platform::Label> VELTextCell::textLabel() {
+  if (textClass().textLabelIsAttributed()) return attributedTextLabel();
+  return LMTextCell::textLabel();
+}
+
+std::shared_ptr<platform::Label> VELTextCell::detailTextLabel() {
+  if (textClass().detailTextLabelIsAttributed()) return attributedDetailTextLabel();
+  return LMTextCell::detailTextLabel();
+}
+
+const std::shared_ptr<LMAttributedLabel>& VELTextCell::attributedTextLabel() {
+  if (!attributedTextLabel_) attributedTextLabel_ = makeAttributedLabel(*LMTextCell::textLabel());
+  return attributedTextLabel_;
+}
+
+const std::shared_ptr<LMAttributedLabel>& VELTextCell::attributedDetailTextLabel() {
+  if (!attributedDetailTextLabel_) {
+    attributedDetailTextLabel_ = makeAttributedLabel(*LMTextCell::detailTextLabel());
+  }
+  return attributedDetailTextLabel_;
+}
+
+// Takes over the plain label's look and place; the plain label stays hidden from then on.
+std::shared_ptr<LMAttributedLabel> VELTextCell::makeAttributedLabel(platform::Label& plain) {
+  auto label = platform::View::make<LMAttributedLabel>();
+  label->setFont(plain.font());
+  label->setTextColor(plain.textColor());
+  label->setBackgroundColor(plain.backgroundColor());
+  label->setHighlightedTextColor(plain.highlightedTextColor());
+  label->setNumberOfLines(plain.numberOfLines());
+  label->setLineBreakMode(plain.lineBreakMode());
+  plain.setHidden(true);
+  contentView()->addSubview(label);
+  return label;
+}
+
+void VELTextCell::showText(const std::optional<std::string>& text, bool attributed, bool detail) {
+  if (!attributed) {
+    (detail ? LMTextCell::detailTextLabel() : LMTextCell::textLabel())->setText(text.value_or(""));
+    return;
+  }
+  const auto& label = detail ? attributedDetailTextLabel() : attributedTextLabel();
+  label->setText(text.value_or(""));
+}
+
+float VELTextCell::labelHeight(bool detail, float* actualFontSize, float width) {
+  const auto& cls = textClass();
+  if (detail ? cls.detailTextLabelIsAttributed() : cls.textLabelIsAttributed()) {
+    const auto& label = detail ? attributedDetailTextLabel() : attributedTextLabel();
+    return VELTextCellClass::heightOfString(
+        label->attributedText(), detail ? cls.numberOfDetailTextLines() : cls.numberOfTextLines(),
+        width);
+  }
+  if (detail) {
+    return VELTextCellClass::heightOfString(
+        LMTextCell::detailTextLabel()->text(), cls.detailTextFont(), cls.numberOfDetailTextLines(),
+        cls.detailTextLineBreakMode(), cls.minimumDetailTextFontSize(), actualFontSize, width);
+  }
+  return VELTextCellClass::heightOfString(LMTextCell::textLabel()->text(), cls.textFont(),
+                                          cls.numberOfTextLines(), cls.textLineBreakMode(),
+                                          cls.minimumTextFontSize(), actualFontSize, width);
+}
+
+// The attributed label relays its text out when its frame changes.
+void VELTextCell::placeLabel(bool detail, const Rect& frame) {
+  const auto& cls = textClass();
+  if (detail ? cls.detailTextLabelIsAttributed() : cls.textLabelIsAttributed()) {
+    (detail ? attributedDetailTextLabel() : attributedTextLabel())->setFrame(frame);
+  } else {
+    (detail ? LMTextCell::detailTextLabel() : LMTextCell::textLabel())->setFrame(frame);
+  }
 }
 
 Rect VELTextCell::boundsForText() const {
@@ -187,17 +278,15 @@ void VELTextCell::layoutSubviews() {
   const auto text = boundsForText();
   float actualText = 0;
   float actualDetail = 0;
-  const float textHeight = VELTextCellClass::heightOfString(
-      textLabel()->text(), cls.textFont(), cls.numberOfTextLines(), cls.textLineBreakMode(),
-      cls.minimumTextFontSize(), &actualText, text.size.width);
-  const float detailHeight = VELTextCellClass::heightOfString(
-      detailTextLabel()->text(), cls.detailTextFont(), cls.numberOfDetailTextLines(),
-      cls.detailTextLineBreakMode(), cls.minimumDetailTextFontSize(), &actualDetail,
-      text.size.width);
-  if (actualText > 0) textLabel()->setFont(cls.textFont().withSize(actualText));
-  if (actualDetail > 0) detailTextLabel()->setFont(cls.detailTextFont().withSize(actualDetail));
+  const float textHeight = labelHeight(false, &actualText, text.size.width);
+  const float detailHeight = labelHeight(true, &actualDetail, text.size.width);
+  // Only plain labels shrink their font.
+  if (actualText > 0) LMTextCell::textLabel()->setFont(cls.textFont().withSize(actualText));
+  if (actualDetail > 0) {
+    LMTextCell::detailTextLabel()->setFont(cls.detailTextFont().withSize(actualDetail));
+  }
   const float offset = std::floor((text.size.height - (textHeight + detailHeight)) / 2);
-  textLabel()->setFrame({text.origin.x, text.origin.y + offset, text.size.width, textHeight});
-  detailTextLabel()->setFrame(
-      {text.origin.x, text.origin.y + offset + textHeight, text.size.width, detailHeight});
+  placeLabel(false, {text.origin.x, text.origin.y + offset, text.size.width, textHeight});
+  placeLabel(true,
+             {text.origin.x, text.origin.y + offset + textHeight, text.size.width, detailHeight});
 }

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "loom/LMAttributedLabel.h"
 #include "loom/LMTextCell.h"
 #include "loom/LMTitleCellObject.h"
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/gfx/Image.h"
+#include "platform/text/AttributedString.h"
 #include "platform/text/Font.h"
 #include "platform/text/ParagraphStyle.h"
 #include "ui-toolkit/table/VELGroupedCell.h"
@@ -37,6 +39,9 @@ class VELTextCellClass : public LMTextCellClass {
   }
   virtual float minimumTextFontSize() const { return 0; }
   virtual float minimumDetailTextFontSize() const { return 0; }
+  // Attributed classes show their texts in attributed labels (links, styled runs).
+  virtual bool textLabelIsAttributed() const { return false; }
+  virtual bool detailTextLabelIsAttributed() const { return false; }
   virtual std::optional<std::string> textFromObject(const LMObjectPtr& object) const;
   virtual std::optional<std::string> detailTextFromObject(const LMObjectPtr& object) const;
   virtual std::shared_ptr<const platform::Image> imageFromObject(const LMObjectPtr& object) const;
@@ -51,6 +56,9 @@ class VELTextCellClass : public LMTextCellClass {
   static float heightOfString(const std::optional<std::string>& text, const platform::Font& font,
                               std::int32_t numberOfLines, platform::LineBreakMode mode,
                               float minimumFontSize, float* actualFontSize, float width);
+  // 0 for no text; else the attributed string's height in the width on at most that many lines.
+  static float heightOfString(const std::optional<platform::AttributedString>& text,
+                              std::int32_t numberOfLines, float width);
 
  protected:
   VELTextCellClass() = default;
@@ -80,6 +88,14 @@ class VELTextCell : public LMTextCell, public VELGroupedCell {
 
   // The content view's bounds less the padding and the object's text insets.
   platform::Rect boundsForText() const;
+
+  // The labels that show the texts: the platform ones, or the attributed ones when the class
+  // says so.
+  std::shared_ptr<platform::Label> textLabel();
+  std::shared_ptr<platform::Label> detailTextLabel();
+  // Made and added to the content view on first use, in place of the platform labels.
+  const std::shared_ptr<LMAttributedLabel>& attributedTextLabel();
+  const std::shared_ptr<LMAttributedLabel>& attributedDetailTextLabel();
   bool debugColorizeSubviews() const { return debugColorizeSubviews_; }
   void setDebugColorizeSubviews(bool colorize) { debugColorizeSubviews_ = colorize; }
 
@@ -89,6 +105,13 @@ class VELTextCell : public LMTextCell, public VELGroupedCell {
   }
 
  private:
+  std::shared_ptr<LMAttributedLabel> makeAttributedLabel(platform::Label& plain);
+  void showText(const std::optional<std::string>& text, bool attributed, bool detail);
+  float labelHeight(bool detail, float* actualFontSize, float width);
+  void placeLabel(bool detail, const platform::Rect& frame);
+
   platform::EdgeInsets textInsets_;
+  std::shared_ptr<LMAttributedLabel> attributedTextLabel_;
+  std::shared_ptr<LMAttributedLabel> attributedDetailTextLabel_;
   bool debugColorizeSubviews_ = false;
 };

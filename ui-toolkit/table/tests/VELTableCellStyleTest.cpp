@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "loom/LMCellFactory.h"
+#include "loom/LMTableViewActions.h"
 #include "loom/LMTableViewModel.h"
 #include "loom/tests/LoomTestSupport.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "ui-toolkit/content-views/VELTextContentView.h"
@@ -182,6 +184,64 @@ TEST_F(CardTableTest, OnlyActionableCardCellsShowSelection) {
   const auto cell = table->cellForRowAtIndexPath({1, 0});
   cell->setSelected(true);
   EXPECT_FALSE(cell->isSelected()) << "no actions: the row can't look selected";
+}
+
+TEST_F(CardTableTest, RowsWearTheToolkitCardStyle) {
+  makeTable();
+  VELCardStyle& card = delegate->style;
+  const auto cell = table->cellForRowAtIndexPath({0, 0});
+  EXPECT_EQ(cell->backgroundView()->tag(), card.backgroundTagForFirst(true, true, true));
+  card.setShouldInsetCellDividers(false);
+  delegate->style.willDisplayCell(*table, *cell, {0, 0});
+  EXPECT_EQ(cell->backgroundView()->tag(), card.backgroundTagForFirst(true, true, true));
+  EXPECT_NE(cell->backgroundView()->tag(), 4 | 2 | 1) << "the card style's tag, not the plain one";
+}
+
+TEST(VELCardTableViewCellAccessibilityTest, ReadsTheContentViewAndMarksActionableRowsAsButtons) {
+  loomtest::UiFixture ui;
+  VELCardTableViewCellClass::shared();  // content rows become card cells
+  const auto tappable = row("Tap me");
+  const auto plain = row("Just text");
+  const auto model = std::make_shared<LMTableViewModel>(LMSectionedArray{tappable, plain},
+                                                        LMCellFactory::classDelegate());
+  const auto actions = std::make_shared<LMTableViewActions>();
+  actions->attachToObjectTapBlock(
+      tappable, [](const LMObjectPtr&, const std::shared_ptr<platform::Responder>&, IndexPath) {
+        return false;
+      });
+  const auto table = platform::View::make<TableView>({0, 0, 320, 568}, TableViewStyle::Grouped);
+  table->setDataSource(model);
+  table->setDelegate(actions);
+  ui.window->addSubview(table);
+  table->layoutIfNeeded();
+
+  const auto cellAt = [&](std::int32_t row) {
+    auto cell =
+        std::dynamic_pointer_cast<VELCardTableViewCell>(table->cellForRowAtIndexPath({0, row}));
+    cell->layoutIfNeeded();
+    return cell;
+  };
+  const auto button = static_cast<std::uint64_t>(platform::AccessibilityTraitButton);
+  const auto tapCell = cellAt(0);
+  ASSERT_TRUE(tapCell);
+  EXPECT_EQ(tapCell->accessibilityLabel(), "Tap me");
+  EXPECT_EQ(tapCell->accessibilityTraits() & button, button);
+  const auto plainCell = cellAt(1);
+  EXPECT_EQ(plainCell->accessibilityLabel(), "Just text");
+  EXPECT_EQ(plainCell->accessibilityTraits() & button, 0u) << "no action: no button";
+
+  // Value and hint come from the content view; the cell's own hint stands in for a missing one.
+  auto& content = *plainCell->cardContentView();
+  content.setAccessibilityValue("3 of 4");
+  content.setAccessibilityHint("Opens it");
+  plainCell->setNeedsLayout();
+  plainCell->layoutIfNeeded();
+  EXPECT_EQ(plainCell->accessibilityValue(), "3 of 4");
+  EXPECT_EQ(plainCell->accessibilityHint(), "Opens it");
+  content.setAccessibilityHint(std::nullopt);
+  plainCell->setNeedsLayout();
+  plainCell->layoutIfNeeded();
+  EXPECT_EQ(plainCell->accessibilityHint(), std::nullopt);
 }
 
 TEST_F(CardTableTest, TransparentCellsShowTheTableBackground) {

@@ -24,6 +24,33 @@ std::shared_ptr<const platform::Image> blankImage(platform::Size size) {
   return image;
 }
 
+// A text cell whose title (only) is attributed.
+class AttributedTitleCellClass : public VELTextCellClass {
+ public:
+  static const AttributedTitleCellClass& shared() {
+    static const AttributedTitleCellClass metadata;
+    return metadata;
+  }
+  std::string_view name() const override { return "AttributedTitleCell"; }
+  std::shared_ptr<platform::TableViewCell> makeCell(platform::TableViewCellStyle style,
+                                                    std::string reuseIdentifier) const override;
+  bool textLabelIsAttributed() const override { return true; }
+};
+
+class AttributedTitleCell : public VELTextCell {
+ public:
+  using VELTextCell::VELTextCell;
+  const platform::ViewClass& metadata() const override {
+    return AttributedTitleCellClass::shared();
+  }
+};
+
+std::shared_ptr<platform::TableViewCell> AttributedTitleCellClass::makeCell(
+    platform::TableViewCellStyle style, std::string reuseIdentifier) const {
+  return platform::View::make<AttributedTitleCell>({0, 0, 320, 44}, style,
+                                                   std::move(reuseIdentifier));
+}
+
 class VELTextCellTest : public ::testing::Test {
  protected:
   std::shared_ptr<platform::TableView> tableWith(const LMSectionedArray& rows) {
@@ -84,6 +111,26 @@ TEST_F(VELTextCellTest, CheckMarksFollowTheObjectUntilTheCellIsReused) {
   EXPECT_EQ(shownImage(), checked) << "the old object no longer reaches the cell";
   EXPECT_TRUE(selected());
   EXPECT_EQ(first->elementID(), 7);
+}
+
+TEST_F(VELTextCellTest, AttributedClassesShowTheirTextInAttributedLabels) {
+  auto object = std::make_shared<VELTextCellObject>("Linked title");
+  object->setCellClass(&AttributedTitleCellClass::shared());
+  auto table = tableWith({object});
+  const auto cell = std::dynamic_pointer_cast<VELTextCell>(table->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(cell);
+  cell->layoutIfNeeded();
+
+  const auto& attributed = cell->attributedTextLabel();
+  EXPECT_EQ(cell->textLabel(), attributed);
+  ASSERT_TRUE(attributed->attributedText());
+  EXPECT_EQ(attributed->attributedText()->string(), u"Linked title");
+  EXPECT_EQ(attributed->superview(), cell->contentView());
+  EXPECT_GT(attributed->frame().size.height, 0) << "measured as an attributed string";
+  EXPECT_TRUE(static_cast<platform::TableViewCell&>(*cell).textLabel()->isHidden());
+
+  EXPECT_FALSE(std::dynamic_pointer_cast<LMAttributedLabel>(cell->detailTextLabel()))
+      << "the detail stays plain";
 }
 
 }  // namespace
