@@ -1,0 +1,152 @@
+#include "ui-toolkit/collection/VELCollectionViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "loom/LMCollectionViewCell.h"
+#include "loom/LMCollectionViewCellObject.h"
+#include "loom/tests/LoomTestSupport.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/uidriver/UiDriver.h"
+#include "ui-toolkit/collection/VELCollectionViewColumnLayout.h"
+#include "ui-toolkit/collection/VELCollectionViewColumnModel.h"
+#include "ui-toolkit/collection/VELCollectionViewsResources.h"
+#include "ui-toolkit/collection/VELGroupedCollectionViewCell.h"
+
+namespace {
+
+using platform::IndexPath;
+
+// A grouped card cell that remembers its object.
+class Card : public platform::CollectionViewCell,
+             public VELGroupedCollectionViewCell,
+             public LMCollectionViewCell {
+ public:
+  class Class : public LMCollectionViewCellClass {
+   public:
+    static const Class& shared() {
+      static const Class metadata;
+      return metadata;
+    }
+    std::string_view name() const override { return "Card"; }
+    const platform::ViewClass* superclass() const override {
+      return &platform::CollectionViewCellClass::shared();
+    }
+    std::shared_ptr<platform::CollectionReusableView> makeView(
+        const platform::Rect& frame) const override {
+      return platform::View::make<Card>(frame);
+    }
+  };
+  const platform::ViewClass& metadata() const override { return Class::shared(); }
+  bool shouldUpdateCellWithObject(const LMObjectPtr& newObject) override {
+    object = newObject;
+    return true;
+  }
+  LMObjectPtr object;
+};
+
+LMObjectPtr card() {
+  return std::make_shared<LMCollectionViewCellObject>(&Card::Class::shared());
+}
+
+class VELCollectionViewControllerTest : public ::testing::Test {
+ protected:
+  VELCollectionViewControllerTest() { controller->setLayout(layout); }
+  void show() {
+    ui.window->setRootViewController(controller);
+    ui.window->layoutIfNeeded();
+  }
+  std::shared_ptr<Card> cardAt(IndexPath path) {
+    return std::dynamic_pointer_cast<Card>(
+        controller->collectionView()->cellForItemAtIndexPath(path));
+  }
+
+  loomtest::UiFixture ui;
+  std::shared_ptr<VELCollectionViewColumnLayout> layout =
+      std::make_shared<VELCollectionViewColumnLayout>();
+  std::shared_ptr<VELCollectionViewController> controller =
+      std::make_shared<VELCollectionViewController>();
+};
+
+TEST_F(VELCollectionViewControllerTest, ModelObjectsBecomeCardsPlacedByTheColumnLayout) {
+  const std::vector<LMObjectPtr> objects{card(), card(), card(), card()};
+  const auto model = std::make_shared<VELCollectionViewColumnModel>(
+      LMSectionedArray{"", objects[0], objects[1], objects[2], "", objects[3]}, controller);
+  controller->setModel(model);
+  show();
+  const auto& collection = controller->collectionView();
+  ASSERT_TRUE(collection);
+  EXPECT_EQ(collection->dataSource(), model);
+  EXPECT_EQ(collection->collectionViewLayout(), layout);
+  EXPECT_EQ(controller->layout(), layout);
+  EXPECT_EQ(collection->frame(), controller->view()->bounds());
+  ASSERT_EQ(collection->numberOfSections(), 2);
+  ASSERT_EQ(collection->numberOfItemsInSection(0), 3);
+
+  const auto& style = *controller->defaultStyle();
+  const std::vector<std::pair<IndexPath, int>> expected{
+      {{0, 0}, style.backgroundTagForFirst(true, false, true)},
+      {{0, 1}, style.backgroundTagForFirst(false, false, true)},
+      {{0, 2}, style.backgroundTagForFirst(false, true, true)},
+      {{1, 0}, style.backgroundTagForFirst(true, true, true)}};
+  for (const auto& [path, tag] : expected) {
+    const auto cell = cardAt(path);
+    ASSERT_TRUE(cell) << path.section << "/" << path.item();
+    EXPECT_EQ(cell->object, model->objectAtIndexPath(path));
+    ASSERT_TRUE(cell->backgroundView());
+    EXPECT_EQ(cell->backgroundView()->tag(), tag) << path.section << "/" << path.item();
+    EXPECT_EQ(cell->frame(), layout->layoutAttributesForItemAtIndexPath(path)->frame());
+  }
+  EXPECT_LT(cardAt({0, 0})->frame().origin.y, cardAt({0, 1})->frame().origin.y);
+  // The second section starts the shortest column, beside the first.
+  EXPECT_EQ(cardAt({1, 0})->frame().origin.y, cardAt({0, 0})->frame().origin.y);
+  EXPECT_GT(cardAt({1, 0})->frame().origin.x, cardAt({0, 0})->frame().origin.x);
+
+  // The last card of the section goes: the new last one closes the card at once.
+  collection->deleteItemsAtIndexPaths(model->removeObjectAtIndexPath({0, 2}));
+  EXPECT_EQ(cardAt({0, 1})->backgroundView()->tag(),
+            style.backgroundTagForFirst(false, true, true));
+}
+
+TEST_F(VELCollectionViewControllerTest, WithoutAModelTheControllerShowsNothing) {
+  show();
+  const auto& collection = controller->collectionView();
+  ASSERT_TRUE(collection);
+  EXPECT_EQ(collection->dataSource(), controller);
+  EXPECT_EQ(collection->numberOfItemsInSection(0), 0);
+  EXPECT_EQ(controller->canEditRowAtIndexPath(*collection, {0, 0}), false);
+
+  const auto model =
+      std::make_shared<VELCollectionViewColumnModel>(LMSectionedArray{"", card()}, controller);
+  controller->setModel(model);
+  EXPECT_EQ(collection->dataSource(), model);
+  controller->setModel(nullptr);
+  EXPECT_EQ(collection->dataSource(), controller);
+}
+
+TEST_F(VELCollectionViewControllerTest, EveryDragStartTellsTheCellsOnce) {
+  LMSectionedArray entries;
+  for (int index = 0; index < 20; ++index) {
+    entries.emplace_back("");
+    entries.emplace_back(card());
+  }
+  controller->setModel(std::make_shared<VELCollectionViewColumnModel>(entries, controller));
+  show();
+  std::vector<const platform::CollectionView*> senders;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      kVELCollectionViewWillBeginDraggingNotification, [&](const platform::Notification& note) {
+        senders.push_back(note.senderAs<platform::CollectionView>());
+      });
+  platform::UiDriver driver;
+  driver.pan(*controller->collectionView(), {0, -200});
+  ui.run(1);
+  ASSERT_EQ(senders.size(), 1u);
+  EXPECT_EQ(senders.front(), controller->collectionView().get());
+  driver.pan(*controller->collectionView(), {0, 100});
+  ui.run(1);
+  EXPECT_EQ(senders.size(), 2u);
+}
+
+}  // namespace
