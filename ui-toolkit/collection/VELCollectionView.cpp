@@ -2,9 +2,9 @@
 
 #include <set>
 
+#include "ui-toolkit/collection/VELBlankCollectionViewCell.h"
 #include "ui-toolkit/collection/VELCollectionViewCellStyle.h"
 #include "ui-toolkit/collection/VELCollectionViewColumnModel.h"
-#include "ui-toolkit/collection/VELCollectionViewEditableCell.h"
 
 const VELCollectionViewClass& VELCollectionViewClass::shared() {
   static const VELCollectionViewClass metadata;
@@ -14,7 +14,7 @@ const VELCollectionViewClass& VELCollectionViewClass::shared() {
 void VELCollectionView::setEditing(bool editing, bool animated) {
   editing_ = editing;
   for (const auto& cell : visibleCells()) {
-    if (auto* editable = dynamic_cast<VELCollectionViewEditableCell*>(cell.get())) {
+    if (auto* editable = dynamic_cast<VELBlankCollectionViewCell*>(cell.get())) {
       editable->setEditing(editing, animated);
     }
   }

@@ -2,6 +2,8 @@
 
 #include "loom/LMGroupedCellAppearance.h"
 #include "platform/ui/ImageView.h"
+#include "ui-toolkit/collection/VELCollectionViewCell.h"
+#include "ui-toolkit/collection/VELCollectionViewCellScrollView.h"
 #include "ui-toolkit/collection/VELGroupedCollectionViewCell.h"
 
 std::shared_ptr<platform::CollectionView> VELCollectionViewCellStyle::parentCollectionViewForCell(
@@ -25,9 +27,28 @@ void VELCollectionViewCellStyle::collectionViewWillDisplayCell(
   const auto* appearance = dynamic_cast<const LMGroupedCellAppearance*>(&cell);
   const bool divider = !(appearance && appearance->drawsCellDivider() == false);
   const int tag = backgroundTagForFirst(first, last, divider);
+  const auto* toolkitCell = dynamic_cast<const VELCollectionViewCell*>(&cell);
+  const auto container = toolkitCell ? toolkitCell->scrollableContainerView() : nullptr;
   const auto& background = cell.backgroundView();
-  if (background && background->tag() == tag) return;
-  if (!dynamic_cast<VELGroupedCollectionViewCell*>(&cell)) return;
+  const bool stale = !background || background->tag() != tag;
+  if (stale && dynamic_cast<VELGroupedCollectionViewCell*>(&cell)) {
+    decorate(cell, container.get(), first, last, divider, tag);
+  }
+  if (container) container->collectionViewWillDisplayCell(collectionView, cell, indexPath);
+}
+
+void VELCollectionViewCellStyle::decorate(platform::CollectionViewCell& cell,
+                                          VELCollectionViewCellScrollView* container, bool first,
+                                          bool last, bool divider, int tag) {
+  const auto* toolkitCell = dynamic_cast<const VELCollectionViewCell*>(&cell);
+  if (toolkitCell && toolkitCell->takesScrollableContainerView()) {
+    // The card slides inside the container, so its dividers run the full width.
+    setShouldInsetCellDividers(false);
+    if (container) {
+      container->backgroundImageView()->setImage(imageForFirst(first, last, false, divider));
+      container->selectedBackgroundView()->setImage(imageForFirst(first, last, true, divider));
+    }
+  }
   auto normal = platform::View::make<platform::ImageView>();
   normal->setImage(imageForFirst(first, last, false, divider));
   normal->setTag(tag);

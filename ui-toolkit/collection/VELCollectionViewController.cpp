@@ -2,10 +2,15 @@
 
 #include "loom/LMCollectionViewCellFactory.h"
 #include "platform/core/NotificationCenter.h"
+#include "ui-toolkit/collection/VELCardCollectionViewCell.h"
+#include "ui-toolkit/collection/VELCollectionViewCell.h"
 #include "ui-toolkit/collection/VELCollectionViewsResources.h"
 
 VELCollectionViewController::VELCollectionViewController()
-    : defaultStyle_(std::make_shared<VELCollectionViewCellStyle>()) {}
+    : defaultStyle_(std::make_shared<VELCollectionViewCellStyle>()) {
+  // Content view objects name the card cells from now on.
+  VELCardCollectionViewCellClass::shared();
+}
 
 VELCollectionViewController::~VELCollectionViewController() {
   if (collectionView_) {
@@ -101,7 +106,9 @@ const platform::CollectionViewCellClass* VELCollectionViewController::cellClassF
 bool VELCollectionViewController::willDisplayCell(platform::CollectionView& collectionView,
                                                   platform::CollectionViewCell& cell,
                                                   const platform::IndexPath& indexPath) {
-  defaultStyle_->collectionViewWillDisplayCell(collectionView, cell, indexPath);
+  if (dynamic_cast<VELCollectionViewCell*>(&cell)) {
+    defaultStyle_->collectionViewWillDisplayCell(collectionView, cell, indexPath);
+  }
   return true;
 }
 

@@ -5,50 +5,21 @@
 #include <memory>
 #include <vector>
 
-#include "loom/LMCollectionViewCell.h"
-#include "loom/LMCollectionViewCellObject.h"
 #include "loom/tests/LoomTestSupport.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/uidriver/UiDriver.h"
+#include "ui-toolkit/collection/VELCardCollectionViewCell.h"
 #include "ui-toolkit/collection/VELCollectionViewColumnLayout.h"
 #include "ui-toolkit/collection/VELCollectionViewColumnModel.h"
 #include "ui-toolkit/collection/VELCollectionViewsResources.h"
-#include "ui-toolkit/collection/VELGroupedCollectionViewCell.h"
+#include "ui-toolkit/content-views/VELTextContentViewObject.h"
 
 namespace {
 
 using platform::IndexPath;
 
-// A grouped card cell that remembers its object.
-class Card : public platform::CollectionViewCell,
-             public VELGroupedCollectionViewCell,
-             public LMCollectionViewCell {
- public:
-  class Class : public LMCollectionViewCellClass {
-   public:
-    static const Class& shared() {
-      static const Class metadata;
-      return metadata;
-    }
-    std::string_view name() const override { return "Card"; }
-    const platform::ViewClass* superclass() const override {
-      return &platform::CollectionViewCellClass::shared();
-    }
-    std::shared_ptr<platform::CollectionReusableView> makeView(
-        const platform::Rect& frame) const override {
-      return platform::View::make<Card>(frame);
-    }
-  };
-  const platform::ViewClass& metadata() const override { return Class::shared(); }
-  bool shouldUpdateCellWithObject(const LMObjectPtr& newObject) override {
-    object = newObject;
-    return true;
-  }
-  LMObjectPtr object;
-};
-
-LMObjectPtr card() {
-  return std::make_shared<LMCollectionViewCellObject>(&Card::Class::shared());
+std::shared_ptr<VELTextContentViewObject> card(const char* title = "card") {
+  return VELTextContentViewObject::objectWithTitle(title);
 }
 
 class VELCollectionViewControllerTest : public ::testing::Test {
@@ -58,8 +29,8 @@ class VELCollectionViewControllerTest : public ::testing::Test {
     ui.window->setRootViewController(controller);
     ui.window->layoutIfNeeded();
   }
-  std::shared_ptr<Card> cardAt(IndexPath path) {
-    return std::dynamic_pointer_cast<Card>(
+  std::shared_ptr<VELCardCollectionViewCell> cardAt(IndexPath path) {
+    return std::dynamic_pointer_cast<VELCardCollectionViewCell>(
         controller->collectionView()->cellForItemAtIndexPath(path));
   }
 
@@ -94,7 +65,8 @@ TEST_F(VELCollectionViewControllerTest, ModelObjectsBecomeCardsPlacedByTheColumn
   for (const auto& [path, tag] : expected) {
     const auto cell = cardAt(path);
     ASSERT_TRUE(cell) << path.section << "/" << path.item();
-    EXPECT_EQ(cell->object, model->objectAtIndexPath(path));
+    ASSERT_TRUE(cell->cardContentView());
+    EXPECT_EQ(cell->accessibilityLabel(), "card") << "answered from the content view";
     ASSERT_TRUE(cell->backgroundView());
     EXPECT_EQ(cell->backgroundView()->tag(), tag) << path.section << "/" << path.item();
     EXPECT_EQ(cell->frame(), layout->layoutAttributesForItemAtIndexPath(path)->frame());
