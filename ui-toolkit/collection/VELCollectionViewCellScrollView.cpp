@@ -144,6 +144,17 @@ std::optional<bool> VELCollectionViewCellScrollView::gestureRecognizerShouldBegi
   return ScrollView::gestureRecognizerShouldBegin(recognizer);
 }
 
+std::optional<bool> VELCollectionViewCellScrollView::gestureRecognizerShouldReceiveTouch(
+    platform::GestureRecognizer& recognizer, const platform::Touch& touch) {
+  if (&recognizer == tap_.get()) {
+    for (auto view = touch.view(); view; view = view->superview()) {
+      if (view == deleteButton_) return false;
+      if (view.get() == this) break;
+    }
+  }
+  return ScrollView::gestureRecognizerShouldReceiveTouch(recognizer, touch);
+}
+
 void VELCollectionViewCellScrollView::handleTapGesture(platform::GestureRecognizer& recognizer) {
   if (recognizer.state() != platform::kGestureRecognizerStateRecognized) return;
   shouldHighlightCell();

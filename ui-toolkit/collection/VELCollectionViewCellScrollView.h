@@ -67,6 +67,9 @@ class VELCollectionViewCellScrollView : public platform::ScrollView,
   bool touchesShouldCancelInContentView(const platform::View& view) const override;
   std::optional<bool> gestureRecognizerShouldBegin(
       platform::GestureRecognizer& recognizer) override;
+  // The tap leaves touches on the delete button to the button.
+  std::optional<bool> gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer,
+                                                          const platform::Touch& touch) override;
 
   void handleTapGesture(platform::GestureRecognizer& recognizer);
   void handleDeleteCell();
