@@ -157,4 +157,34 @@ TEST_F(VELCollectionViewCellScrollViewTest, ItemsSwipeOnlyWhenEditableInASingleC
   EXPECT_FALSE(containerAt({0, 0})->isEditing()) << "no swiping among several columns";
 }
 
+TEST_F(VELCollectionViewCellScrollViewTest, ATapOnAnActionableCardRunsItsActionOnceAndFlashesIt) {
+  int taps = 0;
+  controller->actions()->attachToObjectTapBlock(
+      model->objectAtIndexPath(IndexPath{0, 1}),
+      [&](const LMObjectPtr&, const std::shared_ptr<platform::Responder>&, IndexPath) {
+        ++taps;
+        return false;
+      });
+  const auto cell = cellAt({0, 1});
+  const auto highlight = cell->scrollableContainerView()->selectedBackgroundView();
+  driver.tap(*cell->cardContentView());
+  EXPECT_EQ(taps, 1) << "selection runs at once";
+  // Lit for the 0.3 s of its fade-in, then fading out.
+  EXPECT_TRUE(cell->isHighlighted());
+  EXPECT_FLOAT_EQ(highlight->alpha(), 1);
+  ui.run(0.25);
+  EXPECT_TRUE(cell->isHighlighted());
+  ui.run(0.1);
+  EXPECT_FALSE(cell->isHighlighted());
+  EXPECT_FLOAT_EQ(highlight->alpha(), 0);
+  EXPECT_EQ(taps, 1);
+
+  driver.tap(*cellAt({0, 0})->cardContentView());
+  ui.run(1);
+  EXPECT_FALSE(cellAt({0, 0})->isHighlighted());
+  EXPECT_FLOAT_EQ(cellAt({0, 0})->scrollableContainerView()->selectedBackgroundView()->alpha(), 0)
+      << "cards without actions don't light up";
+  EXPECT_EQ(taps, 1);
+}
+
 }  // namespace

@@ -76,6 +76,14 @@ TEST_F(VELCollectionViewControllerTest, ModelObjectsBecomeCardsPlacedByTheColumn
   EXPECT_EQ(cardAt({1, 0})->frame().origin.y, cardAt({0, 0})->frame().origin.y);
   EXPECT_GT(cardAt({1, 0})->frame().origin.x, cardAt({0, 0})->frame().origin.x);
 
+  // Card borders on a 2x screen, with a divider under all but the last card of the section.
+  EXPECT_EQ(cardAt({0, 0})->cardContentInset(), (platform::EdgeInsets{1.5f, 1.5f, 1, 1.5f}));
+  EXPECT_EQ(cardAt({0, 1})->cardContentInset(), (platform::EdgeInsets{0, 1.5f, 1, 1.5f}));
+  EXPECT_EQ(cardAt({0, 2})->cardContentInset(), (platform::EdgeInsets{0, 1.5f, 2.5f, 1.5f}));
+  EXPECT_EQ(cardAt({1, 0})->cardContentInset(), (platform::EdgeInsets{1.5f, 1.5f, 1.5f, 1.5f}));
+  EXPECT_EQ(cardAt({0, 1})->cardContentView()->frame(),
+            cardAt({0, 1})->contentView()->bounds().insetBy(cardAt({0, 1})->cardContentInset()));
+
   // The last card of the section goes: the new last one closes the card at once.
   collection->deleteItemsAtIndexPaths(model->removeObjectAtIndexPath({0, 2}));
   EXPECT_EQ(cardAt({0, 1})->backgroundView()->tag(),
