@@ -1,6 +1,7 @@
 #include "ui-toolkit/collection/VELCollectionViewColumnModel.h"
 
 #include "ui-toolkit/collection/VELCollectionViewMarkerObjects.h"
+#include "ui-toolkit/content-views/VELSectionHeaderContentViewObject.h"
 
 namespace {
 
@@ -11,6 +12,13 @@ bool isMarker(const LMSectionedEntry& entry) {
 }
 
 }  // namespace
+
+VELCollectionViewColumnModel::HeaderObjectMaker
+VELCollectionViewColumnModel::sectionHeaderObjectMaker() {
+  return [](const std::string& title) {
+    return std::make_shared<VELSectionHeaderContentViewObject>(title);
+  };
+}
 
 std::shared_ptr<VELCollectionViewColumnModel> VELCollectionViewColumnModel::withCardArray(
     const LMSectionedArray& cards, std::weak_ptr<LMCollectionViewModelDelegate> delegate,

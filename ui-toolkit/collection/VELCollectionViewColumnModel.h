@@ -16,14 +16,16 @@ class VELCollectionViewColumnModel : public LMMutableCollectionViewModel,
  public:
   // Makes the header card object shown for a section title.
   using HeaderObjectMaker = std::function<LMObjectPtr(const std::string& title)>;
+  // A section header content view object of the title.
+  static HeaderObjectMaker sectionHeaderObjectMaker();
 
   // Every card in a section of its own.
   static std::shared_ptr<VELCollectionViewColumnModel> withCardArray(
       const LMSectionedArray& cards, std::weak_ptr<LMCollectionViewModelDelegate> delegate,
-      const HeaderObjectMaker& makeHeader);
+      const HeaderObjectMaker& makeHeader = sectionHeaderObjectMaker());
   VELCollectionViewColumnModel(const LMSectionedArray& sectionedArray,
                                std::weak_ptr<LMCollectionViewModelDelegate> delegate,
-                               const HeaderObjectMaker& makeHeader);
+                               const HeaderObjectMaker& makeHeader = sectionHeaderObjectMaker());
 
   // The delegate's answer when it is a VELCollectionViewDataSource that answers; else no.
   std::optional<bool> canEditRowAtIndexPath(platform::CollectionView& collectionView,

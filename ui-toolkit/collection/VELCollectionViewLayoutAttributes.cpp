@@ -1,6 +1,8 @@
 #include "ui-toolkit/collection/VELCollectionViewLayoutAttributes.h"
 
 #include "loom/LMCore.h"
+#include "loom/LMGroupedCellAppearance.h"
+#include "ui-toolkit/collection/VELBlankCollectionViewCell.h"
 
 using platform::CollectionViewLayoutAttributes;
 using platform::EdgeInsets;
@@ -28,6 +30,29 @@ EdgeInsets VELCollectionViewLayoutAttributes::cellInsetsForItem(std::int32_t ite
     if (item < numberOfItems - 1) insets.bottom = 0;
   }
   return insets;
+}
+
+void VELCollectionViewLayoutAttributes::layoutSubviewsOfCell(platform::CollectionViewCell& cell) {
+  applyContentViewInset(cellInsets(), cell);
+}
+
+void VELCollectionViewLayoutAttributes::layoutSubviewsOfCell(platform::CollectionViewCell& cell,
+                                                             std::int32_t item,
+                                                             std::int32_t numberOfItems) {
+  EdgeInsets insets = cellInsetsForItem(item, numberOfItems);
+  const auto* appearance = dynamic_cast<const LMGroupedCellAppearance*>(&cell);
+  const bool drawsDivider = !(appearance && appearance->drawsCellDivider() == false);
+  if (drawsDivider && numberOfItems > 1) insets.bottom += 1;
+  applyContentViewInset(insets, cell);
+}
+
+void VELCollectionViewLayoutAttributes::applyContentViewInset(const EdgeInsets& insets,
+                                                              platform::CollectionViewCell& cell) {
+  if (auto* blank = dynamic_cast<VELBlankCollectionViewCell*>(&cell)) {
+    blank->setCardContentInset(insets);
+  } else {
+    cell.contentView()->setFrame(cell.bounds().insetBy(insets));
+  }
 }
 
 std::shared_ptr<CollectionViewLayoutAttributes> VELCollectionViewLayoutAttributes::copy() const {

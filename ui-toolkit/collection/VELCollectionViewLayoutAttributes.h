@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/gfx/EdgeInsets.h"
+#include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/CollectionViewLayoutAttributes.h"
 
 class VELCollectionViewLayoutAttributesClass
@@ -34,6 +35,15 @@ class VELCollectionViewLayoutAttributes : public platform::CollectionViewLayoutA
   static platform::EdgeInsets cellInsets();
   // Inside a section of several items only the first keeps its top and the last its bottom.
   static platform::EdgeInsets cellInsetsForItem(std::int32_t item, std::int32_t numberOfItems);
+
+  // Insets the cell's content by the card border.
+  static void layoutSubviewsOfCell(platform::CollectionViewCell& cell);
+  // The same for the item's place in its section, with room for a divider below all but the
+  // last item of cells that draw dividers.
+  static void layoutSubviewsOfCell(platform::CollectionViewCell& cell, std::int32_t item,
+                                   std::int32_t numberOfItems);
+  static void applyContentViewInset(const platform::EdgeInsets& insets,
+                                    platform::CollectionViewCell& cell);
 
   std::shared_ptr<platform::CollectionViewLayoutAttributes> copy() const override;
   bool isEqual(const platform::CollectionViewLayoutAttributes& other) const override;

@@ -9,6 +9,16 @@ std::atomic<const platform::TableViewCellClass*>& defaultCellClass() {
   return cellClass;
 }
 
+std::atomic<const platform::CollectionViewCellClass*>& cardCollectionCellClass() {
+  static std::atomic<const platform::CollectionViewCellClass*> cellClass{nullptr};
+  return cellClass;
+}
+
+std::atomic<const platform::CollectionViewCellClass*>& blankCollectionCellClass() {
+  static std::atomic<const platform::CollectionViewCellClass*> cellClass{nullptr};
+  return cellClass;
+}
+
 }  // namespace
 
 const platform::TableViewCellClass* VELContentViewObject::defaultTableCellClass() {
@@ -17,4 +27,18 @@ const platform::TableViewCellClass* VELContentViewObject::defaultTableCellClass(
 
 void VELContentViewObject::setDefaultTableCellClass(const platform::TableViewCellClass* cellClass) {
   defaultCellClass().store(cellClass);
+}
+
+const platform::CollectionViewCellClass* VELContentViewObject::defaultCardCollectionCellClass() {
+  return cardCollectionCellClass().load();
+}
+
+const platform::CollectionViewCellClass* VELContentViewObject::defaultBlankCollectionCellClass() {
+  return blankCollectionCellClass().load();
+}
+
+void VELContentViewObject::setDefaultCollectionCellClasses(
+    const platform::CollectionViewCellClass* card, const platform::CollectionViewCellClass* blank) {
+  cardCollectionCellClass().store(card);
+  blankCollectionCellClass().store(blank);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 namespace platform {
+class CollectionViewCellClass;
 class TableViewCellClass;
-}
+}  // namespace platform
 
 class VELContentViewClass;
 
@@ -17,4 +18,9 @@ class VELContentViewObject {
   // library sits below it); null until then.
   static const platform::TableViewCellClass* defaultTableCellClass();
   static void setDefaultTableCellClass(const platform::TableViewCellClass* cellClass);
+  // The same for collection items: the collection library's card cell and its blank cell.
+  static const platform::CollectionViewCellClass* defaultCardCollectionCellClass();
+  static const platform::CollectionViewCellClass* defaultBlankCollectionCellClass();
+  static void setDefaultCollectionCellClasses(const platform::CollectionViewCellClass* card,
+                                              const platform::CollectionViewCellClass* blank);
 };

@@ -24,8 +24,9 @@ class VELLoadingContentViewObject : public LMObject,
     return cellClass_ ? cellClass_ : defaultTableCellClass();
   }
   void setCellClass(const platform::TableViewCellClass* cellClass) { cellClass_ = cellClass; }
+  // The one set on the object, else the collection library's default.
   const platform::CollectionViewCellClass* collectionViewCellClass() const override {
-    return collectionViewCellClass_;
+    return collectionViewCellClass_ ? collectionViewCellClass_ : defaultBlankCollectionCellClass();
   }
   void setCollectionViewCellClass(const platform::CollectionViewCellClass* cellClass) {
     collectionViewCellClass_ = cellClass;

@@ -43,8 +43,9 @@ class VELTextContentViewObject : public LMSubtitleCellObject,
     const auto* own = LMSubtitleCellObject::cellClass();
     return own ? own : defaultTableCellClass();
   }
+  // The one set on the object, else the collection library's default.
   const platform::CollectionViewCellClass* collectionViewCellClass() const override {
-    return collectionViewCellClass_;
+    return collectionViewCellClass_ ? collectionViewCellClass_ : defaultCardCollectionCellClass();
   }
   void setCollectionViewCellClass(const platform::CollectionViewCellClass* cellClass) {
     collectionViewCellClass_ = cellClass;
