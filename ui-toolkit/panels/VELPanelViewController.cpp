@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "loom/LMCore.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
@@ -123,6 +124,13 @@ void VELPanelViewController::viewDidLoad() {
     root->addSubview(statusBarBackgroundView_);
   }
   loadMainView();
+
+  statusBarFrameToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+      platform::kApplicationDidChangeStatusBarFrameNotification,
+      [weak = std::weak_ptr<platform::ViewController>(shared_from_this())](
+          const platform::Notification&) {
+        if (auto self = weak.lock()) self->view()->setNeedsLayout();
+      });
 }
 
 void VELPanelViewController::setMainViewController(

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/NotificationToken.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Observable.h"
@@ -127,6 +128,7 @@ class VELPanelViewController : public platform::ViewController,
   bool statusBarSnapshotVisible_ = false;
   std::shared_ptr<platform::View> statusBarSnapshot_;
   std::vector<AttachedRecognizer> attachedRecognizers_;
+  platform::NotificationToken statusBarFrameToken_;
 };
 
 // The nearest panel container among the controller's ancestors, starting at its parent.

@@ -130,6 +130,16 @@ TEST_F(VELPanelViewControllerTest, SlidesTheMainViewAsideByButtonWithOverlayShad
   EXPECT_EQ(delegate->events.back(), "close animated 0.200000");
 }
 
+TEST_F(VELPanelViewControllerTest, StatusBarStripFollowsTheStatusBarFrame) {
+  show(0);
+  platform::Application::shared()->setStatusBarHidden(true);
+  ui.window->layoutIfNeeded();
+  EXPECT_EQ(panel->statusBarBackgroundView()->frame().size.height, 0);
+  platform::Application::shared()->setStatusBarHidden(false);
+  ui.window->layoutIfNeeded();
+  EXPECT_EQ(panel->statusBarBackgroundView()->frame().size.height, 20);
+}
+
 TEST_F(VELPanelViewControllerTest, AppearanceCallbacksAndPanelNoticesReachMainAndSide) {
   show(0);
   EXPECT_EQ(main->events, (std::vector<std::string>{"main willAppear", "main didAppear"}));

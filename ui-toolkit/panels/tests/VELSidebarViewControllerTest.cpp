@@ -7,6 +7,9 @@
 
 #include "loom/tests/LoomTestSupport.h"
 #include "platform/uidriver/UiDriver.h"
+#include "ui-toolkit/panels/VELFennickSidebarCell.h"
+#include "ui-toolkit/panels/VELFennickSidebarCellObject.h"
+#include "ui-toolkit/panels/VELPanelResources.h"
 #include "ui-toolkit/panels/VELSidebarCell.h"
 #include "ui-toolkit/panels/VELSidebarFooterView.h"
 
@@ -98,6 +101,25 @@ TEST_F(VELSidebarViewControllerTest, LightSidebarHasNoFooterAndItsHeaderScrollsW
   const auto header = std::static_pointer_cast<VELSidebarHeaderView>(sidebar->sidebarHeaderView());
   EXPECT_FALSE(header->dividerView());
   EXPECT_EQ(header->titleLabel()->frame().origin, platform::Point(16, 54));
+}
+
+TEST_F(VELSidebarViewControllerTest, LightRowsUseTheirOwnCellWithAHighlightedTitle) {
+  show(1);
+  const auto light = std::make_shared<VELFennickSidebarCellObject>("Light");
+  sidebar->setCellObjects({light, home});
+  const auto& table = sidebar->tableView();
+  table->layoutIfNeeded();
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).size.height,
+            table->rectForRowAtIndexPath({0, 1}).size.height - 20);
+  const auto cell =
+      std::dynamic_pointer_cast<VELFennickSidebarCell>(table->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(cell);
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->imageView()->frame(), platform::Rect(6, 6, 32, 32));
+  EXPECT_EQ(cell->contentView()->frame().origin.x, 4);
+  EXPECT_EQ(cell->textLabel()->frame().origin.x, 48);
+  EXPECT_EQ(cell->textLabel()->highlightedTextColor(),
+            VELPanelResources::fennickPanelColorForSidebarTextHighlight());
 }
 
 TEST_F(VELSidebarViewControllerTest, TappingARowSelectsItAndTellsTheDelegate) {
