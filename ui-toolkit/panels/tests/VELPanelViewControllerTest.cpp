@@ -248,3 +248,29 @@ TEST_F(VELPanelViewControllerTest, OverlayAppearanceSlidesThePanelInAndSnapshots
 }
 
 }  // namespace
+
+namespace {
+
+platform::PlatformProfile phoneWithoutControllerStatusBar() {
+  auto profile = platform::PlatformProfile::phone();
+  profile.features.controllerBasedStatusBar = false;
+  return profile;
+}
+
+// Where controllers don't choose the status bar's look, the container sets it itself and makes
+// no strip; the main view then sits under the status bar.
+TEST(VELPanelViewControllerStatusBarTest, SetsTheStyleItselfWhenControllersDoNotChooseIt) {
+  loomtest::UiFixture ui{phoneWithoutControllerStatusBar()};
+  auto panel = std::make_shared<VELPanelViewController>(0);
+  auto main = std::make_shared<platform::ViewController>();
+  main->setEdgesForExtendedLayout(platform::ExtendedLayoutEdgeNone);
+  panel->setMainViewController(main);
+  ui.window->setRootViewController(panel);
+  ui.window->layoutIfNeeded();
+  EXPECT_EQ(platform::Application::shared()->statusBarStyle(),
+            platform::StatusBarStyle::LightContent);
+  EXPECT_FALSE(panel->statusBarBackgroundView());
+  EXPECT_EQ(panel->containerView()->frame(), platform::Rect(0, 20, 320, 548));
+}
+
+}  // namespace
