@@ -12,7 +12,7 @@ VELSidebarCellObject::VELSidebarCellObject(std::optional<std::string> title,
 
 std::shared_ptr<VELSidebarCellObject> VELSidebarCellObject::objectWithTitle(
     std::optional<std::string> title, std::shared_ptr<const platform::Image> image,
-    std::shared_ptr<const platform::Image> highlightedImage, std::int64_t tag) {
+    std::shared_ptr<const platform::Image> highlightedImage, std::int32_t tag) {
   auto object = std::make_shared<VELSidebarCellObject>(std::move(title), std::move(image));
   object->setHighlightedImage(std::move(highlightedImage));
   object->setTag(tag);

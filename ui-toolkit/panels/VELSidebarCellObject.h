@@ -14,7 +14,7 @@ class VELSidebarCellObject : public LMTitleCellObject {
                                 std::shared_ptr<const platform::Image> image = nullptr);
   static std::shared_ptr<VELSidebarCellObject> objectWithTitle(
       std::optional<std::string> title, std::shared_ptr<const platform::Image> image,
-      std::shared_ptr<const platform::Image> highlightedImage, std::int64_t tag);
+      std::shared_ptr<const platform::Image> highlightedImage, std::int32_t tag);
 
   static const LMClass& classObject();
   const LMClass& objectClass() const override { return classObject(); }
@@ -25,10 +25,10 @@ class VELSidebarCellObject : public LMTitleCellObject {
   void setHighlightedImage(std::shared_ptr<const platform::Image> image) {
     highlightedImage_ = std::move(image);
   }
-  std::int64_t tag() const { return tag_; }
-  void setTag(std::int64_t tag) { tag_ = tag; }
+  std::int32_t tag() const { return tag_; }
+  void setTag(std::int32_t tag) { tag_ = tag; }
 
  private:
   std::shared_ptr<const platform::Image> highlightedImage_;
-  std::int64_t tag_ = 0;
+  std::int32_t tag_ = 0;
 };

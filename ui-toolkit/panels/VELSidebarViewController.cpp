@@ -123,28 +123,28 @@ void VELSidebarViewController::selectObject(const std::shared_ptr<VELSidebarCell
   selectObjectAtIndex(indexOfObject(object), animated);
 }
 
-void VELSidebarViewController::selectItemWithTag(std::int64_t tag, bool animated) {
+void VELSidebarViewController::selectItemWithTag(std::int32_t tag, bool animated) {
   selectObjectAtIndex(indexOfObjectForTag(tag), animated);
 }
 
-std::size_t VELSidebarViewController::indexOfObject(const LMObjectPtr& object) const {
+std::int32_t VELSidebarViewController::indexOfObject(const LMObjectPtr& object) const {
   if (!object) return kNotFound;
   const auto found = std::find(cellObjects_.begin(), cellObjects_.end(), object);
   return found == cellObjects_.end() ? kNotFound
-                                     : static_cast<std::size_t>(found - cellObjects_.begin());
+                                     : static_cast<std::int32_t>(found - cellObjects_.begin());
 }
 
-std::size_t VELSidebarViewController::indexOfObjectForTag(std::int64_t tag) const {
+std::int32_t VELSidebarViewController::indexOfObjectForTag(std::int32_t tag) const {
   for (std::size_t index = 0; index < cellObjects_.size(); ++index) {
     const auto* item = dynamic_cast<const VELSidebarCellObject*>(cellObjects_[index].get());
-    if (item && item->tag() == tag) return index;
+    if (item && item->tag() == tag) return static_cast<std::int32_t>(index);
   }
   return kNotFound;
 }
 
-void VELSidebarViewController::selectObjectAtIndex(std::size_t index, bool animated) {
+void VELSidebarViewController::selectObjectAtIndex(std::int32_t index, bool animated) {
   const auto& table = tableView();
-  if (index >= cellObjects_.size()) {
+  if (index < 0 || static_cast<std::size_t>(index) >= cellObjects_.size()) {
     selectedObject_.reset();
     if (table) {
       if (const auto selected = table->indexPathForSelectedRow()) {
@@ -153,9 +153,10 @@ void VELSidebarViewController::selectObjectAtIndex(std::size_t index, bool anima
     }
     return;
   }
-  selectedObject_ = std::dynamic_pointer_cast<VELSidebarCellObject>(cellObjects_[index]);
+  selectedObject_ = std::dynamic_pointer_cast<VELSidebarCellObject>(
+      cellObjects_[static_cast<std::size_t>(index)]);
   if (table) {
-    table->selectRowAtIndexPath(platform::IndexPath{0, static_cast<std::int32_t>(index)}, animated,
+    table->selectRowAtIndexPath(platform::IndexPath{0, index}, animated,
                                 platform::TableViewScrollPosition::Middle);
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,7 +18,7 @@
 // header image that scrolls with the rows. Made with create(). Main thread only.
 class VELSidebarViewController : public VELTableViewController {
  public:
-  static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+  static constexpr std::int32_t kNotFound = INT32_MAX;
 
   explicit VELSidebarViewController(std::uint32_t appearance = 0);
   static std::shared_ptr<VELSidebarViewController> create(std::uint32_t appearance = 0);
@@ -38,9 +38,9 @@ class VELSidebarViewController : public VELTableViewController {
     selectObject(object, false);
   }
   void selectObject(const std::shared_ptr<VELSidebarCellObject>& object, bool animated);
-  void selectItemWithTag(std::int64_t tag, bool animated);
-  void selectObjectAtIndex(std::size_t index, bool animated);
-  std::size_t indexOfObjectForTag(std::int64_t tag) const;
+  void selectItemWithTag(std::int32_t tag, bool animated);
+  void selectObjectAtIndex(std::int32_t index, bool animated);
+  std::int32_t indexOfObjectForTag(std::int32_t tag) const;
 
   // Reaches the header when the view loads.
   void setHeaderBackgroundImage(std::shared_ptr<const platform::Image> image) {
@@ -64,7 +64,7 @@ class VELSidebarViewController : public VELTableViewController {
  private:
   void makeActionsIfNeeded();
   void updateHeaderText();
-  std::size_t indexOfObject(const LMObjectPtr& object) const;
+  std::int32_t indexOfObject(const LMObjectPtr& object) const;
 
   std::shared_ptr<LMTableViewActions> actions_;
   std::shared_ptr<platform::View> headerView_;
