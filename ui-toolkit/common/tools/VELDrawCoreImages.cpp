@@ -1,27 +1,19 @@
 // Draws the images of the toolkit's core bundle into a directory, at scales 1 and 2:
 //   vel_draw_core_images resources/VeltraKitCore.bundle
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "ui-toolkit/common/tools/VELImageDrawingTool.h"
 
 using namespace platform;
 
 namespace {
 
-using Draw = std::function<void(GraphicsContext&, const Rect&)>;
-
-struct Drawing {
-  std::string name;
-  Size size;
-  Draw draw;
-};
+using vel_tools::Draw;
+using vel_tools::Drawing;
 
 const Color kAction = Color::rgba(76 / 255.0f, 144 / 255.0f, 249 / 255.0f);
 const Color kDestructive = Color::rgba(225 / 255.0f, 76 / 255.0f, 65 / 255.0f);
@@ -142,33 +134,8 @@ std::vector<Drawing> drawings() {
   };
 }
 
-bool write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <bundle directory>\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path directory = argv[1];
-  std::filesystem::create_directories(directory);
-  for (const auto& drawing : drawings()) {
-    for (const int scale : {1, 2}) {
-      const auto context =
-          GraphicsContext::createBitmap(drawing.size, false, static_cast<float>(scale));
-      drawing.draw(*context, {{0, 0}, drawing.size});
-      const std::string suffix = scale == 1 ? ".png" : "@2x.png";
-      if (!write(directory / (drawing.name + suffix), context->makeImage()->pngData())) {
-        std::fprintf(stderr, "cannot write %s%s\n", drawing.name.c_str(), suffix.c_str());
-        return 1;
-      }
-    }
-  }
-  return 0;
+  return vel_tools::drawInto(argc, argv, drawings());
 }
