@@ -30,20 +30,6 @@ VELResources& resources() {
   return *VELResources::sharedInstance();
 }
 
-// Animations hold their delegate strongly; the alert is told through a weak reference so that
-// a fade that never ends keeps nothing alive.
-class WeakAnimationDelegate : public AnimationDelegate {
- public:
-  explicit WeakAnimationDelegate(std::weak_ptr<AnimationDelegate> target)
-      : target_(std::move(target)) {}
-  void animationDidStop(Animation& animation, bool finished) override {
-    if (const auto target = target_.lock()) target->animationDidStop(animation, finished);
-  }
-
- private:
-  std::weak_ptr<AnimationDelegate> target_;
-};
-
 }  // namespace
 
 const VELAlertViewClass& VELAlertViewClass::shared() {

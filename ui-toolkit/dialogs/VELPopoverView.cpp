@@ -20,19 +20,6 @@ constexpr double kBounceDuration = 0.6;
 // How far the bubble's frame overlaps the point along the arrow.
 constexpr float kArrowOverlap = 10;
 
-// Animations hold their delegate strongly; the popover is told through a weak reference.
-class WeakAnimationDelegate : public AnimationDelegate {
- public:
-  explicit WeakAnimationDelegate(std::weak_ptr<AnimationDelegate> target)
-      : target_(std::move(target)) {}
-  void animationDidStop(Animation& animation, bool finished) override {
-    if (const auto target = target_.lock()) target->animationDidStop(animation, finished);
-  }
-
- private:
-  std::weak_ptr<AnimationDelegate> target_;
-};
-
 Size sizeOf(const std::shared_ptr<const Image>& image) {
   return image ? image->size() : Size{};
 }
