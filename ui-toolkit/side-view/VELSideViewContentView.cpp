@@ -1,9 +1,28 @@
 #include "ui-toolkit/side-view/VELSideViewContentView.h"
 
+#include "platform/ui/Label.h"
+#include "ui-toolkit/common/VELResources.h"
+#include "ui-toolkit/panels/VELPanelResources.h"
+
+namespace {
+
+void styleSignInButton(platform::Button& button) {
+  button.setBackgroundColor(platform::Color::rgba(0.25882354f, 0.52156866f, 0.95686275f, 1));
+  button.setAdjustsImageWhenHighlighted(false);
+  button.setContentEdgeInsets({0, 16, 0, 16});
+  button.titleLabel()->setFont(VELResources::sharedInstance()->actionButtonFont());
+  button.setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Left);
+  button.setImage(VELPanelResources::accountCircle(), platform::ControlStateNormal);
+  button.setTitle(VELPanelResources::panelSignInString(), platform::ControlStateNormal);
+}
+
+}  // namespace
+
 void VELSideViewContentView::setUp(const platform::Rect& frame) {
   View::setUp(frame);
   carouselView_ = platform::View::make<VELSideViewCarouselView>();
   signInButton_ = platform::Button::make(platform::ButtonType::Custom);
+  styleSignInButton(*signInButton_);
   signInButton_->setHidden(true);
   collectionViewLayout_ = std::make_shared<VELSideViewFlowLayout>();
   collectionViewLayout_->setMinimumInteritemSpacing(0);

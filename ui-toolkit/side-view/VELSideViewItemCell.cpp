@@ -12,12 +12,30 @@ std::shared_ptr<platform::CollectionReusableView> VELSideViewItemCellClass::make
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "ui-toolkit/panels/VELPanelResources.h"
 #include "ui-toolkit/side-view/VELSideViewItem.h"
+
+namespace {
+
+std::shared_ptr<platform::View> defaultSelectedBackground() {
+  auto view = platform::View::make<platform::View>();
+  view->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                            platform::AutoresizingFlexibleHeight);
+  view->setBackgroundColor(VELPanelResources::panelColorForSideViewCellSelectedBackground());
+  return view;
+}
+
+}  // namespace
 
 void VELSideViewItemCell::setUp(const platform::Rect& frame) {
   CollectionViewCell::setUp(frame);
   iconView_ = platform::View::make<platform::ImageView>();
   titleLabel_ = platform::View::make<platform::Label>();
+  titleLabel_->setBackgroundColor(platform::Color::clear());
+  titleLabel_->setFont(VELPanelResources::panelFontForSideViewItemCellTitle());
+  titleLabel_->setNumberOfLines(1);
+  titleLabel_->setTextColor(VELPanelResources::panelColorForSideViewCellText());
+  setSelectedBackgroundView(defaultSelectedBackground());
   contentView()->addSubview(iconView_);
   contentView()->addSubview(titleLabel_);
   setIsAccessibilityElement(true);
@@ -27,6 +45,7 @@ void VELSideViewItemCell::updateCellWithItem(std::shared_ptr<VELSideViewItem> it
   item_ = std::move(item);
   if (!item_) return;
   iconView_->setHighlightedImage(item_->selectedIcon());
+  titleLabel_->setHighlightedTextColor(item_->selectedTextColor());
   if (accessoryView_) accessoryView_->removeFromSuperview();
   accessoryView_ = item_->accessoryView();
   if (accessoryView_) addSubview(accessoryView_);
@@ -58,4 +77,5 @@ void VELSideViewItemCell::prepareForReuse() {
   setSelected(false);
   if (accessoryView_) accessoryView_->removeFromSuperview();
   accessoryView_ = nullptr;
+  setSelectedBackgroundView(defaultSelectedBackground());
 }

@@ -11,11 +11,16 @@ std::shared_ptr<platform::CollectionReusableView> VELSideViewItemSectionHeaderVi
 }
 
 #include "platform/ui/Label.h"
+#include "ui-toolkit/panels/VELPanelResources.h"
 
 void VELSideViewItemSectionHeaderView::setUp(const platform::Rect& frame) {
   CollectionReusableView::setUp(frame);
   setClipsToBounds(true);
   titleLabel_ = platform::View::make<platform::Label>();
+  titleLabel_->setBackgroundColor(platform::Color::clear());
+  titleLabel_->setFont(VELPanelResources::panelFontForSideViewSectionTitle());
+  titleLabel_->setNumberOfLines(1);
+  titleLabel_->setTextColor(VELPanelResources::panelColorForSideViewSectionText());
   addSubview(titleLabel_);
 }
 

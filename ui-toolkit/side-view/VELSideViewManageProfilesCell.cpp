@@ -10,7 +10,22 @@ std::shared_ptr<platform::CollectionReusableView> VELSideViewManageProfilesCellC
   return platform::View::make<VELSideViewManageProfilesCell>(frame);
 }
 
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "ui-toolkit/panels/VELPanelResources.h"
+
 void VELSideViewManageProfilesCell::setUp(const platform::Rect& frame) {
   CollectionViewCell::setUp(frame);
+  auto gear = platform::View::make<platform::ImageView>();
+  gear->setImage(VELPanelResources::manageProfilesGear());
+  auto label = platform::View::make<platform::Label>();
+  label->setBackgroundColor(platform::Color::clear());
+  label->setFont(VELPanelResources::panelFontForSideViewProfileCellEmail());
+  label->setNumberOfLines(1);
+  label->setTextColor(VELPanelResources::panelColorForSideViewCellText());
+  label->setText(VELPanelResources::panelManageProfilesString());
+  setAccessibilityLabel(label->text());
+  contentView()->addSubview(gear);
+  contentView()->addSubview(label);
   setIsAccessibilityElement(true);
 }

@@ -14,12 +14,17 @@ std::shared_ptr<platform::CollectionReusableView> VELSideViewProfileCellClass::m
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "ui-toolkit/panels/VELPanelResources.h"
 
 void VELSideViewProfileCell::setUp(const platform::Rect& frame) {
   CollectionViewCell::setUp(frame);
   setClipsToBounds(true);
   avatarView_ = platform::View::make<platform::ImageView>();
   emailLabel_ = platform::View::make<platform::Label>();
+  emailLabel_->setBackgroundColor(platform::Color::clear());
+  emailLabel_->setFont(VELPanelResources::panelFontForSideViewProfileCellEmail());
+  emailLabel_->setNumberOfLines(1);
+  emailLabel_->setTextColor(VELPanelResources::panelColorForSideViewCellText());
   contentView()->addSubview(avatarView_);
   contentView()->addSubview(emailLabel_);
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/side-view/VELSideViewContentView.h"
+#include "ui-toolkit/side-view/VELSideViewFlowLayout.h"
 #include "ui-toolkit/side-view/VELSideViewItem.h"
 #include "ui-toolkit/side-view/VELSideViewItemCell.h"
 #include "ui-toolkit/side-view/VELSideViewItemSectionHeaderView.h"
@@ -91,6 +92,10 @@ class FakeApp : public VELSideViewItemDataSource,
     events.push_back("manage");
     return true;
   }
+  bool showSignInView(VELSideViewController&) override {
+    events.push_back("sign in");
+    return true;
+  }
   std::optional<std::string> signInButtonTitle(VELSideViewController&) override {
     return "Sign in to continue";
   }
@@ -152,6 +157,8 @@ TEST_F(VELSideViewControllerTest, SignedOutShowsTheSignInHeaderOverTheItemList) 
   EXPECT_EQ(content.signInButton()->titleForState(platform::ControlStateNormal),
             "Sign in to continue");
   EXPECT_EQ(list().frame(), platform::Rect(0, 80, 320, 568 - 80));
+  content.signInButton()->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+  EXPECT_EQ(app->events, std::vector<std::string>{"sign in"});
 
   ASSERT_EQ(list().numberOfSections(), 2);
   EXPECT_EQ(list().numberOfItemsInSection(0), 3);
@@ -314,6 +321,45 @@ TEST_F(VELSideViewControllerTest, DisablingAccountSwitchingKeepsTheListAndFreeze
   showItems();
   EXPECT_EQ(side->viewMode(), VELSideViewController::kViewModeItems);
   EXPECT_EQ(carousel().viewMode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VELSideViewFlowLayoutTest, AppearingElementsFadeInFromAboveOrBelowByTheirDepth) {
+  kbtest::UiTestEnvironment ui;
+  struct Case {
+    std::int32_t direction;
+    float expectedY;
+  };
+  // Item (0, 2) has its centre at y 120: it starts 0.18 * 120 + 5 = 26.6 points away.
+  for (const auto& [direction, expectedY] : {Case{0, 120 - 26.6f}, Case{1, 120 + 26.6f}}) {
+    const auto layout = std::make_shared<VELSideViewFlowLayout>();
+    layout->setItemSize({320, 48});
+    layout->setMinimumLineSpacing(0);
+    layout->setAppearDirection(direction);
+    const auto view =
+        platform::View::make<platform::CollectionView>(platform::Rect(0, 0, 320, 480), layout);
+    struct Rows : platform::CollectionViewDataSource {
+      std::int32_t numberOfItemsInSection(platform::CollectionView&, std::int32_t) override {
+        return 4;
+      }
+      std::shared_ptr<platform::CollectionViewCell> cellForItemAtIndexPath(
+          platform::CollectionView& collection, const IndexPath& path) override {
+        return collection.dequeueReusableCellWithReuseIdentifier("Row", path);
+      }
+    };
+    const auto rows = std::make_shared<Rows>();
+    view->registerClass(platform::CollectionViewCellClass::shared(), "Row");
+    view->setDataSource(rows);
+    view->layoutIfNeeded();
+    const auto start = layout->initialLayoutAttributesForAppearingItemAtIndexPath({0, 2});
+    ASSERT_TRUE(start);
+    EXPECT_FLOAT_EQ(start->center().y, expectedY) << direction;
+    EXPECT_EQ(start->center().x, 160);
+    EXPECT_EQ(start->alpha(), 0);
+  }
 }
 
 }  // namespace
