@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/ui/CollectionViewCell.h"
+
+class VELSideViewProfileCellClass : public platform::CollectionViewCellClass {
+ public:
+  static const VELSideViewProfileCellClass& shared();
+  std::string_view name() const override { return "VELSideViewProfileCell"; }
+  const ViewClass* superclass() const override {
+    return &platform::CollectionViewCellClass::shared();
+  }
+  std::shared_ptr<platform::CollectionReusableView> makeView(
+      const platform::Rect& frame) const override;
+};
+
+#include <string>
+
+namespace platform {
+class ImageView;
+class Label;
+}  // namespace platform
+
+// A row of the profiles list. The selected profile's row is collapsed to no height and then
+// hidden from accessibility.
+class VELSideViewProfileCell : public platform::CollectionViewCell {
+ public:
+  const platform::ViewClass& metadata() const override {
+    return VELSideViewProfileCellClass::shared();
+  }
+  const std::string& email() const;
+  void setEmail(std::string email);
+  void setProfileImage(std::shared_ptr<const platform::Image> image);
+
+  void setUp(const platform::Rect& frame) override;
+  void layoutSubviews() override;
+  void prepareForReuse() override;
+
+ private:
+  std::shared_ptr<platform::ImageView> avatarView_;
+  std::shared_ptr<platform::Label> emailLabel_;
+};
