@@ -7,6 +7,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ShapeLayer.h"
 
 // --- Profiles as the side view sees them (shared with the side view controller) ---
 class VELSideViewProfile {
@@ -36,6 +37,7 @@ class VELSideViewAvatarView : public platform::Control {
   explicit VELSideViewAvatarView(std::shared_ptr<VELSideViewProfile> profile = nullptr)
       : profile_(std::move(profile)) {}
   void setUp(const platform::Rect& frame) override;
+  void layoutSubviews() override;
 
   const std::shared_ptr<VELSideViewProfile>& profile() const { return profile_; }
   const std::shared_ptr<const platform::Image>& avatarImage() const { return avatarImage_; }
@@ -47,4 +49,7 @@ class VELSideViewAvatarView : public platform::Control {
  private:
   std::shared_ptr<VELSideViewProfile> profile_;
   std::shared_ptr<const platform::Image> avatarImage_;
+  platform::Size lastSize_;
+  std::shared_ptr<platform::ShapeLayer> maskLayer_;
+  std::shared_ptr<platform::ShapeLayer> strokeLayer_;
 };

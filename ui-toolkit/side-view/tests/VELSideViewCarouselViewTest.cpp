@@ -212,10 +212,15 @@ TEST_F(VELSideViewCarouselViewTest, ProfilesListModeHidesTheSmallAvatars) {
   EXPECT_EQ(carousel->viewMode(), 1);
   EXPECT_TRUE(carousel->chevronButton()->isSelected());
   EXPECT_FALSE(carousel->panRecognizer()->isEnabled());
+  EXPECT_FALSE(carousel->chevronButton()->isEnabled());  // until the chevron has turned
   env.run(0.3);
+  EXPECT_TRUE(carousel->chevronButton()->isEnabled());
   const auto small = carousel->carouselItemForLocation(2)->avatarView();
   EXPECT_EQ(small->alpha(), 0);
   EXPECT_EQ(small->center(), (Point{kWidth - 112, 22}));
+  EXPECT_EQ(avatarOrigin("p0"), (Point{16, 16}));
+  carousel->reloadData();  // items made afresh stay hidden too
+  EXPECT_EQ(carousel->carouselItemForLocation(2)->avatarView()->alpha(), 0);
   EXPECT_EQ(avatarOrigin("p0"), (Point{16, 16}));
 
   carousel->chevronTouched();
