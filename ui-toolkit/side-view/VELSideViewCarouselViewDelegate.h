@@ -6,17 +6,20 @@
 class VELSideViewCarouselView;
 class VELSideViewProfile;
 
-// Told of the carousel's mode changes and profile choices; each answers whether it was handled.
+// All optional: each answers whether it was handled (false = not implemented).
 class VELSideViewCarouselViewDelegate {
  public:
   virtual ~VELSideViewCarouselViewDelegate() = default;
-  virtual bool willChangeViewMode(VELSideViewCarouselView& /*carousel*/, std::int32_t /*mode*/) {
+  virtual bool carouselViewWillChangeViewMode(VELSideViewCarouselView& /*carouselView*/,
+                                              std::int32_t /*viewMode*/) {
     return false;
   }
-  virtual bool didSelectProfile(VELSideViewCarouselView& /*carousel*/,
-                                const std::shared_ptr<VELSideViewProfile>& /*profile*/,
-                                std::int32_t /*index*/) {
+  virtual bool carouselViewDidSelectProfile(VELSideViewCarouselView& /*carouselView*/,
+                                            const std::shared_ptr<VELSideViewProfile>& /*profile*/,
+                                            std::int32_t /*index*/) {
     return false;
   }
-  virtual bool didFinishSelectingProfile(VELSideViewCarouselView& /*carousel*/) { return false; }
+  virtual bool carouselViewDidFinishSelectingProfile(VELSideViewCarouselView& /*carouselView*/) {
+    return false;
+  }
 };

@@ -38,7 +38,8 @@ VELSideViewCollectionProfileDataSource::cellForItemAtIndexPath(
             kProfileCellIdentifier, platform::IndexPath::forItem(indexPath.item(), 0)));
     const auto controller = sideViewController();
     if (const auto profile =
-            controller ? controller->profileAtIndex(*controller, indexPath.item()) : nullptr) {
+            controller ? controller->sideViewContainerProfileAtIndex(*controller, indexPath.item())
+                       : nullptr) {
       cell->setProfileImage(profile->sideViewProfileImage());
       cell->setEmail(profile->sideViewProfileEmail());
     }
@@ -72,7 +73,7 @@ std::optional<platform::Size> VELSideViewCollectionProfileDataSource::sizeForIte
     return platform::Size{width, kRowHeight};
   }
   // The selected profile is in the carousel; its row collapses.
-  const auto profile = controller->profileAtIndex(*controller, indexPath.item());
+  const auto profile = controller->sideViewContainerProfileAtIndex(*controller, indexPath.item());
   const bool selected =
       profile && profile->sideViewProfileID() == controller->selectedProfile()->sideViewProfileID();
   return platform::Size{width, selected ? 0.0f : kRowHeight};

@@ -183,7 +183,7 @@ void VELSideViewController::updateContentViewDisplayOptions() {
 
 void VELSideViewController::beginSwitchToProfileAtIndex(std::int32_t index,
                                                         bool notifyDelegateFinished) {
-  const auto profile = profileAtIndex(*this, index);
+  const auto profile = sideViewContainerProfileAtIndex(*this, index);
   if (profile == selectedProfile_) return;
   if (const auto view = viewIfLoaded()) view->setUserInteractionEnabled(false);
   const std::weak_ptr<VELSideViewController> weak = self();
@@ -275,25 +275,26 @@ std::int32_t VELSideViewController::numberOfProfilesInSideViewContainer(platform
   return profiles ? profiles->numberOfProfilesInSideViewContainer(*this) : 0;
 }
 
-std::shared_ptr<VELSideViewProfile> VELSideViewController::profileAtIndex(platform::Responder&,
-                                                                          std::int32_t index) {
+std::shared_ptr<VELSideViewProfile> VELSideViewController::sideViewContainerProfileAtIndex(
+    platform::Responder&, std::int32_t index) {
   const auto profiles = profileDataSource_.lock();
-  return profiles ? profiles->profileAtIndex(*this, index) : nullptr;
+  return profiles ? profiles->sideViewContainerProfileAtIndex(*this, index) : nullptr;
 }
 
-bool VELSideViewController::willChangeViewMode(VELSideViewCarouselView&, std::int32_t mode) {
+bool VELSideViewController::carouselViewWillChangeViewMode(VELSideViewCarouselView&,
+                                                           std::int32_t mode) {
   switchToViewMode(sideViewModeForCarouselViewMode(mode));
   return true;
 }
 
-bool VELSideViewController::didSelectProfile(VELSideViewCarouselView&,
-                                             const std::shared_ptr<VELSideViewProfile>&,
-                                             std::int32_t index) {
+bool VELSideViewController::carouselViewDidSelectProfile(VELSideViewCarouselView&,
+                                                         const std::shared_ptr<VELSideViewProfile>&,
+                                                         std::int32_t index) {
   beginSwitchToProfileAtIndex(index, false);
   return true;
 }
 
-bool VELSideViewController::didFinishSelectingProfile(VELSideViewCarouselView&) {
+bool VELSideViewController::carouselViewDidFinishSelectingProfile(VELSideViewCarouselView&) {
   notifyDelegateSwitchingFinished();
   return true;
 }
@@ -317,7 +318,7 @@ void VELSideViewController::profileDataSourceDidChangeProfile(
     contentView_->collectionView()->reloadItemsAtIndexPaths(
         {platform::IndexPath::forItem(index, 0)});
   }
-  contentView_->carouselView()->reloadProfile(profile);
+  if (profile) contentView_->carouselView()->reloadProfile(*profile);
 }
 
 bool VELSideViewController::didHidePanelViewController(

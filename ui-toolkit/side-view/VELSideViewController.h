@@ -115,14 +115,15 @@ class VELSideViewController : public platform::ViewController,
 
   // Profiles for the carousel and the profiles list, from the app's profile data source.
   std::int32_t numberOfProfilesInSideViewContainer(platform::Responder& container) override;
-  std::shared_ptr<VELSideViewProfile> profileAtIndex(platform::Responder& container,
-                                                     std::int32_t index) override;
+  std::shared_ptr<VELSideViewProfile> sideViewContainerProfileAtIndex(
+      platform::Responder& container, std::int32_t index) override;
 
-  bool willChangeViewMode(VELSideViewCarouselView& carousel, std::int32_t mode) override;
-  bool didSelectProfile(VELSideViewCarouselView& carousel,
-                        const std::shared_ptr<VELSideViewProfile>& profile,
-                        std::int32_t index) override;
-  bool didFinishSelectingProfile(VELSideViewCarouselView& carousel) override;
+  bool carouselViewWillChangeViewMode(VELSideViewCarouselView& carousel,
+                                      std::int32_t mode) override;
+  bool carouselViewDidSelectProfile(VELSideViewCarouselView& carousel,
+                                    const std::shared_ptr<VELSideViewProfile>& profile,
+                                    std::int32_t index) override;
+  bool carouselViewDidFinishSelectingProfile(VELSideViewCarouselView& carousel) override;
 
   void numberOfProfilesChangedForProfileDataSource(
       VELSideViewProfileDataSource& dataSource) override;

@@ -12,6 +12,6 @@ class VELSideViewProfileDataSource {
  public:
   virtual ~VELSideViewProfileDataSource() = default;
   virtual std::int32_t numberOfProfilesInSideViewContainer(platform::Responder& container) = 0;
-  virtual std::shared_ptr<VELSideViewProfile> profileAtIndex(platform::Responder& container,
-                                                             std::int32_t index) = 0;
+  virtual std::shared_ptr<VELSideViewProfile> sideViewContainerProfileAtIndex(
+      platform::Responder& container, std::int32_t index) = 0;
 };

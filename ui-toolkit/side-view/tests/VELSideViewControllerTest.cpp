@@ -61,8 +61,8 @@ class FakeApp : public VELSideViewItemDataSource,
   std::int32_t numberOfProfilesInSideViewContainer(platform::Responder&) override {
     return static_cast<std::int32_t>(profiles.size());
   }
-  std::shared_ptr<VELSideViewProfile> profileAtIndex(platform::Responder&,
-                                                     std::int32_t index) override {
+  std::shared_ptr<VELSideViewProfile> sideViewContainerProfileAtIndex(platform::Responder&,
+                                                                      std::int32_t index) override {
     return profiles.at(index);
   }
 
@@ -133,12 +133,12 @@ class VELSideViewControllerTest : public ::testing::Test {
   }
   // Shows the profiles list through the carousel's chevron and lets the change finish.
   void showProfiles() {
-    side->willChangeViewMode(carousel(), VELSideViewController::kViewModeProfiles);
+    side->carouselViewWillChangeViewMode(carousel(), VELSideViewController::kViewModeProfiles);
     ui.run(1);
     list().layoutIfNeeded();
   }
   void showItems() {
-    side->willChangeViewMode(carousel(), VELSideViewController::kViewModeItems);
+    side->carouselViewWillChangeViewMode(carousel(), VELSideViewController::kViewModeItems);
     ui.run(1);
     list().layoutIfNeeded();
   }
@@ -290,12 +290,12 @@ TEST_F(VELSideViewControllerTest, CarouselChoiceSwitchesAtOnceWithoutAHandlingDe
   app->handlesSwitching = false;
   side->setSelectedProfile(app->profiles[0]);
   show();
-  side->didSelectProfile(carousel(), app->profiles[1], 1);
+  side->carouselViewDidSelectProfile(carousel(), app->profiles[1], 1);
   EXPECT_EQ(side->selectedProfile(), app->profiles[1]);
   EXPECT_TRUE(side->view()->isUserInteractionEnabled());
   // The carousel reports its own end.
   EXPECT_TRUE(app->events.empty());
-  side->didFinishSelectingProfile(carousel());
+  side->carouselViewDidFinishSelectingProfile(carousel());
   EXPECT_EQ(app->events, std::vector<std::string>{"finished"});
 }
 
