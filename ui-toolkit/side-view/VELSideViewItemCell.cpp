@@ -12,8 +12,10 @@ std::shared_ptr<platform::CollectionReusableView> VELSideViewItemCellClass::make
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "ui-toolkit/common/VELRTLLayout.h"
 #include "ui-toolkit/panels/VELPanelResources.h"
 #include "ui-toolkit/side-view/VELSideViewItem.h"
+#include "ui-toolkit/side-view/VELSideViewItemLayoutSource.h"
 
 namespace {
 
@@ -49,10 +51,43 @@ void VELSideViewItemCell::updateCellWithItem(std::shared_ptr<VELSideViewItem> it
   if (accessoryView_) accessoryView_->removeFromSuperview();
   accessoryView_ = item_->accessoryView();
   if (accessoryView_) addSubview(accessoryView_);
+  updateSubtitle(item_->subtitle());
   titleLabel_->setText(item_->title());
   iconView_->setImage(item_->icon());
   setAccessibilityLabel(item_->title());
   setNeedsLayout();
+}
+
+void VELSideViewItemCell::updateSubtitle(const std::optional<std::string>& subtitle) {
+  if (!subtitle || subtitle->empty()) {
+    if (subtitleLabel_) subtitleLabel_->removeFromSuperview();
+    subtitleLabel_ = nullptr;
+    return;
+  }
+  if (!subtitleLabel_) {
+    subtitleLabel_ = platform::View::make<platform::Label>();
+    subtitleLabel_->setBackgroundColor(platform::Color::clear());
+    subtitleLabel_->setFont(VELPanelResources::panelFontForSideViewItemCellSubtitle());
+    subtitleLabel_->setNumberOfLines(1);
+    subtitleLabel_->setTextColor(VELPanelResources::panelColorForSideViewCellTextSubtitle());
+    contentView()->addSubview(subtitleLabel_);
+  }
+  subtitleLabel_->setText(*subtitle);
+}
+
+void VELSideViewItemCell::layoutSubviews() {
+  CollectionViewCell::layoutSubviews();
+  const auto layoutSource = item_ ? VELSideViewItem::layoutSourceForItem(item_.get()) : nullptr;
+  if (layoutSource) {
+    const auto spec = layoutSource->layoutSpecForItem(*item_, contentView()->bounds());
+    iconView_->setFrame(spec.iconFrame);
+    if (accessoryView_) accessoryView_->setFrame(spec.accessoryFrame);
+    if (subtitleLabel_) subtitleLabel_->setFrame(spec.subtitleFrame);
+    titleLabel_->setFrame(spec.titleFrame);
+  }
+  if (&metadata() == &VELSideViewItemCellClass::shared()) {
+    vel_relayoutSubviewsForRTL(*contentView());
+  }
 }
 
 void VELSideViewItemCell::setSelected(bool selected) {
@@ -77,5 +112,6 @@ void VELSideViewItemCell::prepareForReuse() {
   setSelected(false);
   if (accessoryView_) accessoryView_->removeFromSuperview();
   accessoryView_ = nullptr;
+  if (subtitleLabel_) subtitleLabel_->setText({});
   setSelectedBackgroundView(defaultSelectedBackground());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ui/CollectionViewCell.h"
@@ -30,19 +32,24 @@ class VELSideViewItemCell : public platform::CollectionViewCell {
   }
   const std::shared_ptr<platform::ImageView>& iconView() const { return iconView_; }
   const std::shared_ptr<platform::Label>& titleLabel() const { return titleLabel_; }
+  // Made while the item has a subtitle.
+  const std::shared_ptr<platform::Label>& subtitleLabel() const { return subtitleLabel_; }
   const std::shared_ptr<VELSideViewItem>& item() const { return item_; }
   void updateCellWithItem(std::shared_ptr<VELSideViewItem> item);
 
   void setUp(const platform::Rect& frame) override;
   void setSelected(bool selected) override;
   void setHighlighted(bool highlighted) override;
+  void layoutSubviews() override;
   void prepareForReuse() override;
 
  private:
   void updateHighlight();
+  void updateSubtitle(const std::optional<std::string>& subtitle);
 
   std::shared_ptr<platform::ImageView> iconView_;
   std::shared_ptr<platform::Label> titleLabel_;
+  std::shared_ptr<platform::Label> subtitleLabel_;
   std::shared_ptr<platform::View> accessoryView_;
   std::shared_ptr<VELSideViewItem> item_;
 };

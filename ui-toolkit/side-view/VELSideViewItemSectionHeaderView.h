@@ -32,8 +32,13 @@ class VELSideViewItemSectionHeaderView : public platform::CollectionReusableView
   void setTitle(std::string title);
 
   void setUp(const platform::Rect& frame) override;
+  void layoutSubviews() override;
   void prepareForReuse() override;
+
+  const std::shared_ptr<platform::Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<platform::View>& divider() const { return divider_; }
 
  private:
   std::shared_ptr<platform::Label> titleLabel_;
+  std::shared_ptr<platform::View> divider_;
 };

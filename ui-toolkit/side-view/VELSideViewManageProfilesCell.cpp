@@ -10,22 +10,40 @@ std::shared_ptr<platform::CollectionReusableView> VELSideViewManageProfilesCellC
   return platform::View::make<VELSideViewManageProfilesCell>(frame);
 }
 
+#include <cmath>
+
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "ui-toolkit/common/VELRTLLayout.h"
 #include "ui-toolkit/panels/VELPanelResources.h"
+#include "ui-toolkit/side-view/VELSideViewProfileCell.h"
 
 void VELSideViewManageProfilesCell::setUp(const platform::Rect& frame) {
   CollectionViewCell::setUp(frame);
-  auto gear = platform::View::make<platform::ImageView>();
-  gear->setImage(VELPanelResources::manageProfilesGear());
-  auto label = platform::View::make<platform::Label>();
+  gearImageView_ = platform::View::make<platform::ImageView>();
+  gearImageView_->setImage(VELPanelResources::manageProfilesGear());
+  manageLabel_ = platform::View::make<platform::Label>();
+  auto& label = manageLabel_;
   label->setBackgroundColor(platform::Color::clear());
   label->setFont(VELPanelResources::panelFontForSideViewProfileCellEmail());
   label->setNumberOfLines(1);
   label->setTextColor(VELPanelResources::panelColorForSideViewCellText());
   label->setText(VELPanelResources::panelManageProfilesString());
   setAccessibilityLabel(label->text());
-  contentView()->addSubview(gear);
+  contentView()->addSubview(gearImageView_);
   contentView()->addSubview(label);
   setIsAccessibilityElement(true);
+}
+
+void VELSideViewManageProfilesCell::layoutSubviews() {
+  CollectionViewCell::layoutSubviews();
+  constexpr float kGearX = 24;
+  const auto image = gearImageView_->image();
+  const platform::Size gearSize = image ? image->size() : platform::Size{};
+  gearImageView_->setFrame({kGearX, std::floor((bounds().height() - gearSize.height) / 2),
+                            gearSize.width, gearSize.height});
+  manageLabel_->setFrame(VELSideViewProfileCell::labelFrame(*manageLabel_, bounds()));
+  if (&metadata() == &VELSideViewManageProfilesCellClass::shared()) {
+    vel_relayoutSubviewsForRTL(*contentView());
+  }
 }

@@ -16,11 +16,24 @@ class VELSideViewManageProfilesCellClass : public platform::CollectionViewCellCl
       const platform::Rect& frame) const override;
 };
 
+namespace platform {
+class ImageView;
+class Label;
+}  // namespace platform
+
 // The row after the profiles that opens the app's profile management.
 class VELSideViewManageProfilesCell : public platform::CollectionViewCell {
  public:
   const platform::ViewClass& metadata() const override {
     return VELSideViewManageProfilesCellClass::shared();
   }
+  const std::shared_ptr<platform::ImageView>& gearImageView() const { return gearImageView_; }
+  const std::shared_ptr<platform::Label>& manageLabel() const { return manageLabel_; }
+
   void setUp(const platform::Rect& frame) override;
+  void layoutSubviews() override;
+
+ private:
+  std::shared_ptr<platform::ImageView> gearImageView_;
+  std::shared_ptr<platform::Label> manageLabel_;
 };

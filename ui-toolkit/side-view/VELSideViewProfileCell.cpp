@@ -10,16 +10,27 @@ std::shared_ptr<platform::CollectionReusableView> VELSideViewProfileCellClass::m
   return platform::View::make<VELSideViewProfileCell>(frame);
 }
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <limits>
 
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "ui-toolkit/common/VELRTLLayout.h"
 #include "ui-toolkit/panels/VELPanelResources.h"
+#include "ui-toolkit/side-view/VELSideViewAvatarView.h"
+
+namespace {
+
+constexpr float kAvatarX = 16;
+constexpr float kAvatarSide = 40;
+
+}  // namespace
 
 void VELSideViewProfileCell::setUp(const platform::Rect& frame) {
   CollectionViewCell::setUp(frame);
   setClipsToBounds(true);
-  avatarView_ = platform::View::make<platform::ImageView>();
+  avatarView_ = platform::View::make<VELSideViewAvatarView>();
   emailLabel_ = platform::View::make<platform::Label>();
   emailLabel_->setBackgroundColor(platform::Color::clear());
   emailLabel_->setFont(VELPanelResources::panelFontForSideViewProfileCellEmail());
@@ -40,11 +51,18 @@ void VELSideViewProfileCell::setEmail(std::string email) {
 }
 
 void VELSideViewProfileCell::setProfileImage(std::shared_ptr<const platform::Image> image) {
-  avatarView_->setImage(std::move(image));
+  avatarView_->setAvatarImage(std::move(image), true);
 }
 
 void VELSideViewProfileCell::layoutSubviews() {
   CollectionViewCell::layoutSubviews();
+  const float height = bounds().height();
+  avatarView_->setFrame(
+      {kAvatarX, std::floor((height - kAvatarSide) / 2), kAvatarSide, kAvatarSide});
+  emailLabel_->setFrame(VELSideViewProfileCell::labelFrame(*emailLabel_, bounds()));
+  if (&metadata() == &VELSideViewProfileCellClass::shared()) {
+    vel_relayoutSubviewsForRTL(*contentView());
+  }
   const bool collapsed = bounds().height() < std::numeric_limits<float>::epsilon();
   setIsAccessibilityElement(!collapsed);
   setAccessibilityElementsHidden(collapsed);
@@ -52,6 +70,15 @@ void VELSideViewProfileCell::layoutSubviews() {
 
 void VELSideViewProfileCell::prepareForReuse() {
   CollectionViewCell::prepareForReuse();
-  avatarView_->setImage(nullptr);
+  avatarView_->setAvatarImage(nullptr, false);
   emailLabel_->setText({});
+}
+
+platform::Rect VELSideViewProfileCell::labelFrame(const platform::Label& label,
+                                                  const platform::Rect& bounds) {
+  const float x = bounds.origin.x + kLabelX;
+  const float width = bounds.size.width - (x + kLabelTrailing);
+  const float fitting = std::round(label.sizeThatFits({width, FLT_MAX}).height);
+  const float height = std::min(fitting, bounds.size.height);
+  return {x, std::floor((bounds.size.height - height) / 2), width, height};
 }

@@ -18,8 +18,8 @@ class VELSideViewProfileCellClass : public platform::CollectionViewCellClass {
 
 #include <string>
 
+class VELSideViewAvatarView;
 namespace platform {
-class ImageView;
 class Label;
 }  // namespace platform
 
@@ -33,12 +33,19 @@ class VELSideViewProfileCell : public platform::CollectionViewCell {
   const std::string& email() const;
   void setEmail(std::string email);
   void setProfileImage(std::shared_ptr<const platform::Image> image);
+  const std::shared_ptr<VELSideViewAvatarView>& avatarView() const { return avatarView_; }
+  const std::shared_ptr<platform::Label>& emailLabel() const { return emailLabel_; }
 
   void setUp(const platform::Rect& frame) override;
   void layoutSubviews() override;
   void prepareForReuse() override;
 
+  // The text's frame in a row of these bounds, shared with the manage-profiles row.
+  static constexpr float kLabelX = 72;
+  static constexpr float kLabelTrailing = 24;
+  static platform::Rect labelFrame(const platform::Label& label, const platform::Rect& bounds);
+
  private:
-  std::shared_ptr<platform::ImageView> avatarView_;
+  std::shared_ptr<VELSideViewAvatarView> avatarView_;
   std::shared_ptr<platform::Label> emailLabel_;
 };
