@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "internal/ControlDrawing.h"
 #include "platform/gfx/GraphicsContextStack.h"
 
 namespace platform {
@@ -14,10 +15,6 @@ constexpr float kDisabledImageAlpha = 0.4f;
 constexpr float kHighlightedImageShade = 0.6f;
 constexpr Size kDetailDisclosureSize{22, 22};
 constexpr Size kGlowSize{40, 40};
-
-Color systemBlue() {
-  return Color::rgba(0, 0.478f, 1);
-}
 
 bool isSystemLook(ButtonType type) {
   return type != ButtonType::Custom;
@@ -53,8 +50,8 @@ std::shared_ptr<const Image> dimmed(const Image& image) {
 // A circled "i".
 std::shared_ptr<const Image> detailDisclosureImage() {
   return render(kDetailDisclosureSize, 0, [](GraphicsContext& context, const Rect& rect) {
-    context.setStrokeColor(systemBlue());
-    context.setFillColor(systemBlue());
+    context.setStrokeColor(controlTintColor());
+    context.setFillColor(controlTintColor());
     context.setLineWidth(1);
     context.addEllipseInRect(rect.insetBy(1, 1));
     context.strokePath();
@@ -205,7 +202,7 @@ void Button::stateDidChange() {
 Color Button::defaultTitleColor(std::uint32_t state) const {
   if (!isSystemLook(type_)) return Color::white(1);
   if (state & ControlStateDisabled) return Color::white(0.56f);
-  return systemBlue();
+  return controlTintColor();
 }
 
 std::shared_ptr<const Image> Button::shownImage(std::uint32_t state) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "internal/ControlDrawing.h"
 #include "platform/text/Utf16.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
@@ -9,7 +10,7 @@
 namespace platform {
 
 Color caretColor() {
-  return Color::rgba(0, 0.478f, 1);
+  return controlTintColor();
 }
 
 TextRange clampedTextRange(TextRange range, std::size_t textLength) {
