@@ -2,6 +2,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/SharedInstance.h"
 #include "platform/system/UrlLauncher.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
@@ -12,8 +13,8 @@
 namespace platform {
 namespace {
 
-std::shared_ptr<Application>& sharedSlot() {
-  static std::shared_ptr<Application> application;
+SharedInstance<Application>& sharedSlot() {
+  static SharedInstance<Application> application;
   return application;
 }
 
@@ -31,13 +32,12 @@ Application::Application(ApplicationLifecycle& lifecycle)
 
 std::shared_ptr<Application> Application::shared() {
   PLATFORM_ASSERT_MAIN_THREAD();
-  if (!sharedSlot()) sharedSlot() = std::make_shared<Application>();
-  return sharedSlot();
+  return sharedSlot().get([] { return std::make_shared<Application>(); });
 }
 
 void Application::setShared(std::shared_ptr<Application> application) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  sharedSlot() = std::move(application);
+  sharedSlot().set(std::move(application));
 }
 
 InterfaceOrientation Application::statusBarOrientation() const {

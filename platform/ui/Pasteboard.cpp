@@ -1,6 +1,7 @@
 #include "platform/ui/Pasteboard.h"
 
 #include "platform/core/Assert.h"
+#include "platform/core/SharedInstance.h"
 
 namespace platform {
 namespace {
@@ -19,8 +20,8 @@ class MemoryBackend final : public PasteboardBackend {
   std::int64_t changes_ = 0;
 };
 
-std::shared_ptr<Pasteboard>& generalSlot() {
-  static std::shared_ptr<Pasteboard> pasteboard;
+SharedInstance<Pasteboard>& generalSlot() {
+  static SharedInstance<Pasteboard> pasteboard;
   return pasteboard;
 }
 
@@ -36,8 +37,8 @@ Pasteboard::Pasteboard(std::shared_ptr<PasteboardBackend> backend) : backend_(st
 
 std::shared_ptr<Pasteboard> Pasteboard::general() {
   PLATFORM_ASSERT_MAIN_THREAD();
-  if (!generalSlot()) generalSlot() = std::make_shared<Pasteboard>(PasteboardBackend::inMemory());
-  return generalSlot();
+  return generalSlot().get(
+      [] { return std::make_shared<Pasteboard>(PasteboardBackend::inMemory()); });
 }
 
 void Pasteboard::setGeneralBackend(std::shared_ptr<PasteboardBackend> backend) {

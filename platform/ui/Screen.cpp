@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "platform/core/Assert.h"
+#include "platform/core/SharedInstance.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
 namespace {
 
-std::shared_ptr<Screen>& mainSlot() {
-  static std::shared_ptr<Screen> screen;
+SharedInstance<Screen>& mainSlot() {
+  static SharedInstance<Screen> screen;
   return screen;
 }
 
@@ -17,13 +18,12 @@ std::shared_ptr<Screen>& mainSlot() {
 
 std::shared_ptr<Screen> Screen::main() {
   PLATFORM_ASSERT_MAIN_THREAD();
-  if (!mainSlot()) mainSlot() = std::make_shared<Screen>(PlatformProfile::phone());
-  return mainSlot();
+  return mainSlot().get([] { return std::make_shared<Screen>(PlatformProfile::phone()); });
 }
 
 void Screen::setMain(std::shared_ptr<Screen> screen) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  mainSlot() = std::move(screen);
+  mainSlot().set(std::move(screen));
 }
 
 Rect Screen::bounds() const {
