@@ -34,9 +34,9 @@ std::shared_ptr<FileHandle> FileHandle::openForReading(const std::string& path, 
 }
 
 std::optional<std::uint64_t> FileHandle::sizeOfFile(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
+  const auto status = statusOfFile(path, true);
+  if (!status) return std::nullopt;
+  return status->size;
 }
 
 std::optional<FileHandle::Status> FileHandle::statusOfFile(const std::string& path,
