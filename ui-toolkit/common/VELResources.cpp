@@ -11,7 +11,6 @@
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
-#include "platform/ui/Screen.h"
 #include "ui-toolkit/common/VELUtilities.h"
 
 using namespace platform;
@@ -28,11 +27,6 @@ std::optional<std::string> stateResourceName(std::uint32_t state, std::uint32_t 
   if ((state & bit) != 0) return markedName;
   if (state == ControlStateNormal) return plainName;
   return std::nullopt;
-}
-
-float mainScreenScale() {
-  const auto screen = Screen::main();
-  return screen ? screen->scale() : 1;
 }
 
 std::string tableNameOfBundle(const std::string& bundleName) {
@@ -60,9 +54,9 @@ std::optional<Bundle> VELResources::bundleWithName(const std::string& name) cons
 
 std::shared_ptr<const Image> VELResources::imageWithResourceName(
     const std::string& name, const std::optional<std::string>& bundleName) const {
-  if (!bundleName) return Image::named(name, baseBundle_, mainScreenScale());
+  if (!bundleName) return Image::named(name, baseBundle_, LMMainScreenScale());
   const std::string relativePath = *bundleName + "/" + name;
-  for (int n = static_cast<int>(mainScreenScale()); n > 1; --n) {
+  for (int n = static_cast<int>(LMMainScreenScale()); n > 1; --n) {
     const auto path = bundlePathWithName(relativePath + platform::format("@%dx.png", n));
     std::error_code error;
     if (std::filesystem::exists(path, error)) return Image::withContentsOfFile(path);

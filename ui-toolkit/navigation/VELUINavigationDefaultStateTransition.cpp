@@ -6,6 +6,7 @@
 #include "loom/LMCore.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Application.h"
+#include "ui-toolkit/common/VELIndentedDescription.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderViewTransition.h"
 #include "ui-toolkit/navigation/VELUINavigationOverlayView.h"
@@ -34,15 +35,6 @@ std::shared_ptr<Wrapper> headerWrapperOf(const std::shared_ptr<VELUINavigationSt
 
 std::shared_ptr<Wrapper> footerWrapperOf(const std::shared_ptr<VELUINavigationState>& state) {
   return state ? state->footerControllerWrapper() : nullptr;
-}
-
-std::string indented(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    result += c;
-    if (c == '\n') result += "  ";
-  }
-  return result;
 }
 
 void setAlpha(const std::shared_ptr<platform::View>& view, float alpha) {
@@ -102,14 +94,11 @@ VELUINavigationDefaultStateTransition::VELUINavigationDefaultStateTransition(
 }
 
 std::string VELUINavigationDefaultStateTransition::description() const {
-  const auto describe = [](const StatePointer& state) {
-    return state ? indented(state->description()) : std::string("(null)");
-  };
   return platform::format(
       "<VELUINavigationDefaultStateTransition: %p> {\n  currentState: %@,\n  nextState: %@,\n  "
       "isPush: %@,\n}",
-      static_cast<const void*>(this), describe(currentState_), describe(nextState_),
-      isPush_ ? "YES" : "NO");
+      static_cast<const void*>(this), VELIndentedDescription(currentState_),
+      VELIndentedDescription(nextState_), isPush_ ? "YES" : "NO");
 }
 
 void VELUINavigationDefaultStateTransition::setNextTransition(
