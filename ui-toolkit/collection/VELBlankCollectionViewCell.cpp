@@ -11,11 +11,6 @@
 
 namespace {
 
-const VELContentViewClass* contentViewClassOf(const LMObjectPtr& object) {
-  const auto* contentObject = dynamic_cast<const VELContentViewObject*>(object.get());
-  return contentObject ? &contentObject->contentViewClass() : nullptr;
-}
-
 // Content views that are reusable views take the attributes too.
 void giveAttributes(platform::View& view, const platform::CollectionViewLayoutAttributes& attrs) {
   if (auto* reusable = dynamic_cast<platform::CollectionReusableView*>(&view)) {
@@ -41,7 +36,7 @@ std::shared_ptr<platform::CollectionReusableView> VELBlankCollectionViewCellClas
 
 float VELBlankCollectionViewCellClass::heightForObject(const LMObjectPtr& object,
                                                        float itemWidth) const {
-  const auto* viewClass = contentViewClassOf(object);
+  const auto* viewClass = VELContentViewObject::contentViewClassOf(object.get());
   return viewClass ? viewClass->heightForObject(object, itemWidth).value_or(0) : 0;
 }
 
@@ -78,7 +73,7 @@ void VELBlankCollectionViewCell::setScrollableContainerView(
 }
 
 bool VELBlankCollectionViewCell::shouldUpdateCellWithObject(const LMObjectPtr& object) {
-  const auto* viewClass = contentViewClassOf(object);
+  const auto* viewClass = VELContentViewObject::contentViewClassOf(object.get());
   if (cardContentView_ && (!viewClass || &cardContentView_->metadata() != viewClass)) {
     cardContentView_->removeFromSuperview();
     cardContentView_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "loom/LMObject.h"
+
 namespace {
 
 std::atomic<const platform::TableViewCellClass*>& defaultCellClass() {
@@ -41,4 +43,9 @@ void VELContentViewObject::setDefaultCollectionCellClasses(
     const platform::CollectionViewCellClass* card, const platform::CollectionViewCellClass* blank) {
   cardCollectionCellClass().store(card);
   blankCollectionCellClass().store(blank);
+}
+
+const VELContentViewClass* VELContentViewObject::contentViewClassOf(const LMObject* object) {
+  const auto* contentObject = dynamic_cast<const VELContentViewObject*>(object);
+  return contentObject ? &contentObject->contentViewClass() : nullptr;
 }

@@ -5,6 +5,7 @@ class CollectionViewCellClass;
 class TableViewCellClass;
 }  // namespace platform
 
+class LMObject;
 class VELContentViewClass;
 
 // A model object that names the content view class showing it.
@@ -12,6 +13,9 @@ class VELContentViewObject {
  public:
   virtual ~VELContentViewObject() = default;
   virtual const VELContentViewClass& contentViewClass() const = 0;
+
+  // The content view class the object names, or null when it is no content view object.
+  static const VELContentViewClass* contentViewClassOf(const LMObject* object);
 
   // The cell class of table rows that host content views, for objects that name no other: the
   // table library's card cell, registered once that library's cell class is first used (this

@@ -10,15 +10,6 @@
 #include "ui-toolkit/table/VELTableCellStyle.h"
 #include "ui-toolkit/table/VELTableView.h"
 
-namespace {
-
-const VELContentViewClass* contentViewClassOf(const LMObjectPtr& object) {
-  const auto* contentObject = dynamic_cast<const VELContentViewObject*>(object.get());
-  return contentObject ? &contentObject->contentViewClass() : nullptr;
-}
-
-}  // namespace
-
 const VELCardTableViewCellClass& VELCardTableViewCellClass::shared() {
   static const VELCardTableViewCellClass& metadata = []() -> const VELCardTableViewCellClass& {
     static const VELCardTableViewCellClass instance;
@@ -67,7 +58,7 @@ platform::Rect VELCardTableViewCellClass::contentBoundsWithTableView(platform::T
 std::optional<float> VELCardTableViewCellClass::heightForObject(
     const LMObjectPtr& object, platform::IndexPath /*indexPath*/,
     platform::TableView& tableView) const {
-  const auto* viewClass = contentViewClassOf(object);
+  const auto* viewClass = VELContentViewObject::contentViewClassOf(object.get());
   const float width = contentBoundsWithTableView(tableView, object).size.width;
   const float height = viewClass ? viewClass->heightForObject(object, width).value_or(0) : 0;
   return std::max(height, kMinimumCellHeight);
@@ -111,7 +102,7 @@ void VELCardTableViewCell::updateAccessibilityFromContentView() {
 }
 
 bool VELCardTableViewCell::shouldUpdateCellWithObject(const LMObjectPtr& object) {
-  const auto* viewClass = contentViewClassOf(object);
+  const auto* viewClass = VELContentViewObject::contentViewClassOf(object.get());
   if (cardContentView_ && (!viewClass || &cardContentView_->metadata() != viewClass)) {
     cardContentView_->removeFromSuperview();
     cardContentView_ = nullptr;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "loom/LMCore.h"
 #include "loom/LMGroupedCellAppearance.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Transaction.h"
 #include "ui-toolkit/common/VELIdiom.h"
 #include "ui-toolkit/common/VELResources.h"
@@ -12,11 +12,6 @@
 #include "ui-toolkit/table/VELGroupedCell.h"
 
 namespace {
-
-float mainScreenScale() {
-  const auto screen = platform::Screen::main();
-  return screen ? screen->scale() : 1;
-}
 
 bool hasCardBackground(const platform::TableViewCell& cell) {
   const auto& background = cell.backgroundView();
@@ -39,7 +34,7 @@ class ScopedActionsDisabled {
 }  // namespace
 
 float VELCardEdgeHeight() {
-  return 1 + (mainScreenScale() > 1 ? 0.5F : 0);
+  return 1 + (LMMainScreenIsHighResolution() ? 0.5F : 0);
 }
 
 const VELTableCellStyleClass& VELTableCellStyleClass::shared() {
@@ -68,7 +63,7 @@ float VELTableCellStyleClass::backgroundViewHorizontalInsetForTableView(
 
 platform::EdgeInsets VELTableCellStyleClass::contentViewInsetsForTableView(
     const platform::TableView& table) const {
-  const float hairline = mainScreenScale() > 1 ? 0.5F : 1;
+  const float hairline = LMMainScreenIsHighResolution() ? 0.5F : 1;
   const float inset = backgroundViewHorizontalInsetForTableView(table) + 1 + hairline;
   return {0, inset, 0, inset};
 }

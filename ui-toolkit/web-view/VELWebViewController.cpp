@@ -1,9 +1,9 @@
 #include "ui-toolkit/web-view/VELWebViewController.h"
 
-#include <algorithm>
-#include <cctype>
+#include <string>
 #include <string_view>
 
+#include "platform/core/Text.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/WebViewError.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
@@ -23,22 +23,8 @@ constexpr std::string_view kCloseAction = "didTapClose";
 // Room on each side of the spinner in its bar button.
 constexpr float kSpinnerPadding = 20;
 
-std::string trimmed(const std::string& text) {
-  const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-  const auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
-  const auto end =
-      std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
-  return std::string(begin, end);
-}
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 bool isDialerScheme(const platform::Url& url) {
-  const auto scheme = lowercased(url.scheme());
+  const auto scheme = platform::asciiLowercased(url.scheme());
   return scheme == "tel" || scheme == "facetime";
 }
 
@@ -280,7 +266,8 @@ void VELWebViewController::showLoadingTitle() {
 }
 
 void VELWebViewController::showPageTitle() {
-  title.set(trimmed(webView_->evaluateScript("document.title")));
+  title.set(std::string(
+      platform::trimmedAsciiWhitespace(webView_->evaluateScript("document.title"))));
   showingLoadingTitle_ = false;
 }
 
