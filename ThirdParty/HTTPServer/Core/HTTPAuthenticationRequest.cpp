@@ -1,19 +1,13 @@
 #include "ThirdParty/HTTPServer/Core/HTTPAuthenticationRequest.h"
 
 #include "ThirdParty/HTTPServer/Core/HTTPMessage.h"
+#include "platform/core/Text.h"
 
 namespace {
 
 bool hasPrefixIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() > prefix.size() - 1 &&
-         HTTPMessage::equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string lowered(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return result;
+         platform::equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Reads a token or a quoted string at the front of text and removes it.
@@ -81,7 +75,7 @@ std::optional<std::map<std::string, std::string>> HTTPAuthenticationRequest::par
     size_t nameEnd = 0;
     while (nameEnd < text.size() && HTTPMessage::isToken(text.substr(nameEnd, 1))) ++nameEnd;
     if (nameEnd == 0) return std::nullopt;
-    const auto name = lowered(text.substr(0, nameEnd));
+    const auto name = platform::asciiLowercased(text.substr(0, nameEnd));
     text.remove_prefix(nameEnd);
     skipSpaces(text);
     if (text.empty() || text.front() != '=') return std::nullopt;

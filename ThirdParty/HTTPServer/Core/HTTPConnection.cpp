@@ -15,6 +15,7 @@
 #include "platform/core/DispatchSource.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Text.h"
 #include "platform/core/Url.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool hasConnectionOption(const std::optional<std::string>& field, std::string_vi
   std::string_view rest = *field;
   for (;;) {
     const auto comma = rest.find(',');
-    if (HTTPMessage::equalsIgnoringCase(HTTPMessage::trimmed(rest.substr(0, comma)), option))
+    if (platform::equalsIgnoringAsciiCase(HTTPMessage::trimmed(rest.substr(0, comma)), option))
       return true;
     if (comma == std::string_view::npos) return false;
     rest.remove_prefix(comma + 1);
@@ -227,7 +228,7 @@ void HTTPConnection::didReadHead() {
   if (expectsBody) {
     if (transferEncoding) {
       // Only chunked framing is understood; guessing at any other would misread the stream.
-      if (!HTTPMessage::equalsIgnoringCase(*transferEncoding, "chunked"))
+      if (!platform::equalsIgnoringAsciiCase(*transferEncoding, "chunked"))
         return invalid("%@[%p]: Unsupported Transfer-Encoding");
       requestContentLength_ = kChunkedLength;
     } else if (!contentLength) {

@@ -3,6 +3,7 @@
 #include "ThirdParty/HTTPServer/Core/QLData.h"
 #include "ThirdParty/HTTPServer/Core/QLNumber.h"
 #include "internal/HTTPDigestNonces.h"
+#include "platform/core/Text.h"
 #include "platform/core/Utf8.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool HTTPConnection::isDigestAuthenticated(const HTTPAuthenticationRequest& auth
   if (!password) return false;
   if (auth.uri() != request_->url()) return false;
   if (auth.realm() != realm() || auth.qop() != "auth") return false;
-  if (auth.algorithm() && !HTTPMessage::equalsIgnoringCase(*auth.algorithm(), "MD5")) return false;
+  if (auth.algorithm() && !platform::equalsIgnoringAsciiCase(*auth.algorithm(), "MD5")) return false;
   if (!auth.nonce() || !auth.nc() || !auth.cnonce() || !auth.response()) return false;
   const bool adopting = auth.nonce() != nonce_;
   if (adopting && !HTTPDigestNonces::shared().contains(*auth.nonce())) return false;

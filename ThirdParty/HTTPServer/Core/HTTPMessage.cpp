@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/core/Text.h"
+
 namespace {
 
 bool isTokenChar(unsigned char c) {
@@ -13,10 +15,6 @@ bool isTokenChar(unsigned char c) {
 
 bool isTargetChar(unsigned char c) {
   return c > 0x20 && c < 0x7F;
-}
-
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool isVersion(std::string_view text) {
@@ -121,7 +119,7 @@ bool HTTPMessage::parseFieldLine(std::string_view line) {
   const auto value = trimmed(line.substr(colon + 1));
   if (!isToken(name) || !isFieldValue(value)) return false;
   for (auto& [existing, existingValue] : fields_) {
-    if (equalsIgnoringCase(existing, name)) {
+    if (platform::equalsIgnoringAsciiCase(existing, name)) {
       // An empty occurrence adds no element to the list.
       if (existingValue.empty())
         existingValue = value;
@@ -136,14 +134,14 @@ bool HTTPMessage::parseFieldLine(std::string_view line) {
 
 std::optional<std::string> HTTPMessage::headerField(std::string_view name) const {
   for (const auto& [existing, value] : fields_)
-    if (equalsIgnoringCase(existing, name)) return value;
+    if (platform::equalsIgnoringAsciiCase(existing, name)) return value;
   return std::nullopt;
 }
 
 bool HTTPMessage::setHeaderField(std::string_view name, std::string_view value) {
   if (!isToken(name) || !isFieldValue(value)) return false;
   for (auto& [existing, existingValue] : fields_) {
-    if (equalsIgnoringCase(existing, name)) {
+    if (platform::equalsIgnoringAsciiCase(existing, name)) {
       existingValue = value;
       return true;
     }
@@ -263,11 +261,6 @@ std::string HTTPMessage::reasonPhrase(int statusCode) {
     default:
       return "Unknown";
   }
-}
-
-bool HTTPMessage::equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view HTTPMessage::trimmed(std::string_view text) {

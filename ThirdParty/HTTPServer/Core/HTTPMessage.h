@@ -63,7 +63,6 @@ class HTTPMessage {
   static std::optional<HTTPMessage> parseRequestHead(std::span<const uint8_t> bytes);
 
   static std::string reasonPhrase(int statusCode);
-  static bool equalsIgnoringCase(std::string_view a, std::string_view b);
   // Without leading and trailing spaces and tabs.
   static std::string_view trimmed(std::string_view text);
   static bool isToken(std::string_view text);

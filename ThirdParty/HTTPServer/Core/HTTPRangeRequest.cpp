@@ -4,6 +4,7 @@
 
 #include "ThirdParty/HTTPServer/Core/HTTPMessage.h"
 #include "ThirdParty/HTTPServer/Core/QLNumber.h"
+#include "platform/core/Text.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::optional<std::vector<QLRange>> HTTPRangeRequest::parse(std::string_view fie
                                                             uint64_t contentLength) {
   const auto equals = field.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  if (!HTTPMessage::equalsIgnoringCase(HTTPMessage::trimmed(field.substr(0, equals)), "bytes"))
+  if (!platform::equalsIgnoringAsciiCase(HTTPMessage::trimmed(field.substr(0, equals)), "bytes"))
     return std::nullopt;
   std::string_view rest = HTTPMessage::trimmed(field.substr(equals + 1));
   std::vector<QLRange> ranges;

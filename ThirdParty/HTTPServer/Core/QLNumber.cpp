@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/Text.h"
+
 namespace QLNumber {
 
 namespace {
@@ -35,15 +37,9 @@ std::optional<uint64_t> digits(std::string_view text, unsigned base) {
   if (text.empty()) return std::nullopt;
   uint64_t value = 0;
   for (const char c : text) {
-    unsigned digit;
-    if (c >= '0' && c <= '9')
-      digit = static_cast<unsigned>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    else
-      return std::nullopt;
+    const int digitValue = platform::hexDigitValue(c);
+    if (digitValue < 0 || static_cast<unsigned>(digitValue) >= base) return std::nullopt;
+    const auto digit = static_cast<unsigned>(digitValue);
     if (value > (std::numeric_limits<uint64_t>::max() - digit) / base) return std::nullopt;
     value = value * base + digit;
   }

@@ -4,6 +4,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Text.h"
 #include "platform/core/Utf8.h"
 
 WebSocket::WebSocket(HTTPMessage request, SocketPtr socket)
@@ -24,8 +25,8 @@ void WebSocket::attachSocket() {
 bool WebSocket::isWebSocketRequest(const HTTPMessage& request) {
   const auto upgrade = request.headerField("Upgrade");
   const auto connection = request.headerField("Connection");
-  return upgrade && connection && HTTPMessage::equalsIgnoringCase(*upgrade, "WebSocket") &&
-         HTTPMessage::equalsIgnoringCase(*connection, "Upgrade");
+  return upgrade && connection && platform::equalsIgnoringAsciiCase(*upgrade, "WebSocket") &&
+         platform::equalsIgnoringAsciiCase(*connection, "Upgrade");
 }
 
 bool WebSocket::isVersion76Request(const HTTPMessage& request) {
