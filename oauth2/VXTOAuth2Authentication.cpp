@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
@@ -44,15 +44,6 @@ std::string textOf(std::span<const uint8_t> data) {
 // The leading integer of the text, as a number reads from a string: blanks, a sign, digits.
 long long leadingInteger(const std::string& text) {
   return std::strtoll(text.c_str(), nullptr, 10);
-}
-
-std::string dateDescription(double secondsSince1970) {
-  const auto seconds = static_cast<std::time_t>(secondsSince1970);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char buffer[40];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S +0000", &parts);
-  return buffer;
 }
 
 bool contentTypeIsJSON(const VXTHTTPFetcher& fetcher) {
@@ -778,7 +769,8 @@ std::string VXTOAuth2Authentication::description() const {
   if (refreshToken()) add("refreshToken", kRedacted);
   if (code()) add("code", kRedacted);
   if (assertion()) add("assertion", kRedacted);
-  if (const auto date = expirationDate()) add("expirationDate", dateDescription(*date));
+  if (const auto date = expirationDate())
+    add("expirationDate", platform::utcDateDescription(*date));
   if (const auto error = errorString()) add("errorString", *error);
   return platform::format("%@ %p: {%@}", "VXTOAuth2Authentication", static_cast<const void*>(this),
                           entries);

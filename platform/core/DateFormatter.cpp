@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <optional>
 
@@ -151,6 +152,15 @@ std::string DateFormatter::amSymbol() const {
 
 std::string DateFormatter::pmSymbol() const {
   return impl_->pm;
+}
+
+std::string utcDateDescription(double secondsSince1970) {
+  const auto seconds = static_cast<std::time_t>(secondsSince1970);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
+  return text;
 }
 
 }  // namespace platform

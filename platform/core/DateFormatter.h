@@ -32,4 +32,7 @@ class DateFormatter {
   std::unique_ptr<Impl> impl_;
 };
 
+// A date as the platform describes it, in UTC whatever the time zone: "2014-05-13 16:53:20 +0000".
+std::string utcDateDescription(double secondsSince1970);
+
 }  // namespace platform

@@ -1,12 +1,12 @@
 #include "Shared/Feedback/Classes/VSHFeedbackCollectedData.h"
 
-#include <ctime>
 
 #include "Shared/Feedback/Classes/VSHDevice.h"
 #include "Shared/Feedback/Classes/VSHFeedback.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
 #include "platform/core/Locale.h"
 #include "platform/core/ProcessInfo.h"
@@ -27,16 +27,6 @@ std::string preferredLanguage() {
   const auto languages = platform::Locale::preferredLanguages();
   return languages.empty() ? std::string(platform::Bundle::kDevelopmentLanguage)
                            : languages.front();
-}
-
-// "2014-05-13 16:53:20 +0000".
-std::string dateDescription(double secondsSince1970) {
-  const std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
-  return text;
 }
 
 std::string platformModelName() {
@@ -218,7 +208,7 @@ std::string VSHFeedbackCollectedData::userFacingDescription() const {
   text += platform::format("%@ %@\n\n", bundleIdentifier_, bundleVersion_);
   text += platform::format("Language: %@\n", preferredLanguage());
   if (obfuscatedZirkId_) text += platform::format("Zirk ID: %@\n", *obfuscatedZirkId_);
-  text += platform::format("Time: %@\n", dateDescription(timestamp_));
+  text += platform::format("Time: %@\n", platform::utcDateDescription(timestamp_));
   text += platform::format("Device Type: %@\n", platformModelName());
   text += platform::format("Model Version: %@\n", VSHDevice::currentDevice()->modelVersion());
   text += platform::format("OS Version: %@\n", osVersion_);

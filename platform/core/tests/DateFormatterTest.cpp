@@ -20,6 +20,11 @@ TEST(DateFormatterTest, PatternFormatsInTheLocalTimeZoneWithMilliseconds) {
   EXPECT_EQ(formatter->stringFromDate(static_cast<double>(seconds) + 0.25), expected);
 }
 
+TEST(DateFormatterTest, UtcDescriptionIgnoresTheLocalTimeZone) {
+  EXPECT_EQ(platform::utcDateDescription(1400000000.9), "2014-05-13 16:53:20 +0000");
+  EXPECT_EQ(platform::utcDateDescription(-1), "1969-12-31 23:59:59 +0000");
+}
+
 // What ICU itself prints for the pattern: a milliseconds-in-day field keeps the formatter from
 // reusing the text of a second, and is cut off again.
 std::string formattedByIcu(const std::string& pattern, double date) {
