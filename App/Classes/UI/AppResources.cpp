@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/core/Bundle.h"
+#include "platform/system/DeviceFacts.h"
 #include "ui-toolkit/common/VELResources.h"
 
 std::shared_ptr<const platform::Image> AppImageNamed(const std::string& name) {
@@ -11,4 +12,8 @@ std::shared_ptr<const platform::Image> AppImageNamed(const std::string& name) {
 
 std::string AppLocalizedString(const std::string& key) {
   return platform::Bundle::main().localizedString(key);
+}
+
+std::string AppLocalizedDeviceModel() {
+  return platform::DeviceFacts::shared()->model();
 }

@@ -11,6 +11,10 @@
 
 std::shared_ptr<const platform::Image> AppImageNamed(const std::string& name);
 
+// The name of the kind of device the app runs on, for texts such as "Open the settings of your
+// %@".
+std::string AppLocalizedDeviceModel();
+
 // The text for the key; the key itself when the table lacks it.
 std::string AppLocalizedString(const std::string& key);
 
