@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Shared/SSOAuth/SSOResources.h"
 #include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
 #include "platform/core/NotificationCenter.h"
-#include "Shared/SSOAuth/SSOResources.h"
 #include "platform/ui/View.h"
 
 namespace {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Shared/SSOAuth/SSOKeychain.h"
+#include "platform/core/Base64.h"
 #include "platform/core/Clock.h"
 #include "platform/gfx/GraphicsContextStack.h"
+#include "toolbox/VXTHTTPFetcher.h"
+#include "ui-toolkit/dialogs/VELModalView.h"
+#include "ui-toolkit/dialogs/VELModalWindowController.h"
 
 using Reply = SSOTestEnvironment::Reply;
 
@@ -26,9 +30,40 @@ SSOUITestSupport::SSOUITestSupport() {
                  environment.server.url("/covers/c.png") + R"("}]})");
   });
   server.route("POST", "/o/oauth2/revoke", Reply::text(200, ""));
+  server.route("POST", "/oauth2/v3/authadvice", [this](const auto&) { return advice_; });
   const std::string png = pngBytes(60, 60);
   server.route("GET", "/photos/s120-c/me.png", Reply::text(200, png, "image/png"));
   server.route("GET", "/covers/c.png", Reply::text(200, png, "image/png"));
+}
+
+SSOUITestSupport::~SSOUITestSupport() {
+  auto& controller = VELModalWindowController::sharedController();
+  for (const auto& modalView : controller.modalViewStack())
+    modalView->dismissWithCancelAction(true);
+  ui.run(1);
+  VXTHTTPFetcher::staticCookieStorage()->removeAllCookies();
+}
+
+Reply SSOUITestSupport::tokenFor(const std::string& userID, const std::string& email) {
+  const std::string json = R"({"sub":")" + userID + R"(","email":")" + email + R"("})";
+  std::string claims = platform::base64Encode(std::vector<uint8_t>(json.begin(), json.end()));
+  for (char& c : claims) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  claims = claims.substr(0, claims.find('='));
+  return SSOTestEnvironment::json(200, R"({"access_token":"a","refresh_token":"new-refresh",)"
+                                       R"("id_token":"h.)" +
+                                           claims + R"(.s"})");
+}
+
+void SSOUITestSupport::adviseEmbeddedPage() {
+  setAdvice(SSOTestEnvironment::json(
+      200, R"({"advice_code":"EMBEDDED","uri":")" + environment.server.url(pagePath()) + R"("})"));
+}
+
+void SSOUITestSupport::pageSetsCode(const std::string& code) {
+  platform::HttpCookie cookie("oauth_code", code, environment.server.address());
+  cookie.setSecure(true);
+  cookie.setHttpOnly(true);
+  VXTHTTPFetcher::staticCookieStorage()->setCookies({cookie});
 }
 
 void SSOUITestSupport::storeIdentity(const std::string& userID, const std::string& email,
