@@ -44,6 +44,7 @@ class ScreenTest : public ::testing::Test {
                   idletest::protobufReply(halcrest::UserDeviceAssociationResponse()));
     backend.route("GET", kDevicesPath,
                   idletest::protobufReply(halcrest::PlixDeviceUserInfoResponse()));
+    backend.route("GET", kAlbumsPath, idletest::protobufReply(halcrest::PersonalAlbumsResponse()));
     HalcrestManager::Dependencies dependencies;
     dependencies.userFetchers = user;
     dependencies.alertPresenter = std::make_shared<NoAlerts>();
