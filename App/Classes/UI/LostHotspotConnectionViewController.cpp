@@ -1,5 +1,6 @@
 #include "App/Classes/UI/LostHotspotConnectionViewController.h"
 
+#include "App/Classes/App/AppDelegate.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "platform/core/DispatchQueue.h"
 
@@ -8,6 +9,14 @@ namespace {
 constexpr double kDismissDelay = 0.5;
 
 }  // namespace
+
+bool LostHotspotConnectionViewController::presentInViewController(
+    const std::shared_ptr<platform::ViewController>& presenter,
+    const std::shared_ptr<AppSetupSession>& session) {
+  const auto delegate = AppDelegate::shared();
+  return presentInViewController(presenter, session,
+                                 delegate ? *delegate->hotspotDetector() : SetupHotspotDetector());
+}
 
 bool LostHotspotConnectionViewController::presentInViewController(
     const std::shared_ptr<platform::ViewController>& presenter,

@@ -14,11 +14,15 @@
 class LostHotspotConnectionViewController : public platform::ViewController,
                                             public LostHotspotScreen {
  public:
-  // When the phone is on no set-up hotspot, presents the screen for the session over the
-  // presenter (animated) and answers true; otherwise does nothing and answers false.
+  // When the application delegate finds the phone on no set-up hotspot, presents the screen for
+  // the session over the presenter (animated) and answers true; otherwise does nothing and
+  // answers false.
+  static bool presentInViewController(const std::shared_ptr<platform::ViewController>& presenter,
+                                      const std::shared_ptr<AppSetupSession>& session);
+  // The same, asking this detector.
   static bool presentInViewController(const std::shared_ptr<platform::ViewController>& presenter,
                                       const std::shared_ptr<AppSetupSession>& session,
-                                      const SetupHotspotDetector& hotspot = SetupHotspotDetector());
+                                      const SetupHotspotDetector& hotspot);
 
   explicit LostHotspotConnectionViewController(std::shared_ptr<AppSetupSession> session)
       : session_(std::move(session)) {}

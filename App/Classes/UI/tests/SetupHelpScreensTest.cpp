@@ -100,6 +100,15 @@ TEST_F(LostHotspotTest, OnAnyHotspotNothingIsPresented) {
   EXPECT_EQ(fixture.root->presentedViewController(), nullptr);
 }
 
+TEST_F(LostHotspotTest, WithoutTheAppsDelegateThePlatformsNetworksDecide) {
+  platform::CaptiveNetwork::setShared(wifi);
+  wifi->setNetwork("wlan0", platform::WifiNetworkInfo{"Living Room", "d8:4e:31:ff:00:01"});
+  EXPECT_FALSE(LostHotspotConnectionViewController::presentInViewController(fixture.root, session));
+  wifi->setNetwork("wlan0", std::nullopt);
+  EXPECT_TRUE(LostHotspotConnectionViewController::presentInViewController(fixture.root, session));
+  platform::CaptiveNetwork::setShared(nullptr);
+}
+
 TEST_F(LostHotspotTest, OffTheHotspotTheScreenShowsTheDevicesNetworkAndLeavesAfterADelay) {
   wifi->setNetwork("wlan0", platform::WifiNetworkInfo{"Home", "00:11:22:33:44:55"});
   EXPECT_TRUE(present());
