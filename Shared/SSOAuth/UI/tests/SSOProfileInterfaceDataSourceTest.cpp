@@ -73,12 +73,13 @@ TEST_F(SSOProfileInterfaceDataSourceTest, ListsAccountsInDisplayOrderAndTakesArr
   EXPECT_EQ(dataSource->identityForProfile(*first), service->identities().at("2"));
 
   // Each load without cached pictures asks for the profile; one fetch serves both loads.
-  ASSERT_TRUE(SSOUITestSupport::waitFor([&] {
-    return container->changed.size() >= 2 && at(*dataSource, 0)->sideViewProfileImage() &&
-           at(*dataSource, 0)->sideViewProfileImage() !=
-               SSOResources::resources().defaultAvatar() &&
-           at(*dataSource, 1)->sideViewProfileBackgroundImage();
-  }));
+  const auto pictured = [&](std::int32_t index) {
+    const auto profile = at(*dataSource, index);
+    return profile->sideViewProfileImage() != SSOResources::resources().defaultAvatar() &&
+           profile->sideViewProfileBackgroundImage() != nullptr;
+  };
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return pictured(0) && pictured(1); }));
+  EXPECT_GE(container->changed.size(), 2u);
   EXPECT_EQ(support.profileRequests(), 2u);
 
   const auto requests = support.profileRequests();
