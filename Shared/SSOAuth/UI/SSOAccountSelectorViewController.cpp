@@ -63,6 +63,7 @@ SSOAccountSelectorViewController::SSOAccountSelectorViewController(
       showsCancelButton_(showsCancelButton),
       shouldAutorotateValue_(shouldAutoRotate) {
   title.set(text(kSSOAuthSelect));
+  setEdgesForExtendedLayout(edgesForExtendedLayout() & ~platform::ExtendedLayoutEdgeTop);
   if (!navigationItem.get()) navigationItem.set(std::make_shared<platform::NavigationItem>());
 }
 

@@ -15,14 +15,13 @@
 #include "platform/core/NotificationToken.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
-#include "ui-toolkit/navigation/VELUIViewController.h"
 #include "ui-toolkit/table/VELTableViewController.h"
 
 // The list of the accounts known on the device: the user picks the account for this app, adds
 // one, removes accounts (in remove mode, behind the manage button) or signs out of this app.
-// Every account operation is the delegate's. Main thread only.
+// Every account operation is the delegate's. It starts below the navigation header. Main thread
+// only.
 class SSOAccountSelectorViewController : public VELTableViewController,
-                                         public VELUIViewController,
                                          public SSOAccountSelectorIdentityContentViewDelegate {
   struct PassKey {
     explicit PassKey() = default;
@@ -85,15 +84,6 @@ class SSOAccountSelectorViewController : public VELTableViewController,
                        platform::IndexPath indexPath) override;
   bool canPerformAction(std::string_view action, const platform::Responder* sender) const override;
   void performAction(std::string_view action, platform::Responder* sender) override;
-  std::optional<std::shared_ptr<platform::View>> headerView() const override {
-    return VELTableViewController::headerView();
-  }
-  bool setHeaderView(std::shared_ptr<platform::View> view) override {
-    return VELTableViewController::setHeaderView(std::move(view));
-  }
-
-  // VELUIViewController.
-  std::optional<bool> extendsToTopEdge() const override { return false; }
 
   // SSOAccountSelectorIdentityContentViewDelegate.
   void accountSelectorIdentityContentViewDidTapRemove(

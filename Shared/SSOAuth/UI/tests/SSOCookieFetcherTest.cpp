@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
 #include "Shared/SSOAuth/SSOError.h"
+#include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
 #include "platform/net/UrlError.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
 
