@@ -162,7 +162,7 @@ void SettingsGeneralViewController::didTapReset() {
 }
 
 void SettingsGeneralViewController::confirmReboot() {
-  rebootWithMode(device_->hasUpdate() ? kRebootToUpdate : kRebootNow,
+  rebootWithMode(rebootModeForDevice(*device_),
                  AppScreensString("DEVICE_SETTINGS_REBOOTING_DEVICE"));
 }
 

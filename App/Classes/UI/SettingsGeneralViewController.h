@@ -29,6 +29,11 @@ class SettingsGeneralViewController : public platform::ViewController,
   static constexpr const char* kSupportSiteHost = "support.veltra.example";
   enum RebootMode : long { kRebootNow = 0, kFactoryReset = 1, kRebootToUpdate = 2 };
 
+  // Reboot to install a waiting update, else reboot now.
+  static long rebootModeForDevice(const SetupPlixDevice& device) {
+    return device.hasUpdate() ? kRebootToUpdate : kRebootNow;
+  }
+
   static std::shared_ptr<SettingsGeneralViewController> create(
       std::shared_ptr<SetupPlixDevice> device);
   explicit SettingsGeneralViewController(std::shared_ptr<SetupPlixDevice> device);

@@ -18,6 +18,7 @@
 #include "tests/fixtures/FakeRoutingSource.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
+#include "ui-toolkit/dialogs/VELDialogView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 
@@ -27,6 +28,15 @@ namespace appscreenstest {
 struct NamedScreen : AppViewController {
   explicit NamedScreen(std::string name) : name(std::move(name)) {}
   std::string name;
+};
+
+// A side panel that only holds its main screen.
+struct NamedPanel : AppNavigationPanel {
+  void setMainViewController(std::shared_ptr<AppViewController> controller) override {
+    main = std::move(controller);
+  }
+  std::shared_ptr<AppUser> appUser() const override { return nullptr; }
+  std::shared_ptr<AppViewController> main;
 };
 
 struct RecordingWindow : AppWindow {
@@ -65,8 +75,9 @@ struct NamingScreenFactory : AppScreenFactory {
   std::shared_ptr<AppViewController> appSettingsScreen() override { return make("settings"); }
   std::shared_ptr<AppNavigationPanel> navigationPanel(
       std::shared_ptr<AppViewController> main) override {
-    if (panel) panel->setMainViewController(std::move(main));
-    return panel;
+    auto made = panel ? panel : std::make_shared<NamedPanel>();
+    made->setMainViewController(std::move(main));
+    return made;
   }
 
   std::shared_ptr<AppViewController> make(const std::string& name) {
@@ -95,6 +106,9 @@ class AppScreensTest : public ::testing::Test {
          platform::Url::parse("http://127.0.0.1:9/log"),
          routing});
     platform::Application::shared()->setDelegate(app);
+    // Launched: the terms are not accepted, so its window shows them.
+    app->applicationDidFinishLaunching({});
+    factory->built.clear();
   }
 
   ~AppScreensTest() override {
@@ -138,6 +152,26 @@ class AppScreensTest : public ::testing::Test {
     std::vector<std::string> titles;
     for (const auto& alert : alerts()) titles.push_back(alert->title());
     return titles;
+  }
+
+  // Presses the button of the newest dialog with that title.
+  void pressAlertButton(const std::string& title) {
+    ui.run(1);  // the dialog's entrance
+    const auto shown = alerts();
+    ASSERT_FALSE(shown.empty()) << title;
+    for (const auto& action : shown.back()->dialogView()->actions()) {
+      if (action.button->currentTitle() == title) {
+        driver.tap(*action.button);
+        ui.run(1);
+        return;
+      }
+    }
+    FAIL() << "no button " << title;
+  }
+
+  // A control's tap, wherever it is scrolled.
+  static void press(platform::Control& control) {
+    control.sendActionsForControlEvents(platform::ControlEventTouchUpInside);
   }
 
   kbtest::UiWindowTestEnvironment ui;
