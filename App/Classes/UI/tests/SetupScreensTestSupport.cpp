@@ -220,3 +220,111 @@ void ScreenTest::dismissAlerts() {
 }
 
 }  // namespace setupscreenstest
+
+#include <regex>
+
+#include "App/Classes/UI/SetupDeviceIntroViewController.h"
+#include "SetupLib/Source/PlixSecurityUtils.h"
+#include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
+#include "tests/fixtures/TestDeviceChain.h"
+
+namespace setupscreenstest {
+
+namespace {
+
+platform::RoutingTable hotspotLan() {
+  platform::RoutingTable table;
+  table.links = {{2, true, true, false, false}};
+  table.addresses = {{2, *platform::Ipv4Address::parse("192.168.255.10")}};
+  table.routes = {{*platform::Ipv4Address::parse("192.168.255.0"), 24, std::nullopt, 2}};
+  return table;
+}
+
+kbtest::TestHttpServer::Reply json(std::string body) {
+  return kbtest::TestHttpServer::Reply::text(200, std::move(body), "application/json");
+}
+
+}  // namespace
+
+FakeDeviceServer::FakeDeviceServer() {
+  using Request = kbtest::TestHttpServer::Request;
+  server.route("GET", "/setup/sorvik_info", [this](const Request& request) {
+    if (infoFails) return kbtest::TestHttpServer::Reply::text(500, "");
+    kbtest::TestDeviceChain::SignedDeviceInfo info;
+    std::smatch match;
+    if (std::regex_search(request.target, match, std::regex("nonce=([0-9a-f]+)")))
+      info.nonce = match[1];
+    info.setupProtocolVersion = setupProtocolVersion;
+    auto reply = info.reply();
+    reply["setup_state"] = setupState.load();
+    reply["mac_address"] = "FA:8F:CA:00:12:AA";
+    return json(reply.dump());
+  });
+  server.route("POST", "/setup/set_sorvik_info", json("{}"));
+  server.route("POST", "/setup/scan_wifi", json("{}"));
+  server.route("GET", "/setup/supported_timezones",
+               json(R"([{"timezone": "America/Chicago", "display_string": "Chicago"},
+                        {"timezone": "Europe/Paris", "display_string": "Paris"}])"));
+  server.route("GET", "/setup/scan_results",
+               json(R"([{"ssid": "Home", "wpa_auth": 7}, {"ssid": "Cafe", "wpa_auth": 1}])"));
+  server.route("POST", "/setup/connect_wifi", json("{}"));
+  server.route("POST", "/setup/save_wifi", [this](const Request&) {
+    return json(platform::format(R"({"setup_state": %ld})", savedState.load()));
+  });
+}
+
+FakeDeviceScreenTest::FakeDeviceScreenTest(platform::PlatformProfile profile)
+    : ScreenTest(profile, server.address()) {
+  setenv(PlixSecurityUtils::kAnchorDirectoryEnvironmentKey,
+         kbtest::TestDeviceChain::path("").c_str(), 1);
+  routing->setTable(hotspotLan());
+}
+
+FakeDeviceScreenTest::~FakeDeviceScreenTest() {
+  dismissAlerts();
+  ui.window->setRootViewController(nullptr);
+  run(1);
+  unsetenv(PlixSecurityUtils::kAnchorDirectoryEnvironmentKey);
+}
+
+bool FakeDeviceScreenTest::drive(const std::function<bool()>& predicate, double simulatedSeconds) {
+  for (double elapsed = 0; elapsed < simulatedSeconds; elapsed += 0.5) {
+    if (platform::RunLoop::main().runUntil(predicate, 0.05, 0.01)) return true;
+    run(0.5);
+  }
+  return predicate();
+}
+
+std::shared_ptr<platform::ViewController> FakeDeviceScreenTest::topScreen() const {
+  auto root = ui.window->rootViewController();
+  if (const auto panel = std::dynamic_pointer_cast<PanelController>(root))
+    root = panel->childViewControllers().empty() ? nullptr : panel->childViewControllers().front();
+  const auto navigation = std::dynamic_pointer_cast<VELUINavigationController>(root);
+  return navigation ? navigation->topController() : root;
+}
+
+void FakeDeviceScreenTest::launchToVerifiedIntro() {
+  app->applicationDidFinishLaunching({});
+  const auto intro = top<SetupDeviceIntroViewController>();
+  ASSERT_NE(intro, nullptr);
+  ASSERT_TRUE(drive([&] { return intro->hasLoadedDeviceInfo(); }));
+  run(1);
+}
+
+void FakeDeviceScreenTest::reachNetworks() {
+  launchToVerifiedIntro();
+  const auto& session = factory->session;
+  session->startSetCountryRequest("US");
+  ASSERT_TRUE(drive([&] { return session->countryCode().has_value(); }));
+  session->rescanWiFiNetworks();
+  ASSERT_TRUE(drive([&] { return session->wifiNetworks().has_value(); }));
+}
+
+std::size_t FakeDeviceScreenTest::requestsTo(const std::string& path) const {
+  std::size_t count = 0;
+  for (const auto& request : server.requests()) count += request.path == path;
+  return count;
+}
+
+}  // namespace setupscreenstest

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,6 +117,48 @@ class ScreenTest : public ::testing::Test {
   std::shared_ptr<SetupDeviceScanner> scanner;
   std::shared_ptr<ScreenFactory> factory;
   std::shared_ptr<AppDelegate> app;
+};
+
+}  // namespace setupscreenstest
+
+#include "tests/fixtures/TestHttpServer.h"
+
+namespace setupscreenstest {
+
+// The device's set-up API as scripted replies on port 8008 of a loopback address of its own.
+struct FakeDeviceServer {
+  FakeDeviceServer();
+  kbtest::TestHttpServer server{kbtest::TestHttpServer::Transport::kPlain, 8008};
+  // What the device reports.
+  std::atomic<long> setupState{0};
+  std::atomic<long> setupProtocolVersion{5};
+  std::atomic<long> savedState{60};
+  // The info request answers 500 while set.
+  std::atomic<bool> infoFails{false};
+};
+
+// ScreenTest with the app's session talking to the scripted device: its info is signed with the
+// test chain (so verification pins its key), it knows a WPA2 network "Home" and an open "Cafe",
+// and accepts every change.
+class FakeDeviceScreenTest : protected FakeDeviceServer, public ScreenTest {
+ protected:
+  explicit FakeDeviceScreenTest(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone());
+  ~FakeDeviceScreenTest() override;
+
+  // Moves the manual clock on in half seconds while the device answers on its own thread.
+  bool drive(const std::function<bool()>& predicate, double simulatedSeconds = 90);
+  // The top screen of the window's navigation controller (the panel's main one inside it).
+  std::shared_ptr<platform::ViewController> topScreen() const;
+  template <class T>
+  std::shared_ptr<T> top() const {
+    return std::dynamic_pointer_cast<T>(topScreen());
+  }
+  // Launches on the hotspot and waits for the intro to hold the verified info.
+  void launchToVerifiedIntro();
+  // The session then also has the device's networks and country "US".
+  void reachNetworks();
+  std::size_t requestsTo(const std::string& path) const;
 };
 
 }  // namespace setupscreenstest
