@@ -12,7 +12,9 @@
 #include "idle-screen/HalcrestContentURLOpener.h"
 #include "idle-screen/UI/HalcrestAppDelegateServices.h"
 #include "idle-screen/UI/HalcrestContentViewObject.h"
+#include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
 #include "idle-screen/UI/HalcrestSecondaryActionViewObject.h"
+#include "idle-screen/UI/HalcrestSettingsViewController.h"
 #include "idle-screen/UI/HalcrestWelcomeViewController.h"
 #include "idle-screen/UI/PlixingViewObject.h"
 #include "loom/LMCollectionViewCellFactory.h"
@@ -847,6 +849,8 @@ void HalcrestContentViewController::linkDevice(const std::shared_ptr<HalcrestPli
       return;
     }
     strong->setPromptCardFlow(kFlowLinked);
+    // Listed again next time, so that the device just linked is not offered again.
+    strong->linkedDevices_.reset();
     strong->setHasPerformedDeviceSetup(true);
     strong->addDiscoveredDevices();
     strong->pushSettingsScreen(0);
@@ -857,8 +861,9 @@ void HalcrestContentViewController::retryLink() {
   if (const auto device = std::exchange(pendingLinkRetry_, nullptr)) linkDevice(device);
 }
 
-void HalcrestContentViewController::didDismissMultipleSelect(bool success, bool choseNothing) {
-  linkedDevices_.reset();
+void HalcrestContentViewController::didDismiss(
+    HalcrestMultipleSelectDeviceViewController& controller, bool success) {
+  linkedDevices_.reset();  // listed again next time
   if (!hasPerformedDeviceSetup()) {
     addDiscoveredDevices();
     setHasPerformedDeviceSetup(true);
@@ -867,7 +872,8 @@ void HalcrestContentViewController::didDismissMultipleSelect(bool success, bool 
     setPromptCardFlow(kFlowLinked);
     return pushSettingsScreen(0);
   }
-  if (choseNothing) rememberDevices();
+  const auto& selected = controller.selectedDevices();
+  if (!selected || selected->empty()) rememberDevices();
   setPromptCardFlow(kFlowIdle);
   startPromptFlow();
 }
@@ -960,11 +966,17 @@ void HalcrestContentViewController::setHasPerformedDeviceSetup(bool performed) {
 // Screens of the settings side.
 
 void HalcrestContentViewController::pushSettingsScreen(std::int32_t state) {
-  log(__func__, format("state:%d", state));
+  if (const auto navigation = vel_navigationController(*this))
+    navigation->pushViewController(std::make_shared<HalcrestSettingsViewController>(state), true);
 }
 
 void HalcrestContentViewController::presentMultipleSelectScreen() {
-  log(__func__, "");
+  const auto selection = std::make_shared<HalcrestMultipleSelectDeviceViewController>();
+  selection->setDelegate(
+      std::static_pointer_cast<HalcrestMultipleSelectDeviceViewControllerDelegate>(self()));
+  const auto navigation = VELUINavigationController::create(selection);
+  if (VELIsPadIdiom()) navigation->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+  presentViewController(navigation, true);
 }
 
 void HalcrestContentViewController::showCallbackHeader() {

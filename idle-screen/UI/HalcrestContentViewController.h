@@ -10,6 +10,7 @@
 #include "idle-screen/HalcrestManagerDelegate.h"
 #include "idle-screen/HalcrestPlixDevice.h"
 #include "idle-screen/UI/HalcrestAppServices.h"
+#include "idle-screen/UI/HalcrestMultipleSelectDeviceViewControllerDelegate.h"
 #include "idle-screen/UI/HalcrestPromptViewObject.h"
 #include "platform/core/NotificationToken.h"
 #include "platform/core/RunLoop.h"
@@ -29,7 +30,8 @@ class SpinnerView;
 // app. Main thread only.
 class HalcrestContentViewController : public VELCollectionViewController,
                                       public VELUIViewController,
-                                      public HalcrestManagerDelegate {
+                                      public HalcrestManagerDelegate,
+                                      public HalcrestMultipleSelectDeviceViewControllerDelegate {
  public:
   enum PromptFlow : std::int32_t {
     kFlowIdle = 1,
@@ -118,8 +120,8 @@ class HalcrestContentViewController : public VELCollectionViewController,
   void didPressHelp();
   void didTapXCallbackHeaderView();
   void didTapCancelInXCallbackHeaderView();
-  // The multiple-select screen closed; choseNothing: it had no device selected.
-  void didDismissMultipleSelect(bool success, bool choseNothing);
+  // HalcrestMultipleSelectDeviceViewControllerDelegate
+  void didDismiss(HalcrestMultipleSelectDeviceViewController& controller, bool success) override;
 
   // Notifications.
   void appUserSignInStateDidChange();

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "idle-screen/UI/HalcrestContentViewObject.h"
+#include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
 #include "idle-screen/UI/HalcrestSecondaryActionViewObject.h"
+#include "idle-screen/UI/HalcrestSettingsViewController.h"
 #include "idle-screen/UI/PlixingViewObject.h"
 #include "idle-screen/UI/tests/HalcrestHomeTestSupport.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
@@ -49,6 +51,11 @@ class HalcrestContentViewControllerTest : public ::testing::Test {
   HalcrestContentViewControllerTest() {
     serveLinkedDevices({});
     backend.route("POST", kDevicesPath, protobufReply(halcrest::UserDeviceAssociationResponse()));
+    // For the settings screen that linking leads to.
+    backend.route("GET", "/plix/kestrelbox/home/settings/new",
+                  protobufReply(halcrest::UserSettingsResponse()));
+    backend.route("GET", "/plix/kestrelbox/home/settings/metadata",
+                  protobufReply(halcrest::UserSettingMetadataResponse()));
     HalcrestManager::Dependencies dependencies;
     dependencies.userFetchers = user;
     auto origin = backend.url("/");
@@ -264,8 +271,14 @@ TEST_F(HalcrestContentViewControllerTest,
   EXPECT_EQ(association.plixdeviceid(), "app-k");
   EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
   EXPECT_EQ(cards(), (std::vector<std::string>{"content Kitchen 1"}));
-
-  reappear();
+  const auto settings =
+      std::dynamic_pointer_cast<HalcrestSettingsViewController>(navigation->topController());
+  ASSERT_TRUE(settings) << "the settings screen opens on the linked device";
+  EXPECT_EQ(settings->state(), HalcrestSettingsViewController::kStateNormal);
+  serveLinkedDevices({"app-k"});
+  navigation->popViewController(false);
+  env.run(1);
+  settle();
   EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 3", "content Kitchen 1"}));
   EXPECT_EQ(home->promptCardFlow(), Home::kFlowIdle);
   tap("HALCREST_I_GOT_IT");
@@ -294,6 +307,34 @@ TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAfterTheOptInShowTheC
                                                "content Cellar 1"}));
   EXPECT_EQ(home->cardModel()->objectAtIndexPath(platform::IndexPath{0, 0}), prompt)
       << "the same card, refreshed";
+}
+
+TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAreChosenOnTheMultipleSelectScreen) {
+  const auto attic = online("Attic", "app-a");
+  const auto bath = online("Bath", "app-b");
+  show();
+  report(attic, contentWithActions({}));
+  report(bath, contentWithActions({}));
+  discover();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 2"}));
+  tap("HALCREST_YES_DO_IT");
+  EXPECT_EQ(home->promptCardFlow(), Home::kFlowSelectingDevices);
+  const auto presented =
+      std::dynamic_pointer_cast<VELUINavigationController>(home->presentedViewController());
+  ASSERT_TRUE(presented);
+  const auto selection = std::dynamic_pointer_cast<HalcrestMultipleSelectDeviceViewController>(
+      presented->topController());
+  ASSERT_TRUE(selection);
+
+  // Closed with nothing chosen: the offered devices are not offered again.
+  home->dismissViewController(false);
+  home->didDismiss(*selection, false);
+  settle();
+  EXPECT_EQ(home->promptCardFlow(), Home::kFlowIdle);
+  EXPECT_EQ(preference(Home::kAcknowledgedDevicesKey), platform::Json::array({"app-a", "app-b"}));
+  EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Attic 1", "content Bath 1"}));
+  EXPECT_TRUE(home->newDevices().empty());
 }
 
 TEST_F(HalcrestContentViewControllerTest, NoThanksRemembersTheOfferedDevicesForThatUserOnly) {
