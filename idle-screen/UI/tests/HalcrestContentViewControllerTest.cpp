@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
+#include "idle-screen/UI/HalcrestContentView.h"
 #include "idle-screen/UI/HalcrestContentViewObject.h"
 #include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
 #include "idle-screen/UI/HalcrestSecondaryActionViewObject.h"
@@ -385,6 +387,96 @@ TEST_F(HalcrestContentViewControllerTest,
   ASSERT_TRUE(waitFor([&] { return find("HALCREST_LIST_DEVICES_ERROR") != nullptr; }));
   tap("HALCREST_CANCEL_BUTTON");
   EXPECT_EQ(services->appStates, (std::vector<std::int32_t>{5}));
+}
+
+TEST_F(HalcrestContentViewControllerTest, CardTapsOpenTheirLinksInAppsOrTheSystemAndAreCounted) {
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  serveLinkedDevices({"app-k"});
+  const auto kitchen = online("Kitchen", "app-k");
+  show();
+  auto content = contentWithActions({"Share"});
+  content.add_secondaryactions()->set_actiontext("Unsafe");
+  content.mutable_secondaryactions(1)->set_actionurl("file:///etc/passwd");
+  report(kitchen, content);
+  discover();
+  ASSERT_EQ(cards(), (std::vector<std::string>{"content Kitchen 3"}));
+  const auto tapItem = [&](std::int32_t item) {
+    const auto cell = home->collectionView()->cellForItemAtIndexPath(platform::IndexPath{0, item});
+    ASSERT_TRUE(cell);
+    driver.tap(*cell);
+    settle();
+    EXPECT_TRUE(home->collectionView()->indexPathsForSelectedItems().empty());
+  };
+  const auto& opened = services->launcher->openedUrls();
+  tapItem(0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind("vphotos:", 0), 0u) << opened[0] << ": the app that takes the link";
+  tapItem(1);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "https://news.example.com/Share") << "no app takes it: the system";
+  tapItem(2);
+  EXPECT_EQ(opened.size(), 2u) << "a file link from the backend is not opened";
+  const std::int64_t topic = halcrest::PersonalPhoto;
+  EXPECT_EQ(services->events, (std::vector<std::pair<std::int32_t, std::optional<std::int64_t>>>{
+                                  {Home::kEventHomeShown, std::nullopt},
+                                  {Home::kEventCardTapped, topic},
+                                  {Home::kEventSecondaryActionTapped, topic},
+                                  {Home::kEventSecondaryActionTapped, topic}}));
+}
+
+TEST_F(HalcrestContentViewControllerTest, TheCardShowsThePictureFetchedFromTheContent) {
+  // A 4 x 2 pixel picture.
+  const std::vector<std::uint8_t> png{
+      137, 80, 78,  71,  13,  10, 26,  10,  0,  0,   0,   13,  73,  72, 68, 82, 0,  0,  0,
+      4,   0,  0,   0,   2,   8,  2,   0,   0,  0,   240, 202, 234, 52, 0,  0,  0,  16, 73,
+      68,  65, 84,  120, 156, 99, 104, 112, 80, 128, 35,  6,   100, 14, 0,  94, 26, 7,  1,
+      205, 44, 112, 53,  0,   0,  0,   0,   73, 69,  78,  68,  174, 66, 96, 130};
+  kbtest::TestHttpServer pictures(kbtest::TestHttpServer::Transport::kTls);
+  kbtest::ScopedTrustedCertificate trust(pictures.certificate());
+  kbtest::TestHttpServer::Reply reply;
+  reply.headers = {{"Content-Type", "image/png"}};
+  reply.body.assign(png.begin(), png.end());
+  pictures.route("GET", "/picture.png", reply);
+
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  serveLinkedDevices({"app-k"});
+  const auto kitchen = online("Kitchen", "app-k");
+  show();
+  report(kitchen, contentWithActions({}, pictures.url("/picture.png")));
+  ASSERT_TRUE(waitFor([&] { return kitchen->thumbnailImage() != nullptr; }));
+  settle();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Kitchen 1"}));
+  env.window->layoutIfNeeded();
+  const auto view =
+      std::dynamic_pointer_cast<HalcrestContentView>(driver.findByClass("HalcrestContentView"));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->imageView()->image(), kitchen->thumbnailImage());
+  const float width = view->bounds().size.width;
+  EXPECT_EQ(view->imageView()->frame().size.height, std::round(width / 2));
+}
+
+TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndClosesItself) {
+  show("kestrelbox://x-callback-url/open?x-source=Photos");
+  ASSERT_TRUE(home->callbackHeaderView());
+  const float height = home->callbackHeaderView()->frame().size.height;
+  EXPECT_EQ(height, 39);
+  EXPECT_EQ(home->collectionView()->frame().origin.y, height);
+  home->didTapXCallbackHeaderView();
+  EXPECT_EQ(services->launcher->openedUrls(), (std::vector<std::string>{"veltraapp://"}))
+      << "no x-success: the default return address";
+  env.run(Home::kHeaderAnimationDuration);
+  EXPECT_FALSE(home->callbackHeaderView());
+  EXPECT_EQ(home->collectionView()->frame().origin.y, 0);
+
+  show("kestrelbox://x-callback-url/open?x-source=Photos&x-success=unknownapp%3A%2F%2Fdone");
+  home->didTapXCallbackHeaderView();
+  EXPECT_EQ(services->launcher->openedUrls().size(), 1u) << "a scheme of no known app";
+
+  show("kestrelbox://x-callback-url/open?x-source=Photos");
+  env.run(Home::kHeaderLifetime - 1);
+  EXPECT_TRUE(home->callbackHeaderView());
+  env.run(1 + Home::kHeaderAnimationDuration);
+  EXPECT_FALSE(home->callbackHeaderView());
 }
 
 }  // namespace
