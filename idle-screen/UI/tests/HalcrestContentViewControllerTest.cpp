@@ -425,12 +425,7 @@ TEST_F(HalcrestContentViewControllerTest, CardTapsOpenTheirLinksInAppsOrTheSyste
 }
 
 TEST_F(HalcrestContentViewControllerTest, TheCardShowsThePictureFetchedFromTheContent) {
-  // A 4 x 2 pixel picture.
-  const std::vector<std::uint8_t> png{
-      137, 80, 78,  71,  13,  10, 26,  10,  0,  0,   0,   13,  73,  72, 68, 82, 0,  0,  0,
-      4,   0,  0,   0,   2,   8,  2,   0,   0,  0,   240, 202, 234, 52, 0,  0,  0,  16, 73,
-      68,  65, 84,  120, 156, 99, 104, 112, 80, 128, 35,  6,   100, 14, 0,  94, 26, 7,  1,
-      205, 44, 112, 53,  0,   0,  0,   0,   73, 69,  78,  68,  174, 66, 96, 130};
+  const auto png = hometest::pictureData();
   kbtest::TestHttpServer pictures(kbtest::TestHttpServer::Transport::kTls);
   kbtest::ScopedTrustedCertificate trust(pictures.certificate());
   kbtest::TestHttpServer::Reply reply;
