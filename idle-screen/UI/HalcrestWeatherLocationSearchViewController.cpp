@@ -1,5 +1,7 @@
 #include "idle-screen/UI/HalcrestWeatherLocationSearchViewController.h"
 
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/AppStyle.h"
 #include "SDK/Framework/Classes/PLXLocaleAdditions.h"
 #include "idle-screen/HalcrestPlacesRequests.h"
 #include "idle-screen/UI/HalcrestSettingsResources.h"
@@ -57,7 +59,7 @@ HalcrestWeatherLocationSearchViewController::~HalcrestWeatherLocationSearchViewC
 
 void HalcrestWeatherLocationSearchViewController::loadView() {
   HalcrestSettingsBaseViewController::loadView();
-  title.set(halcrestSettingsText("HALCREST_WEATHER_SEARCH_LOCATIONS"));
+  title.set(AppLocalizedString("HALCREST_WEATHER_SEARCH_LOCATIONS"));
   auto& table = *tableView();
   searchBar_ = platform::SearchBar::make();
   searchBar_->setDelegate(weakSelf<HalcrestWeatherLocationSearchViewController>());
@@ -193,8 +195,8 @@ HalcrestWeatherLocationSearchViewController::cellForRowAtIndexPath(platform::Tab
     cell->textLabel()->setTextColor(platform::Color::black());
   } else {
     cell->textLabel()->setText(
-        halcrestSettingsText("HALCREST_WEATHER_SEARCH_LOCATION_NO_LOCATION_FOUND"));
-    cell->textLabel()->setTextColor(platform::Color::white(0.4F));
+        AppLocalizedString("HALCREST_WEATHER_SEARCH_LOCATION_NO_LOCATION_FOUND"));
+    cell->textLabel()->setTextColor(AppBodyTextColor());
   }
   return cell;
 }

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/AppStyle.h"
 #include "idle-screen/HalcrestManager.h"
 #include "idle-screen/UI/HalcrestSettingsResources.h"
 #include "idle-screen/UI/HalcrestWeatherLocationSearchViewController.h"
@@ -75,7 +77,7 @@ void HalcrestWeatherViewController::saveSettings() {
 void HalcrestWeatherViewController::loadView() {
   HalcrestSettingsBaseViewController::loadView();
   hideLeadingSectionSpacing();
-  title.set(halcrestSettingsText("HALCREST_OPTION_WEATHER"));
+  title.set(AppLocalizedString("HALCREST_OPTION_WEATHER"));
 }
 
 bool HalcrestWeatherViewController::controllerDidPush(bool /*animated*/) {
@@ -158,9 +160,9 @@ void HalcrestWeatherViewController::removeLocationAtIndex(std::int32_t index) {
       VELModalView::Action([weak = weakSelf<HalcrestWeatherViewController>(), index] {
         if (const auto self = weak.lock()) self->removeLocation(index);
       }),
-      halcrestSettingsText("HALCREST_CONFIRM_WEATHER_REMOVE_LOCATION"), std::string(), true);
-  dialog->setTitle(halcrestSettingsFormat("HALCREST_CONFIRM_WEATHER_REMOVE_LOCATION_TITLE_FORMAT",
-                                          locations_[static_cast<size_t>(index)].locationname()));
+      AppLocalizedString("HALCREST_CONFIRM_WEATHER_REMOVE_LOCATION"), std::string(), true);
+  dialog->setTitle(AppLocalizedFormat("HALCREST_CONFIRM_WEATHER_REMOVE_LOCATION_TITLE_FORMAT",
+                                      locations_[static_cast<size_t>(index)].locationname()));
   dialog->show();
 }
 
@@ -235,7 +237,7 @@ HalcrestWeatherViewController::weatherSwitchCellForTableView(platform::TableView
     cell->setAccessoryView(makeSwitch(&HalcrestWeatherViewController::didChangeWeatherSwitchValue));
   }
   std::static_pointer_cast<platform::Switch>(cell->accessoryView())->setOn(weatherEnabled_);
-  cell->textLabel()->setText(halcrestSettingsText("HALCREST_OPTION_WEATHER"));
+  cell->textLabel()->setText(AppLocalizedString("HALCREST_OPTION_WEATHER"));
   return cell;
 }
 
@@ -250,8 +252,8 @@ std::shared_ptr<platform::TableViewCell> HalcrestWeatherViewController::location
 std::shared_ptr<platform::TableViewCell> HalcrestWeatherViewController::addLocationCellForTableView(
     platform::TableView& tableView) {
   auto cell = dequeueCell(tableView, kAddLocationCell, platform::TableViewCellStyle::Default);
-  cell->textLabel()->setText(halcrestSettingsText("HALCREST_WEATHER_ADD_LOCATION"));
-  cell->textLabel()->setTextColor(platform::Color::rgba(0.298F, 0.553F, 0.976F));
+  cell->textLabel()->setText(AppLocalizedString("HALCREST_WEATHER_ADD_LOCATION"));
+  cell->textLabel()->setTextColor(AppAccentColor());
   return cell;
 }
 
@@ -260,10 +262,11 @@ HalcrestWeatherViewController::temperaturePreferenceCellForTableView(platform::T
                                                                      int format) {
   auto cell = dequeueCell(tableView, kTemperatureCell, platform::TableViewCellStyle::Value1);
   cell->textLabel()->setText(
-      halcrestSettingsText(format == kCelsius ? "HALCREST_WEATHER_TEMPERATURE_FORMAT_CELSIUS"
-                                              : "HALCREST_WEATHER_TEMPERATURE_FORMAT_FARHENHEIT"));
+      AppLocalizedString(format == kCelsius ? "HALCREST_WEATHER_TEMPERATURE_FORMAT_CELSIUS"
+                                            : "HALCREST_WEATHER_TEMPERATURE_FORMAT_FARHENHEIT"));
   const bool chosen = format == temperatureFormat_;
   cell->setAccessoryView(chosen ? halcrestSettingsImageView("list_checkmark") : nullptr);
+  cell->textLabel()->setTextColor(chosen ? AppAccentColor() : platform::Color::black());
   return cell;
 }
 
@@ -277,7 +280,7 @@ HalcrestWeatherViewController::kestrelboxLocationCellForTableView(platform::Tabl
         makeSwitch(&HalcrestWeatherViewController::didChangeKestrelboxLocationSwitchValue));
   }
   std::static_pointer_cast<platform::Switch>(cell->accessoryView())->setOn(useKestrelboxLocation_);
-  cell->textLabel()->setText(halcrestSettingsText("HALCREST_WEATHER_USE_KESTRELBOX_LOCATIONS"));
+  cell->textLabel()->setText(AppLocalizedString("HALCREST_WEATHER_USE_KESTRELBOX_LOCATIONS"));
   return cell;
 }
 
@@ -285,9 +288,9 @@ std::optional<std::string> HalcrestWeatherViewController::titleForHeaderInSectio
     platform::TableView& /*tableView*/, std::int32_t section) {
   switch (section) {
     case kLocationsSection:
-      return halcrestSettingsText("HALCREST_WEATHER_LOCATION_HEADER");
+      return AppLocalizedString("HALCREST_WEATHER_LOCATION_HEADER");
     case kTemperatureSection:
-      return halcrestSettingsText("HALCREST_WEATHER_TEMPERATURE_FORMAT_PREFERENCE_HEADER");
+      return AppLocalizedString("HALCREST_WEATHER_TEMPERATURE_FORMAT_PREFERENCE_HEADER");
     default:
       return std::nullopt;
   }
@@ -296,9 +299,9 @@ std::optional<std::string> HalcrestWeatherViewController::titleForHeaderInSectio
 std::optional<std::string> HalcrestWeatherViewController::titleForFooterInSection(
     platform::TableView& /*tableView*/, std::int32_t section) {
   if (section == kWeatherSection && !weatherEnabled_)
-    return halcrestSettingsText("HALCREST_WEATHER_ENABLE");
+    return AppLocalizedString("HALCREST_WEATHER_ENABLE");
   if (section == kDeviceLocationSection)
-    return halcrestSettingsText("HALCREST_WEATHER_USE_KESTRELBOX_LOCATIONS_FOOTER");
+    return AppLocalizedString("HALCREST_WEATHER_USE_KESTRELBOX_LOCATIONS_FOOTER");
   return std::nullopt;
 }
 
