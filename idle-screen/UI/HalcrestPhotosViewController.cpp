@@ -245,7 +245,7 @@ std::optional<std::string> HalcrestPhotosViewController::titleForHeaderInSection
 
 std::optional<float> HalcrestPhotosViewController::heightForHeaderInSection(
     platform::TableView& /*tableView*/, std::int32_t /*section*/) {
-  return std::nullopt;
+  return statusBarOffsetHeaderHeight();
 }
 
 std::optional<float> HalcrestPhotosViewController::heightForRowAtIndexPath(
