@@ -203,8 +203,12 @@ TEST_F(FeedbackMainScreenTest, PreviewShowsTheStrippedReportAndItsLog) {
   EXPECT_FALSE(viewer->logText()->isEditable());
 
   // Back on the main screen, the unticked log leaves the next preview.
-  navigation->popToRootViewController(false);
-  run(1);
+  for (int screens = 2; screens > 0; --screens) {
+    driver->tap(
+        *driver->findByIdentifier(VELUINavigationController::kBackButtonAutomationIdentifier));
+    run(1);
+  }
+  ASSERT_EQ(navigation->topController(), screen);
   tapText("System data");
   tapText("Preview");
   preview =
