@@ -31,7 +31,9 @@ namespace feedbackuitest {
 // service address: what is sent stays in its outbox, where the tests read it.
 class FeedbackScreenFixture : public ::testing::Test, public kbtest::UiWindowTestEnvironment {
  protected:
-  FeedbackScreenFixture() : shared_(makeFeedback()) {
+  explicit FeedbackScreenFixture(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : kbtest::UiWindowTestEnvironment(profile), shared_(makeFeedback()) {
     platform::UserDefaults::setStandard(defaults);
     window->setRootViewController(root);
     driver.emplace();
