@@ -433,7 +433,7 @@ float HalcrestContentViewController::headerHeight() const {
   return callbackHeaderView_ ? callbackHeaderView_->frame().size.height : 0;
 }
 
-void HalcrestContentViewController::didTapXCallbackHeaderView() {
+void HalcrestContentViewController::didTapXCallbackHeaderView(CallbackHeaderView& /*headerView*/) {
   const auto launch = launchURL_ ? Url::parse(*launchURL_) : std::nullopt;
   std::optional<std::string> success;
   if (launch) {
@@ -446,7 +446,8 @@ void HalcrestContentViewController::didTapXCallbackHeaderView() {
   dismissHeaderAnimated(true);
 }
 
-void HalcrestContentViewController::didTapCancelInXCallbackHeaderView() {
+void HalcrestContentViewController::didTapCancelInXCallbackHeaderView(
+    CallbackHeaderView& /*headerView*/) {
   dismissHeaderAnimated(true);
 }
 
@@ -980,7 +981,16 @@ void HalcrestContentViewController::presentMultipleSelectScreen() {
 }
 
 void HalcrestContentViewController::showCallbackHeader() {
-  callbackHeaderView_ = View::make<View>(Rect{0, 0, view()->bounds().size.width, 39});
+  callbackHeaderView_ = View::make<CallbackHeaderView>(view()->bounds());
+  callbackHeaderView_->setDelegate(std::static_pointer_cast<CallbackHeaderViewDelegate>(self()));
+  const auto launch = Url::parse(*launchURL_);
+  std::optional<std::string> source;
+  if (launch) {
+    const auto parameters = xCallbackURL_queryParameters(*launch);
+    if (const auto found = parameters.find("x-source"); found != parameters.end())
+      source = found->second;
+  }
+  callbackHeaderView_->setApp(source ? openInController_->appWithName(*source) : nullptr);
   view()->addSubview(callbackHeaderView_);
   if (!dismissHeaderTimer_) {
     std::weak_ptr<HalcrestContentViewController> weakSelf = self();

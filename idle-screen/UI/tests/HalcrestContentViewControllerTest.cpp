@@ -456,7 +456,8 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   const float height = home->callbackHeaderView()->frame().size.height;
   EXPECT_EQ(height, 39);
   EXPECT_EQ(home->collectionView()->frame().origin.y, height);
-  home->didTapXCallbackHeaderView();
+  EXPECT_EQ(home->callbackHeaderView()->app()->name(), "Photos");
+  driver.tap(*home->callbackHeaderView()->titleLabel());
   EXPECT_EQ(services->launcher->openedUrls(), (std::vector<std::string>{"veltraapp://"}))
       << "no x-success: the default return address";
   env.run(Home::kHeaderAnimationDuration);
@@ -464,8 +465,17 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   EXPECT_EQ(home->collectionView()->frame().origin.y, 0);
 
   show("kestrelbox://x-callback-url/open?x-source=Photos&x-success=unknownapp%3A%2F%2Fdone");
-  home->didTapXCallbackHeaderView();
+  driver.tap(*home->callbackHeaderView()->titleLabel());
   EXPECT_EQ(services->launcher->openedUrls().size(), 1u) << "a scheme of no known app";
+  env.run(Home::kHeaderAnimationDuration);
+
+  show("kestrelbox://x-callback-url/open?x-source=Photos");
+  env.run(Home::kHeaderLifetime - 1);
+  ASSERT_TRUE(home->callbackHeaderView());
+  driver.tap(*home->callbackHeaderView()->cancelButton());
+  env.run(Home::kHeaderAnimationDuration);
+  EXPECT_FALSE(home->callbackHeaderView()) << "closed by its button";
+  EXPECT_EQ(services->launcher->openedUrls().size(), 1u);
 
   show("kestrelbox://x-callback-url/open?x-source=Photos");
   env.run(Home::kHeaderLifetime - 1);
