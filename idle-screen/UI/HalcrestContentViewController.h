@@ -140,6 +140,8 @@ class HalcrestContentViewController : public VELCollectionViewController,
   const Devices& newDevices() const { return newDevices_; }
   const std::shared_ptr<VELCollectionViewColumnModel>& cardModel() const { return cardModel_; }
   const std::shared_ptr<SpinnerView>& spinner() const { return spinner_; }
+  // Off for good once more than kMaxAnimatableDevices devices had cards.
+  bool animatesCardChanges() const { return !maxAnimatableDeviceLimitReached_; }
   const std::shared_ptr<CallbackHeaderView>& callbackHeaderView() const {
     return callbackHeaderView_;
   }

@@ -13,6 +13,7 @@
 #include "idle-screen/UI/PlixingViewObject.h"
 #include "idle-screen/UI/tests/HalcrestHomeTestSupport.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeDialDevice.h"
 #include "tests/fixtures/ScopedTrustedCertificate.h"
@@ -236,6 +237,25 @@ TEST_F(HalcrestContentViewControllerTest, CardsFollowDevicesInNameOrderAsTheyCom
             (std::vector<std::string>{"plixing Attic 1", "content Den 1", "plixing Kitchen 1"}));
 }
 
+TEST_F(HalcrestContentViewControllerTest, MoreThanTwelveCardsStopTheAnimationsForGood) {
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  std::vector<std::string> ids;
+  for (int index = 0; index < 13; ++index) ids.push_back("app-" + std::to_string(100 + index));
+  serveLinkedDevices(ids);
+  show();
+  discover();
+  for (const auto& id : ids) {
+    EXPECT_TRUE(home->animatesCardChanges());
+    report(online("Device " + id, id), contentWithActions({}));
+  }
+  EXPECT_EQ(cards().size(), 13u);
+  EXPECT_FALSE(home->animatesCardChanges());
+  offline(ids.back());
+  offline(ids.front());
+  EXPECT_EQ(cards().size(), 11u);
+  EXPECT_FALSE(home->animatesCardChanges());
+}
+
 TEST_F(HalcrestContentViewControllerTest, SignedOutShowsOnlyTheSignInCardAndSigningInLists) {
   services->userID.reset();
   show();
@@ -309,6 +329,16 @@ TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAfterTheOptInShowTheC
                                                "content Cellar 1"}));
   EXPECT_EQ(home->cardModel()->objectAtIndexPath(platform::IndexPath{0, 0}), prompt)
       << "the same card, refreshed";
+
+  // The opt-in was done: the settings button leads to the settings of no linked device.
+  const auto settingsButton = home->navigationItem.get()->rightBarButtonItem();
+  ASSERT_TRUE(settingsButton);
+  settingsButton->sendAction();
+  env.run(1);
+  const auto settings =
+      std::dynamic_pointer_cast<HalcrestSettingsViewController>(navigation->topController());
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->state(), HalcrestSettingsViewController::kStateNoLinkedDevice);
 }
 
 TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAreChosenOnTheMultipleSelectScreen) {
