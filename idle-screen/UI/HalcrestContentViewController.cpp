@@ -164,6 +164,8 @@ void HalcrestContentViewController::viewDidLoad() {
 
 void HalcrestContentViewController::viewDidAppear(bool animated) {
   VELCollectionViewController::viewDidAppear(animated);
+  // The screens this one leads to take the manager's reports while they show.
+  if (devices_) listenToManager();
   showPromptCard();
   services_->logAnalyticsEvent(kEventHomeShown, std::nullopt);
 }
@@ -509,7 +511,15 @@ void HalcrestContentViewController::removeSpinner() {
 
 // Notifications.
 
+void HalcrestContentViewController::listenToManager() {
+  if (const auto halcrest = manager())
+    halcrest->setDelegate(std::static_pointer_cast<HalcrestManagerDelegate>(self()));
+}
+
 void HalcrestContentViewController::appUserSignInStateDidChange() {
+  // The linked devices are the previous account's.
+  linkedDevices_.reset();
+  newDevices_.clear();
   if (services_->signInState() != AppUser::kSignedOut) {
     dismissPromptCard();
     startPromptFlow();
@@ -553,18 +563,16 @@ void HalcrestContentViewController::performAction(std::string_view action, Respo
 void HalcrestContentViewController::showPromptCard() {
   if (services_->signInState() == AppUser::kSignedOut) return updatePromptCard(kCardSignIn);
   if (promptCardFlow_ == kFlowLinked) {
-    if (hasSeenAcknowledgeCard()) {
-      startPromptFlow();
-    } else {
-      updatePromptCard(kCardIsOn);
-      setHasSeenAcknowledgeCard(true);
-    }
-    return setPromptCardFlow(kFlowIdle);
+    // Idle first: a listing that answers at once comes back here.
+    setPromptCardFlow(kFlowIdle);
+    if (hasSeenAcknowledgeCard()) return startPromptFlow();
+    updatePromptCard(kCardIsOn);
+    return setHasSeenAcknowledgeCard(true);
   }
   const auto halcrest = manager();
   if (!devices_) {
     devices_.emplace();
-    if (halcrest) halcrest->setDelegate(std::static_pointer_cast<HalcrestManagerDelegate>(self()));
+    listenToManager();
     showSpinner();
     performAfter(kDiscoveryWait, &HalcrestContentViewController::deviceDiscoveryDidComplete);
   }
@@ -865,6 +873,7 @@ void HalcrestContentViewController::retryLink() {
 void HalcrestContentViewController::didDismiss(
     HalcrestMultipleSelectDeviceViewController& controller, bool success) {
   linkedDevices_.reset();  // listed again next time
+  listenToManager();       // the selection screen had the manager's reports
   if (!hasPerformedDeviceSetup()) {
     addDiscoveredDevices();
     setHasPerformedDeviceSetup(true);
@@ -919,7 +928,7 @@ void HalcrestContentViewController::addDiscoveredDevices() {
     addCardForDevice(device, false);
   }
   if (const auto collection = cards()) collection->reloadData();
-  halcrest->setDelegate(std::static_pointer_cast<HalcrestManagerDelegate>(self()));
+  listenToManager();
   halcrest->startMonitoring();
   performAfter(kPromptFlowDelay, &HalcrestContentViewController::startPromptFlow);
 }

@@ -158,6 +158,7 @@ class HalcrestContentViewController : public VELCollectionViewController,
   void performAfter(double delay, void (HalcrestContentViewController::*method)());
   void cancelDelayedPerforms();
   void setPromptCardFlow(std::int32_t flow);
+  void listenToManager();
   void log(const char* function, const std::string& message) const;
 
   // Prompt flow.

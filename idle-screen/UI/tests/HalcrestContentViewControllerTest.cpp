@@ -270,6 +270,10 @@ TEST_F(HalcrestContentViewControllerTest, SignedOutShowsOnlyTheSignInCardAndSign
   EXPECT_TRUE(cards().empty());
   ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
   EXPECT_EQ(backend.requestCount(), 1u);
+
+  // Another account: its own linked devices.
+  services->switchUser("user-2");
+  ASSERT_TRUE(waitFor([&] { return backend.requestCount() == 2; }));
 }
 
 TEST_F(HalcrestContentViewControllerTest,
@@ -367,6 +371,15 @@ TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAreChosenOnTheMultipl
   EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
   EXPECT_EQ(cards(), (std::vector<std::string>{"content Attic 1", "content Bath 1"}));
   EXPECT_TRUE(home->newDevices().empty());
+
+  // The selection screen had taken the manager's reports: the home hears devices again.
+  env.run(Home::kPromptFlowDelay);
+  settle();
+  EXPECT_EQ(manager->delegate(), home);
+  report(online("Cellar", "app-c"), contentWithActions({}));
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 4", "content Attic 1", "content Bath 1",
+                                               "content Cellar 1"}))
+      << "and offers the one it has not offered yet";
 }
 
 TEST_F(HalcrestContentViewControllerTest, NoThanksRemembersTheOfferedDevicesForThatUserOnly) {
