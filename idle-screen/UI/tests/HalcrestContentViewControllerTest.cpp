@@ -231,6 +231,14 @@ TEST_F(HalcrestContentViewControllerTest, CardsFollowDevicesInNameOrderAsTheyCom
   ASSERT_TRUE(row);
   EXPECT_EQ(row->title(), "More");
 
+  // Renamed: the card moves to its new place, once.
+  manager->deviceInfoChangedForDeviceID("id-app-k", "Basement");
+  settle();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"plixing Attic 1", "content Basement 4",
+                                               "content Den 2", "content Den 1"}));
+  manager->deviceInfoChangedForDeviceID("id-app-k", "Kitchen");
+  settle();
+
   report(kitchen, std::nullopt);
   offline("app-d1");
   EXPECT_EQ(cards(),
