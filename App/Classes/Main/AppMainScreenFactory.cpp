@@ -32,8 +32,8 @@ std::shared_ptr<SetupSession> setupSessionOf(const std::shared_ptr<AppSetupSessi
 
 }  // namespace
 
-AppMainScreenFactory::AppMainScreenFactory(Services services)
-    : services_(std::move(services)), deviceScreens_(std::make_shared<DeviceScreenContext>()) {}
+AppMainScreenFactory::AppMainScreenFactory()
+    : deviceScreens_(std::make_shared<DeviceScreenContext>()) {}
 
 std::shared_ptr<AppWindow> AppMainScreenFactory::makeWindow() {
   return std::make_shared<AppMainWindow>();

@@ -1,29 +1,20 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "App/Classes/App/AppScreens.h"
 #include "App/Classes/UI/DeviceScreenContext.h"
-#include "Shared/SSOAuth/SSOService.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/ViewController.h"
 
 // The app's real screens for each app state: the window on the main screen, set-up, device
 // list, idle-screen home, the two web pages and the app settings, each in the wrapping its
-// state wants; the side panel's own signed-in user signs in through the toolkit's screens.
+// state wants, and the side panel, whose signed-in user signs in through the toolkit's screens.
+// Set-up sessions talk to the device at its hotspot address.
 class AppMainScreenFactory : public AppScreenFactory {
  public:
-  struct Services {
-    // For each side panel's signed-in user: the standard defaults when null, and a sign-in
-    // service of the app's configuration when the maker is empty.
-    std::shared_ptr<platform::UserDefaults> defaults;
-    std::function<std::shared_ptr<SSOService>()> makeSignInService;
-  };
-
-  explicit AppMainScreenFactory(Services services = {});
+  AppMainScreenFactory();
 
   std::shared_ptr<AppWindow> makeWindow() override;
   std::shared_ptr<AppSetupSession> makeSetupSession(SetupSession::Services services) override;
@@ -51,6 +42,5 @@ class AppMainScreenFactory : public AppScreenFactory {
   static std::shared_ptr<AppViewController> inNavigationWithPanelButton(
       std::shared_ptr<platform::ViewController> screen);
 
-  Services services_;
   std::shared_ptr<const DeviceScreenContext> deviceScreens_;
 };
