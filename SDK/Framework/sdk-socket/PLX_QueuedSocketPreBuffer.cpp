@@ -20,11 +20,22 @@ void PLX_QueuedSocketPreBuffer::getWriteBuffer(uint8_t** buffer, size_t* availab
 
 void PLX_QueuedSocketPreBuffer::ensureCapacityForWrite(size_t n) {
   const size_t space = availableSpace();
-  if (space < n) storage_.resize(storage_.size() + (n - space));
+  if (space < n) platform::resizeBuffer(storage_, storage_.size() + (n - space));
 }
 
 void PLX_QueuedSocketPreBuffer::didWrite(size_t n) {
   writePosition_ += n;
+}
+
+bool PLX_QueuedSocketPreBuffer::moveAllInto(platform::ByteBuffer& target) {
+  if (readPosition_ != 0 || writePosition_ == 0) return false;
+  storage_.resize(writePosition_);
+  target = std::move(storage_);
+  // The next fill needs about as much room: a fresh allocation costs less than growing.
+  storage_ = platform::ByteBuffer();
+  storage_.reserve(target.capacity());
+  reset();
+  return true;
 }
 
 void PLX_QueuedSocketPreBuffer::reset() {
