@@ -30,10 +30,7 @@ void PLX_QueuedSocketPreBuffer::didWrite(size_t n) {
 bool PLX_QueuedSocketPreBuffer::moveAllInto(platform::ByteBuffer& target) {
   if (readPosition_ != 0 || writePosition_ == 0) return false;
   storage_.resize(writePosition_);
-  target = std::move(storage_);
-  // The next fill needs about as much room: a fresh allocation costs less than growing.
-  storage_ = platform::ByteBuffer();
-  storage_.reserve(target.capacity());
+  storage_.swap(target);
   reset();
   return true;
 }

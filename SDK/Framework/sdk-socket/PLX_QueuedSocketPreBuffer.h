@@ -24,8 +24,8 @@ class PLX_QueuedSocketPreBuffer {
   // Grows the storage so that n bytes fit after the write position.
   void ensureCapacityForWrite(size_t n);
   void didWrite(size_t n);
-  // Hands every available byte to target (which then holds exactly them) with the storage
-  // itself; only when they start at the front of the storage, else false and nothing changes.
+  // Hands every available byte to target (which then holds exactly them) by trading storage
+  // with it; only when they start at the front, else false and nothing changes.
   bool moveAllInto(platform::ByteBuffer& target);
 
   void reset();
