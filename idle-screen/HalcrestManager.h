@@ -98,6 +98,10 @@ class HalcrestManager : public PLXDeviceScannerListener,
   void setDelegate(std::weak_ptr<HalcrestManagerDelegate> delegate) {
     delegate_ = std::move(delegate);
   }
+  // The signed-in user's fetchers the manager was made with.
+  const std::shared_ptr<HalcrestUserFetchers>& userFetchers() const {
+    return dependencies_.userFetchers;
+  }
   const std::optional<halcrest::UserSettings>& settings() const { return settings_; }
   const std::optional<halcrest::UserSettingMetadata>& settingMetadata() const {
     return settingMetadata_;

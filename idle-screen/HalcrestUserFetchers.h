@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class HalcrestUserFetchers {
   // Null when the user has no authorization for the scopes.
   virtual std::shared_ptr<VXTHTTPFetcher> fetcherWithRequest(
       const platform::UrlRequest& request, const std::vector<std::string>& scopes) = 0;
+  // The signed-in account's identifier; none when signed out.
+  virtual std::optional<std::string> userID() const { return std::nullopt; }
   // The object whose sign-in notifications the manager follows; null: any sender.
   virtual const void* signInStateSender() const { return nullptr; }
 };

@@ -9,6 +9,7 @@
 
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Observable.h"
 #include "platform/ui/PlatformProfile.h"
 
@@ -59,6 +60,12 @@ class Application {
   // The documented shared instance, made on first use; tests install a fresh one.
   static std::shared_ptr<Application> shared();
   static void setShared(std::shared_ptr<Application> application);
+
+  // The program's delegate, held strongly; none until the program sets it.
+  std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
+  void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
 
   // Status bar, along the top edge of the screen in its current orientation; a zero rectangle
   // while hidden. The host draws it.
@@ -117,6 +124,7 @@ class Application {
   void turnInterface(InterfaceOrientation orientation);
 
   ApplicationLifecycle& lifecycle_;
+  std::shared_ptr<ApplicationDelegate> delegate_;
   bool enteringForeground_ = false;
   InterfaceOrientation deviceOrientation_;
   Observable<bool> statusBarHidden_{false};

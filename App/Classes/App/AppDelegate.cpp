@@ -11,6 +11,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Url.h"
 #include "platform/core/Uuid.h"
+#include "platform/ui/Application.h"
 #include "toolbox/VXTLogger.h"
 
 namespace {
@@ -44,6 +45,10 @@ std::shared_ptr<AppDelegate> AppDelegate::create(Services services) {
   delegate->start(center ? *center : platform::NotificationCenter::defaultCenter());
   delegate->initializeLogging();
   return delegate;
+}
+
+std::shared_ptr<AppDelegate> AppDelegate::shared() {
+  return std::dynamic_pointer_cast<AppDelegate>(platform::Application::shared()->delegate());
 }
 
 AppDelegate::AppDelegate(platform::PassKey<AppDelegate>, Services services)

@@ -20,13 +20,15 @@
 #include "platform/core/NotificationToken.h"
 #include "platform/core/PassKey.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/ApplicationDelegate.h"
 
 // The spine of the app: decides which top-level screen the window shows (the app state), owns
 // the set-up session of a new device while set-up runs, recognises the devices' set-up
 // hotspots, and reacts to launch URLs, to the foreground and background and to termination.
 // Screens move the app only through transitionToAppState(). It also starts the analytics log
 // with its uploader and takes the SDK's and the set-up library's log lines. Main thread only.
-class AppDelegate : public PLXLoggerDelegate,
+class AppDelegate : public platform::ApplicationDelegate,
+                    public PLXLoggerDelegate,
                     public PlixLoggerDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
  public:
@@ -71,6 +73,8 @@ class AppDelegate : public PLXLoggerDelegate,
   };
 
   static std::shared_ptr<AppDelegate> create(Services services);
+  // The shared application's delegate when it is the app's (the program installs it).
+  static std::shared_ptr<AppDelegate> shared();
   AppDelegate(platform::PassKey<AppDelegate>, Services services);
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;

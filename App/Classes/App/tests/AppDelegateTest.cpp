@@ -8,8 +8,10 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceInfo.h"
 #include "platform/core/Uuid.h"
+#include "platform/ui/Application.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeRoutingSource.h"
+#include "tests/fixtures/UiTestEnvironment.h"
 #include "toolbox/VXTLogger.h"
 
 namespace {
@@ -395,3 +397,10 @@ TEST_F(AppDelegateTest, ProgrammingErrorsStop) {
 }
 
 }  // namespace
+
+TEST_F(AppDelegateTest, ScreensReachTheDelegateThroughTheSharedApplication) {
+  kbtest::UiTestEnvironment ui;
+  EXPECT_EQ(AppDelegate::shared(), nullptr);
+  platform::Application::shared()->setDelegate(delegate);
+  EXPECT_EQ(AppDelegate::shared(), delegate);
+}

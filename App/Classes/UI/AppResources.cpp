@@ -1,0 +1,19 @@
+#include "App/Classes/UI/AppResources.h"
+
+#include <optional>
+
+#include "platform/core/Bundle.h"
+#include "platform/system/DeviceFacts.h"
+#include "ui-toolkit/common/VELResources.h"
+
+std::shared_ptr<const platform::Image> AppImageNamed(const std::string& name) {
+  return VELResources::sharedInstance()->imageWithResourceName(name, std::nullopt);
+}
+
+std::string AppLocalizedString(const std::string& key) {
+  return platform::Bundle::main().localizedString(key);
+}
+
+std::string AppLocalizedDeviceModel() {
+  return platform::DeviceFacts::shared()->model();
+}

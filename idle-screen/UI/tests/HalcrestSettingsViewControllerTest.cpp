@@ -1,0 +1,265 @@
+#include "idle-screen/UI/HalcrestSettingsViewController.h"
+
+#include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
+#include "idle-screen/UI/HalcrestPhotosViewController.h"
+#include "idle-screen/UI/HalcrestSelectDevicesViewController.h"
+#include "idle-screen/UI/HalcrestSettingsTableViewCell.h"
+#include "idle-screen/UI/tests/HalcrestSettingsTestSupport.h"
+#include "idle-screen/UserSettingsLookup.h"
+#include "platform/ui/Switch.h"
+
+namespace {
+
+using Metadata = halcrest::UserSettingMetadata;
+using halcrest::SettingType;
+
+Metadata option(int32_t id, SettingType type, const std::string& title,
+                std::vector<Metadata> children = {}) {
+  Metadata metadata;
+  metadata.set_settingid(id);
+  metadata.set_type(type);
+  metadata.set_title(title);
+  metadata.set_description(title + " described");
+  for (auto& child : children) *metadata.add_children() = std::move(child);
+  return metadata;
+}
+
+Metadata toggle(int32_t id, const std::string& title) {
+  return option(id, halcrest::SettingType_Toggle, title);
+}
+
+bool storedEnabled(const halcrest::UserSettings& settings, int32_t id) {
+  const auto* setting = halcrest::settingWithSettingId(settings, id);
+  return setting && setting->enabled();
+}
+
+class SettingsScreenTest : public settingstest::ScreenTest {
+ protected:
+  std::shared_ptr<HalcrestSettingsViewController> open(Metadata node) {
+    screen = std::make_shared<HalcrestSettingsViewController>(settings, std::move(node));
+    navigation = show(screen);
+    return screen;
+  }
+  // Each section as its rows' titles.
+  std::vector<std::vector<std::string>> layout() {
+    std::vector<std::vector<std::string>> shown;
+    auto& table = *screen->tableView();
+    for (int32_t section = 0; section < table.numberOfSections(); ++section) {
+      shown.emplace_back();
+      for (int32_t row = 0; row < table.numberOfRowsInSection(section); ++row) {
+        table.scrollToRowAtIndexPath({section, row}, platform::TableViewScrollPosition::Middle,
+                                     false);
+        const auto cell = table.cellForRowAtIndexPath({section, row});
+        shown.back().push_back(cell ? cell->textLabel()->text() : "?");
+      }
+    }
+    return shown;
+  }
+  std::shared_ptr<platform::Switch> switchAt(platform::IndexPath indexPath) {
+    auto& table = *screen->tableView();
+    table.scrollToRowAtIndexPath(indexPath, platform::TableViewScrollPosition::Middle, false);
+    env.run(0.5);
+    const auto cell = table.cellForRowAtIndexPath(indexPath);
+    return cell ? std::dynamic_pointer_cast<platform::Switch>(cell->accessoryView()) : nullptr;
+  }
+  void flip(platform::IndexPath indexPath) {
+    const auto control = switchAt(indexPath);
+    ASSERT_NE(control, nullptr);
+    driver.tap(*control);
+    env.run(1);
+  }
+  bool checked(platform::IndexPath indexPath) {
+    const auto cell = screen->tableView()->cellForRowAtIndexPath(indexPath);
+    return cell && cell->accessoryView() &&
+           cell->accessoryView()->accessibilityIdentifier() == "list_checkmark";
+  }
+
+  std::shared_ptr<halcrest::UserSettings> settings = std::make_shared<halcrest::UserSettings>();
+  std::shared_ptr<HalcrestSettingsViewController> screen;
+  std::shared_ptr<VELUINavigationController> navigation;
+};
+
+TEST_F(SettingsScreenTest, ChildrenBecomeSectionsSplitAroundRadioLists) {
+  const auto radioList = [](int32_t id) {
+    return option(id, halcrest::SettingType_RadioList, "R",
+                  {option(20, halcrest::SettingType_Radio, "x"),
+                   option(21, halcrest::SettingType_Radio, "y")});
+  };
+  struct Case {
+    std::vector<Metadata> children;
+    std::vector<std::vector<std::string>> sections;
+    std::vector<std::optional<std::string>> headers;
+  };
+  const std::vector<Case> cases{
+      {{toggle(4, "A"), radioList(30), toggle(5, "B"), toggle(11, "C")},
+       {{"A"}, {"x", "y"}, {"B", "C"}},
+       {std::nullopt, "R", std::nullopt}},
+      {{radioList(30), toggle(4, "A"), toggle(5, "B")},
+       {{"x", "y"}, {"A", "B"}},
+       {"R", std::nullopt}},
+      {{}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    open(option(0, halcrest::SettingType_List, "Idle screen", c.children));
+    EXPECT_EQ(screen->title.get(), "Idle screen");
+    EXPECT_EQ(layout(), c.sections);
+    for (size_t section = 0; section < c.headers.size(); ++section) {
+      EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), static_cast<int>(section)),
+                c.headers[section]);
+    }
+  }
+}
+
+TEST_F(SettingsScreenTest, RowsShowTheirKindAndStoredValue) {
+  halcrest::setEnabledForSettingId(*settings, true, halcrest::NewsId);
+  open(option(0, halcrest::SettingType_List, "Idle screen",
+              {toggle(halcrest::NewsId, "News"), toggle(halcrest::ArtId, "Art"),
+               option(halcrest::WeatherId, halcrest::SettingType_Toggle, "Weather",
+                      {toggle(halcrest::WeatherDeviceLocationId, "Here")}),
+               option(0, halcrest::SettingType_DevicePicker, "Devices")}));
+  auto& table = *screen->tableView();
+  EXPECT_TRUE(switchAt({0, 0})->isOn());
+  EXPECT_FALSE(switchAt({0, 1})->isOn());
+  // A missing setting is shown off without being created, except behind a toggle's detail row.
+  EXPECT_FALSE(halcrest::settingWithSettingId(*settings, halcrest::ArtId));
+  const auto detail =
+      std::dynamic_pointer_cast<HalcrestSettingsTableViewCell>(table.cellForRowAtIndexPath({0, 2}));
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->detailTextLabel()->text(), "HALCREST_OPTION_STATE_OFF");
+  EXPECT_EQ(detail->descriptionLabel()->text(), "Weather described");
+  EXPECT_EQ(detail->accessoryView()->accessibilityIdentifier(), "list_arrow");
+  EXPECT_EQ(detail->frame().size.height, HalcrestSettingsViewController::kSettingsRowHeight);
+  EXPECT_TRUE(halcrest::settingWithSettingId(*settings, halcrest::WeatherId));
+  const auto picker = table.cellForRowAtIndexPath({0, 3});
+  EXPECT_EQ(picker->detailTextLabel()->text(), "");
+
+  flip({0, 1});
+  EXPECT_TRUE(storedEnabled(*settings, halcrest::ArtId));
+  const auto saved = lastSavedSettings();
+  EXPECT_TRUE(storedEnabled(saved, halcrest::ArtId));
+  EXPECT_TRUE(storedEnabled(saved, halcrest::NewsId));
+}
+
+TEST_F(SettingsScreenTest, TopLevelSwitchShowsTheRestAndFollowsItsDependents) {
+  auto node = option(halcrest::WeatherId, halcrest::SettingType_Toggle, "Weather",
+                     {toggle(halcrest::WeatherDeviceLocationId, "Here"),
+                      toggle(halcrest::WeatherFormatCId, "Celsius")});
+  node.add_dependentsettingid(halcrest::WeatherDeviceLocationId);
+  open(node);
+  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{{"Weather"}}));
+  EXPECT_EQ(screen->titleForFooterInSection(*screen->tableView(), 0), "Weather described");
+
+  flip({0, 0});
+  EXPECT_TRUE(screen->topLevelSettingEnabled());
+  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{{"Weather"}, {"Here", "Celsius"}}));
+  EXPECT_EQ(screen->titleForFooterInSection(*screen->tableView(), 0), std::nullopt);
+  // No dependent on yet: stored off, while the switch and rows stay.
+  EXPECT_FALSE(storedEnabled(*settings, halcrest::WeatherId));
+  flip({1, 1});
+  EXPECT_FALSE(storedEnabled(*settings, halcrest::WeatherId));
+  flip({1, 0});
+  EXPECT_TRUE(storedEnabled(*settings, halcrest::WeatherId));
+  flip({1, 0});
+  EXPECT_FALSE(storedEnabled(*settings, halcrest::WeatherId));
+  EXPECT_TRUE(screen->topLevelSettingEnabled());
+  EXPECT_EQ(screen->tableView()->numberOfSections(), 2);
+
+  flip({0, 0});
+  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{{"Weather"}}));
+  EXPECT_FALSE(storedEnabled(lastSavedSettings(), halcrest::WeatherId));
+
+  // Without dependents the node is stored on whenever its switch is.
+  open(option(halcrest::NewsId, halcrest::SettingType_Toggle, "News", {toggle(4, "A")}));
+  flip({0, 0});
+  EXPECT_TRUE(storedEnabled(*settings, halcrest::NewsId));
+}
+
+TEST_F(SettingsScreenTest, ChoosingARadioOptionTurnsTheOtherOffAndSavesOnce) {
+  halcrest::setEnabledForSettingId(*settings, true, halcrest::WeatherFormatFId);
+  open(option(0, halcrest::SettingType_List, "Units",
+              {option(30, halcrest::SettingType_RadioList, "Unit",
+                      {option(halcrest::WeatherFormatFId, halcrest::SettingType_Radio, "F"),
+                       option(halcrest::WeatherFormatCId, halcrest::SettingType_Radio, "C")})}));
+  env.run(1);
+  EXPECT_TRUE(checked({0, 0}));
+  EXPECT_FALSE(checked({0, 1}));
+  tapRow(*screen->tableView(), {0, 1});
+  EXPECT_FALSE(checked({0, 0}));
+  EXPECT_TRUE(checked({0, 1}));
+  const auto saved = lastSavedSettings();
+  EXPECT_FALSE(storedEnabled(saved, halcrest::WeatherFormatFId));
+  EXPECT_TRUE(storedEnabled(saved, halcrest::WeatherFormatCId));
+  EXPECT_EQ(saveCount(), 1u);
+}
+
+TEST_F(SettingsScreenTest, RowsLeadToTheNextLevelThePhotosAndTheDevices) {
+  open(option(
+      0, halcrest::SettingType_List, "Idle screen",
+      {option(halcrest::PersonalPhotosId, halcrest::SettingType_Toggle, "Photos",
+              {toggle(3, "Communities")}),
+       option(0, halcrest::SettingType_DevicePicker, "Devices"),
+       option(halcrest::NewsId, halcrest::SettingType_List, "News", {toggle(13, "Space")})}));
+  tapRow(*screen->tableView(), {0, 0});
+  EXPECT_NE(std::dynamic_pointer_cast<HalcrestPhotosViewController>(navigation->topController()),
+            nullptr);
+  navigation->popViewController(false);
+  env.run(1);
+  tapRow(*screen->tableView(), {0, 1});
+  EXPECT_NE(
+      std::dynamic_pointer_cast<HalcrestSelectDevicesViewController>(navigation->topController()),
+      nullptr);
+  navigation->popViewController(false);
+  env.run(1);
+  tapRow(*screen->tableView(), {0, 2});
+  const auto nested =
+      std::dynamic_pointer_cast<HalcrestSettingsViewController>(navigation->topController());
+  ASSERT_NE(nested, nullptr);
+  EXPECT_NE(nested, screen);
+  EXPECT_EQ(nested->settings(), screen->settings());
+  EXPECT_EQ(nested->title.get(), "News");
+}
+
+TEST_F(SettingsScreenTest, RootLoadsFromTheBackendAndRetriesAfterAFailure) {
+  backend.route("GET", settingstest::kSettingsPath, kbtest::TestHttpServer::Reply::text(500, "x"));
+  screen = std::make_shared<HalcrestSettingsViewController>();
+  show(screen);
+  ASSERT_TRUE(
+      waitFor([&] { return driver.findByText("HALCREST_SETTINGS_LOADING_ERROR") != nullptr; }));
+
+  halcrest::UserSettingsResponse stored;
+  halcrest::setEnabledForSettingId(*stored.mutable_usersettings(), true, halcrest::NewsId);
+  backend.route("GET", settingstest::kSettingsPath, idletest::protobufReply(stored));
+  halcrest::UserSettingMetadataResponse metadata;
+  *metadata.mutable_usersettingmetadata() =
+      option(0, halcrest::SettingType_List, "Idle screen", {toggle(halcrest::NewsId, "News")});
+  backend.route("GET", settingstest::kMetadataPath, idletest::protobufReply(metadata));
+  tapText("HALCREST_RETRY_BUTTON");
+  ASSERT_TRUE(waitFor([&] { return screen->settings() != nullptr; }));
+  env.run(1);
+  EXPECT_EQ(screen->title.get(), "Idle screen");
+  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{{"News"}}));
+  EXPECT_TRUE(switchAt({0, 0})->isOn());
+}
+
+TEST_F(SettingsScreenTest, WithoutALinkedDeviceNothingIsListedUntilDevicesAreLinked) {
+  screen = std::make_shared<HalcrestSettingsViewController>(
+      HalcrestSettingsViewController::kStateNoLinkedDevice);
+  screen->tableView();
+  EXPECT_EQ(screen->state(), HalcrestSettingsViewController::kStateNoLinkedDevice);
+  EXPECT_FALSE(screen->tableView()->isScrollEnabled());
+  EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
+
+  HalcrestMultipleSelectDeviceViewController chooser;
+  screen->didDismiss(chooser, true);
+  EXPECT_EQ(screen->state(), HalcrestSettingsViewController::kStateNoLinkedDevice);
+  screen->setState(HalcrestSettingsViewController::kStateNormal);
+  EXPECT_TRUE(screen->tableView()->isScrollEnabled());
+  EXPECT_EQ(screen->tableView()->tableHeaderView(), nullptr);
+}
+
+TEST(SettingsScreenDeathTest, AnInvalidStateIsAProgrammingError) {
+  HalcrestSettingsViewController screen;
+  EXPECT_DEATH(screen.setState(2), "Invalid state for HalcrestSettingsViewController: 2");
+}
+
+}  // namespace
