@@ -132,6 +132,16 @@ TEST_F(SettingsScreenTest, RowsShowTheirKindAndStoredValue) {
   EXPECT_EQ(detail->descriptionLabel()->text(), "Weather described");
   EXPECT_EQ(detail->accessoryView()->accessibilityIdentifier(), "list_arrow");
   EXPECT_EQ(detail->frame().size.height, HalcrestSettingsViewController::kSettingsRowHeight);
+  // Title and arrow keep to the top, a line high; the description takes the rest of the row.
+  const auto title = detail->textLabel()->frame();
+  const auto description = detail->descriptionLabel()->frame();
+  EXPECT_EQ(title.origin.y, HalcrestSettingsTableViewCell::kTopMargin);
+  EXPECT_EQ(detail->accessoryView()->frame().origin.y, HalcrestSettingsTableViewCell::kTopMargin);
+  EXPECT_EQ(description.origin.y, title.maxY());
+  EXPECT_EQ(description.size.height, detail->contentView()->bounds().size.height -
+                                         title.size.height -
+                                         HalcrestSettingsTableViewCell::kDescriptionMargin);
+  EXPECT_GT(description.size.height, title.size.height);
   EXPECT_TRUE(halcrest::settingWithSettingId(*settings, halcrest::WeatherId));
   const auto picker = table.cellForRowAtIndexPath({0, 3});
   EXPECT_EQ(picker->detailTextLabel()->text(), "");
