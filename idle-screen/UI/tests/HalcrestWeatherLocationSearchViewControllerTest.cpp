@@ -1,5 +1,6 @@
 #include "idle-screen/UI/HalcrestWeatherLocationSearchViewController.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "SDK/Framework/Classes/PLXLocaleAdditions.h"
@@ -110,9 +111,14 @@ TEST_F(LocationSearchTest, EachTypedTextIsSearchedAndAnswersAddUpInTheOrderTheyA
   EXPECT_TRUE(shown == abFirst || shown == aFirst) << testing::PrintToString(shown);
   const auto& results = screen->searchLocations();
   EXPECT_EQ(results[shown == abFirst ? 1 : 2].placeID(), "r-aberdeen");
-  const auto first = places.requests().front();
-  EXPECT_EQ(first.target, std::string(kAutocompletePath) + "?input=a&types=%28cities%29&language=" +
-                              plx_preferredLanguageCode() + "&key=test-key");
+  // Requests are recorded as they are answered.
+  const auto expected = std::string(kAutocompletePath) +
+                        "?input=a&types=%28cities%29&language=" + plx_preferredLanguageCode() +
+                        "&key=test-key";
+  const auto requests = places.requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [&](const auto& request) {
+    return request.target == expected;
+  })) << expected;
 
   const auto sent = requestsTo(kAutocompletePath);
   type("");
