@@ -25,7 +25,7 @@ constexpr std::int32_t kAlbumSection = 1;
 }  // namespace
 
 const std::set<std::string>& HalcrestPhotosViewController::thumbnailHosts() {
-  static const std::set<std::string> hosts{"photos.veltra.com", "lh3.veltrausercontent.com"};
+  static const std::set<std::string> hosts{"photos.veltra.com"};
   return hosts;
 }
 
