@@ -10,7 +10,9 @@
 #include "Shared/SSOAuth/UI/SSOToolkitSignInScreens.h"
 #include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
 #include "platform/net/UrlError.h"
+#include "platform/ui/Screen.h"
 #include "platform/uidriver/UiDriver.h"
+#include "platform/uidriver/ViewFinder.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
@@ -89,6 +91,16 @@ class SSOInterfaceControllerTest : public ::testing::Test {
     const auto view = driver.findByIdentifier(identifier);
     ASSERT_NE(view, nullptr) << identifier << "\n" << driver.dumpViewTree();
     driver.tap(*view);
+    support.ui.run(1);
+  }
+  // Taps the button of that title on the visible alert.
+  void tapAlertButton(const std::string& title) {
+    support.ui.run(1);
+    const auto alert = controller->visibleAlertView();
+    ASSERT_NE(alert, nullptr);
+    const auto button = platform::ViewFinder::find(alert, platform::ViewFinder::showingText(title));
+    ASSERT_NE(button, nullptr) << title;
+    driver.tap(*button);
     support.ui.run(1);
   }
   kbtest::FakeWebViewEngine& engine() const { return *engines.engines().back(); }
@@ -261,7 +273,7 @@ TEST_F(SSOInterfaceControllerTest, RemovingAnAccountThenClosingReportsASignOut) 
   support.ui.run(1);
   ASSERT_NE(controller->visibleAlertView(), nullptr);
   EXPECT_EQ(controller->visibleAlertView()->title(), "ada@example.com");
-  tapText("Remove account");
+  tapAlertButton("Remove account");
   ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return !selector->isRemoving(); }));
   EXPECT_EQ(selector->removeShieldView(), nullptr);
   ASSERT_EQ(selector->orderedIdentities().size(), 1u);
@@ -286,7 +298,7 @@ TEST_F(SSOInterfaceControllerTest, AFailedRemovalStaysInRemoveModeAndSaysSo) {
   const auto row = SSOAccountSelectorIdentityContentViewObject::objectWithIdentity(
       service->identities().at("1"), service->profileSource(), selector);
   selector->accountSelectorIdentityContentViewDidTapRemove(*row);
-  tapText("Remove account");
+  tapAlertButton("Remove account");
   ASSERT_TRUE(SSOUITestSupport::waitFor([&] {
     return controller->visibleAlertView() && controller->visibleAlertView()->title() ==
                                                  "You could not be signed out. Please try again.";
@@ -320,6 +332,66 @@ TEST_F(SSOInterfaceControllerTest, TheChooserShowsItsHeaderAndSignOutRow) {
   EXPECT_EQ(titled->navigationItem.get()->rightBarButtonItems.get().size(), 2u);
   EXPECT_EQ(titled->navigationItem.get()->leftBarButtonItem()->customView.get(),
             titled->closeButton());
+}
+
+TEST_F(SSOInterfaceControllerTest, LeavingDuringARemovalStopsItBeforeTheCancelIsReported) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  support.storeIdentity("2", "bob@example.com", "Bob");
+  makeService();
+  const auto ada = service->identities().at("1");
+  auto slowRevoke = SSOTestEnvironment::Reply::text(200, "");
+  slowRevoke.delayMs = 2000;  // the removal is still running when the user leaves
+  support.environment.server.route("POST", "/o/oauth2/revoke", slowRevoke);
+  controller->startSwitchAccount(ada, recordSwitch());
+  const auto selector = chooser();
+  selector->toggleRemove();
+  support.ui.run(1);
+  const auto confirm = [&](const std::string& userID) {
+    const auto row = SSOAccountSelectorIdentityContentViewObject::objectWithIdentity(
+        service->identities().at(userID), service->profileSource(), selector);
+    selector->accountSelectorIdentityContentViewDidTapRemove(*row);
+    support.ui.run(1);
+    const auto alert = controller->visibleAlertView();
+    ASSERT_NE(alert, nullptr);
+    const auto action =
+        platform::ViewFinder::find(alert, platform::ViewFinder::showingText("Remove account"));
+    ASSERT_NE(action, nullptr);
+    driver.tap(*action);
+    support.ui.run(1);
+  };
+  confirm("2");
+  ASSERT_NE(selector->removeShieldView(), nullptr);
+  EXPECT_FALSE(selector->manageButton()->enabled.get());
+  confirm("1");  // a second removal while one is pending starts nothing
+
+  controller->cancelAndDismissAnimated(false);
+  ASSERT_EQ(switched.calls, 1);
+  EXPECT_TRUE(SSOError::isCanceledError(*switched.error)) << "the signed-in account is still there";
+  EXPECT_EQ(selector->removeShieldView(), nullptr);
+  support.ui.run(1);
+  EXPECT_EQ(service->identities().size(), 2u) << "the stopped removal removed nothing";
+}
+
+TEST_F(SSOInterfaceControllerTest, OnATabletTheStackIsAFormSheet) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  platform::Screen::setMain(std::make_shared<platform::Screen>(platform::PlatformProfile::pad()));
+  makeService();
+  // The window belongs to the phone's screen: the owner names the presenting screen.
+  struct Presenter final : SSOInterfaceControllerDelegate {
+    std::shared_ptr<platform::ViewController> root;
+    std::optional<std::shared_ptr<platform::ViewController>>
+    presentingViewControllerForInterfaceController(SSOInterfaceController&) override {
+      return root;
+    }
+  };
+  const auto presenter = std::make_shared<Presenter>();
+  presenter->root = root;
+  controller->setDelegate(presenter);
+  controller->startSignIn(recordSignIn());
+  ASSERT_NE(controller->navigationController(), nullptr);
+  EXPECT_EQ(controller->navigationController()->modalPresentationStyle(),
+            platform::ModalPresentationStyle::FormSheet);
+  EXPECT_FALSE(controller->navigationController()->wantsFullScreenLayout());
 }
 
 TEST_F(SSOInterfaceControllerTest, OneAlertAtATime) {
