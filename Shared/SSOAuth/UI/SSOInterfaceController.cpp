@@ -257,8 +257,12 @@ void SSOInterfaceController::dismissPushedViewControllers(bool animated,
                                                           const std::vector<Identity>& selected) {
   const auto self = shared_from_this();
   if (const auto delegate = this->delegate()) {
-    if (delegate->interfaceControllerDismissPushedViewControllers(*this, selected, animated) ||
+    if (delegate->interfaceControllerDismissPushedViewControllersSelectingAccounts(*this, selected,
+                                                                                   animated) ||
         delegate->interfaceControllerDismissPushedViewControllers(*this)) {
+      // The owner took the screens away: the stack (which holds the chooser, and through it
+      // this controller) goes too.
+      navigationController_.reset();
       didDismissPushedViewControllers();
       return;
     }

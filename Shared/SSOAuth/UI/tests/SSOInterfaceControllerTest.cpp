@@ -394,6 +394,70 @@ TEST_F(SSOInterfaceControllerTest, OnATabletTheStackIsAFormSheet) {
   EXPECT_FALSE(controller->navigationController()->wantsFullScreenLayout());
 }
 
+// Shows the screens itself, hides the close buttons and makes Bob unselectable.
+class OwnScreensDelegate final : public SSOInterfaceControllerDelegate {
+ public:
+  bool interfaceControllerPushViewController(
+      SSOInterfaceController&, const std::shared_ptr<platform::ViewController>& screen) override {
+    pushed.push_back(screen);
+    return true;
+  }
+  bool interfaceControllerDismissPushedViewControllersSelectingAccounts(
+      SSOInterfaceController&, const std::vector<Identity>& selected, bool animated) override {
+    log.push_back("dismiss " + std::to_string(selected.size()) + (animated ? " animated" : ""));
+    return true;
+  }
+  bool interfaceControllerDidDismissPushedViewControllers(SSOInterfaceController&) override {
+    log.push_back("did dismiss");
+    return true;
+  }
+  std::optional<bool> interfaceControllerShouldDisplayCancelButton(
+      SSOInterfaceController&) override {
+    return false;
+  }
+  bool interfaceControllerShouldFilterIdentity(SSOInterfaceController&, const Identity& identity,
+                                               const std::shared_ptr<SSOProfile>&,
+                                               const FilterCallback& callback) override {
+    const bool bob = identity->userID() == "2";
+    callback(identity, bob ? 2 : 1, std::nullopt,
+             bob ? std::optional<std::string>("Not here") : std::nullopt);
+    return true;
+  }
+  std::vector<std::shared_ptr<platform::ViewController>> pushed;
+  std::vector<std::string> log;
+};
+
+TEST_F(SSOInterfaceControllerTest, AnOwnerMayShowTheScreensAndFilterAccounts) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  support.storeIdentity("2", "bob@example.com", "Bob");
+  makeService();
+  const auto owner = std::make_shared<OwnScreensDelegate>();
+  controller->setDelegate(owner);
+  controller->startSignIn(recordSignIn());
+  ASSERT_EQ(owner->pushed.size(), 1u);
+  EXPECT_EQ(root->presentedViewController(), nullptr) << "nothing presented by the controller";
+  const auto selector =
+      std::dynamic_pointer_cast<SSOAccountSelectorViewController>(owner->pushed[0]);
+  ASSERT_NE(selector, nullptr);
+  selector->view();
+  EXPECT_EQ(selector->closeButton(), nullptr);
+  const auto bob = service->identities().at("2");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return !bob->canSelect(); }));
+  EXPECT_EQ(bob->filterAnnotation(), "Not here");
+  EXPECT_TRUE(service->identities().at("1")->canSelect());
+
+  const auto row = [&](const std::string& userID) {
+    return SSOAccountSelectorIdentityContentViewObject::objectWithIdentity(
+        service->identities().at(userID), service->profileSource(), selector);
+  };
+  EXPECT_TRUE(selector->accountDidSelect(row("2"), platform::IndexPath::forRow(1, 0)));
+  EXPECT_EQ(selector->signedInIdentity(), nullptr) << "an unselectable account is not taken";
+  selector->accountDidSelect(row("1"), platform::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return signIn.calls == 1; }));
+  EXPECT_EQ(signIn.identity->userID(), "1");
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"dismiss 1 animated", "did dismiss"}));
+}
+
 TEST_F(SSOInterfaceControllerTest, OneAlertAtATime) {
   makeService();
   const auto first = VELAlertView::errorDialog();
