@@ -294,7 +294,16 @@ void SSOInterfaceController::showAlertView(const std::shared_ptr<VELAlertView>& 
   if (alertView == visibleAlertView_) return;
   dismissAlertView();
   visibleAlertView_ = alertView;
+  alertView->setDelegate(std::static_pointer_cast<VELAlertViewDelegate>(shared_from_this()));
   alertView->show();
+}
+
+void SSOInterfaceController::alertViewDidDisappear(VELAlertView& alertView) {
+  if (visibleAlertView_.get() == &alertView) visibleAlertView_.reset();
+}
+
+void SSOInterfaceController::alertViewDidDisappear(VELAlertView& alertView, bool /*cancelAction*/) {
+  alertViewDidDisappear(alertView);
 }
 
 void SSOInterfaceController::dismissAlertView() {

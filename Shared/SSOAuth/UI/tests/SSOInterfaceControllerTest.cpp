@@ -79,15 +79,29 @@ class SSOInterfaceControllerTest : public ::testing::Test {
   std::shared_ptr<SSOAccountSelectorViewController> chooser() const {
     return std::dynamic_pointer_cast<SSOAccountSelectorViewController>(top());
   }
-  void tapText(const std::string& text) {
+  // Waits until the chooser's profile fetches and their pictures are in and the rows shown
+  // again: a row redrawn under a finger may lose its tap.
+  void settle() {
+    ASSERT_TRUE(SSOUITestSupport::waitFor([&] {
+      const auto& source = service->profileSource();
+      for (const auto& [userID, identity] : service->identities())
+        if (!source->cachedProfileForIdentity(identity) ||
+            !source->cachedProfileImageForIdentity(identity) ||
+            !source->cachedCoverImageForIdentity(identity))
+          return false;
+      return true;
+    }));
     support.ui.run(1);
+  }
+  void tapText(const std::string& text) {
+    settle();
     const auto view = driver.findByText(text);
     ASSERT_NE(view, nullptr) << text << "\n" << driver.dumpViewTree();
     driver.tap(*view);
     support.ui.run(1);
   }
   void tapIdentifier(const std::string& identifier) {
-    support.ui.run(1);
+    settle();
     const auto view = driver.findByIdentifier(identifier);
     ASSERT_NE(view, nullptr) << identifier << "\n" << driver.dumpViewTree();
     driver.tap(*view);
@@ -95,7 +109,7 @@ class SSOInterfaceControllerTest : public ::testing::Test {
   }
   // Taps the button of that title on the visible alert.
   void tapAlertButton(const std::string& title) {
-    support.ui.run(1);
+    settle();
     const auto alert = controller->visibleAlertView();
     ASSERT_NE(alert, nullptr);
     const auto button = platform::ViewFinder::find(alert, platform::ViewFinder::showingText(title));
@@ -148,7 +162,9 @@ TEST_F(SSOInterfaceControllerTest, ClosingTheWebScreenCancels) {
   makeService();
   support.adviseEmbeddedPage();
   controller->startSignIn(recordSignIn());
-  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return engines.engines().size() == 1; }));
+  // Once the advice is in, nothing of the flow is left on the network.
+  ASSERT_TRUE(SSOUITestSupport::waitFor(
+      [&] { return !engines.engines().empty() && engine().isLoading(); }));
   tapIdentifier("kSSOAccessibilityIdentifierSignInCloseButton");
   EXPECT_EQ(root->presentedViewController(), nullptr) << "the screens are gone at once";
   ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return signIn.calls == 1; }));
@@ -299,10 +315,10 @@ TEST_F(SSOInterfaceControllerTest, AFailedRemovalStaysInRemoveModeAndSaysSo) {
       service->identities().at("1"), service->profileSource(), selector);
   selector->accountSelectorIdentityContentViewDidTapRemove(*row);
   tapAlertButton("Remove account");
-  ASSERT_TRUE(SSOUITestSupport::waitFor([&] {
-    return controller->visibleAlertView() && controller->visibleAlertView()->title() ==
-                                                 "You could not be signed out. Please try again.";
-  }));
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return controller->visibleAlertView() != nullptr; }))
+      << "the confirmation closed itself; the failure has its own alert";
+  EXPECT_EQ(controller->visibleAlertView()->title(),
+            "You could not be signed out. Please try again.");
   EXPECT_TRUE(selector->isRemoving());
   EXPECT_EQ(selector->removeShieldView(), nullptr);
   EXPECT_EQ(selector->orderedIdentities().size(), 1u);
