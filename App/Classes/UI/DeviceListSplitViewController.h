@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "App/Classes/UI/DeviceScreenContext.h"
+#include "SetupLib/Source/SetupDeviceScannerListener.h"
+#include "SetupLib/Source/SetupPlixDevice.h"
+#include "platform/ui/SplitViewController.h"
+#include "ui-toolkit/navigation/VELUINavigationController.h"
+
+class DeviceListTableViewController;
+class SettingsDeviceViewController;
+
+// The device list on a tablet: the list on the left and, on the right, a no-selection page, the
+// add-device help, the version error or the chosen device's settings. When the shown device
+// leaves the network the right pane goes back to the no-selection page. Main thread only.
+class DeviceListSplitViewController : public platform::SplitViewController,
+                                      public platform::SplitViewControllerDelegate,
+                                      public SetupDeviceScannerListener {
+ public:
+  enum State : std::int32_t {
+    kStateNoSelection = 0,
+    kStateAddDeviceHelp = 1,
+    kStateDevice = 2,
+    kStateVersionError = 3,
+  };
+
+  static std::shared_ptr<DeviceListSplitViewController> create(
+      std::shared_ptr<const DeviceScreenContext> context);
+  explicit DeviceListSplitViewController(std::shared_ptr<const DeviceScreenContext> context);
+  // Leaves the scanner's listeners.
+  ~DeviceListSplitViewController() override;
+
+  std::int32_t state() const { return state_; }
+  // 0, 1 or 3: clears the selected device and shows that page.
+  void setState(std::int32_t state);
+  const std::shared_ptr<SetupPlixDevice>& selectedDevice() const { return selectedDevice_; }
+  // None shows the no-selection page.
+  void setSelectedDevice(const std::shared_ptr<SetupPlixDevice>& device);
+
+  const std::shared_ptr<DeviceListTableViewController>& masterViewController() const {
+    return masterViewController_;
+  }
+  const std::shared_ptr<VELUINavigationController>& masterViewNavigationController() const {
+    return masterViewNavigationController_;
+  }
+  // Made with the device screen on first use; needs a selected device.
+  std::shared_ptr<VELUINavigationController> detailViewNavigationController();
+  const std::shared_ptr<SettingsDeviceViewController>& detailViewController() const {
+    return detailViewController_;
+  }
+
+  void viewDidLoad() override;
+  void didReceiveMemoryWarning() override;
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) const override {
+    return true;
+  }
+  std::optional<bool> splitViewControllerShouldHideViewController(
+      platform::SplitViewController&, platform::ViewController&,
+      platform::InterfaceOrientation) override {
+    return false;
+  }
+
+  void scanStarted() override {}
+  void scanStopped() override {}
+  void setupDeviceDidComeOnline(const std::shared_ptr<SetupPlixDevice>&) override {}
+  void setupDeviceDidGoOffline(const std::shared_ptr<SetupPlixDevice>& device) override;
+
+ private:
+  void showDetail(const std::shared_ptr<platform::ViewController>& controller);
+  std::shared_ptr<platform::ViewController> noSelectionViewController();
+  std::shared_ptr<platform::ViewController> addDeviceHelpViewController();
+  std::shared_ptr<platform::ViewController> versionErrorViewController();
+
+  std::shared_ptr<const DeviceScreenContext> context_;
+  std::shared_ptr<DeviceListTableViewController> masterViewController_;
+  std::shared_ptr<VELUINavigationController> masterViewNavigationController_;
+  std::int32_t state_ = kStateNoSelection;
+  std::shared_ptr<SetupPlixDevice> selectedDevice_;
+  std::shared_ptr<SettingsDeviceViewController> detailViewController_;
+  std::shared_ptr<VELUINavigationController> detailViewNavigationController_;
+  std::shared_ptr<platform::ViewController> noSelectionViewController_;
+  std::shared_ptr<platform::ViewController> addDeviceHelpViewController_;
+  std::shared_ptr<platform::ViewController> versionErrorViewController_;
+};
+
+// The tablet device-list split view that holds the controller, else none.
+std::shared_ptr<DeviceListSplitViewController> deviceListSplitViewController(
+    const platform::ViewController& controller);

@@ -1,0 +1,280 @@
+#include "App/Classes/UI/DeviceListTableViewController.h"
+
+#include <algorithm>
+
+#include "App/Classes/App/AppDelegate.h"
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/AppScreensResources.h"
+#include "App/Classes/UI/DeviceListSplitViewController.h"
+#include "App/Classes/UI/DeviceListTableViewActionCell.h"
+#include "App/Classes/UI/DeviceListTableViewDeviceCell.h"
+#include "App/Classes/UI/SettingsDeviceViewController.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Format.h"
+#include "platform/core/Text.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "ui-toolkit/common/VELIdiom.h"
+#include "ui-toolkit/navigation/VELUINavigationController.h"
+#include "ui-toolkit/panels/VELPanelViewController.h"
+
+namespace {
+
+constexpr float kRowHeight = 74;
+constexpr float kAddDeviceFontSize = 22;
+// Analytics event types and the value that marks the device list as their source.
+constexpr std::int32_t kScanStoppedEvent = 6;
+constexpr std::int32_t kDeviceOnlineEvent = 7;
+constexpr std::int32_t kAddDeviceEvent = 16;
+constexpr std::int64_t kDeviceListSource = 2;
+
+double now() {
+  return platform::Clock::current().now();
+}
+
+bool sortsBefore(const SetupPlixDevice& a, const SetupPlixDevice& b) {
+  return platform::asciiLowercased(a.friendlyName().value_or("")) <
+         platform::asciiLowercased(b.friendlyName().value_or(""));
+}
+
+}  // namespace
+
+std::shared_ptr<DeviceListTableViewController> DeviceListTableViewController::create(
+    std::shared_ptr<const DeviceScreenContext> context) {
+  return std::make_shared<DeviceListTableViewController>(std::move(context));
+}
+
+DeviceListTableViewController::DeviceListTableViewController(
+    std::shared_ptr<const DeviceScreenContext> context)
+    : PlainTableViewController(platform::TableViewStyle::Plain), context_(std::move(context)) {}
+
+std::shared_ptr<SetupDeviceScannerListener> DeviceListTableViewController::listenerPointer() {
+  return std::dynamic_pointer_cast<DeviceListTableViewController>(shared_from_this());
+}
+
+void DeviceListTableViewController::viewDidLoad() {
+  PlainTableViewController::viewDidLoad();
+  tableView()->setRowHeight(kRowHeight);
+  title.set(AppScreensString("DEVICE_LIST_TITLE"));
+  auto item = navigationItem.get();
+  if (!item) {
+    item = std::make_shared<platform::NavigationItem>();
+    navigationItem.set(item);
+  }
+  auto button = std::make_shared<platform::BarButtonItem>(AppImageNamed("header_button_sidebar"),
+                                                          platform::BarButtonItemStyle::Plain);
+  button->setTarget(shared_from_this(), std::string(kNavButtonAction));
+  item->setLeftBarButtonItem(button);
+}
+
+void DeviceListTableViewController::viewWillAppear(bool animated) {
+  PlainTableViewController::viewWillAppear(animated);
+  const auto app = AppDelegate::shared();
+  devices_.clear();
+  if (app) {
+    app->deviceManager()->addSetupListener(listenerPointer());
+    for (const auto& device : app->deviceManager()->setupDevices()) addDevice(device, false);
+  }
+  tableView()->reloadData();
+  if (VELIsPadIdiom()) reselectOnTablet();
+}
+
+void DeviceListTableViewController::reselectOnTablet() {
+  if (selectedDevice_) {
+    const auto found = std::find(devices_.begin(), devices_.end(), selectedDevice_);
+    if (found == devices_.end()) {
+      lastSelectedPath_.reset();
+      selectedDevice_.reset();
+    } else {
+      lastSelectedPath_ = platform::IndexPath::forRow(
+          static_cast<std::int32_t>(found - devices_.begin()), kDevicesSection);
+    }
+  } else if (lastSelectedPath_ && lastSelectedPath_->section != kAddDeviceSection) {
+    lastSelectedPath_.reset();
+  }
+  if (lastSelectedPath_) {
+    tableView()->selectRowAtIndexPath(*lastSelectedPath_, false,
+                                      platform::TableViewScrollPosition::Middle);
+  }
+}
+
+void DeviceListTableViewController::viewDidDisappear(bool animated) {
+  PlainTableViewController::viewDidDisappear(animated);
+  if (const auto app = AppDelegate::shared())
+    app->deviceManager()->removeSetupListener(listenerPointer());
+}
+
+void DeviceListTableViewController::addDevice(const std::shared_ptr<SetupPlixDevice>& device,
+                                              bool updateTableView) {
+  const auto position = std::find_if(devices_.begin(), devices_.end(), [&](const auto& listed) {
+    return !sortsBefore(*listed, *device);
+  });
+  const auto index = static_cast<std::int32_t>(position - devices_.begin());
+  devices_.insert(position, device);
+  if (updateTableView && tableView()) {
+    tableView()->insertRowsAtIndexPaths({platform::IndexPath::forRow(index, kDevicesSection)},
+                                        platform::TableViewRowAnimation::Automatic);
+  }
+}
+
+void DeviceListTableViewController::addAnalyticsEvent(std::int32_t type,
+                                                      std::optional<double> startTime,
+                                                      std::optional<double> duration,
+                                                      std::optional<std::int64_t> value) {
+  if (const auto app = AppDelegate::shared())
+    app->analyticsLog()->addLoggingEventWithType(type, startTime, duration, value, std::nullopt);
+}
+
+void DeviceListTableViewController::scanStarted() {
+  devices_.clear();
+  if (tableView()) tableView()->reloadData();
+}
+
+void DeviceListTableViewController::scanStopped() {
+  const auto app = AppDelegate::shared();
+  if (!app) return;
+  const double start = app->deviceManager()->ssdpScanStartTime();
+  addAnalyticsEvent(kScanStoppedEvent, start, now() - start, kDeviceListSource);
+}
+
+void DeviceListTableViewController::setupDeviceDidComeOnline(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  if (const auto app = AppDelegate::shared()) {
+    const double start = app->deviceManager()->ssdpScanStartTime();
+    addAnalyticsEvent(kDeviceOnlineEvent, start, now() - start, kDeviceListSource);
+  }
+  addDevice(device, true);
+}
+
+void DeviceListTableViewController::setupDeviceDidGoOffline(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  const auto found = std::find_if(devices_.begin(), devices_.end(), [&](const auto& listed) {
+    return listed->deviceID() == device->deviceID();
+  });
+  if (found == devices_.end()) return;
+  const auto index = static_cast<std::int32_t>(found - devices_.begin());
+  devices_.erase(found);
+  if (tableView()) {
+    tableView()->deleteRowsAtIndexPaths({platform::IndexPath::forRow(index, kDevicesSection)},
+                                        platform::TableViewRowAnimation::Automatic);
+  }
+}
+
+void DeviceListTableViewController::setupDeviceWasUpdated(const std::shared_ptr<SetupPlixDevice>&) {
+  if (tableView()) tableView()->reloadData();
+}
+
+std::optional<std::int32_t> DeviceListTableViewController::numberOfSectionsInTableView(
+    platform::TableView&) {
+  return 2;
+}
+
+std::int32_t DeviceListTableViewController::numberOfRowsInSection(platform::TableView&,
+                                                                  std::int32_t section) {
+  PLATFORM_ASSERT(section == kDevicesSection || section == kAddDeviceSection,
+                  platform::format("Unknown section %ld", static_cast<long>(section)));
+  return section == kDevicesSection ? static_cast<std::int32_t>(devices_.size()) : 1;
+}
+
+std::shared_ptr<platform::TableViewCell> DeviceListTableViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+  PLATFORM_ASSERT(indexPath.section == kDevicesSection || indexPath.section == kAddDeviceSection,
+                  platform::format("Unknown section %ld", static_cast<long>(indexPath.section)));
+  if (indexPath.section == kDevicesSection) {
+    auto cell = std::dynamic_pointer_cast<DeviceListTableViewDeviceCell>(
+        tableView.dequeueReusableCellWithIdentifier(
+            DeviceListTableViewDeviceCell::kReuseIdentifier));
+    if (!cell) {
+      cell = platform::View::make<DeviceListTableViewDeviceCell>(
+          {}, DeviceListTableViewDeviceCell::kReuseIdentifier);
+    }
+    cell->setDeviceName(devices_.at(indexPath.row)->friendlyName().value_or(""));
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<DeviceListTableViewActionCell>(
+      tableView.dequeueReusableCellWithIdentifier(DeviceListTableViewActionCell::kReuseIdentifier));
+  if (!cell) {
+    cell = platform::View::make<DeviceListTableViewActionCell>(
+        {}, platform::TableViewCellStyle::Default, DeviceListTableViewActionCell::kReuseIdentifier);
+    if (auto font = platform::Font::withName("HelveticaNeue-Light", kAddDeviceFontSize))
+      cell->textLabel()->setFont(*font);
+    cell->setUnshadedImage(AppImageNamed("device_list_add"));
+    cell->setShadedImage(AppImageNamed("device_list_add_inv"));
+  }
+  cell->textLabel()->setText(AppScreensString("DEVICE_LIST_ADD_DEVICE"));
+  return cell;
+}
+
+std::optional<float> DeviceListTableViewController::heightForRowAtIndexPath(platform::TableView&,
+                                                                            platform::IndexPath) {
+  return kRowHeight;
+}
+
+bool DeviceListTableViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                            platform::IndexPath indexPath) {
+  if (!VELIsPadIdiom()) tableView.deselectRowAtIndexPath(indexPath, true);
+  selectedDevice_.reset();
+  lastSelectedPath_ = indexPath;
+  if (indexPath.section == kAddDeviceSection) {
+    didSelectAddDevice();
+  } else {
+    didSelectDevice(devices_.at(indexPath.row));
+  }
+  return true;
+}
+
+void DeviceListTableViewController::didSelectAddDevice() {
+  addAnalyticsEvent(kAddDeviceEvent, now(), std::nullopt,
+                    static_cast<std::int64_t>(devices_.size()));
+  if (const auto split = deviceListSplitViewController(*this)) {
+    split->setState(DeviceListSplitViewController::kStateAddDeviceHelp);
+  } else if (context_->addDeviceHelp) {
+    push(context_->addDeviceHelp());
+  }
+}
+
+void DeviceListTableViewController::didSelectDevice(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  if (VELIsPadIdiom()) selectedDevice_ = device;
+  const auto split = deviceListSplitViewController(*this);
+  if (device->hasKnownSetupProtocol()) {
+    if (split)
+      split->setSelectedDevice(device);
+    else
+      push(SettingsDeviceViewController::create(device, context_));
+  } else if (split) {
+    split->setState(DeviceListSplitViewController::kStateVersionError);
+  } else if (context_->versionError) {
+    push(context_->versionError());
+  }
+}
+
+void DeviceListTableViewController::push(
+    const std::shared_ptr<platform::ViewController>& controller) {
+  if (!controller) return;
+  if (const auto navigation = vel_navigationController(*this))
+    navigation->pushViewController(controller, true);
+}
+
+bool DeviceListTableViewController::canPerformAction(std::string_view action,
+                                                     const platform::Responder* sender) const {
+  return action == kNavButtonAction || PlainTableViewController::canPerformAction(action, sender);
+}
+
+void DeviceListTableViewController::performAction(std::string_view action,
+                                                  platform::Responder* sender) {
+  if (action == kNavButtonAction)
+    didTapNavButton();
+  else
+    PlainTableViewController::performAction(action, sender);
+}
+
+void DeviceListTableViewController::didTapNavButton() {
+  const auto app = AppDelegate::shared();
+  const auto window = app ? app->window() : nullptr;
+  if (const auto panel = std::dynamic_pointer_cast<VELPanelViewController>(
+          window ? window->rootViewController() : nullptr)) {
+    panel->setPanelHidden(false, true);
+  }
+}

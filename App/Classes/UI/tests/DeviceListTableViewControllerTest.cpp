@@ -1,0 +1,202 @@
+#include "App/Classes/UI/DeviceListTableViewController.h"
+
+#include <gmock/gmock.h>
+
+#include "App/Classes/UI/DeviceListSplitViewController.h"
+#include "App/Classes/UI/DeviceListTableViewDeviceCell.h"
+#include "App/Classes/UI/SettingsDeviceViewController.h"
+#include "App/Classes/UI/tests/AppScreensTestSupport.h"
+#include "platform/core/Clock.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+std::vector<std::string> names(const DeviceListTableViewController& list) {
+  std::vector<std::string> result;
+  for (const auto& device : list.devices()) result.push_back(*device->friendlyName());
+  return result;
+}
+
+class DeviceListTest : public appscreenstest::AppScreensTest {
+ protected:
+  explicit DeviceListTest(platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : AppScreensTest(std::move(profile)) {
+    context->addDeviceHelp = [this] { return named("help"); };
+    context->versionError = [this] { return named("version error"); };
+  }
+
+  std::shared_ptr<platform::ViewController> named(const std::string& name) {
+    auto screen = std::make_shared<platform::ViewController>();
+    screen->title.set(name);
+    made.push_back(name);
+    return screen;
+  }
+
+  // The rows of the device section as the table shows them.
+  std::vector<std::string> shownNames() {
+    std::vector<std::string> shown;
+    auto& table = *list->tableView();
+    for (std::int32_t row = 0; row < table.numberOfRowsInSection(0); ++row) {
+      auto cell = std::dynamic_pointer_cast<DeviceListTableViewDeviceCell>(
+          table.cellForRowAtIndexPath(platform::IndexPath::forRow(row, 0)));
+      shown.push_back(cell ? cell->nameLabel()->text() : "?");
+    }
+    return shown;
+  }
+
+  void tapRow(std::int32_t row, std::int32_t section) {
+    const auto& table = list->tableView();
+    table->scrollToRowAtIndexPath(platform::IndexPath::forRow(row, section),
+                                  platform::TableViewScrollPosition::Middle, false);
+    ui.run(0.1);
+    const auto cell = table->cellForRowAtIndexPath(platform::IndexPath::forRow(row, section));
+    ASSERT_NE(cell, nullptr);
+    driver.tap(*cell);
+    ui.run(1);
+  }
+
+  std::vector<std::pair<int, std::int64_t>> events() const {
+    std::vector<std::pair<int, std::int64_t>> typed;
+    for (const auto& event : app->analyticsLog()->analyticEvents())
+      typed.emplace_back(event.type(), event.has_value() ? event.value() : -1);
+    return typed;
+  }
+
+  std::shared_ptr<DeviceScreenContext> context = std::make_shared<DeviceScreenContext>();
+  std::shared_ptr<DeviceListTableViewController> list =
+      DeviceListTableViewController::create(context);
+  std::vector<std::string> made;
+};
+
+TEST_F(DeviceListTest, InsertsSortedByNameIgnoringCase) {
+  struct Case {
+    std::vector<std::string> existing;
+    std::string added;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{}, "Kitchen", {"Kitchen"}},
+      {{"attic", "Kitchen"}, "Bedroom", {"attic", "Bedroom", "Kitchen"}},
+      // An equal name goes before the listed one: compare by id to see which is which.
+      {{"Attic", "kitchen"}, "KITCHEN", {"Attic", "KITCHEN", "kitchen"}},
+      {{"Attic", "Kitchen"}, "zoo", {"Attic", "Kitchen", "zoo"}},
+  };
+  for (const auto& c : cases) {
+    const auto fresh = DeviceListTableViewController::create(context);
+    for (const auto& name : c.existing) fresh->addDevice(device(name, name), false);
+    fresh->addDevice(device(c.added, "new"), false);
+    EXPECT_EQ(names(*fresh), c.expected) << c.added;
+  }
+}
+
+TEST_F(DeviceListTest, FollowsTheScannerOnlyWhileOnScreen) {
+  scanner()->addSetupDevice(device("Living Room", "a"));
+  const auto navigation = showInNavigation(list);
+  EXPECT_EQ(list->title.get(), "Devices");
+  EXPECT_THAT(shownNames(), ElementsAre("Living Room"));
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(1), 1);
+
+  scanner()->addSetupDevice(device("Bedroom", "b"));
+  scanner()->addSetupDevice(device("Cellar", "c"));
+  EXPECT_THAT(shownNames(), ElementsAre("Bedroom", "Cellar", "Living Room"));
+
+  // Two entries with one id: only the first goes.
+  list->addDevice(device("Den", "c"), true);
+  list->setupDeviceDidGoOffline(device("Other name", "c"));
+  EXPECT_THAT(shownNames(), ElementsAre("Bedroom", "Den", "Living Room"));
+  list->setupDeviceDidGoOffline(device("Unknown", "zz"));
+  EXPECT_THAT(shownNames(), ElementsAre("Bedroom", "Den", "Living Room"));
+
+  scanner()->notifyScanDidStart();
+  EXPECT_THAT(shownNames(), ElementsAre());
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(1), 1);
+
+  // Off screen the list stands still; on its return it is rebuilt from the scanner.
+  navigation->pushViewController(named("other"), false);
+  ui.run(1);
+  scanner()->addSetupDevice(device("Attic", "d"));
+  EXPECT_THAT(names(*list), ElementsAre());
+  navigation->popViewController(false);
+  ui.run(1);
+  EXPECT_THAT(shownNames(), ElementsAre("Attic", "Bedroom", "Cellar", "Living Room"));
+}
+
+TEST_F(DeviceListTest, ScanReportsAndTheAddDeviceRowAreLogged) {
+  showInNavigation(list);
+  scanner()->setSsdpScanStartTime(platform::Clock::current().now() - 2);
+  scanner()->addSetupDevice(device("Living Room", "a"));
+  scanner()->notifyScanDidStop();
+  tapRow(0, DeviceListTableViewController::kAddDeviceSection);
+  EXPECT_THAT(events(), ElementsAre(std::pair{7, 2}, std::pair{6, 2}, std::pair{16, 1}));
+  const auto logged = app->analyticsLog()->analyticEvents();
+  EXPECT_EQ(logged[0].durationms(), 2000);
+  EXPECT_FALSE(logged[2].has_durationms());
+}
+
+TEST_F(DeviceListTest, ChoosingARowOnAPhonePushesItsScreen) {
+  auto known = device("Living Room", "a");
+  auto unknown = device("Shed", "b");
+  unknown->setSetupProtocolVersion(6);
+  scanner()->addSetupDevice(known);
+  scanner()->addSetupDevice(unknown);
+  const auto navigation = showInNavigation(list);
+
+  tapRow(0, 0);
+  const auto settings =
+      std::dynamic_pointer_cast<SettingsDeviceViewController>(navigation->topController());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->device(), known);
+  EXPECT_FALSE(list->tableView()->indexPathForSelectedRow().has_value());
+  EXPECT_EQ(list->selectedDevice(), nullptr);
+
+  navigation->popViewController(false);
+  ui.run(1);
+  tapRow(1, 0);
+  EXPECT_EQ(navigation->topController()->title.get(), "version error");
+  navigation->popViewController(false);
+  ui.run(1);
+  tapRow(0, 1);
+  EXPECT_EQ(navigation->topController()->title.get(), "help");
+  EXPECT_THAT(made, ElementsAre("version error", "help"));
+}
+
+class DeviceListOnTabletTest : public DeviceListTest {
+ protected:
+  DeviceListOnTabletTest() : DeviceListTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(DeviceListOnTabletTest, RowsDriveTheSplitViewAndTheSelectionSurvivesReappearing) {
+  auto living = device("Living Room", "a");
+  auto shed = device("Shed", "b");
+  shed->setSetupProtocolVersion(6);
+  scanner()->addSetupDevice(living);
+  scanner()->addSetupDevice(shed);
+  const auto split = DeviceListSplitViewController::create(context);
+  show(split);
+  list = split->masterViewController();
+
+  tapRow(0, 0);
+  EXPECT_EQ(split->state(), DeviceListSplitViewController::kStateDevice);
+  EXPECT_EQ(split->selectedDevice(), living);
+  EXPECT_EQ(list->selectedDevice(), living);
+  tapRow(1, 0);
+  EXPECT_EQ(split->state(), DeviceListSplitViewController::kStateVersionError);
+  tapRow(0, 1);
+  EXPECT_EQ(split->state(), DeviceListSplitViewController::kStateAddDeviceHelp);
+
+  // The add-device row is chosen again when the list comes back.
+  list->viewWillAppear(false);
+  EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), platform::IndexPath::forRow(0, 1));
+
+  // A chosen device that has left is forgotten on return.
+  tapRow(0, 0);
+  scanner()->removeSetupDevice(living);
+  list->viewWillAppear(false);
+  EXPECT_EQ(list->selectedDevice(), nullptr);
+  EXPECT_FALSE(list->lastSelectedPath().has_value());
+  EXPECT_FALSE(list->tableView()->indexPathForSelectedRow().has_value());
+}
+
+}  // namespace
