@@ -3,6 +3,7 @@
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroView.h"
 #include "App/Classes/UI/SetupDeviceVerifyCodeViewController.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
@@ -123,7 +124,7 @@ void SetupDeviceIntroViewController::setupSessionDidFailToGetDeviceInfo(
     presentViewController(std::make_shared<VersionErrorViewController>(), true);
     return;
   }
-  if (setupscreens::presentLostHotspotScreenIfDisconnected(*this, session_)) {
+  if (LostHotspotConnectionViewController::presentInViewController(shared_from_this(), session_)) {
     setupscreens::app()->cancelSetupSession();
     return;
   }

@@ -1,10 +1,7 @@
 #include "App/Classes/UI/StartupViewController.h"
 
 #include "App/Classes/App/AppDelegate.h"
-#if __has_include("App/Classes/UI/AddDeviceHelpViewController.h")
 #include "App/Classes/UI/AddDeviceHelpViewController.h"
-#define HAS_ADD_HELP 1
-#endif
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/ConnectDeviceHelpViewController.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
@@ -85,10 +82,8 @@ void StartupViewController::setupDeviceDidComeOnline(const std::shared_ptr<Setup
 }
 
 void StartupViewController::addDeviceHelp() {
-#ifdef HAS_ADD_HELP
   if (auto navigation = vel_navigationController(*this))
     navigation->pushViewController(std::make_shared<AddDeviceHelpViewController>(), true);
-#endif
 }
 
 void StartupViewController::connectDeviceHelp() {

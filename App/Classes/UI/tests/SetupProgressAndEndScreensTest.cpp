@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceSuccessfulView.h"
@@ -90,7 +91,9 @@ TEST_F(ProgressTest, AFailureOffTheHotspotShowsNoDialog) {
   run(1);
   EXPECT_EQ(shownAlert(), nullptr);
   EXPECT_TRUE(progress->hasBeenDismissed());
-  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+  // The form, on show again, sends the user back to the hotspot.
+  EXPECT_NE(std::dynamic_pointer_cast<LostHotspotConnectionViewController>(topPresented()),
+            nullptr);
 }
 
 TEST_F(ProgressTest, AppearingAfterTheSetUpEndedDismissesItself) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectNetworkAuthenticationViewController.h"
@@ -178,10 +179,13 @@ TEST_F(WiFiFormTest, ActionsOffTheHotspotDoNothingElse) {
   setOnHotspot(false);
   view().passwordField()->setText("abcdefgh");
   tap(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
-  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  EXPECT_NE(std::dynamic_pointer_cast<LostHotspotConnectionViewController>(topPresented()),
+            nullptr);
+  form->didTapSelectNetwork();
+  form->didTapSelectAuthType();
+  run(1);
   EXPECT_EQ(shownAlert(), nullptr);
   EXPECT_EQ(navigation->topController(), form);
-  EXPECT_EQ(topPresented(), ui.window->rootViewController());
   EXPECT_FALSE(session->isSettingUpDevice());
   EXPECT_FALSE(chosen->password().has_value());
 }
