@@ -8,6 +8,7 @@
 #include "App/Classes/UI/StartupView.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 
 StartupViewController::StartupViewController() {
@@ -39,7 +40,13 @@ void StartupViewController::viewDidAppear(bool animated) {
   scheduleScanTimeoutTimer();
   startupView_->transitionToState(StartupView::kStateLoading, animated);
   scanner->addSetupListener(selfAsListener());
-  if (!scanner->setupDevices().empty()) app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  if (scanner->setupDevices().empty()) return;
+  // Not from inside the appearance: the app may be putting this screen on show right now, and
+  // would then record its own state after this one.
+  platform::DispatchQueue::main()->async([weakApp = std::weak_ptr<AppDelegate>(app)] {
+    if (const auto strong = weakApp.lock())
+      strong->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  });
 }
 
 void StartupViewController::viewWillDisappear(bool animated) {
