@@ -290,6 +290,7 @@ FakeDeviceServer::FakeDeviceServer() {
   server.route("GET", "/setup/scan_results",
                json(R"([{"ssid": "Home", "wpa_auth": 7}, {"ssid": "Cafe", "wpa_auth": 1}])"));
   server.route("POST", "/setup/connect_wifi", json("{}"));
+  server.route("POST", "/setup/forget_wifi", json("{}"));
   server.route("POST", "/setup/save_wifi", [this](const Request&) {
     return json(platform::format(R"({"setup_state": %ld})", savedState.load()));
   });
