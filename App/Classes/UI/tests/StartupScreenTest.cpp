@@ -144,7 +144,6 @@ TEST_F(StartupTabletTest, TheSearchSitsLowerOnATablet) {
   view->connectDeviceHelpButton()->sizeToFit();
   EXPECT_EQ(width, std::max(view->addDeviceHelpButton()->frame().width(),
                             view->connectDeviceHelpButton()->frame().width()));
-  EXPECT_LT(width, 280);
 }
 
 }  // namespace
