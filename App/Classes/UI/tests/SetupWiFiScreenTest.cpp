@@ -192,3 +192,39 @@ TEST_F(WiFiFormTest, ActionsOffTheHotspotDoNothingElse) {
 
 }  // namespace
 }  // namespace setupscreenstest
+
+namespace setupscreenstest {
+namespace {
+
+class WiFiFormTabletTest : public ScreenTest {
+ protected:
+  WiFiFormTabletTest() : ScreenTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(WiFiFormTabletTest, TheTopMarginShrinksWhenBothGroupsShow) {
+  const auto view = platform::View::make<SetupDeviceWiFiView>(platform::Rect(0, 0, 768, 1024),
+                                                              std::string("Den"));
+  const auto topMargin = [&](bool other, bool password) {
+    view->setShowOtherNetworkFields(other);
+    view->setShowPasswordField(password);
+    view->setNeedsLayout();
+    view->layoutIfNeeded();
+    return view->explanationTextView()->frame().minY();
+  };
+  EXPECT_EQ(topMargin(true, true), 41);
+  EXPECT_EQ(topMargin(false, true), 123);
+  EXPECT_EQ(topMargin(true, false), 123);
+  // Dividers no group needs are hidden: two around the network row, two more per group.
+  std::size_t shown = 0;
+  topMargin(false, true);
+  for (const auto& divider : view->dividerViews()) shown += !divider->isHidden();
+  EXPECT_EQ(shown, 3u);
+  EXPECT_TRUE(view->otherNetworkSSIDField()->isHidden());
+  EXPECT_FALSE(view->showPasswordCheckboxView()->isHidden());
+  EXPECT_EQ(view->deviceMACAddressLabel()->frame().minX(), 8);
+  EXPECT_EQ(view->deviceMACAddressLabel()->frame().minY(),
+            view->showPasswordCheckboxView()->frame().maxY() + 20);
+}
+
+}  // namespace
+}  // namespace setupscreenstest
