@@ -117,7 +117,7 @@ void SetupDeviceIntroViewController::setupSessionDidGetInfo(
 }
 
 void SetupDeviceIntroViewController::setupSessionDidFailToGetDeviceInfo(
-    SetupSession& session, const std::shared_ptr<SetupPlixDevice>&,
+    SetupSession&, const std::shared_ptr<SetupPlixDevice>&,
     const std::optional<platform::Error>& error) {
   if (error && error->domain() == PlixSetupError::kDomain &&
       error->code() == PlixSetupError::kUnknownSetupProtocol) {
@@ -134,6 +134,5 @@ void SetupDeviceIntroViewController::setupSessionDidFailToGetDeviceInfo(
   dialog->addTitle(AppLocalizedString("TRY_AGAIN_BUTTON"), [weakSession] {
     if (auto strong = weakSession.lock()) strong->retryDeviceInfoRequest();
   });
-  (void)session;
   dialog->show();
 }
