@@ -31,15 +31,15 @@ void drawBottomShadow(GraphicsContext& context, const Rect& rect) {
   context.drawLinearGradient(fade, {rect.midX(), rect.minY()}, {rect.midX(), rect.maxY()});
 }
 
-// The floating header: a white card with rounded corners and a soft shadow. The card stops
-// inside the midpoint caps, so the corners never stretch; the shadow lies in the margin that the
-// header adds around its container.
+// The floating header: a white card with rounded corners and a soft shadow. The header grows
+// its container by the midpoint caps to place this image, so the card reaches a little beyond
+// the container; its corners and their shadow stay inside the caps and never stretch.
 void drawFloatingHeader(GraphicsContext& context, const Rect& rect) {
-  const Rect card = vel_tools::insetRect(rect, 7);
+  const Rect card = vel_tools::insetRect(rect, 4);
   context.saveGState();
-  context.setShadow({0, 1}, 4, Color::white(0, 0.25f));
+  context.setShadow({0, 1}, 2, Color::white(0, 0.25f));
   context.setFillColor(Color::white(1));
-  vel_tools::addRoundedRect(context, card, 3);
+  vel_tools::addRoundedRect(context, card, 2);
   context.fillPath();
   context.restoreGState();
 }

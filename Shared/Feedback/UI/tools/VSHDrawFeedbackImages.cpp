@@ -19,11 +19,11 @@ using vel_tools::Drawing;
 // and the shadow.
 void drawTextFieldBackground(GraphicsContext& context, const Rect& rect) {
   context.setFillColor(Color::white(0.7f));
-  vel_tools::addRoundedRect(context, rect, 5);
+  vel_tools::addRoundedRect(context, rect, 4);
   context.fillPath();
   const Rect field = vel_tools::insetRect(rect, 1);
   context.saveGState();
-  vel_tools::addRoundedRect(context, field, 4);
+  vel_tools::addRoundedRect(context, field, 3);
   context.clip();
   context.setFillColor(Color::white(1));
   context.fillRect(field);
