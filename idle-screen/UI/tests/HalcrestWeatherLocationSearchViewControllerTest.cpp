@@ -1,5 +1,6 @@
 #include "idle-screen/UI/HalcrestWeatherLocationSearchViewController.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "SDK/Framework/Classes/PLXLocaleAdditions.h"
@@ -104,9 +105,13 @@ TEST_F(LocationSearchTest, EachTypedTextIsSearchedAndAnswersAddUpInTheOrderTheyA
   ASSERT_TRUE(waitFor([&] { return screen->searchLocations().size() == 3; }));
   EXPECT_EQ(rows(), (std::vector<std::string>{"Abuja", "Aberdeen", "Accra"}));
   EXPECT_EQ(screen->searchLocations()[1].placeID(), "r-aberdeen");
-  const auto first = places.requests().front();
-  EXPECT_EQ(first.target, std::string(kAutocompletePath) + "?input=a&types=%28cities%29&language=" +
-                              plx_preferredLanguageCode() + "&key=test-key");
+  // The two searches run on their own connections: the server may take either first.
+  const auto requests = places.requests();
+  const std::string searchForA =
+      std::string(kAutocompletePath) +
+      "?input=a&types=%28cities%29&language=" + plx_preferredLanguageCode() + "&key=test-key";
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                          [&](const auto& request) { return request.target == searchForA; }));
 
   const auto sent = requestsTo(kAutocompletePath);
   type("");

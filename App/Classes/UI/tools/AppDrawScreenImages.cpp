@@ -115,7 +115,7 @@ void drawSidebarButton(GraphicsContext& context, const Rect& rect) {
   }
 }
 
-// The side panel's rows: a television, an information sign, a framed picture, a grid of apps.
+// The side panel's rows: a television, an information sign, a framed picture.
 void drawDevicesItem(GraphicsContext& context, const Rect& rect) {
   context.setStrokeColor(kIcon);
   context.setLineWidth(2);
@@ -151,16 +151,6 @@ void drawHalcrestItem(GraphicsContext& context, const Rect& rect) {
   context.fillEllipseInRect({rect.minX() + 14, rect.minY() + 7, 3, 3});
 }
 
-void drawDiscoverItem(GraphicsContext& context, const Rect& rect) {
-  context.setFillColor(kIcon);
-  for (const float x : {4.0f, 13.0f}) {
-    for (const float y : {4.0f, 13.0f}) {
-      addRoundedRect(context, {rect.minX() + x, rect.minY() + y, 7, 7}, 1.5f);
-      context.fillPath();
-    }
-  }
-}
-
 // Fades the page out above the buttons: clear at the top, the page's white at the bottom.
 void drawButtonAreaGradient(GraphicsContext& context, const Rect& rect) {
   const Gradient fade({Color::white(1, 0), Color::white(1, 1)});
@@ -184,7 +174,6 @@ std::vector<Drawing> appScreenDrawings() {
       {"nav_item_devices", {24, 24}, drawDevicesItem},
       {"nav_item_learn", {24, 24}, drawLearnItem},
       {"nav_item_halcrest", {24, 24}, drawHalcrestItem},
-      {"nav_item_discover", {24, 24}, drawDiscoverItem},
       {"tos_button_top_gradient", {1, 30}, drawButtonAreaGradient},
   };
 }

@@ -9,10 +9,13 @@
 
 namespace {
 
-// Over the app's own resources, where the picture is.
+// Over the feedback resources that the app carries, where the picture is.
 class TextBoxImageTest : public feedbackuitest::FeedbackScreenFixture {
  protected:
-  TextBoxImageTest() { VSHFeedback::sharedInstance()->setResources(platform::Bundle::main()); }
+  TextBoxImageTest() {
+    VSHFeedback::sharedInstance()->setResources(
+        platform::Bundle::main().libraryBundle("FeedbackResources"));
+  }
 };
 
 // The crash report's text boxes stretch their picture at its middle column and row 25 of 31,

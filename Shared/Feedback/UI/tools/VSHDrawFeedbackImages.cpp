@@ -1,43 +1,46 @@
-// Draws the feedback screens' images into the feedback resources (the main resource directory
-// while the app carries no separate feedback bundle), at scales 1 and 2:
-//   vsh_draw_feedback_images resources
+// Draws the images of the feedback resources bundle into a directory, at scales 1 and 2:
+//   vsh_draw_feedback_images resources/FeedbackResources.bundle
 #include <vector>
 
 #include "platform/gfx/Color.h"
-#include "platform/gfx/Gradient.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Path.h"
 #include "ui-toolkit/common/tools/VELImageDrawingTool.h"
 
 using namespace platform;
 
 namespace {
 
-using vel_tools::Drawing;
-
-// The crash report's text box: a white field with a grey rim and a faint inner shadow along the
-// top. The screen stretches the middle column and row 25, which lie clear of the rounded corners
-// and the shadow.
-void drawTextFieldBackground(GraphicsContext& context, const Rect& rect) {
-  context.setFillColor(Color::white(0.7f));
-  vel_tools::addRoundedRect(context, rect, 4);
-  context.fillPath();
-  const Rect field = vel_tools::insetRect(rect, 1);
-  context.saveGState();
-  vel_tools::addRoundedRect(context, field, 3);
-  context.clip();
-  context.setFillColor(Color::white(1));
-  context.fillRect(field);
-  const Gradient shade({Color::white(0, 0.12f), Color::white(0, 0)});
-  context.drawLinearGradient(shade, {field.midX(), field.minY()}, {field.midX(), field.minY() + 4});
-  context.restoreGState();
+void addRoundedRect(GraphicsContext& context, const Rect& rect, float radius) {
+  Path path;
+  path.addRoundedRect(rect, radius);
+  context.addPath(path);
 }
 
-std::vector<Drawing> drawings() {
-  return {{"feedback-text-field-bg", {21, 31}, drawTextFieldBackground}};
+// Small enough that the bottom corners stay below the stretched row, in the last five rows.
+constexpr float kCornerRadius = 4;
+
+// A white text box with a rounded grey edge and a faint shade along its top; it stretches along
+// its middle column and its 26th row.
+void textFieldBackground(GraphicsContext& context, const Rect& bounds) {
+  const Rect box = bounds.insetBy(0.5f, 0.5f);
+  addRoundedRect(context, box, kCornerRadius);
+  context.setFillColor(Color::white(1));
+  context.fillPath();
+  addRoundedRect(context, {box.minX(), box.minY(), box.width(), 6}, kCornerRadius);
+  context.setFillColor(Color::white(0, 0.06f));
+  context.fillPath();
+  addRoundedRect(context, box, kCornerRadius);
+  context.setStrokeColor(Color::white(0.6f));
+  context.setLineWidth(1);
+  context.strokePath();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vel_tools::drawInto(argc, argv, drawings());
+  const std::vector<vel_tools::Drawing> drawings = {
+      {"feedback-text-field-bg", {20, 31}, textFieldBackground},
+  };
+  return vel_tools::drawInto(argc, argv, drawings);
 }
