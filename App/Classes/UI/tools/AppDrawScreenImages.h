@@ -4,6 +4,5 @@
 
 #include "ui-toolkit/common/tools/VELImageDrawingTool.h"
 
-// The pictures of the app's main screens: the device, the device list, set-up results, the
-// side panel's rows and its button in the header.
+// The pictures of the device list and of the side panel's rows.
 std::vector<vel_tools::Drawing> appScreenDrawings();
