@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "idle-screen/UI/tools/HalcrestDrawAccessoryImages.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "ui-toolkit/common/tools/VELImageDrawingTool.h"
@@ -138,5 +139,7 @@ std::vector<Drawing> drawings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vel_tools::drawInto(argc, argv, drawings());
+  auto all = drawings();
+  for (auto& drawing : halcrestAccessoryDrawings()) all.push_back(std::move(drawing));
+  return vel_tools::drawInto(argc, argv, all);
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "App/Classes/UI/tools/AppDrawScreenImages.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "ui-toolkit/common/tools/VELImageDrawingTool.h"
@@ -187,5 +188,7 @@ std::vector<Drawing> drawings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vel_tools::drawInto(argc, argv, drawings());
+  auto all = drawings();
+  for (auto& drawing : appScreenDrawings()) all.push_back(std::move(drawing));
+  return vel_tools::drawInto(argc, argv, all);
 }
