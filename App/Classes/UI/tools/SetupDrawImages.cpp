@@ -17,25 +17,16 @@ using vel_tools::Drawing;
 const Color kBlue = Color::rgba(0.298f, 0.553f, 0.976f);
 const Color kRed = Color::rgba(0.878f, 0.286f, 0.251f);
 
-void addRoundedRect(GraphicsContext& context, const Rect& rect, float radius) {
-  const float minX = rect.minX(), minY = rect.minY(), maxX = rect.maxX(), maxY = rect.maxY();
-  context.moveTo({minX + radius, minY});
-  context.addArcToPoint({maxX, minY}, {maxX, maxY}, radius);
-  context.addArcToPoint({maxX, maxY}, {minX, maxY}, radius);
-  context.addArcToPoint({minX, maxY}, {minX, minY}, radius);
-  context.addArcToPoint({minX, minY}, {maxX, minY}, radius);
-  context.closePath();
-}
 
 // The device seen from above: a rounded dark puck with a light ring and the status light.
 void drawDevice(GraphicsContext& context, const Rect& rect) {
   const Rect body{rect.minX() + 10, rect.minY() + 10, rect.size.width - 20, rect.size.height - 20};
   context.setFillColor(Color::white(0.18f));
-  addRoundedRect(context, body, 22);
+  vel_tools::addRoundedRect(context, body, 22);
   context.fillPath();
   context.setStrokeColor(Color::white(0.4f));
   context.setLineWidth(2);
-  addRoundedRect(
+  vel_tools::addRoundedRect(
       context, {body.minX() + 6, body.minY() + 6, body.size.width - 12, body.size.height - 12}, 17);
   context.strokePath();
   context.setFillColor(kBlue);
@@ -58,7 +49,7 @@ void drawErrorIcon(GraphicsContext& context, const Rect& rect) {
   context.fillEllipseInRect(
       {rect.minX() + 2, rect.minY() + 2, rect.size.width - 4, rect.size.height - 4});
   context.setFillColor(Color::white(1));
-  addRoundedRect(context, {rect.midX() - 4, rect.minY() + 16, 8, rect.size.height * 0.45f}, 3);
+  vel_tools::addRoundedRect(context, {rect.midX() - 4, rect.minY() + 16, 8, rect.size.height * 0.45f}, 3);
   context.fillPath();
   context.fillEllipseInRect({rect.midX() - 5, rect.maxY() - 26, 10, 10});
 }
