@@ -161,7 +161,8 @@ class AppScreensTest : public ::testing::Test {
     ASSERT_FALSE(shown.empty()) << title;
     for (const auto& action : shown.back()->dialogView()->actions()) {
       if (action.button->currentTitle() == title) {
-        driver.tap(*action.button);
+        // The modal window is the process's: it may sit on an earlier test's screen.
+        press(*action.button);
         ui.run(1);
         return;
       }
