@@ -12,6 +12,8 @@
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
@@ -96,6 +98,7 @@ class AppScreensTest : public ::testing::Test {
  protected:
   explicit AppScreensTest(platform::PlatformProfile profile = platform::PlatformProfile::phone())
       : ui(std::move(profile)) {
+    hideKeyboard();
     app = AppDelegate::create(
         {factory,
          wifi,
@@ -117,6 +120,13 @@ class AppScreensTest : public ::testing::Test {
     ui.run(1);
     ui.window->setRootViewController(nullptr);
     platform::Application::shared()->setDelegate(nullptr);
+    hideKeyboard();
+  }
+
+  // The keyboard is the process's: a test that brought it up takes it down.
+  static void hideKeyboard() {
+    const auto& screen = *platform::Screen::main();
+    platform::Keyboard::hide(screen.bounds(), screen.idiom());
   }
 
   // The screen as root of a toolkit navigation controller in the window, appeared.
