@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "App/Classes/UI/AppResources.h"
+#include "idle-screen/UI/HalcrestSettingsResources.h"
+#include "platform/ui/ImageView.h"
+
 const HalcrestAlbumTableViewCellClass& HalcrestAlbumTableViewCellClass::shared() {
   static const HalcrestAlbumTableViewCellClass metadata;
   return metadata;
@@ -15,6 +19,27 @@ std::shared_ptr<platform::TableViewCell> HalcrestAlbumTableViewCellClass::makeCe
 
 HalcrestAlbumTableViewCell::HalcrestAlbumTableViewCell(std::string reuseIdentifier)
     : TableViewCell(platform::TableViewCellStyle::Subtitle, std::move(reuseIdentifier)) {}
+
+void HalcrestAlbumTableViewCell::setUp(const platform::Rect& frame) {
+  TableViewCell::setUp(frame);
+  // The table shows every accessory, so the mark is hidden inside one.
+  auto strip = platform::View::make<platform::View>({0, 0, kCheckmarkWidth, kImageHeight});
+  checkmark_ = halcrestSettingsImageView("list_checkmark");
+  checkmark_->setFrame(strip->bounds());
+  checkmark_->setContentMode(platform::ViewContentMode::Center);
+  checkmark_->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                  platform::AutoresizingFlexibleHeight);
+  strip->addSubview(checkmark_);
+  setAccessoryView(strip);
+}
+
+bool HalcrestAlbumTableViewCell::isChecked() const {
+  return !checkmark_->isHidden();
+}
+
+void HalcrestAlbumTableViewCell::setChecked(bool checked) {
+  checkmark_->setHidden(!checked);
+}
 
 void HalcrestAlbumTableViewCell::layoutSubviews() {
   TableViewCell::layoutSubviews();

@@ -16,8 +16,8 @@ class HalcrestAlbumTableViewCellClass : public platform::TableViewCellClass {
                                                     std::string reuseIdentifier) const override;
 };
 
-// An album row: the check mark in a strip at the left, title and photo count beside it and the
-// album's picture at the right edge.
+// An album row: the check mark (the accessory) in a strip at the left, title and photo count beside
+// it and the album's picture at the right edge.
 class HalcrestAlbumTableViewCell : public platform::TableViewCell {
  public:
   static constexpr float kCheckmarkWidth = 45;
@@ -29,5 +29,13 @@ class HalcrestAlbumTableViewCell : public platform::TableViewCell {
   const platform::ViewClass& metadata() const override {
     return HalcrestAlbumTableViewCellClass::shared();
   }
+  void setUp(const platform::Rect& frame) override;
   void layoutSubviews() override;
+
+  // The check mark, drawn centred in the left strip.
+  bool isChecked() const;
+  void setChecked(bool checked);
+
+ private:
+  std::shared_ptr<platform::View> checkmark_;
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/SpinnerView.h"
 #include "idle-screen/HalcrestManager.h"
 #include "idle-screen/HalcrestPlixDevice.h"
 #include "idle-screen/UI/HalcrestSettingsResources.h"
@@ -34,8 +37,8 @@ HalcrestMultipleSelectDeviceViewController::~HalcrestMultipleSelectDeviceViewCon
 
 void HalcrestMultipleSelectDeviceViewController::loadView() {
   HalcrestSettingsBaseViewController::loadView();
-  title.set(halcrestSettingsText("HALCREST_SELECT_DEVICES_TITLE"));
-  auto done = std::make_shared<platform::BarButtonItem>(halcrestSettingsText("DONE_BUTTON"),
+  title.set(AppLocalizedString("HALCREST_SELECT_DEVICES_TITLE"));
+  auto done = std::make_shared<platform::BarButtonItem>(AppLocalizedString("DONE_BUTTON"),
                                                         platform::BarButtonItemStyle::Plain);
   done->setTarget(shared_from_this(), kDoneAction);
   navigationItem.get()->setRightBarButtonItem(done);
@@ -52,7 +55,7 @@ void HalcrestMultipleSelectDeviceViewController::viewDidAppear(bool animated) {
         if (!self) return;
         if (error || !linked) {
           auto alert = VELAlertView::errorDialog();
-          alert->setTitle(halcrestSettingsText("HALCREST_LIST_DEVICES_ERROR"));
+          alert->setTitle(AppLocalizedString("HALCREST_LIST_DEVICES_ERROR"));
           alert->show();
           return;
         }
@@ -159,19 +162,24 @@ void HalcrestMultipleSelectDeviceViewController::didTapDoneWithSelectDevices() {
       [weak] {
         if (const auto self = weak.lock()) self->linkSelectedDevices();
       },
-      halcrestSettingsText("HALCREST_OK_BUTTON"));
-  dialog->setTitle(halcrestSettingsText("HALCREST_ADD_HALCREST_TO_DEVICE"));
-  dialog->setSubtitle(halcrestSettingsText("HALCREST_OPT_IN_DESC"));
+      AppLocalizedString("HALCREST_OK_BUTTON"));
+  dialog->setTitle(AppLocalizedString("HALCREST_ADD_HALCREST_TO_DEVICE"));
+  dialog->setSubtitle(AppLocalizedString("HALCREST_OPT_IN_DESC"));
   dialog->setTarget(shared_from_this());
   dialog->show();
 }
 
 void HalcrestMultipleSelectDeviceViewController::linkSelectedDevices() {
+  halcrestStopSpinner(spinner_);
+  spinner_ = halcrestStartSpinnerInView(*view());
   Devices chosen;
   for (const auto& [id, device] : *selectedDevices_) chosen.push_back(device);
   linkDevices(std::move(chosen),
               [weak = weakSelf<HalcrestMultipleSelectDeviceViewController>()](bool success) {
-                if (const auto self = weak.lock()) self->dismissWithSuccess(success);
+                const auto self = weak.lock();
+                if (!self) return;
+                halcrestStopSpinner(self->spinner_);
+                self->dismissWithSuccess(success);
               });
 }
 
@@ -200,9 +208,9 @@ void HalcrestMultipleSelectDeviceViewController::linkNext(const std::shared_ptr<
       return;
     }
     auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
-    alert->setTitle(halcrestSettingsText("HALCREST_LINK_MULTIPLE_DEVICE_ERROR"));
+    alert->setTitle(AppLocalizedString("HALCREST_LINK_MULTIPLE_DEVICE_ERROR"));
     alert->setTarget(shared_from_this());
-    alert->addTitle(halcrestSettingsText("HALCREST_OK_BUTTON"),
+    alert->addTitle(AppLocalizedString("HALCREST_OK_BUTTON"),
                     VELModalView::Action([chain] { chain->completion(false); }));
     alert->show();
     return;

@@ -1,5 +1,8 @@
 #include "idle-screen/UI/HalcrestPhotosViewController.h"
 
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/SpinnerView.h"
 #include "idle-screen/HalcrestManager.h"
 #include "idle-screen/HalcrestThumbnailFetchers.h"
 #include "idle-screen/UI/HalcrestAlbumTableViewCell.h"
@@ -33,7 +36,7 @@ HalcrestPhotosViewController::~HalcrestPhotosViewController() = default;
 
 void HalcrestPhotosViewController::viewDidLoad() {
   HalcrestSettingsBaseViewController::viewDidLoad();
-  title.set(halcrestSettingsText("HALCREST_OPTION_YOUR_PHOTOS"));
+  title.set(AppLocalizedString("HALCREST_OPTION_YOUR_PHOTOS"));
   hideLeadingSectionSpacing();
   initializeDataModel();
 }
@@ -88,12 +91,15 @@ void HalcrestPhotosViewController::reloadData() {
 }
 
 void HalcrestPhotosViewController::reloadAlbums() {
+  halcrestStopSpinner(spinner_);
+  spinner_ = halcrestStartSpinnerInView(*tableView());
   HalcrestManager::sharedInstance()->listAlbumsWithContinuationToken(
       std::nullopt, [weak = weakSelf<HalcrestPhotosViewController>()](
                         const std::optional<std::vector<Album>>& albums,
                         const std::optional<platform::Error>& error) {
         const auto self = weak.lock();
         if (!self) return;
+        halcrestStopSpinner(self->spinner_);
         if (error || !albums) {
           self->showAlbumsError();
           return;
@@ -105,10 +111,10 @@ void HalcrestPhotosViewController::reloadAlbums() {
 
 void HalcrestPhotosViewController::showAlbumsError() {
   auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
-  alert->setTitle(halcrestSettingsText("HALCREST_ALBUMS_LOADING_ERROR"));
+  alert->setTitle(AppLocalizedString("HALCREST_ALBUMS_LOADING_ERROR"));
   alert->setTarget(shared_from_this());
-  alert->addTitle(halcrestSettingsText("HALCREST_CANCEL_BUTTON"), VELModalView::Action());
-  alert->addTitle(halcrestSettingsText("HALCREST_RETRY_BUTTON"),
+  alert->addTitle(AppLocalizedString("HALCREST_CANCEL_BUTTON"), VELModalView::Action());
+  alert->addTitle(AppLocalizedString("HALCREST_RETRY_BUTTON"),
                   VELModalView::Action([weak = weakSelf<HalcrestPhotosViewController>()] {
                     if (const auto self = weak.lock()) self->reloadAlbums();
                   }));
@@ -192,24 +198,20 @@ std::shared_ptr<platform::TableViewCell> HalcrestPhotosViewController::toggleCel
     cell->setAccessoryView(toggle);
   }
   std::static_pointer_cast<platform::Switch>(cell->accessoryView())->setOn(personalPhotosEnabled_);
-  cell->textLabel()->setText(halcrestSettingsText("HALCREST_YOUR_PHOTOS"));
+  cell->textLabel()->setText(AppLocalizedString("HALCREST_YOUR_PHOTOS"));
   return cell;
 }
 
 std::shared_ptr<platform::TableViewCell> HalcrestPhotosViewController::albumCell(
     platform::TableView& tableView, platform::IndexPath indexPath) {
-  auto cell = tableView.dequeueReusableCellWithIdentifier(kAlbumCell);
-  if (!cell) {
-    cell = platform::View::make<HalcrestAlbumTableViewCell>({}, kAlbumCell);
-    auto checkmark = halcrestSettingsImageView("list_checkmark");
-    checkmark->setContentMode(platform::ViewContentMode::Center);
-    cell->setAccessoryView(checkmark);
-  }
+  auto cell = std::dynamic_pointer_cast<HalcrestAlbumTableViewCell>(
+      tableView.dequeueReusableCellWithIdentifier(kAlbumCell));
+  if (!cell) cell = platform::View::make<HalcrestAlbumTableViewCell>({}, kAlbumCell);
   const auto& album = (*albums_)[static_cast<size_t>(indexPath.row)];
   cell->textLabel()->setText(album.title);
   cell->detailTextLabel()->setText(
-      halcrestSettingsFormat("HALCREST_ALBUM_NUM_PHOTOS", album.numberOfPhotos));
-  cell->accessoryView()->setHidden(!selectedAlbums_.contains(std::to_string(album.albumID)));
+      AppLocalizedFormat("HALCREST_ALBUM_NUM_PHOTOS", album.numberOfPhotos));
+  cell->setChecked(selectedAlbums_.contains(std::to_string(album.albumID)));
   cell->imageView()->setImage(nullptr);
   fetchThumbnail(album, indexPath);
   return cell;
@@ -238,12 +240,12 @@ void HalcrestPhotosViewController::fetchThumbnail(const Album& album,
 std::optional<std::string> HalcrestPhotosViewController::titleForHeaderInSection(
     platform::TableView& /*tableView*/, std::int32_t section) {
   if (section != kAlbumSection) return std::nullopt;
-  return halcrestSettingsText("HALCREST_PHOTOS_SELECT_ALBUM");
+  return AppLocalizedString("HALCREST_PHOTOS_SELECT_ALBUM");
 }
 
 std::optional<float> HalcrestPhotosViewController::heightForHeaderInSection(
     platform::TableView& /*tableView*/, std::int32_t /*section*/) {
-  return std::nullopt;
+  return statusBarOffsetHeaderHeight();
 }
 
 std::optional<float> HalcrestPhotosViewController::heightForRowAtIndexPath(

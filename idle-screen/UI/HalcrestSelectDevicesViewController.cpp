@@ -1,5 +1,8 @@
 #include "idle-screen/UI/HalcrestSelectDevicesViewController.h"
 
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/SpinnerView.h"
 #include "idle-screen/HalcrestManager.h"
 #include "idle-screen/HalcrestPlixDevice.h"
 #include "idle-screen/UI/HalcrestSettingsResources.h"
@@ -29,7 +32,7 @@ HalcrestSelectDevicesViewController::~HalcrestSelectDevicesViewController() = de
 
 void HalcrestSelectDevicesViewController::loadView() {
   HalcrestSettingsBaseViewController::loadView();
-  title.set(halcrestSettingsText("HALCREST_MANAGE_DEVICES_TITLE"));
+  title.set(AppLocalizedString("HALCREST_MANAGE_DEVICES_TITLE"));
 }
 
 void HalcrestSelectDevicesViewController::viewDidAppear(bool animated) {
@@ -50,7 +53,7 @@ void HalcrestSelectDevicesViewController::viewDidAppear(bool animated) {
     if (!self) return;
     if (error || !linked) {
       auto alert = VELAlertView::errorDialog();
-      alert->setTitle(halcrestSettingsText("HALCREST_LIST_DEVICES_ERROR"));
+      alert->setTitle(AppLocalizedString("HALCREST_LIST_DEVICES_ERROR"));
       alert->show();
       return;
     }
@@ -136,16 +139,16 @@ std::string HalcrestSelectDevicesViewController::descriptionOf(
     const HalcrestPlixDevice& device) const {
   std::string text;
   if (!device.online()) {
-    text = halcrestSettingsText("HALCREST_DEVICE_NOT_REACHABLE");
+    text = AppLocalizedString("HALCREST_DEVICE_NOT_REACHABLE");
   } else if (device.ssid()) {
-    text = halcrestSettingsFormat("HALCREST_DEVICE_ON_NAMED_NETWORK_FORMAT", *device.ssid());
+    text = AppLocalizedFormat("HALCREST_DEVICE_ON_NAMED_NETWORK_FORMAT", *device.ssid());
   } else {
-    text = halcrestSettingsText("HALCREST_DEVICE_ON_YOUR_NETWORK");
+    text = AppLocalizedString("HALCREST_DEVICE_ON_YOUR_NETWORK");
   }
   if (device.isLinked()) {
     const auto date = platform::DateFormatter::shortStyles(true, false)
                           ->stringFromDate(device.timeLinkedWithUser());
-    text += "\n" + halcrestSettingsFormat("HALCREST_DEVICE_DATE_ADDED_FORMAT", date);
+    text += "\n" + AppLocalizedFormat("HALCREST_DEVICE_DATE_ADDED_FORMAT", date);
   }
   return text;
 }
@@ -153,7 +156,9 @@ std::string HalcrestSelectDevicesViewController::descriptionOf(
 std::shared_ptr<platform::View> HalcrestSelectDevicesViewController::accessoryFor(
     const HalcrestPlixDevice& device) const {
   if (updateLinkDeviceID_ == appDeviceIDOf(device)) {
-    return nullptr;  // spinner
+    auto spinner = halcrestSmallSpinner();
+    spinner->startAnimating();
+    return spinner;
   }
   return halcrestSettingsImageView(device.isLinked() ? "delete_item" : "add_item");
 }
@@ -168,8 +173,10 @@ std::shared_ptr<platform::TableViewCell> HalcrestSelectDevicesViewController::ce
   }
   const auto& device = *devices_.at(indexedDevices_[static_cast<size_t>(indexPath.row)]);
   cell->textLabel()->setText(device.friendlyName().value_or(""));
+  cell->textLabel()->setTextColor(device.isLinked() ? platform::Color::black() : AppAccentColor());
   cell->setAccessoryView(accessoryFor(device));
   cell->descriptionLabel()->setText(descriptionOf(device));
+  cell->descriptionLabel()->setTextColor(AppBodyTextColor());
   return cell;
 }
 
@@ -193,11 +200,11 @@ bool HalcrestSelectDevicesViewController::didSelectRowAtIndexPath(platform::Tabl
 void HalcrestSelectDevicesViewController::confirmLink(const Device& device) {
   auto dialog =
       VELAlertView::confirmationDialog(&HalcrestSelectDevicesViewController::didConfirmLinkDevice,
-                                       halcrestSettingsText("HALCREST_ADD_DEVICE_LABEL"));
+                                       AppLocalizedString("HALCREST_ADD_DEVICE_LABEL"));
   dialog->setTarget(shared_from_this());
   dialog->setUserObject(device);
-  dialog->setTitle(halcrestSettingsText("HALCREST_ADD_HALCREST_TO_DEVICE"));
-  dialog->setSubtitle(halcrestSettingsText("HALCREST_OPT_IN_DESC"));
+  dialog->setTitle(AppLocalizedString("HALCREST_ADD_HALCREST_TO_DEVICE"));
+  dialog->setSubtitle(AppLocalizedString("HALCREST_OPT_IN_DESC"));
   dialog->show();
 }
 
@@ -236,17 +243,17 @@ void HalcrestSelectDevicesViewController::updateLink(const Device& device, bool 
 void HalcrestSelectDevicesViewController::showUpdateError(const Device& device, bool link) {
   auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
   alert->setTitle(
-      halcrestSettingsText(link ? "HALCREST_LINK_DEVICE_ERROR" : "HALCREST_UNLINK_DEVICE_ERROR"));
+      AppLocalizedString(link ? "HALCREST_LINK_DEVICE_ERROR" : "HALCREST_UNLINK_DEVICE_ERROR"));
   alert->setTarget(shared_from_this());
   alert->setUserObject(device);
-  alert->addTitle(halcrestSettingsText("HALCREST_CANCEL_BUTTON"), VELModalView::Action());
+  alert->addTitle(AppLocalizedString("HALCREST_CANCEL_BUTTON"), VELModalView::Action());
   if (link) {
     alert->addTitle(
-        halcrestSettingsText("HALCREST_RETRY_BUTTON"),
+        AppLocalizedString("HALCREST_RETRY_BUTTON"),
         VELModalView::Selector(&HalcrestSelectDevicesViewController::didConfirmLinkDevice));
   } else {
     alert->addTitle(
-        halcrestSettingsText("HALCREST_RETRY_BUTTON"),
+        AppLocalizedString("HALCREST_RETRY_BUTTON"),
         VELModalView::Action([weak = weakSelf<HalcrestSelectDevicesViewController>(), device] {
           if (const auto self = weak.lock()) self->unlinkDevice(device);
         }));

@@ -1,5 +1,6 @@
 #include "idle-screen/UI/HalcrestSettingsBaseViewController.h"
 
+#include "App/Classes/UI/AppStyle.h"
 #include "platform/ui/Screen.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 
@@ -40,4 +41,10 @@ void HalcrestSettingsBaseViewController::hideLeadingSectionSpacing() {
   auto insets = tableView_->contentInset();
   insets.top = -(tableView_->sectionHeaderHeight() + tableView_->sectionFooterHeight());
   tableView_->setContentInset(insets);
+}
+
+std::optional<float> HalcrestSettingsBaseViewController::statusBarOffsetHeaderHeight() {
+  const float offset = AppStatusBarOffset();
+  if (offset > 0) return offset;
+  return std::nullopt;
 }

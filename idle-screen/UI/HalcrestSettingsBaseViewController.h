@@ -33,6 +33,9 @@ class HalcrestSettingsBaseViewController : public platform::ViewController,
   // Sets the table's top content inset to minus its section header and footer heights, so
   // that the first section starts at the top.
   void hideLeadingSectionSpacing();
+  // The legacy status-bar offset as a section header height; where it is 0 the table keeps its
+  // own spacing, as a 0 height meant on the platform the screens come from.
+  static std::optional<float> statusBarOffsetHeaderHeight();
   template <class T>
   std::weak_ptr<T> weakSelf() {
     return std::static_pointer_cast<T>(shared_from_this());

@@ -1,5 +1,8 @@
 #include "idle-screen/UI/HalcrestSettingsTableViewCell.h"
 
+#include <algorithm>
+
+#include "App/Classes/UI/AppStyle.h"
 #include "platform/text/Font.h"
 
 const HalcrestSettingsTableViewCellClass& HalcrestSettingsTableViewCellClass::shared() {
@@ -47,7 +50,10 @@ void HalcrestSettingsTableViewCell::layoutSubviews() {
     right =
         accessoryView()->convertRectToView(accessoryView()->bounds(), contentView().get()).origin.x;
   }
-  const float width = std::max(0.0F, right - kDescriptionMargin - title.origin.x);
+  // Older systems inset the labels less: the description makes up for it there.
+  const float spacer = AppStatusBarOffset() > 0 ? kLegacyDescriptionSpacer : 0;
+  const float width = std::max(0.0F, right - kDescriptionMargin - spacer);
   const float height = std::max(0.0F, content.size.height - title.size.height - kDescriptionMargin);
-  descriptionLabel_->setFrame({title.origin.x, title.origin.y + title.size.height, width, height});
+  descriptionLabel_->setFrame(
+      {title.origin.x + spacer, title.origin.y + title.size.height, width, height});
 }

@@ -23,6 +23,7 @@ class HalcrestSettingsTableViewCell : public platform::TableViewCell {
  public:
   static constexpr float kTopMargin = 8;
   static constexpr float kDescriptionMargin = 16;
+  static constexpr float kLegacyDescriptionSpacer = 10;
 
   HalcrestSettingsTableViewCell(platform::TableViewCellStyle style, std::string reuseIdentifier);
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/SpinnerView.h"
 #include "idle-screen/HalcrestManager.h"
 #include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
 #include "idle-screen/UI/HalcrestPhotosViewController.h"
@@ -122,23 +125,29 @@ void HalcrestSettingsViewController::loadOptions() {
 
 void HalcrestSettingsViewController::showLoadingError() {
   auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
-  alert->setTitle(halcrestSettingsText("HALCREST_SETTINGS_LOADING_ERROR"));
+  alert->setTitle(AppLocalizedString("HALCREST_SETTINGS_LOADING_ERROR"));
   alert->setTarget(shared_from_this());
   const auto weak = weakSelf<HalcrestSettingsViewController>();
-  alert->addTitle(halcrestSettingsText("HALCREST_CANCEL_BUTTON"), VELModalView::Action([weak] {
+  alert->addTitle(AppLocalizedString("HALCREST_CANCEL_BUTTON"), VELModalView::Action([weak] {
                     const auto self = weak.lock();
                     if (!self) return;
                     if (const auto navigation = self->navigationController())
                       navigation->popViewController(true);
                   }));
-  alert->addTitle(halcrestSettingsText("HALCREST_RETRY_BUTTON"), VELModalView::Action([weak] {
+  alert->addTitle(AppLocalizedString("HALCREST_RETRY_BUTTON"), VELModalView::Action([weak] {
                     if (const auto self = weak.lock()) self->loadOptions();
                   }));
   alert->show();
 }
 
-void HalcrestSettingsViewController::startSpinner() {}
-void HalcrestSettingsViewController::stopSpinner() {}
+void HalcrestSettingsViewController::startSpinner() {
+  halcrestStopSpinner(spinner_);
+  spinner_ = halcrestStartSpinnerInView(*tableView());
+}
+
+void HalcrestSettingsViewController::stopSpinner() {
+  halcrestStopSpinner(spinner_);
+}
 
 void HalcrestSettingsViewController::initializeData() {
   const auto& node = *settingMetadata_;
@@ -279,9 +288,9 @@ std::shared_ptr<platform::TableViewCell> HalcrestSettingsViewController::detailC
   std::string detail;
   if (metadata.has_type() && metadata.type() == halcrest::SettingType_Toggle) {
     const auto* setting = halcrest::settingWithSettingId(*settings_, metadata.settingid(), true);
-    detail = halcrestSettingsText(setting->has_enabled() && setting->enabled()
-                                      ? "HALCREST_OPTION_STATE_ON"
-                                      : "HALCREST_OPTION_STATE_OFF");
+    detail = AppLocalizedString(setting->has_enabled() && setting->enabled()
+                                    ? "HALCREST_OPTION_STATE_ON"
+                                    : "HALCREST_OPTION_STATE_OFF");
   }
   cell->detailTextLabel()->setText(detail);
   return cell;
@@ -297,6 +306,7 @@ std::shared_ptr<platform::TableViewCell> HalcrestSettingsViewController::radioCe
   cell->textLabel()->setText(metadata.title());
   const bool chosen = isEnabled(*settings_, metadata.settingid());
   cell->setAccessoryView(chosen ? halcrestSettingsImageView("list_checkmark") : nullptr);
+  cell->textLabel()->setTextColor(chosen ? AppAccentColor() : platform::Color::black());
   return cell;
 }
 

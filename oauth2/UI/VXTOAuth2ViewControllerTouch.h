@@ -133,6 +133,10 @@ class VXTOAuth2ViewControllerTouch : public platform::ViewController,
   const std::vector<platform::HttpCookie>& signInCookies() const { return signInCookies_; }
   const std::vector<platform::HttpCookie>& systemCookies() const { return systemCookies_; }
 
+  // Whether a disappearing screen goes away for good (popped, or its presentation dismissed)
+  // rather than being covered by another screen.
+  static bool isLeaving(const platform::ViewController& controller);
+
   // Ends the sign-in without telling anybody.
   void cancelSigningIn();
   virtual void swapOutCookies();
@@ -165,8 +169,6 @@ class VXTOAuth2ViewControllerTouch : public platform::ViewController,
   // Installs cookies in the storage and answers the ones it held.
   std::vector<platform::HttpCookie> swapBrowserCookies(
       const std::vector<platform::HttpCookie>& cookies);
-  // Whether the disappearance takes the screen away for good rather than covering it.
-  static bool isLeaving(const platform::ViewController& controller);
 
  private:
   void displayRequest(const std::optional<platform::UrlRequest>& request);

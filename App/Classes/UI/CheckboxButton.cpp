@@ -14,6 +14,25 @@ void CheckboxButton::setChecked(bool checked) {
   setImage(checked ? checkedImage_ : uncheckedImage_, platform::ControlStateNormal);
 }
 
+namespace {
+
+constexpr std::string_view kToggleAction = "toggle:";
+
+}  // namespace
+
+bool CheckboxButton::canPerformAction(std::string_view action,
+                                      const platform::Responder* sender) const {
+  return action == kToggleAction || Button::canPerformAction(action, sender);
+}
+
+void CheckboxButton::performAction(std::string_view action, platform::Responder* sender) {
+  if (action == kToggleAction) {
+    toggle();
+    return;
+  }
+  Button::performAction(action, sender);
+}
+
 platform::Size CheckboxButton::sizeThatFits(platform::Size /*size*/) const {
   return checkedImage_ ? checkedImage_->size() : platform::Size{};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/ui/Button.h"
 
@@ -14,6 +15,9 @@ class CheckboxButton : public platform::Button {
   bool checked() const { return checked_; }
   void setChecked(bool checked);
   void toggle() { setChecked(!checked_); }
+  // The named action "toggle:", so that a control can send it to the check box.
+  bool canPerformAction(std::string_view action, const platform::Responder* sender) const override;
+  void performAction(std::string_view action, platform::Responder* sender) override;
 
   // The checked image's size, whatever is offered.
   platform::Size sizeThatFits(platform::Size size) const override;

@@ -6,6 +6,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/net/UrlRequest.h"
 #include "toolbox/VXTLogger.h"
 
@@ -231,4 +232,90 @@ void VSHFeedback::handleLowMemoryWarning() {
 
 std::string VSHFeedback::lookUpString(const std::string& key, const std::string& fallback) {
   return resources().localizedString(key, fallback, stringTableName());
+}
+
+// Crash reports.
+
+void VSHFeedback::sendCrashReports(const VSHCrashReportController::ReportList& reports) {
+  for (const auto& report : reports) {
+    if (!report) continue;
+    const auto data = VSHFeedbackCollectedData::collectedDataWithCrashReport(report);
+    submitFeedbackWithCollectedDataNoToast(*data);
+  }
+}
+
+void VSHFeedback::sendAllCrashReports() {
+  if (const auto controller = sharedInstance()->crashReportController())
+    sendCrashReports(controller->storedCrashReports());
+}
+
+bool VSHFeedback::hasCrashReportToSend() {
+  const auto controller = sharedInstance()->crashReportController();
+  return controller && !controller->storedCrashReports().empty();
+}
+
+std::shared_ptr<VSHCrashReportController> VSHFeedback::crashReportController() const {
+  return settings_.crashReportController ? settings_.crashReportController
+                                         : VSHCrashReportController::sharedInstance();
+}
+
+bool VSHFeedback::shouldSendCrashReports() const {
+  return platform::UserDefaults::standard()->boolForKey(kSendCrashReportsKey);
+}
+
+void VSHFeedback::setShouldSendCrashReports(bool send) {
+  const auto defaults = platform::UserDefaults::standard();
+  defaults->setBool(kSendCrashReportsKey, send);
+  defaults->setBool(kSendCrashReportsWasSetKey, true);
+  defaults->synchronize();
+}
+
+bool VSHFeedback::shouldSendCrashReportsWasSet() const {
+  return platform::UserDefaults::standard()->boolForKey(kSendCrashReportsWasSetKey);
+}
+
+void VSHFeedback::setShouldSendCrashReportsWasSet(bool wasSet) {
+  const auto defaults = platform::UserDefaults::standard();
+  defaults->setBool(kSendCrashReportsWasSetKey, wasSet);
+  defaults->synchronize();
+}
+
+void VSHFeedback::sendCrashReportIfNecessary() {
+  if (shouldSendCrashReportsWasSet() && !shouldSendCrashReports()) return;
+  const auto controller = crashReportController();
+  if (!controller) return;
+  const auto reports = controller->storedCrashReports();
+  if (!reports.empty()) sendCrashReportsIfPermitted(reports);
+}
+
+void VSHFeedback::sendCrashReportIfPermitted(const std::shared_ptr<VSHCrashReportData>& report) {
+  sendCrashReportsIfPermitted({report});
+}
+
+void VSHFeedback::sendCrashReportsIfPermitted(const VSHCrashReportController::ReportList& reports) {
+  if (shouldSendCrashReportsWasSet()) {
+    if (shouldSendCrashReports()) sendCrashReports(reports);
+    return;
+  }
+  if (!settings_.consentPrompter) return;
+  crashReportsToSend_ = reports;
+  std::weak_ptr<VSHFeedback> weakSelf = weak_from_this();
+  const auto prompter = settings_.consentPrompter;
+  platform::RunLoop::main().post([weakSelf, prompter] {
+    const auto self = weakSelf.lock();
+    if (!self) return;
+    prompter->askToSendCrashReports(
+        self->lookUpString("CRASH_ALERT_TITLE", "Uh-oh. This app crashed recently."),
+        self->lookUpString(
+            "REPORT_CRASHES_PROMPT",
+            "Would you like to send anonymous crash reports to help improve this app?"),
+        self->lookUpString("REPORT_CRASHES_OPT_OUT", "No thanks"),
+        self->lookUpString("REPORT_CRASHES_OPT_IN", "OK"), [weakSelf](bool optedIn) {
+          const auto answered = weakSelf.lock();
+          if (!answered) return;
+          auto kept = std::exchange(answered->crashReportsToSend_, std::nullopt);
+          answered->setShouldSendCrashReports(optedIn);
+          if (optedIn && kept) sendCrashReports(*kept);
+        });
+  });
 }

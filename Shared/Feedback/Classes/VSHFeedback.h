@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Shared/Feedback/Classes/VSHAccessibilityAnnouncer.h"
+#include "Shared/Feedback/Classes/VSHCrashReportConsentPrompter.h"
+#include "Shared/Feedback/Classes/VSHCrashReportController.h"
 #include "Shared/Feedback/Classes/VSHFeedbackCollectedData.h"
 #include "Shared/Feedback/Classes/VSHFeedbackOutbox.h"
 #include "Shared/Feedback/Classes/VSHFeedbackStyleSet.h"
@@ -53,6 +55,10 @@ class VSHFeedback : public std::enable_shared_from_this<VSHFeedback> {
     // The user interface's; none shows nothing.
     std::shared_ptr<VSHToastPresenter> toastPresenter;
     std::shared_ptr<VSHAccessibilityAnnouncer> announcer;
+    // Asks for consent to send crash reports; none asks nothing (and sends nothing).
+    std::shared_ptr<VSHCrashReportConsentPrompter> consentPrompter;
+    // The stored crash reports; none: the shared controller's.
+    std::shared_ptr<VSHCrashReportController> crashReportController;
   };
 
   // From the main bundle's information keys, with the default outbox.
@@ -73,6 +79,16 @@ class VSHFeedback : public std::enable_shared_from_this<VSHFeedback> {
   static std::optional<std::string> reportTypeAsString(std::int32_t reportType);
   // The text for the key in the shared instance's string table, else the fallback.
   static std::string localizedString(const std::string& key, const std::string& fallback);
+
+  // Consent to send crash reports, in the standard user defaults.
+  static constexpr const char* kSendCrashReportsKey = "VSHFeedbackSendCrashReportsKey";
+  static constexpr const char* kSendCrashReportsWasSetKey = "VSHFeedbackSendCrashReportsWasSetKey";
+
+  // Each report submitted silently, with retries.
+  static void sendCrashReports(const VSHCrashReportController::ReportList& reports);
+  // Every stored crash report.
+  static void sendAllCrashReports();
+  static bool hasCrashReportToSend();
 
   ~VSHFeedback();
   VSHFeedback(const VSHFeedback&) = delete;
@@ -118,6 +134,20 @@ class VSHFeedback : public std::enable_shared_from_this<VSHFeedback> {
   void handleLowMemoryWarning();
   std::string lookUpString(const std::string& key, const std::string& fallback);
 
+  // Absent counts as no. Setting it also records that it was set, and stores both at once.
+  bool shouldSendCrashReports() const;
+  void setShouldSendCrashReports(bool send);
+  bool shouldSendCrashReportsWasSet() const;
+  void setShouldSendCrashReportsWasSet(bool wasSet);
+  // The stored reports, unless the user said no.
+  void sendCrashReportIfNecessary();
+  void sendCrashReportIfPermitted(const std::shared_ptr<VSHCrashReportData>& report);
+  // Sends with consent, does nothing without, and asks (keeping the reports until the answer)
+  // when the user was never asked.
+  void sendCrashReportsIfPermitted(const VSHCrashReportController::ReportList& reports);
+  // The settings' controller, else the shared one (which may be none).
+  std::shared_ptr<VSHCrashReportController> crashReportController() const;
+
   struct Private {};
   VSHFeedback(Private, Settings settings);
 
@@ -137,4 +167,5 @@ class VSHFeedback : public std::enable_shared_from_this<VSHFeedback> {
   std::optional<platform::Bundle> resources_;
   std::optional<std::string> stringTableName_;
   platform::NotificationToken reachabilityToken_;
+  std::optional<VSHCrashReportController::ReportList> crashReportsToSend_;
 };

@@ -10,6 +10,19 @@ bool isFlexibleSpace(const BarButtonItem& item) {
   return item.systemItem() == BarButtonSystemItem::FlexibleSpace;
 }
 
+// The platform's titles of the system items the feedback screens use.
+std::optional<std::string> titleOf(const BarButtonItem& item) {
+  if (item.title.get()) return item.title.get();
+  switch (item.systemItem().value_or(BarButtonSystemItem::FixedSpace)) {
+    case BarButtonSystemItem::Cancel:
+      return "Cancel";
+    case BarButtonSystemItem::Done:
+      return "Done";
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void VSHFeedbackToolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
@@ -23,7 +36,7 @@ void VSHFeedbackToolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> it
       continue;
     }
     auto button = Button::make(ButtonType::System);
-    button->setTitle(item->title.get(), ControlStateNormal);
+    button->setTitle(titleOf(*item), ControlStateNormal);
     if (item->style.get() == BarButtonItemStyle::Done)
       button->titleLabel()->setFont(Font::boldSystemFont(17));
     button->setAccessibilityIdentifier(item->accessibilityIdentifier());

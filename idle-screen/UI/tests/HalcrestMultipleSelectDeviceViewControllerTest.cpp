@@ -1,7 +1,6 @@
 #include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
 
 #include "idle-screen/UI/tests/HalcrestSettingsTestSupport.h"
-#include "tests/fixtures/FakeDialDevice.h"
 
 namespace {
 

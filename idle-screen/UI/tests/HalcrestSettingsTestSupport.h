@@ -13,6 +13,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/uidriver/UiDriver.h"
+#include "tests/fixtures/FakeDialDevice.h"
 #include "tests/fixtures/TestHttpServer.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
@@ -32,6 +33,12 @@ class NoAlerts : public HalcrestAlertPresenter {
   void showSettingsSavingError(std::function<void()>, std::function<void()>) override {
     ADD_FAILURE() << "settings saving failed";
   }
+};
+
+// The signed-in user's fetchers, for a user with an id.
+class SignedInUser : public idletest::FakeUserFetchers {
+ public:
+  std::optional<std::string> userID() const override { return "user-7"; }
 };
 
 // A screen test: a window on the fake text engine and manual clock, the shared manager against
@@ -135,6 +142,25 @@ class ScreenTest : public ::testing::Test {
     env.run(1);
   }
 
+  // Has the manager find the device on the network, under that app device id and name.
+  std::shared_ptr<HalcrestPlixDevice> bringOnline(kbtest::FakeDialDevice& device,
+                                                  const std::string& appDeviceID,
+                                                  const std::string& name) {
+    device.server().route(
+        "POST", "/setup/get_app_device_id",
+        kbtest::TestHttpServer::Reply::text(200, R"({"app_device_id":")" + appDeviceID + R"("})",
+                                            "application/json"));
+    auto scanned = std::make_shared<PLXDevice>(device.address(), 1);  // nothing listens there
+    scanned->setDeviceID(device.deviceID());
+    scanned->setFriendlyName(name);
+    const auto before = manager->devices().size();
+    manager->deviceDidComeOnline(scanned);
+    EXPECT_TRUE(waitFor([&] { return manager->devices().size() > before; }));
+    for (const auto& record : manager->devices())
+      if (record->appDeviceID() == appDeviceID) return record;
+    return nullptr;
+  }
+
   static std::shared_ptr<HalcrestPlixDevice> device(const std::string& appDeviceID,
                                                     const std::string& name) {
     auto record = std::make_shared<HalcrestPlixDevice>();
@@ -147,7 +173,7 @@ class ScreenTest : public ::testing::Test {
   kbtest::UiWindowTestEnvironment env;
   platform::UiDriver driver;
   kbtest::TestHttpServer backend;
-  std::shared_ptr<idletest::FakeUserFetchers> user = std::make_shared<idletest::FakeUserFetchers>();
+  std::shared_ptr<SignedInUser> user = std::make_shared<SignedInUser>();
   std::shared_ptr<HalcrestManager> manager;
   std::shared_ptr<platform::ViewController> root;
 };

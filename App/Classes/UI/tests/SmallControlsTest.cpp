@@ -30,6 +30,11 @@ TEST(CheckboxButtonTest, ShowsTheImageOfItsStateAndMeasuresAsTheImage) {
   box->setChecked(false);
   EXPECT_EQ(box->imageForState(platform::ControlStateNormal), unchecked);
   EXPECT_EQ(box->sizeThatFits({500, 3}), (Size{30, 30}));
+
+  // A screen wires the box's own taps to its toggle action.
+  box->addTarget(box, "toggle:", platform::ControlEventTouchUpInside);
+  box->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+  EXPECT_TRUE(box->checked());
 }
 
 TEST(CheckboxViewTest, TextTakesTheWidthBesideTheBox) {

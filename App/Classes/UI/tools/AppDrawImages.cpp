@@ -147,6 +147,25 @@ void drawPlixIcon(GraphicsContext& context, const Rect& rect) {
   context.fillRect({rect.midX() - 12, screen.maxY() - 6, 24, 4});
 }
 
+// A row of a Wi-Fi list: a light frame, a lock and signal bars at the right; the SSID is
+// written over it at (18, 22).
+void drawWiFiExample(GraphicsContext& context, const Rect& rect) {
+  context.setFillColor(Color::white(0.94f));
+  context.fillRect(rect);
+  context.setFillColor(Color::white(1));
+  context.fillRect({rect.minX(), rect.minY() + 10, rect.size.width, rect.size.height - 20});
+  context.setFillColor(Color::white(0.8f));
+  context.fillRect({rect.minX(), rect.minY() + 10, rect.size.width, 0.5f});
+  context.fillRect({rect.minX(), rect.maxY() - 10.5f, rect.size.width, 0.5f});
+  const Point centre{rect.maxX() - 30, rect.midY() + 7};
+  context.setStrokeColor(Color::white(0.2f));
+  context.setLineWidth(2);
+  for (const float radius : {4.0f, 9.0f, 14.0f}) {
+    context.addArc(centre, radius, -2.36f, -0.79f, false);
+    context.strokePath();
+  }
+}
+
 std::vector<Drawing> drawings() {
   return {
       {"spinner_large_background", {60, 60}, spinnerBackground(5)},
@@ -161,6 +180,7 @@ std::vector<Drawing> drawings() {
       {"tv_screen_loading_indicator", {40, 40}, drawLoadingIndicator},
       {"connect_instructions", {250, 120}, drawConnectInstructions},
       {"plix_icon_large", {100, 100}, drawPlixIcon},
+      {"wifi_example", {280, 64}, drawWiFiExample},
   };
 }
 

@@ -12,8 +12,11 @@
 
 #include "Shared/Feedback/Classes/VSHFeedback.h"
 #include "Shared/Feedback/Classes/tests/FeedbackTestSupport.h"
+#include "Shared/Feedback/UI/VSHFeedbackConsentAlert.h"
 #include "feedback_ios_client.pb.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/system/PropertyList.h"
 #include "platform/ui/ViewController.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeRoutingSource.h"
@@ -29,6 +32,7 @@ namespace feedbackuitest {
 class FeedbackScreenFixture : public ::testing::Test, public kbtest::UiWindowTestEnvironment {
  protected:
   FeedbackScreenFixture() : shared_(makeFeedback()) {
+    platform::UserDefaults::setStandard(defaults);
     window->setRootViewController(root);
     driver.emplace();
   }
@@ -38,6 +42,7 @@ class FeedbackScreenFixture : public ::testing::Test, public kbtest::UiWindowTes
     run(1);
     driver.reset();
     window->setRootViewController(nullptr);
+    platform::UserDefaults::setStandard(nullptr);
   }
 
   std::shared_ptr<VSHFeedback> makeFeedback() {
@@ -47,6 +52,8 @@ class FeedbackScreenFixture : public ::testing::Test, public kbtest::UiWindowTes
     settings.reachability = Reachability::reachabilityWithHostName("www.example.com", routing_);
     settings.outboxDirectory = directory_.path() / "outbox";
     settings.toastPresenter = toasts;
+    settings.consentPrompter = std::make_shared<VSHFeedbackConsentAlert>();
+    settings.crashReportController = crashReports;
     return VSHFeedback::create(std::move(settings));
   }
 
@@ -74,6 +81,13 @@ class FeedbackScreenFixture : public ::testing::Test, public kbtest::UiWindowTes
     return reports;
   }
 
+  // A crash of signal 11 at the given second of 2001, stored for the next load.
+  void storeCrash(int second) const {
+    const auto path = crashReports->reportsPath() / (std::to_string(second) + "-1.2-11.crash");
+    const auto bytes = platform::PropertyList::writeBinary(platform::Json::array({"frame"}));
+    feedbacktest::writeFile(path, std::string(bytes->begin(), bytes->end()));
+  }
+
   void tapText(const std::string& text) {
     const auto view = driver->findByText(text);
     ASSERT_TRUE(view) << text;
@@ -95,6 +109,9 @@ class FeedbackScreenFixture : public ::testing::Test, public kbtest::UiWindowTes
   std::shared_ptr<feedbacktest::FakeToastPresenter> toasts =
       std::make_shared<feedbacktest::FakeToastPresenter>();
   feedbacktest::ScopedLogCapture logs_;
+  std::shared_ptr<VSHCrashReportController> crashReports =
+      VSHCrashReportController::create(directory_.path() / "CrashReports");
+  std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>("");
   feedbacktest::ScopedSharedFeedback shared_;
   std::shared_ptr<platform::ViewController> root = std::make_shared<platform::ViewController>();
   std::optional<platform::UiDriver> driver;

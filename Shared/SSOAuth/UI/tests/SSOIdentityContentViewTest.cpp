@@ -97,6 +97,11 @@ TEST_F(SSOIdentityContentViewTest, UnselectableAccountsAreDimmedOutsideRemoveMod
   EXPECT_TRUE(row->profileImageCircular());
   auto chooser = show<SSOAccountSelectorIdentityContentView>(row);
   EXPECT_EQ(chooser->textLabel()->textColor(), resources->lightTextColor());
+  const auto avatar = chooser->imageView()->image();
+  ASSERT_NE(avatar, nullptr);
+  const auto pixel = avatar->pixelAt(avatar->pixelWidth() / 2, avatar->pixelHeight() / 20);
+  EXPECT_TRUE(pixel.red == pixel.green && pixel.green == pixel.blue)
+      << "the default avatar in its grey, disabled form";
   row->setEditing(true);
   chooser = show<SSOAccountSelectorIdentityContentView>(row);
   EXPECT_EQ(chooser->textLabel()->textColor(), resources->darkTextColor()) << "remove mode";

@@ -9,6 +9,11 @@
 
 namespace {
 
+bool isDefaultAvatar(const std::shared_ptr<const platform::Image>& image) {
+  const auto avatar = SSOResources::resources().defaultAvatar();
+  return image && avatar && image->pngData() == avatar->pngData();
+}
+
 class RecordingContainer final : public VELSideViewProfileContainerDelegate {
  public:
   void numberOfProfilesChangedForProfileDataSource(VELSideViewProfileDataSource&) override {
@@ -67,25 +72,25 @@ TEST_F(SSOProfileInterfaceDataSourceTest, ListsAccountsInDisplayOrderAndTakesArr
   EXPECT_EQ(first->sideViewProfileID(), "2");
   EXPECT_EQ(first->sideViewProfileEmail(), "b@example.com");
   EXPECT_EQ(at(*dataSource, 1)->sideViewProfileDisplayName(), "Ada");
-  EXPECT_EQ(first->sideViewProfileImage(), SSOResources::resources().defaultAvatar())
-      << "no picture is cached yet";
+  EXPECT_TRUE(isDefaultAvatar(first->sideViewProfileImage())) << "no picture is cached yet";
   EXPECT_EQ(dataSource->profileForIdentity(*service->identities().at("1")), at(*dataSource, 1));
   EXPECT_EQ(dataSource->identityForProfile(*first), service->identities().at("2"));
 
   // Each load without cached pictures asks for the profile; one fetch serves both loads.
-  ASSERT_TRUE(SSOUITestSupport::waitFor([&] {
-    return container->changed.size() >= 2 && at(*dataSource, 0)->sideViewProfileImage() &&
-           at(*dataSource, 0)->sideViewProfileImage() !=
-               SSOResources::resources().defaultAvatar() &&
-           at(*dataSource, 1)->sideViewProfileBackgroundImage();
-  }));
+  const auto pictured = [&](std::int32_t index) {
+    const auto profile = at(*dataSource, index);
+    return !isDefaultAvatar(profile->sideViewProfileImage()) &&
+           profile->sideViewProfileBackgroundImage() != nullptr;
+  };
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return pictured(0) && pictured(1); }));
+  EXPECT_GE(container->changed.size(), 2u);
   EXPECT_EQ(support.profileRequests(), 2u);
 
   const auto requests = support.profileRequests();
   dataSource->setNeedsProfilesUpdate();
   support.ui.run(1);
   EXPECT_EQ(support.profileRequests(), requests) << "cached pictures need no fetch";
-  EXPECT_NE(at(*dataSource, 1)->sideViewProfileImage(), SSOResources::resources().defaultAvatar());
+  EXPECT_FALSE(isDefaultAvatar(at(*dataSource, 1)->sideViewProfileImage()));
 }
 
 TEST_F(SSOProfileInterfaceDataSourceTest, FollowsTheAccountListAndIgnoresUpdatesOfOthers) {

@@ -1,0 +1,91 @@
+#include "App/Classes/UI/SettingsWiFiViewController.h"
+
+#include "App/Classes/App/AppDelegate.h"
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/LoadingViewController.h"
+#include "App/Classes/UI/SettingsWiFiView.h"
+#include "App/Classes/UI/SetupScreenSupport.h"
+#include "SetupLib/Source/ForgetNetworkRequest.h"
+#include "SetupLib/Source/NetworkRequestAsyncOperation.h"
+#include "ui-toolkit/dialogs/VELAlertView.h"
+#include "ui-toolkit/navigation/VELUINavigationController.h"
+
+SettingsWiFiViewController::SettingsWiFiViewController(std::shared_ptr<SetupPlixDevice> device)
+    : device_(std::move(device)) {
+  navigationItem.set(std::make_shared<platform::NavigationItem>());
+}
+
+void SettingsWiFiViewController::loadView() {
+  settingsWiFiView_ = platform::View::make<SettingsWiFiView>();
+  settingsWiFiView_->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                         platform::AutoresizingFlexibleHeight);
+  title.set(AppLocalizedString("DEVICE_SETTINGS_WIFI_TITLE"));
+  settingsWiFiView_->forgetNetworkButton()->addTarget(
+      shared_from_this(), std::string(kForgetAction), platform::ControlEventTouchUpInside);
+  setView(settingsWiFiView_);
+}
+
+void SettingsWiFiViewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  settingsWiFiView_->networkSSIDLabel()->setText(device_->ssid().value_or(""));
+  settingsWiFiView_->ipAddressLabel()->setText(device_->ipAddress().value_or(""));
+  settingsWiFiView_->setNeedsLayout();
+}
+
+void SettingsWiFiViewController::didTapForgetNetwork() {
+  auto dialog = VELAlertView::confirmationDialog(
+      &SettingsWiFiViewController::confirmForgetNetwork,
+      AppLocalizedString("DEVICE_SETTINGS_FORGET_WIFI_CONFIRMATION_ACTION"));
+  dialog->setTarget(weak_from_this());
+  dialog->setTitle(AppLocalizedString("DEVICE_SETTINGS_FORGET_WIFI_CONFIRMATION_TITLE"));
+  dialog->setSubtitle(AppLocalizedString("DEVICE_SETTINGS_FORGET_WIFI_CONFIRMATION_SUBTITLE"));
+  dialog->show();
+}
+
+void SettingsWiFiViewController::confirmForgetNetwork() {
+  PLATFORM_ASSERT(forgetWiFiQueue_ == nullptr, "Duplicate forget WiFi queue");
+  auto operation = NetworkRequestAsyncOperation::operationWithNetworkRequest(
+      std::make_shared<ForgetNetworkRequest>(setupscreens::app()->userAgent(), device_,
+                                             device_->wpaID()));
+  operation->setMaxRetryCount(kForgetRetryCount);
+  forgetWiFiQueue_ = SequentialAsyncOperationQueue::create(
+      {operation},
+      std::weak_ptr<SettingsWiFiViewController>(
+          std::static_pointer_cast<SettingsWiFiViewController>(shared_from_this())),
+      &SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish, 0);
+  loadingViewController_ = std::make_shared<LoadingViewController>(
+      std::nullopt, AppLocalizedString("DEVICE_SETTINGS_FORGETTING_NETWORK"));
+  auto navigation = vel_navigationController(*this);
+  if (navigation)
+    loadingViewController_->presentInViewController(navigation);
+  else
+    loadingViewController_->presentInViewController(shared_from_this());
+  forgetWiFiQueue_->execute();
+}
+
+void SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish(
+    SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>&, const std::any&) {
+  PLATFORM_ASSERT(&queue == forgetWiFiQueue_.get(), "Got result for the wrong queue");
+  forgetWiFiQueue_.reset();
+  if (auto loading = std::move(loadingViewController_)) loading->dismissWithCompletion({});
+  const auto app = setupscreens::app();
+  const auto& scanner = app->deviceManager();
+  scanner->removeSetupDevice(device_);
+  if (scanner->setupDevices().empty()) {
+    app->transitionToAppState(AppDelegate::kAppStateStartup);
+    return;
+  }
+  if (setupscreens::resetDeviceListSplitView(*this)) return;
+  if (auto navigation = vel_navigationController(*this)) navigation->popToRootViewController(true);
+}
+
+bool SettingsWiFiViewController::canPerformAction(std::string_view action,
+                                                  const platform::Responder* sender) const {
+  return action == kForgetAction || ViewController::canPerformAction(action, sender);
+}
+
+void SettingsWiFiViewController::performAction(std::string_view action,
+                                               platform::Responder* sender) {
+  if (action == kForgetAction) return didTapForgetNetwork();
+  ViewController::performAction(action, sender);
+}

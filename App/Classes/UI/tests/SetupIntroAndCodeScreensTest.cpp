@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/SetupDeviceIntroViewController.h"
+#include "App/Classes/UI/SetupDeviceSelectCountryViewController.h"
+#include "App/Classes/UI/SetupDeviceVerifyCodeView.h"
+#include "App/Classes/UI/SetupDeviceVerifyCodeViewController.h"
+#include "App/Classes/UI/VersionErrorViewController.h"
+#include "SetupLib/Source/PlixSetupError.h"
+#include "SetupScreensTestSupport.h"
+
+namespace setupscreenstest {
+namespace {
+
+using IntroTest = FakeDeviceScreenTest;
+
+TEST_F(IntroTest, NextAppearsOnlyOnceTheDeviceInfoIsVerified) {
+  app->applicationDidFinishLaunching({});
+  const auto intro = top<SetupDeviceIntroViewController>();
+  ASSERT_NE(intro, nullptr);
+  run(0);
+  EXPECT_FALSE(intro->hasLoadedDeviceInfo());
+  EXPECT_EQ(driver.findByIdentifier(SetupDeviceIntroViewController::kNextButtonIdentifier),
+            nullptr);
+  ASSERT_TRUE(drive([&] { return intro->hasLoadedDeviceInfo(); }));
+  run(1);
+  EXPECT_NE(driver.findByIdentifier(SetupDeviceIntroViewController::kNextButtonIdentifier),
+            nullptr);
+  EXPECT_TRUE(factory->session->pinnedPublicKey().has_value());
+}
+
+TEST_F(IntroTest, AnUnknownSetupProtocolShowsOnlyTheVersionError) {
+  setupProtocolVersion = 99;
+  app->applicationDidFinishLaunching({});
+  ASSERT_TRUE(drive([&] { return topPresented() != ui.window->rootViewController(); }));
+  run(1);
+  const auto versionError = std::dynamic_pointer_cast<VersionErrorViewController>(topPresented());
+  ASSERT_NE(versionError, nullptr);
+  EXPECT_EQ(shownAlert(), nullptr);
+
+  // The store page opens as often as asked and the page stays.
+  tap("VersionErrorUpdateButton");
+  tap("VersionErrorUpdateButton");
+  EXPECT_EQ(launcher->openedUrls(),
+            (std::vector<std::string>(2, VersionErrorViewController::kStorePageURL)));
+  EXPECT_EQ(topPresented(), versionError);
+}
+
+TEST_F(IntroTest, ADeviceInfoFailureOnTheHotspotOffersToTryAgain) {
+  infoFails = true;
+  app->applicationDidFinishLaunching({});
+  const auto intro = top<SetupDeviceIntroViewController>();
+  ASSERT_NE(intro, nullptr);
+  ASSERT_TRUE(drive([&] { return shownAlert() != nullptr; }));
+  run(1);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("SETUP_DEVICE_CONNECTION_ERROR"));
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+  EXPECT_FALSE(intro->hasLoadedDeviceInfo());
+
+  infoFails = false;
+  tapText(AppLocalizedString("TRY_AGAIN_BUTTON"));
+  EXPECT_EQ(shownAlert(), nullptr);
+  ASSERT_TRUE(drive([&] { return intro->hasLoadedDeviceInfo(); }));
+}
+
+TEST_F(IntroTest, ACode13OfAnotherDomainIsAConnectionError) {
+  app->applicationDidFinishLaunching({});
+  const auto intro = top<SetupDeviceIntroViewController>();
+  ASSERT_NE(intro, nullptr);
+  intro->setupSessionDidFailToGetDeviceInfo(*factory->session, factory->session->device(),
+                                            platform::Error("OtherDomain", 13));
+  run(1);
+  ASSERT_NE(shownAlert(), nullptr);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("SETUP_DEVICE_CONNECTION_ERROR"));
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+}
+
+TEST_F(IntroTest, ADeviceInfoFailureOffTheHotspotEndsTheSession) {
+  app->applicationDidFinishLaunching({});
+  const auto intro = top<SetupDeviceIntroViewController>();
+  ASSERT_NE(intro, nullptr);
+  const auto session = factory->session;
+  setOnHotspot(false);
+  intro->setupSessionDidFailToGetDeviceInfo(
+      *session, session->device(),
+      PlixSetupError::errorWithCode(PlixSetupError::kCouldNotEstablishHotspotReachability));
+  run(1);
+  EXPECT_EQ(shownAlert(), nullptr);
+  EXPECT_EQ(app->setupSession(), nullptr);
+  EXPECT_FALSE(session->isStarted());
+}
+
+TEST_F(IntroTest, TheCodeScreenKeepsTheUserOnAWrongCodeAndLogsBothAnswers) {
+  launchToVerifiedIntro();
+  tap(SetupDeviceIntroViewController::kNextButtonIdentifier);
+  const auto verify = top<SetupDeviceVerifyCodeViewController>();
+  ASSERT_NE(verify, nullptr);
+  const auto button = driver.findByIdentifier(SetupDeviceVerifyCodeView::kWrongCodeIdentifier);
+  ASSERT_NE(button, nullptr);
+  // On a phone the button spans the column less the margins.
+  EXPECT_GE(button->frame().width(), 280);
+
+  const auto& log = *app->analyticsLog();
+  const auto before = log.analyticEvents().size();
+  tap(SetupDeviceVerifyCodeView::kWrongCodeIdentifier);
+  const auto alert = shownAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title(), AppLocalizedString("SETUP_WRONG_CODE_ERROR_TITLE"));
+  EXPECT_EQ(alert->subtitle(), AppLocalizedString("SETUP_WRONG_CODE_ERROR_SUBTITLE"));
+  dismissAlerts();
+  EXPECT_EQ(top<SetupDeviceVerifyCodeViewController>(), verify);
+  auto events = log.analyticEvents();
+  ASSERT_EQ(events.size(), before + 1);
+  EXPECT_EQ(static_cast<int>(events.back().type()),
+            SetupDeviceVerifyCodeViewController::kCodeVerificationEvent);
+  EXPECT_EQ(events.back().value(), 0);
+
+  tap(SetupDeviceVerifyCodeViewController::kNextButtonIdentifier);
+  EXPECT_NE(top<SetupDeviceSelectCountryViewController>(), nullptr);
+  events = log.analyticEvents();
+  ASSERT_EQ(events.size(), before + 2);
+  EXPECT_EQ(events.back().value(), 1);
+}
+
+}  // namespace
+}  // namespace setupscreenstest

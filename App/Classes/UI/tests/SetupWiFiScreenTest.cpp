@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/SetupDeviceFinishViewController.h"
+#include "App/Classes/UI/SetupDeviceIntroViewController.h"
+#include "App/Classes/UI/SetupDeviceSelectNetworkAuthenticationViewController.h"
+#include "App/Classes/UI/SetupDeviceWiFiView.h"
+#include "App/Classes/UI/SetupDeviceWiFiViewController.h"
+#include "SetupScreensTestSupport.h"
+
+namespace setupscreenstest {
+namespace {
+
+std::string repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+class WiFiFormTest : public FakeDeviceScreenTest {
+ protected:
+  void SetUp() override {
+    reachNetworks();
+    session = factory->session;
+    navigation = vel_navigationController(*top<SetupDeviceIntroViewController>());
+    ASSERT_NE(navigation, nullptr);
+  }
+
+  // A new form for the network (none: nothing chosen).
+  void showForm(std::shared_ptr<WiFiNetwork> network) {
+    navigation->popToRootViewController(false);
+    session->setSelectedWiFiNetwork(std::move(network));
+    form = SetupDeviceWiFiViewController::create(session);
+    navigation->pushViewController(form, false);
+    run(1);
+  }
+  static std::shared_ptr<WiFiNetwork> network(long authType, bool typedIn = false,
+                                              std::optional<std::string> ssid = "Home") {
+    auto result = std::make_shared<WiFiNetwork>();
+    result->setAuthType(authType);
+    result->setScanSSID(typedIn);
+    result->setSsid(std::move(ssid));
+    return result;
+  }
+  SetupDeviceWiFiView& view() { return *form->wifiView(); }
+  // What a tap on the set-up button led to: the dialog's title, or "set up" when the progress
+  // screen came (it is then closed again, which cancels the attempt).
+  std::string setUp(const std::string& password, const std::string& typedSSID = "") {
+    view().passwordField()->setText(password);
+    view().otherNetworkSSIDField()->setText(typedSSID);
+    tap(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
+    if (const auto alert = shownAlert()) {
+      const auto title = alert->title();
+      dismissAlerts();
+      return title;
+    }
+    const auto progress =
+        std::dynamic_pointer_cast<SetupDeviceFinishViewController>(topPresented());
+    if (!progress) return "nothing";
+    EXPECT_TRUE(session->isSettingUpDevice());
+    progress->dismissWithCompletion({});
+    run(1);
+    EXPECT_FALSE(session->isSettingUpDevice());
+    return "set up";
+  }
+
+  std::shared_ptr<SetupSession> session;
+  std::shared_ptr<VELUINavigationController> navigation;
+  std::shared_ptr<SetupDeviceWiFiViewController> form;
+};
+
+TEST_F(WiFiFormTest, PasswordsFollowTheRulesOfTheSecurityType) {
+  const std::string tooShortWEP = AppLocalizedString("SETUP_WIFI_WEP_PASSWORD_TOO_SHORT_ERROR");
+  const std::string tooShortWPA = AppLocalizedString("SETUP_WIFI_WPA_PASSWORD_TOO_SHORT_ERROR");
+  const std::string tooLong = AppLocalizedString("SETUP_WIFI_PASSWORD_TOO_LONG_ERROR");
+  const std::string threeBytes = "\xE2\x82\xAC";  // one UTF-16 unit, three UTF-8 bytes
+  struct Case {
+    const char* name;
+    long authType;
+    std::string password;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"WEP of 4", WPAAuthNoneWEP, "abcd", tooShortWEP},
+      {"WEP of 5", WPAAuthNoneWEP, "abcde", "set up"},
+      {"WPA of 7", WPAAuthWPA_PSK, "abcdefg", tooShortWPA},
+      {"WPA2 of 7", WPAAuthWPA2_PSK, "abcdefg", tooShortWPA},
+      {"WPA2 of 8", WPAAuthWPA2_PSK, "abcdefgh", "set up"},
+      {"64 ASCII", WPAAuthWPA2_PSK, std::string(64, 'a'), "set up"},
+      {"65 ASCII", WPAAuthWPA2_PSK, std::string(65, 'a'), tooLong},
+      {"39 three-byte characters (117 bytes)", WPAAuthWPA2_PSK, repeated(threeBytes, 39), "set up"},
+      {"40 three-byte characters (120 bytes)", WPAAuthWPA2_PSK, repeated(threeBytes, 40), tooLong},
+      {"no minimum for an unknown type", WPAAuthUnknown, "a", "set up"},
+      {"an open network checks the hidden field too", WPAAuthNoneOpen, std::string(65, 'a'),
+       tooLong},
+      {"an open network", WPAAuthNoneOpen, "left over", "set up"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto chosen = network(c.authType);
+    showForm(chosen);
+    EXPECT_EQ(setUp(c.password), c.outcome);
+    if (c.outcome != "set up") continue;
+    // Only an open network is sent without an encrypted password.
+    EXPECT_EQ(chosen->passwordIsBase64(), c.authType != WPAAuthNoneOpen);
+    EXPECT_NE(chosen->password(), c.password);
+  }
+}
+
+TEST_F(WiFiFormTest, ANetworkTypedInNeedsItsNameBeforeItsSecurityType) {
+  showForm(network(WPAAuthUnknown, true, std::nullopt));
+  EXPECT_FALSE(view().otherNetworkSSIDField()->isHidden());
+  EXPECT_FALSE(view().otherNetworkSelectAuthTypeButton()->isHidden());
+  EXPECT_TRUE(view().passwordField()->isHidden());
+  EXPECT_EQ(view().selectNetworkButton()->label()->text(),
+            AppLocalizedString("SETUP_WIFI_OTHER_NETWORK"));
+  EXPECT_EQ(view().otherNetworkSelectAuthTypeButton()->label()->text(),
+            AppLocalizedString("SETUP_WIFI_CHOOSE_AUTH_TYPE_BUTTON"));
+  EXPECT_EQ(setUp(""), AppLocalizedString("SETUP_WIFI_NO_SSID_ERROR"));
+  EXPECT_EQ(setUp("", "Attic"), AppLocalizedString("SETUP_WIFI_NO_AUTH_TYPE_ERROR"));
+
+  // The SSID check comes first even with a security type.
+  showForm(network(WPAAuthWPA2_PSK, true, std::nullopt));
+  EXPECT_EQ(setUp("abcdefgh"), AppLocalizedString("SETUP_WIFI_NO_SSID_ERROR"));
+
+  const auto open = network(WPAAuthNoneOpen, true, std::nullopt);
+  showForm(open);
+  EXPECT_EQ(view().otherNetworkSelectAuthTypeButton()->label()->text(),
+            AppLocalizedString("SETUP_WIFI_NO_SECURITY"));
+  EXPECT_EQ(setUp("", "Attic"), "set up");
+  EXPECT_EQ(open->ssid(), "Attic");
+}
+
+TEST_F(WiFiFormTest, TheSecurityTypeListSetsTheTypeOfTheNetworkTypedIn) {
+  const auto typedIn = network(WPAAuthUnknown, true, "Attic");
+  showForm(typedIn);
+  tap(SetupDeviceWiFiView::kSelectAuthTypeIdentifier);
+  const auto list = std::dynamic_pointer_cast<SetupDeviceSelectNetworkAuthenticationViewController>(
+      navigation->topController());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 4);
+  tapText(AppLocalizedString("WIFI_AUTH_TYPE_WEP"));
+  EXPECT_EQ(navigation->topController(), form);
+  EXPECT_EQ(typedIn->authType(), WPAAuthNoneWEP);
+  EXPECT_EQ(view().otherNetworkSelectAuthTypeButton()->label()->text(),
+            AppLocalizedString("WIFI_AUTH_TYPE_WEP"));
+  // Both groups show and a name is there: the password takes the focus.
+  EXPECT_FALSE(view().passwordField()->isHidden());
+  EXPECT_TRUE(view().passwordField()->isFirstResponder());
+
+  tap(SetupDeviceWiFiView::kSelectAuthTypeIdentifier);
+  const auto again =
+      std::dynamic_pointer_cast<SetupDeviceSelectNetworkAuthenticationViewController>(
+          navigation->topController());
+  ASSERT_NE(again, nullptr);
+  const auto checked = again->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(1, 0));
+  ASSERT_NE(checked, nullptr);
+  EXPECT_NE(checked->accessoryView(), nullptr);
+  EXPECT_EQ(
+      again->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0))->accessoryView(),
+      nullptr);
+}
+
+TEST_F(WiFiFormTest, ShowPasswordRevealsWhatIsTyped) {
+  showForm(network(WPAAuthWPA2_PSK));
+  const auto& field = *view().passwordField();
+  EXPECT_TRUE(field.isSecureTextEntry());
+  tap(SetupDeviceWiFiView::kShowPasswordIdentifier);
+  EXPECT_TRUE(view().showPasswordCheckboxView()->checkbox()->checked());
+  EXPECT_FALSE(field.isSecureTextEntry());
+  tap(SetupDeviceWiFiView::kShowPasswordIdentifier);
+  EXPECT_TRUE(field.isSecureTextEntry());
+}
+
+TEST_F(WiFiFormTest, ActionsOffTheHotspotDoNothingElse) {
+  const auto chosen = network(WPAAuthWPA2_PSK);
+  showForm(chosen);
+  setOnHotspot(false);
+  view().passwordField()->setText("abcdefgh");
+  tap(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
+  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  EXPECT_EQ(shownAlert(), nullptr);
+  EXPECT_EQ(navigation->topController(), form);
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+  EXPECT_FALSE(session->isSettingUpDevice());
+  EXPECT_FALSE(chosen->password().has_value());
+}
+
+}  // namespace
+}  // namespace setupscreenstest

@@ -1,0 +1,357 @@
+#include "Shared/SSOAuth/UI/SSOInterfaceController.h"
+
+#include <gtest/gtest.h>
+
+#include "Shared/SSOAuth/SSOError.h"
+#include "Shared/SSOAuth/SSOKeychain.h"
+#include "Shared/SSOAuth/UI/SSOAccountSelectorIdentityContentViewObject.h"
+#include "Shared/SSOAuth/UI/SSOAccountSelectorViewController.h"
+#include "Shared/SSOAuth/UI/SSOSignInViewController.h"
+#include "Shared/SSOAuth/UI/SSOToolkitSignInScreens.h"
+#include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
+#include "platform/net/UrlError.h"
+#include "platform/uidriver/UiDriver.h"
+#include "tests/fixtures/FakeWebViewEngine.h"
+#include "ui-toolkit/dialogs/VELModalView.h"
+#include "ui-toolkit/dialogs/VELModalWindowController.h"
+
+namespace {
+
+using platform::Error;
+using Identity = std::shared_ptr<SSOIdentity>;
+
+struct SignInOutcome {
+  int calls = 0;
+  Identity identity;
+  std::optional<Error> error;
+};
+
+struct SwitchOutcome {
+  int calls = 0;
+  Identity oldIdentity;
+  Identity newIdentity;
+  std::optional<Error> error;
+};
+
+class SSOInterfaceControllerTest : public ::testing::Test {
+ protected:
+  SSOInterfaceControllerTest() {
+    support.ui.window->setRootViewController(root);
+    support.setAdvice(SSOTestEnvironment::json(200, R"({"advice_code":"KEYCHAIN"})"));
+  }
+  // A flow a test leaves open ends as a cancel.
+  ~SSOInterfaceControllerTest() override {
+    if (controller) controller->cancelAndDismissAnimated(false);
+    support.ui.run(1);
+  }
+
+  std::shared_ptr<SSOService> makeService() {
+    support.configuration->setShortAppName("Kestrelbox");
+    service = support.makeService();
+    service->setScreens(std::make_shared<SSOToolkitSignInScreens>());
+    controller = SSOInterfaceController::create(service);
+    return service;
+  }
+  SSOInterfaceController::SignInBlock recordSignIn() {
+    return [this](const Identity& identity, const std::optional<Error>& error) {
+      ++signIn.calls;
+      signIn.identity = identity;
+      signIn.error = error;
+    };
+  }
+  SSOInterfaceController::SwitchAccountBlock recordSwitch() {
+    return [this](const Identity& oldIdentity, const Identity& newIdentity,
+                  const std::optional<Error>& error) {
+      ++switched.calls;
+      switched.oldIdentity = oldIdentity;
+      switched.newIdentity = newIdentity;
+      switched.error = error;
+    };
+  }
+  // The screen on top of the presented stack.
+  std::shared_ptr<platform::ViewController> top() const {
+    const auto navigation =
+        std::dynamic_pointer_cast<VELUINavigationController>(root->presentedViewController());
+    return navigation ? navigation->topController() : nullptr;
+  }
+  std::shared_ptr<SSOAccountSelectorViewController> chooser() const {
+    return std::dynamic_pointer_cast<SSOAccountSelectorViewController>(top());
+  }
+  void tapText(const std::string& text) {
+    support.ui.run(1);
+    const auto view = driver.findByText(text);
+    ASSERT_NE(view, nullptr) << text << "\n" << driver.dumpViewTree();
+    driver.tap(*view);
+    support.ui.run(1);
+  }
+  void tapIdentifier(const std::string& identifier) {
+    support.ui.run(1);
+    const auto view = driver.findByIdentifier(identifier);
+    ASSERT_NE(view, nullptr) << identifier << "\n" << driver.dumpViewTree();
+    driver.tap(*view);
+    support.ui.run(1);
+  }
+  kbtest::FakeWebViewEngine& engine() const { return *engines.engines().back(); }
+  // Lets the page of the sign-in screen end with a new account.
+  void signInOnPage(const std::string& userID, const std::string& email) {
+    const auto screen = std::dynamic_pointer_cast<SSOSignInViewController>(top());
+    ASSERT_NE(screen, nullptr);
+    screen->signIn()->setShouldFetchVeltraUserEmail(true);
+    support.environment.server.route("POST", "/o/oauth2/token",
+                                     SSOUITestSupport::tokenFor(userID, email));
+    ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return engine().isLoading(); }));
+    support.pageSetsCode("code-" + userID);
+    engine().finishLoad();
+  }
+
+  SSOUITestSupport support;
+  kbtest::ScopedFakeWebViewEngines engines;
+  platform::UiDriver driver;
+  std::shared_ptr<platform::ViewController> root = std::make_shared<platform::ViewController>();
+  std::shared_ptr<SSOService> service;
+  std::shared_ptr<SSOInterfaceController> controller;
+  SignInOutcome signIn;
+  SwitchOutcome switched;
+};
+
+TEST_F(SSOInterfaceControllerTest, WithoutAccountsTheWebScreenSignsIn) {
+  makeService();
+  support.adviseEmbeddedPage();
+  controller->startSignIn(recordSignIn());
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return top() != nullptr; }));
+  EXPECT_NE(std::dynamic_pointer_cast<SSOSignInViewController>(top()), nullptr);
+  EXPECT_NE(driver.findByIdentifier("kSSOAccessibilityIdentifierSignInCloseButton"), nullptr);
+
+  signInOnPage("7", "new@example.com");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return signIn.calls == 1; }));
+  ASSERT_EQ(signIn.error, std::nullopt);
+  EXPECT_EQ(signIn.identity->userEmail(), "new@example.com");
+  EXPECT_EQ(service->recentlySelectedIdentity(), signIn.identity) << "marked as selected";
+  support.ui.run(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_EQ(controller->navigationController(), nullptr);
+}
+
+TEST_F(SSOInterfaceControllerTest, ClosingTheWebScreenCancels) {
+  makeService();
+  support.adviseEmbeddedPage();
+  controller->startSignIn(recordSignIn());
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return engines.engines().size() == 1; }));
+  tapIdentifier("kSSOAccessibilityIdentifierSignInCloseButton");
+  EXPECT_EQ(root->presentedViewController(), nullptr) << "the screens are gone at once";
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return signIn.calls == 1; }));
+  EXPECT_EQ(signIn.identity, nullptr);
+  EXPECT_TRUE(SSOError::isCanceledError(*signIn.error));
+}
+
+TEST_F(SSOInterfaceControllerTest, ChoosingAKnownAccountSignsItIn) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  support.storeIdentity("2", "bob@example.com", "Bob");
+  makeService();
+  std::weak_ptr<SSOInterfaceController> weak = controller;
+  controller->startSignIn(recordSignIn());
+  controller.reset();
+  EXPECT_FALSE(weak.expired()) << "the flow keeps its controller";
+  auto selector = chooser();
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->title.get(), "Select");
+  EXPECT_EQ(selector->signedInIdentity(), nullptr);
+  EXPECT_NE(selector->closeButton(), nullptr);
+
+  tapText("Bob");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return signIn.calls == 1; }));
+  ASSERT_EQ(signIn.error, std::nullopt);
+  EXPECT_EQ(signIn.identity->userID(), "2");
+  EXPECT_TRUE(service->identities().at("2")->isSignedIn());
+  support.ui.run(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  selector.reset();
+  EXPECT_TRUE(SSOUITestSupport::waitFor([&] { return weak.expired(); }))
+      << "let go once reported and its profile fetches are done";
+}
+
+TEST_F(SSOInterfaceControllerTest, SwitchingReportsOldAndNewOrACancel) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  support.storeIdentity("2", "bob@example.com", "Bob");
+  makeService();
+  const auto ada = service->identities().at("1");
+
+  controller->startSwitchAccount(ada, recordSwitch());
+  ASSERT_NE(chooser(), nullptr);
+  EXPECT_EQ(chooser()->signedInIdentity(), ada);
+  tapText("Ada");
+  ASSERT_EQ(switched.calls, 1) << "the account already signed in closes as a cancel";
+  EXPECT_TRUE(SSOError::isCanceledError(*switched.error));
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+
+  switched = {};
+  service->markIdentityAsSelected(*ada);
+  controller = SSOInterfaceController::create(service);
+  controller->startSwitchAccount(ada, recordSwitch());
+  tapText("Bob");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return switched.calls == 1; }));
+  EXPECT_EQ(switched.oldIdentity, ada);
+  EXPECT_EQ(switched.newIdentity->userID(), "2");
+  EXPECT_EQ(switched.error, std::nullopt);
+  EXPECT_EQ(service->recentlySelectedIdentity()->userID(), "2");
+  support.ui.run(1);
+
+  switched = {};
+  controller = SSOInterfaceController::create(service);
+  controller->startSwitchAccount(ada, recordSwitch());
+  tapText("Use Kestrelbox without signing in");
+  ASSERT_EQ(switched.calls, 1);
+  EXPECT_EQ(switched.oldIdentity, ada);
+  EXPECT_EQ(switched.newIdentity, nullptr);
+  EXPECT_EQ(switched.error, std::nullopt) << "signing out of this app";
+}
+
+TEST_F(SSOInterfaceControllerTest, AddingAnAccountFromTheChooser) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  makeService();
+  const auto ada = service->identities().at("1");
+  controller->startSwitchAccount(ada, recordSwitch());
+  support.adviseEmbeddedPage();
+  tapIdentifier(SSOAccountSelectorViewController::kAddAccountIdentifier);
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return engines.engines().size() == 1; }));
+  EXPECT_NE(std::dynamic_pointer_cast<SSOSignInViewController>(top()), nullptr)
+      << "pushed on the chooser's stack";
+  const auto left = std::dynamic_pointer_cast<SSOSignInViewController>(top())
+                        ->navigationItem.get()
+                        ->leftBarButtonItem();
+  EXPECT_TRUE(!left || !left->customView.get() ||
+              left->customView.get()->accessibilityIdentifier() !=
+                  "kSSOAccessibilityIdentifierSignInCloseButton")
+      << "without a close button";
+
+  signInOnPage("9", "new@example.com");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return switched.calls == 1; }));
+  EXPECT_EQ(switched.oldIdentity, ada);
+  EXPECT_EQ(switched.newIdentity->userID(), "9");
+  EXPECT_EQ(switched.error, std::nullopt);
+  support.ui.run(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(SSOInterfaceControllerTest, RemovingAnAccountThenClosingReportsASignOut) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  support.storeIdentity("2", "bob@example.com", "Bob");
+  makeService();
+  const auto ada = service->identities().at("1");
+  controller->startSwitchAccount(ada, recordSwitch());
+  const auto selector = chooser();
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->manageButton()->title.get(), "Manage");
+
+  selector->toggleRemove();
+  EXPECT_TRUE(selector->isRemoving());
+  EXPECT_EQ(selector->title.get(), "Manage");
+  EXPECT_EQ(selector->manageButton()->title.get(), "Cancel");
+  EXPECT_EQ(selector->navigationItem.get()->leftBarButtonItems.get().size(), 0u)
+      << "the close button is put aside";
+  EXPECT_FALSE(selector->addAccountIndexPath());
+
+  support.ui.run(1);
+  const auto removeButtons = driver.findAllByClass("VELButton");
+  std::shared_ptr<platform::View> adaRemove;
+  for (const auto& button : removeButtons)
+    if (button->accessibilityValue() == "ada@example.com") adaRemove = button;
+  ASSERT_NE(adaRemove, nullptr) << driver.dumpViewTree();
+  driver.tap(*adaRemove);
+  support.ui.run(1);
+  ASSERT_NE(controller->visibleAlertView(), nullptr);
+  EXPECT_EQ(controller->visibleAlertView()->title(), "ada@example.com");
+  tapText("Remove account");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return !selector->isRemoving(); }));
+  EXPECT_EQ(selector->removeShieldView(), nullptr);
+  ASSERT_EQ(selector->orderedIdentities().size(), 1u);
+  EXPECT_EQ(selector->orderedIdentities()[0]->userID(), "2");
+  EXPECT_EQ(support.environment.requestsFor("/o/oauth2/revoke").size(), 1u);
+
+  selector->close();
+  ASSERT_EQ(switched.calls, 1);
+  EXPECT_EQ(switched.oldIdentity, ada);
+  EXPECT_EQ(switched.newIdentity, nullptr);
+  EXPECT_EQ(switched.error, std::nullopt);
+}
+
+TEST_F(SSOInterfaceControllerTest, AFailedRemovalStaysInRemoveModeAndSaysSo) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  makeService();
+  support.environment.keychain->failRemove[SSOKeychain::kIdentityService] = -25291;
+  controller->startSignIn(recordSignIn());
+  const auto selector = chooser();
+  selector->toggleRemove();
+  support.ui.run(1);
+  const auto row = SSOAccountSelectorIdentityContentViewObject::objectWithIdentity(
+      service->identities().at("1"), service->profileSource(), selector);
+  selector->accountSelectorIdentityContentViewDidTapRemove(*row);
+  tapText("Remove account");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] {
+    return controller->visibleAlertView() && controller->visibleAlertView()->title() ==
+                                                 "You could not be signed out. Please try again.";
+  }));
+  EXPECT_TRUE(selector->isRemoving());
+  EXPECT_EQ(selector->removeShieldView(), nullptr);
+  EXPECT_EQ(selector->orderedIdentities().size(), 1u);
+}
+
+TEST_F(SSOInterfaceControllerTest, WithoutAccountsTheChooserHasNoManageButton) {
+  makeService();
+  const auto empty = SSOAccountSelectorViewController::create(service, false, true, true,
+                                                              std::nullopt, nullptr, controller);
+  empty->view();
+  EXPECT_EQ(empty->navigationItem.get()->rightBarButtonItems.get().size(), 1u)
+      << "no manage button without accounts";
+  EXPECT_EQ(empty->tableView()->numberOfSections(), 1) << "sign-in required: no sign-out row";
+  EXPECT_EQ(empty->navigationItem.get()->leftBarButtonItem(), nullptr);
+}
+
+TEST_F(SSOInterfaceControllerTest, TheChooserShowsItsHeaderAndSignOutRow) {
+  support.storeIdentity("1", "ada@example.com");
+  makeService();
+  const auto titled = SSOAccountSelectorViewController::create(service, true, true, false,
+                                                               "Pick one", nullptr, controller);
+  titled->view();
+  EXPECT_EQ(titled->tableView()->numberOfSections(), 2);
+  EXPECT_EQ(titled->tableView()->numberOfRowsInSection(0), 2) << "the account and the add row";
+  ASSERT_NE(titled->accountsHeaderView(), nullptr);
+  EXPECT_EQ(titled->accountsHeaderView()->label()->text(), "Pick one");
+  EXPECT_EQ(titled->navigationItem.get()->rightBarButtonItems.get().size(), 2u);
+  EXPECT_EQ(titled->navigationItem.get()->leftBarButtonItem()->customView.get(),
+            titled->closeButton());
+}
+
+TEST_F(SSOInterfaceControllerTest, OneAlertAtATime) {
+  makeService();
+  const auto first = VELAlertView::errorDialog();
+  const auto second = VELAlertView::errorDialog();
+  controller->showAlertView(first);
+  controller->showAlertView(first);
+  support.ui.run(1);
+  EXPECT_EQ(VELModalWindowController::sharedController().modalViewStack().size(), 1u);
+  controller->showAlertView(second);
+  support.ui.run(1);
+  EXPECT_EQ(controller->visibleAlertView(), second);
+  EXPECT_EQ(VELModalWindowController::sharedController().modalViewStack().size(), 1u)
+      << "the second replaces the first";
+
+  controller->showAlertViewForError(Error(platform::UrlError::kDomain, -1009),
+                                    kSSOAuthErrorUnableToAddAcount);
+  EXPECT_EQ(controller->visibleAlertView()->title(), "The account could not be added.");
+  EXPECT_EQ(controller->visibleAlertView()->subtitle(),
+            "No connection. Check your network and try again.");
+  controller->showAlertViewForError(Error(kVXTHTTPFetcherStatusDomain, 500),
+                                    kSSOAuthErrorUnableToAddAcount);
+  EXPECT_EQ(controller->visibleAlertView()->subtitle(), "The server could not be reached.");
+}
+
+using SSOInterfaceControllerDeathTest = SSOInterfaceControllerTest;
+
+TEST_F(SSOInterfaceControllerDeathTest, SwitchingNeedsAnIdentity) {
+  makeService();
+  EXPECT_DEATH(controller->startSwitchAccount(nullptr, recordSwitch()),
+               "startSwitchAccount:completed: should always be called with a valid identity.");
+}
+
+}  // namespace

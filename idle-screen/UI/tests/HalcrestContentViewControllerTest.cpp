@@ -1,0 +1,477 @@
+#include "idle-screen/UI/HalcrestContentViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "idle-screen/UI/HalcrestContentView.h"
+#include "idle-screen/UI/HalcrestContentViewObject.h"
+#include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
+#include "idle-screen/UI/HalcrestSecondaryActionViewObject.h"
+#include "idle-screen/UI/HalcrestSettingsViewController.h"
+#include "idle-screen/UI/PlixingViewObject.h"
+#include "idle-screen/UI/tests/HalcrestHomeTestSupport.h"
+#include "idle-screen/tests/IdleScreenTestSupport.h"
+#include "platform/uidriver/UiDriver.h"
+#include "tests/fixtures/FakeDialDevice.h"
+#include "tests/fixtures/ScopedTrustedCertificate.h"
+#include "tests/fixtures/TestHttpServer.h"
+#include "tests/fixtures/UiTestEnvironment.h"
+#include "ui-toolkit/dialogs/VELModalView.h"
+#include "ui-toolkit/dialogs/VELModalWindowController.h"
+#include "ui-toolkit/navigation/VELUINavigationController.h"
+
+namespace {
+
+using Home = HalcrestContentViewController;
+using idletest::protobufReply;
+using idletest::waitFor;
+
+constexpr const char* kDevicesPath = "/plix/kestrelbox/home/devices";
+
+halcrest::GetSecondScreenExperienceResponse contentWithActions(
+    const std::vector<std::string>& actions, const std::string& imageURL = {}) {
+  halcrest::GetSecondScreenExperienceResponse content;
+  content.set_title("Sunrise over the bay");
+  content.set_settingname("Photos");
+  content.set_topictype(halcrest::PersonalPhoto);
+  content.set_primaryactionurl("https://photos.example.com/album/7");
+  content.set_imageurl(imageURL);
+  for (const auto& text : actions) {
+    auto* action = content.add_secondaryactions();
+    action->set_actiontext(text);
+    action->set_actionurl("https://news.example.com/" + text);
+  }
+  return content;
+}
+
+// The home inside a navigation controller, over a backend on loopback and devices whose
+// set-up APIs answer their app device ids; the manager discovers nothing on its own.
+class HalcrestContentViewControllerTest : public ::testing::Test {
+ protected:
+  HalcrestContentViewControllerTest() {
+    serveLinkedDevices({});
+    backend.route("POST", kDevicesPath, protobufReply(halcrest::UserDeviceAssociationResponse()));
+    // For the settings screen that linking leads to.
+    backend.route("GET", "/plix/kestrelbox/home/settings/new",
+                  protobufReply(halcrest::UserSettingsResponse()));
+    backend.route("GET", "/plix/kestrelbox/home/settings/metadata",
+                  protobufReply(halcrest::UserSettingMetadataResponse()));
+    HalcrestManager::Dependencies dependencies;
+    dependencies.userFetchers = user;
+    auto origin = backend.url("/");
+    origin.pop_back();
+    dependencies.backend.origins.fill(origin);
+    dependencies.scannerFactory = [] { return nullptr; };
+    dependencies.notificationCenter = &env.center;
+    manager = HalcrestManager::create(std::move(dependencies));
+    HalcrestManager::setSharedInstance(manager);
+  }
+  ~HalcrestContentViewControllerTest() override {
+    // Dialogs a test left go before the next test's screen.
+    for (const auto& modalView : VELModalWindowController::sharedController().modalViewStack())
+      modalView->dismissWithCancelAction(true);
+    env.run(1);
+    env.window->setRootViewController(nullptr);
+    HalcrestManager::setSharedInstance(nullptr);
+  }
+
+  void serveLinkedDevices(const std::vector<std::string>& appIDs) {
+    halcrest::PlixDeviceUserInfoResponse response;
+    for (const auto& id : appIDs) {
+      auto* info = response.add_plixdeviceuserinfo();
+      info->set_plixdeviceid(id);
+      info->set_friendlyname("linked " + id);
+    }
+    backend.route("GET", kDevicesPath, protobufReply(response));
+  }
+  void setPreference(const std::string& key, platform::Json value,
+                     const std::string& userID = "user-1") {
+    auto dictionary = scoped.defaults->objectForKey(std::string(Home::kUserKey) + ":" + userID)
+                          .value_or(platform::Json::object());
+    dictionary[key] = std::move(value);
+    scoped.defaults->setObject(std::string(Home::kUserKey) + ":" + userID, dictionary);
+  }
+  std::optional<platform::Json> preference(const std::string& key,
+                                           const std::string& userID = "user-1") const {
+    const auto dictionary =
+        scoped.defaults->objectForKey(std::string(Home::kUserKey) + ":" + userID);
+    if (!dictionary || !dictionary->contains(key)) return std::nullopt;
+    return dictionary->at(key);
+  }
+
+  // Shows a new home and, for a signed-in user, lets its first listing of linked devices answer.
+  void show(std::optional<std::string> launchURL = std::nullopt) {
+    home = Home::create(services);
+    home->updateLaunchURL(std::move(launchURL));
+    navigation = VELUINavigationController::create(home);
+    env.window->setRootViewController(navigation);
+    env.window->layoutIfNeeded();
+    if (services->userID) {
+      ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
+    }
+  }
+  // Leaves the home for another screen and comes back.
+  void reappear() {
+    navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    env.run(1);
+    navigation->popViewController(false);
+    env.run(1);
+    settle();
+  }
+  // Past the discovery wait.
+  void discover() {
+    env.run(Home::kDiscoveryWait);
+    settle();
+  }
+  // Lets started fetches reach the backend and answer.
+  void settle() {
+    platform::RunLoop::main().runUntil([] { return false; }, 0.3, 0.01);
+  }
+
+  std::shared_ptr<HalcrestPlixDevice> online(const std::string& name, const std::string& appID) {
+    auto device = std::make_unique<kbtest::FakeDialDevice>("id-" + appID, name);
+    device->server().route("POST", "/setup/get_app_device_id",
+                           kbtest::TestHttpServer::Reply::text(
+                               200, R"({"app_device_id":")" + appID + R"("})", "application/json"));
+    auto found = std::make_shared<PLXDevice>(device->address(), 1);  // no channel there
+    found->setDeviceID(device->deviceID());
+    found->setFriendlyName(name);
+    manager->deviceDidComeOnline(found);
+    scanned[appID] = found;
+    devices.push_back(std::move(device));
+    std::shared_ptr<HalcrestPlixDevice> record;
+    EXPECT_TRUE(waitFor([&] {
+      for (const auto& each : manager->devices())
+        if (each->appDeviceID() == appID) record = each;
+      return record != nullptr;
+    }));
+    return record;
+  }
+  void report(const std::shared_ptr<HalcrestPlixDevice>& device,
+              std::optional<halcrest::GetSecondScreenExperienceResponse> content) {
+    manager->halcrestPlixDeviceDidUpdateContent(device, std::move(content));
+    settle();
+  }
+  void offline(const std::string& appID) { manager->deviceDidGoOffline(scanned.at(appID)); }
+
+  // Each card as "prompt N", "content <name>" or "plixing <name>", with its item count.
+  std::vector<std::string> cards() const {
+    std::vector<std::string> shown;
+    const auto& model = *home->cardModel();
+    const auto collection = home->collectionView();
+    EXPECT_EQ(collection->numberOfSections(), static_cast<std::int32_t>(model.sections().size()));
+    for (std::int32_t section = 0; section < collection->numberOfSections(); ++section) {
+      const auto object = model.objectAtIndexPath(platform::IndexPath{section, 0});
+      const auto items = std::to_string(collection->numberOfItemsInSection(section));
+      if (const auto* card = dynamic_cast<const HalcrestContentViewObject*>(object.get()))
+        shown.push_back("content " + *card->device()->friendlyName() + " " + items);
+      else if (const auto* plain = dynamic_cast<const PlixingViewObject*>(object.get()))
+        shown.push_back("plixing " + *plain->device()->friendlyName() + " " + items);
+      else if (dynamic_cast<const HalcrestPromptViewObject*>(object.get()))
+        shown.push_back("prompt " + std::to_string(home->promptCardType()));
+    }
+    return shown;
+  }
+  std::shared_ptr<platform::View> find(const std::string& text) const {
+    return driver.findByText(text);
+  }
+  void tap(const std::string& text) {
+    env.run(1);  // dialogs take taps once they are in
+    const auto view = find(text);
+    ASSERT_TRUE(view) << text << "\n" << driver.dumpViewTree();
+    driver.tap(*view);
+    env.run(0.5);  // dialogs run their actions once they have gone
+    settle();
+  }
+
+  kbtest::UiWindowTestEnvironment env;
+  hometest::ScopedDefaults scoped;
+  platform::UiDriver driver;
+  kbtest::TestHttpServer backend;
+  std::shared_ptr<idletest::FakeUserFetchers> user = std::make_shared<idletest::FakeUserFetchers>();
+  std::shared_ptr<HalcrestManager> manager;
+  std::shared_ptr<hometest::FakeAppServices> services =
+      std::make_shared<hometest::FakeAppServices>(env.center);
+  std::vector<std::unique_ptr<kbtest::FakeDialDevice>> devices;
+  std::map<std::string, std::shared_ptr<PLXDevice>> scanned;
+  std::shared_ptr<Home> home;
+  std::shared_ptr<VELUINavigationController> navigation;
+};
+
+TEST_F(HalcrestContentViewControllerTest, CardsFollowDevicesInNameOrderAsTheyComeGoAndChange) {
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  serveLinkedDevices({"app-k", "app-d2", "app-d1", "app-t"});
+  show();
+  EXPECT_TRUE(home->spinner());
+  discover();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 6"})) << "nothing reported in 3 s";
+
+  const auto kitchen = online("Kitchen", "app-k");
+  EXPECT_TRUE(cards().size() == 1) << "no card before content or an application";
+  report(kitchen, contentWithActions({"Share", "Save", "More"}));
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Kitchen 4"})) << "card 6 went away";
+  const auto den2 = online("Den", "app-d2");
+  report(den2, contentWithActions({}));
+  const auto den1 = online("Den", "app-d1");
+  report(den1, contentWithActions({"Share"}));
+  const auto tv = online("Attic", "app-t");
+  tv->setApplicationMetadata(PLXApplicationMetadata("00AA", std::string("Movies"), {}, {}, {}));
+  report(tv, std::nullopt);
+  EXPECT_EQ(cards(), (std::vector<std::string>{"plixing Attic 1", "content Den 2", "content Den 1",
+                                               "content Kitchen 4"}));
+  EXPECT_EQ(home->cardIndexForDevice(den2), 2);
+
+  // The secondary actions in the response's order, in accent blue.
+  const auto& model = *home->cardModel();
+  const auto row = std::dynamic_pointer_cast<HalcrestSecondaryActionViewObject>(
+      model.objectAtIndexPath(platform::IndexPath{3, 3}));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->title(), "More");
+
+  report(kitchen, std::nullopt);
+  offline("app-d1");
+  EXPECT_EQ(cards(),
+            (std::vector<std::string>{"plixing Attic 1", "content Den 1", "plixing Kitchen 1"}));
+}
+
+TEST_F(HalcrestContentViewControllerTest, SignedOutShowsOnlyTheSignInCardAndSigningInLists) {
+  services->userID.reset();
+  show();
+  discover();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 1"}));
+  EXPECT_FALSE(find("HALCREST_NO_THANKS")) << "the sign-in card has no cancel button";
+  tap("HALCREST_SIGN_IN");
+  EXPECT_EQ(services->signInRequests, 1);
+  EXPECT_EQ(backend.requestCount(), 0u);
+
+  services->switchUser("user-1");
+  EXPECT_TRUE(cards().empty());
+  ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
+  EXPECT_EQ(backend.requestCount(), 1u);
+}
+
+TEST_F(HalcrestContentViewControllerTest,
+       FirstVisitAfterWelcomeLinksTheNewDeviceThenSaysItIsOnOnce) {
+  scoped.defaults->setBool("HasSeenHalcrestWelcomeScreen", true);
+  const auto kitchen = online("Kitchen", "app-k");
+  report(kitchen, contentWithActions({}));
+  show();
+  EXPECT_EQ(home->promptCardFlow(), Home::kFlowFirstVisit);
+  EXPECT_TRUE(scoped.defaults->boolForKey(Home::kHasSeenHalcrestViewKey));
+  discover();
+  EXPECT_TRUE(cards().empty()) << "straight to the question, without a card";
+  tap("HALCREST_OK_BUTTON");
+  ASSERT_TRUE(waitFor([&] { return home->promptCardFlow() == Home::kFlowLinked; }));
+  std::vector<kbtest::TestHttpServer::Request> links;
+  for (const auto& request : backend.requests())
+    if (request.method == "POST" && request.path == kDevicesPath) links.push_back(request);
+  ASSERT_EQ(links.size(), 1u);
+  halcrest::UserDeviceAssociationRequest association;
+  ASSERT_TRUE(association.ParseFromString(links[0].body));
+  EXPECT_EQ(association.plixdeviceid(), "app-k");
+  EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Kitchen 1"}));
+  const auto settings =
+      std::dynamic_pointer_cast<HalcrestSettingsViewController>(navigation->topController());
+  ASSERT_TRUE(settings) << "the settings screen opens on the linked device";
+  EXPECT_EQ(settings->state(), HalcrestSettingsViewController::kStateNormal);
+  serveLinkedDevices({"app-k"});
+  navigation->popViewController(false);
+  env.run(1);
+  settle();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 3", "content Kitchen 1"}));
+  EXPECT_EQ(home->promptCardFlow(), Home::kFlowIdle);
+  tap("HALCREST_I_GOT_IT");
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Kitchen 1"}));
+  reappear();
+  discover();
+  EXPECT_EQ(home->promptCardType(), Home::kCardNone) << "the is-on card shows once";
+}
+
+TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAfterTheOptInShowTheCountingCard) {
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  const auto attic = online("Attic", "app-a");
+  const auto bath = online("Bath", "app-b");
+  show();
+  report(attic, contentWithActions({}));
+  report(bath, contentWithActions({}));
+  discover();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 5", "content Attic 1", "content Bath 1"}));
+  EXPECT_EQ(home->newDevices().size(), 2u);
+  const auto prompt = home->cardModel()->objectAtIndexPath(platform::IndexPath{0, 0});
+
+  const auto cellar = online("Cellar", "app-c");
+  report(cellar, contentWithActions({}));
+  EXPECT_EQ(home->newDevices().size(), 3u);
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 5", "content Attic 1", "content Bath 1",
+                                               "content Cellar 1"}));
+  EXPECT_EQ(home->cardModel()->objectAtIndexPath(platform::IndexPath{0, 0}), prompt)
+      << "the same card, refreshed";
+}
+
+TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAreChosenOnTheMultipleSelectScreen) {
+  const auto attic = online("Attic", "app-a");
+  const auto bath = online("Bath", "app-b");
+  show();
+  report(attic, contentWithActions({}));
+  report(bath, contentWithActions({}));
+  discover();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 2"}));
+  tap("HALCREST_YES_DO_IT");
+  EXPECT_EQ(home->promptCardFlow(), Home::kFlowSelectingDevices);
+  const auto presented =
+      std::dynamic_pointer_cast<VELUINavigationController>(home->presentedViewController());
+  ASSERT_TRUE(presented);
+  const auto selection = std::dynamic_pointer_cast<HalcrestMultipleSelectDeviceViewController>(
+      presented->topController());
+  ASSERT_TRUE(selection);
+
+  // Closed with nothing chosen: the offered devices are not offered again.
+  home->dismissViewController(false);
+  home->didDismiss(*selection, false);
+  settle();
+  EXPECT_EQ(home->promptCardFlow(), Home::kFlowIdle);
+  EXPECT_EQ(preference(Home::kAcknowledgedDevicesKey), platform::Json::array({"app-a", "app-b"}));
+  EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Attic 1", "content Bath 1"}));
+  EXPECT_TRUE(home->newDevices().empty());
+}
+
+TEST_F(HalcrestContentViewControllerTest, NoThanksRemembersTheOfferedDevicesForThatUserOnly) {
+  const auto attic = online("Attic", "app-a");
+  show();
+  report(attic, contentWithActions({}));
+  discover();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 2"}));
+  EXPECT_EQ(home->promptCardFlow(), Home::kFlowOptIn);
+  tap("HALCREST_NO_THANKS");
+  EXPECT_EQ(preference(Home::kAcknowledgedDevicesKey), platform::Json::array({"app-a"}));
+  EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Attic 1"}));
+  env.run(Home::kPromptFlowDelay);
+  settle();
+  EXPECT_EQ(home->promptCardType(), Home::kCardNone);
+  EXPECT_EQ(home->promptCardFlow(), Home::kFlowOptIn) << "nothing more is offered on this screen";
+
+  show();
+  report(attic, contentWithActions({}));
+  discover();
+  EXPECT_TRUE(home->newDevices().empty());
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Attic 1"}));
+
+  services->userID = "user-2";
+  show();
+  report(attic, contentWithActions({}));
+  discover();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 2"})) << "offered again to another user";
+}
+
+TEST_F(HalcrestContentViewControllerTest,
+       ListingFailureOffersRetryAndCancelLeavesForTheDeviceList) {
+  backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  services->userID.reset();  // shown without waiting for the listing
+  show();
+  services->switchUser("user-1");
+  ASSERT_TRUE(waitFor([&] { return find("HALCREST_LIST_DEVICES_ERROR") != nullptr; }));
+  serveLinkedDevices({});
+  tap("HALCREST_RETRY_BUTTON");
+  ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
+  EXPECT_TRUE(services->appStates.empty());
+
+  backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  services->userID.reset();
+  show();
+  services->switchUser("user-1");
+  ASSERT_TRUE(waitFor([&] { return find("HALCREST_LIST_DEVICES_ERROR") != nullptr; }));
+  tap("HALCREST_CANCEL_BUTTON");
+  EXPECT_EQ(services->appStates, (std::vector<std::int32_t>{5}));
+}
+
+TEST_F(HalcrestContentViewControllerTest, CardTapsOpenTheirLinksInAppsOrTheSystemAndAreCounted) {
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  serveLinkedDevices({"app-k"});
+  const auto kitchen = online("Kitchen", "app-k");
+  show();
+  auto content = contentWithActions({"Share"});
+  content.add_secondaryactions()->set_actiontext("Unsafe");
+  content.mutable_secondaryactions(1)->set_actionurl("file:///etc/passwd");
+  report(kitchen, content);
+  discover();
+  ASSERT_EQ(cards(), (std::vector<std::string>{"content Kitchen 3"}));
+  const auto tapItem = [&](std::int32_t item) {
+    const auto cell = home->collectionView()->cellForItemAtIndexPath(platform::IndexPath{0, item});
+    ASSERT_TRUE(cell);
+    driver.tap(*cell);
+    settle();
+    EXPECT_TRUE(home->collectionView()->indexPathsForSelectedItems().empty());
+  };
+  const auto& opened = services->launcher->openedUrls();
+  tapItem(0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind("vphotos:", 0), 0u) << opened[0] << ": the app that takes the link";
+  tapItem(1);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "https://news.example.com/Share") << "no app takes it: the system";
+  tapItem(2);
+  EXPECT_EQ(opened.size(), 2u) << "a file link from the backend is not opened";
+  const std::int64_t topic = halcrest::PersonalPhoto;
+  EXPECT_EQ(services->events, (std::vector<std::pair<std::int32_t, std::optional<std::int64_t>>>{
+                                  {Home::kEventHomeShown, std::nullopt},
+                                  {Home::kEventCardTapped, topic},
+                                  {Home::kEventSecondaryActionTapped, topic},
+                                  {Home::kEventSecondaryActionTapped, topic}}));
+}
+
+TEST_F(HalcrestContentViewControllerTest, TheCardShowsThePictureFetchedFromTheContent) {
+  const auto png = hometest::pictureData();
+  kbtest::TestHttpServer pictures(kbtest::TestHttpServer::Transport::kTls);
+  kbtest::ScopedTrustedCertificate trust(pictures.certificate());
+  kbtest::TestHttpServer::Reply reply;
+  reply.headers = {{"Content-Type", "image/png"}};
+  reply.body.assign(png.begin(), png.end());
+  pictures.route("GET", "/picture.png", reply);
+
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  serveLinkedDevices({"app-k"});
+  const auto kitchen = online("Kitchen", "app-k");
+  show();
+  report(kitchen, contentWithActions({}, pictures.url("/picture.png")));
+  ASSERT_TRUE(waitFor([&] { return kitchen->thumbnailImage() != nullptr; }));
+  settle();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"content Kitchen 1"}));
+  env.window->layoutIfNeeded();
+  const auto view =
+      std::dynamic_pointer_cast<HalcrestContentView>(driver.findByClass("HalcrestContentView"));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->imageView()->image(), kitchen->thumbnailImage());
+  const float width = view->bounds().size.width;
+  EXPECT_EQ(view->imageView()->frame().size.height, std::round(width / 2));
+}
+
+TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndClosesItself) {
+  show("kestrelbox://x-callback-url/open?x-source=Photos");
+  ASSERT_TRUE(home->callbackHeaderView());
+  const float height = home->callbackHeaderView()->frame().size.height;
+  EXPECT_EQ(height, 39);
+  EXPECT_EQ(home->collectionView()->frame().origin.y, height);
+  home->didTapXCallbackHeaderView();
+  EXPECT_EQ(services->launcher->openedUrls(), (std::vector<std::string>{"veltraapp://"}))
+      << "no x-success: the default return address";
+  env.run(Home::kHeaderAnimationDuration);
+  EXPECT_FALSE(home->callbackHeaderView());
+  EXPECT_EQ(home->collectionView()->frame().origin.y, 0);
+
+  show("kestrelbox://x-callback-url/open?x-source=Photos&x-success=unknownapp%3A%2F%2Fdone");
+  home->didTapXCallbackHeaderView();
+  EXPECT_EQ(services->launcher->openedUrls().size(), 1u) << "a scheme of no known app";
+
+  show("kestrelbox://x-callback-url/open?x-source=Photos");
+  env.run(Home::kHeaderLifetime - 1);
+  EXPECT_TRUE(home->callbackHeaderView());
+  env.run(1 + Home::kHeaderAnimationDuration);
+  EXPECT_FALSE(home->callbackHeaderView());
+}
+
+}  // namespace
