@@ -24,7 +24,7 @@ class DeviceListTableViewController : public PlainTableViewController,
   static constexpr std::string_view kNavButtonAction = "didTapNavButton:";
 
   static std::shared_ptr<DeviceListTableViewController> create(
-      std::shared_ptr<const DeviceScreenContext> context);
+      std::shared_ptr<const DeviceScreenContext> context = DeviceScreenContext::standard());
   explicit DeviceListTableViewController(std::shared_ptr<const DeviceScreenContext> context);
 
   const std::vector<std::shared_ptr<SetupPlixDevice>>& devices() const { return devices_; }
