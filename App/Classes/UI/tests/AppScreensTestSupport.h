@@ -26,8 +26,9 @@
 
 namespace appscreenstest {
 
-// The top-level screens the app delegate asks for: only their names matter here.
-struct NamedScreen : AppViewController {
+// The top-level screens the app delegate asks for: only their names matter here. Like the
+// app's, they are platform screens too.
+struct NamedScreen : platform::ViewController, AppViewController {
   explicit NamedScreen(std::string name) : name(std::move(name)) {}
   std::string name;
 };
