@@ -257,6 +257,10 @@ void DeviceListTableViewController::push(
     navigation->pushViewController(controller, true);
 }
 
+void DeviceListTableViewController::popoverDialogDidDismiss(PsuedoVELPopoverDialog&) {
+  popover_.reset();
+}
+
 bool DeviceListTableViewController::canPerformAction(std::string_view action,
                                                      const platform::Responder* sender) const {
   return action == kNavButtonAction || PlainTableViewController::canPerformAction(action, sender);

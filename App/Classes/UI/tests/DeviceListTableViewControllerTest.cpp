@@ -200,3 +200,14 @@ TEST_F(DeviceListOnTabletTest, RowsDriveTheSplitViewAndTheSelectionSurvivesReapp
 }
 
 }  // namespace
+
+namespace {
+
+using DeviceListDeathTest = DeviceListTest;
+
+TEST_F(DeviceListDeathTest, OnlyTwoSectionsExist) {
+  list->view();
+  EXPECT_DEATH(list->numberOfRowsInSection(*list->tableView(), 2), "Unknown section 2");
+}
+
+}  // namespace
