@@ -9,6 +9,13 @@ const VSHNetworkImageViewClass& VSHNetworkImageViewClass::shared() {
   return metadata;
 }
 
+std::shared_ptr<VSHNetworkImageView> VSHNetworkImageView::makeWithNetworkImage(
+    const Rect& frame, std::shared_ptr<VSHNetworkImage> image) {
+  auto view = View::make<VSHNetworkImageView>(frame);
+  view->setNetworkImage(std::move(image));
+  return view;
+}
+
 VSHNetworkImageView::~VSHNetworkImageView() = default;
 
 void VSHNetworkImageView::didSetUp() {

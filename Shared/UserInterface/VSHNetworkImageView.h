@@ -46,6 +46,10 @@ class VSHNetworkImageView : public platform::Control {
   static constexpr double kFadeDuration = 0.5;
   static constexpr const char* kSelectAction = "networkImageViewDidSelect:";
 
+  // Made with View::make and the frame; this one also sets the network image.
+  static std::shared_ptr<VSHNetworkImageView> makeWithNetworkImage(
+      const platform::Rect& frame, std::shared_ptr<VSHNetworkImage> image);
+
   const platform::ViewClass& metadata() const override {
     return VSHNetworkImageViewClass::shared();
   }

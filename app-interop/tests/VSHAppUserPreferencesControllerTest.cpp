@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Shared/UserInterface/VSHCachedNetworkImage.h"
+#include "Shared/UserInterface/VSHLRUCache.h"
 #include "app-interop/VSHAppUserPreferences.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Switch.h"
 #include "platform/uidriver/UiDriver.h"
@@ -13,6 +16,16 @@
 namespace {
 
 using platform::Json;
+
+// Hands out a cache of the test's own.
+class TestCacheProvider : public VSHCacheProvider {
+ public:
+  std::shared_ptr<VSHCache> cache() const override { return cache_; }
+  void setCache(std::shared_ptr<VSHCache> cache) override { cache_ = std::move(cache); }
+
+ private:
+  std::shared_ptr<VSHCache> cache_ = VSHLRUCache::create();
+};
 
 class RecordingPreferencesDelegate : public VSHAppUserPreferencesDelegate {
  public:
@@ -107,6 +120,37 @@ TEST_F(AppUserPreferencesScreenTest, SwitchedOffAppShowsOffAndAnInstalledAppGets
   EXPECT_FALSE(maps->isOn());
   EXPECT_TRUE(std::dynamic_pointer_cast<platform::Switch>(accessory(2)));
   EXPECT_FALSE(driver->findByText("Install"));
+}
+
+TEST_F(AppUserPreferencesScreenTest, CachedIconShowsAtOnceAt29PointsBeforeTheName) {
+  const auto provider = std::make_shared<TestCacheProvider>();
+  VSHCachedNetworkImage::setDefaultCacheProvider(provider);
+  // The list names an icon for each screen scale; the one of this screen is cached.
+  const auto icon = platform::GraphicsContext::createBitmap({58, 58}, true, 2)->makeImage();
+  Json urls = Json::array();
+  for (const char* scale : {"1", "2", "3"}) {
+    const std::string url = std::string("https://icons.test/maps-29x29-") + scale + "x.png";
+    urls.push_back(url);
+    provider->cache()->setObject(
+        icon, VSHNetworkImage::cacheKeyForImageURL(*platform::Url::parse(url), {}));
+  }
+  const Json row = Json{
+      {"AppName", "Maps"},
+      {"AppIconURLs", urls},
+      {"Mapping", Json::array({Json{{"SourceScheme", "https"}, {"DestinationScheme", "vmaps"}}})}};
+  const auto withIcon = VSHApp::create(row, {}, {}, launcher);
+  const auto screen = VSHAppUserPreferencesController::create({withIcon}, center);
+  window->setRootViewController(screen);
+  driver->wait(0.1);
+  const auto cell = std::dynamic_pointer_cast<VSHAppUserPreferencesCell>(
+      screen->tableView()->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(cell);
+  cell->layoutIfNeeded();
+  EXPECT_TRUE(cell->imageView()->image());
+  EXPECT_EQ(cell->imageView()->frame().size, (platform::Size{29, 29}));
+  EXPECT_FLOAT_EQ(cell->textLabel()->frame().minX(), cell->imageView()->frame().maxX() + 25);
+  EXPECT_FLOAT_EQ(cell->imageView()->layer().cornerRadius(), 4);
+  VSHCachedNetworkImage::setDefaultCacheProvider(nullptr);
 }
 
 }  // namespace

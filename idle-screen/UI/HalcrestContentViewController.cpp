@@ -164,6 +164,8 @@ void HalcrestContentViewController::viewDidLoad() {
 
 void HalcrestContentViewController::viewDidAppear(bool animated) {
   VELCollectionViewController::viewDidAppear(animated);
+  // The screens this one leads to take the manager's reports while they show.
+  if (devices_) listenToManager();
   showPromptCard();
   services_->logAnalyticsEvent(kEventHomeShown, std::nullopt);
 }
@@ -433,7 +435,7 @@ float HalcrestContentViewController::headerHeight() const {
   return callbackHeaderView_ ? callbackHeaderView_->frame().size.height : 0;
 }
 
-void HalcrestContentViewController::didTapXCallbackHeaderView() {
+void HalcrestContentViewController::didTapXCallbackHeaderView(CallbackHeaderView& /*headerView*/) {
   const auto launch = launchURL_ ? Url::parse(*launchURL_) : std::nullopt;
   std::optional<std::string> success;
   if (launch) {
@@ -446,7 +448,8 @@ void HalcrestContentViewController::didTapXCallbackHeaderView() {
   dismissHeaderAnimated(true);
 }
 
-void HalcrestContentViewController::didTapCancelInXCallbackHeaderView() {
+void HalcrestContentViewController::didTapCancelInXCallbackHeaderView(
+    CallbackHeaderView& /*headerView*/) {
   dismissHeaderAnimated(true);
 }
 
@@ -508,7 +511,15 @@ void HalcrestContentViewController::removeSpinner() {
 
 // Notifications.
 
+void HalcrestContentViewController::listenToManager() {
+  if (const auto halcrest = manager())
+    halcrest->setDelegate(std::static_pointer_cast<HalcrestManagerDelegate>(self()));
+}
+
 void HalcrestContentViewController::appUserSignInStateDidChange() {
+  // The linked devices are the previous account's.
+  linkedDevices_.reset();
+  newDevices_.clear();
   if (services_->signInState() != AppUser::kSignedOut) {
     dismissPromptCard();
     startPromptFlow();
@@ -552,18 +563,16 @@ void HalcrestContentViewController::performAction(std::string_view action, Respo
 void HalcrestContentViewController::showPromptCard() {
   if (services_->signInState() == AppUser::kSignedOut) return updatePromptCard(kCardSignIn);
   if (promptCardFlow_ == kFlowLinked) {
-    if (hasSeenAcknowledgeCard()) {
-      startPromptFlow();
-    } else {
-      updatePromptCard(kCardIsOn);
-      setHasSeenAcknowledgeCard(true);
-    }
-    return setPromptCardFlow(kFlowIdle);
+    // Idle first: a listing that answers at once comes back here.
+    setPromptCardFlow(kFlowIdle);
+    if (hasSeenAcknowledgeCard()) return startPromptFlow();
+    updatePromptCard(kCardIsOn);
+    return setHasSeenAcknowledgeCard(true);
   }
   const auto halcrest = manager();
   if (!devices_) {
     devices_.emplace();
-    if (halcrest) halcrest->setDelegate(std::static_pointer_cast<HalcrestManagerDelegate>(self()));
+    listenToManager();
     showSpinner();
     performAfter(kDiscoveryWait, &HalcrestContentViewController::deviceDiscoveryDidComplete);
   }
@@ -864,6 +873,7 @@ void HalcrestContentViewController::retryLink() {
 void HalcrestContentViewController::didDismiss(
     HalcrestMultipleSelectDeviceViewController& controller, bool success) {
   linkedDevices_.reset();  // listed again next time
+  listenToManager();       // the selection screen had the manager's reports
   if (!hasPerformedDeviceSetup()) {
     addDiscoveredDevices();
     setHasPerformedDeviceSetup(true);
@@ -918,7 +928,7 @@ void HalcrestContentViewController::addDiscoveredDevices() {
     addCardForDevice(device, false);
   }
   if (const auto collection = cards()) collection->reloadData();
-  halcrest->setDelegate(std::static_pointer_cast<HalcrestManagerDelegate>(self()));
+  listenToManager();
   halcrest->startMonitoring();
   performAfter(kPromptFlowDelay, &HalcrestContentViewController::startPromptFlow);
 }
@@ -980,7 +990,16 @@ void HalcrestContentViewController::presentMultipleSelectScreen() {
 }
 
 void HalcrestContentViewController::showCallbackHeader() {
-  callbackHeaderView_ = View::make<View>(Rect{0, 0, view()->bounds().size.width, 39});
+  callbackHeaderView_ = View::make<CallbackHeaderView>(view()->bounds());
+  callbackHeaderView_->setDelegate(std::static_pointer_cast<CallbackHeaderViewDelegate>(self()));
+  const auto launch = Url::parse(*launchURL_);
+  std::optional<std::string> source;
+  if (launch) {
+    const auto parameters = xCallbackURL_queryParameters(*launch);
+    if (const auto found = parameters.find("x-source"); found != parameters.end())
+      source = found->second;
+  }
+  callbackHeaderView_->setApp(source ? openInController_->appWithName(*source) : nullptr);
   view()->addSubview(callbackHeaderView_);
   if (!dismissHeaderTimer_) {
     std::weak_ptr<HalcrestContentViewController> weakSelf = self();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "App/Classes/UI/CallbackHeaderView.h"
+#include "App/Classes/UI/CallbackHeaderViewDelegate.h"
 #include "idle-screen/HalcrestManager.h"
 #include "idle-screen/HalcrestManagerDelegate.h"
 #include "idle-screen/HalcrestPlixDevice.h"
@@ -31,6 +33,7 @@ class SpinnerView;
 class HalcrestContentViewController : public VELCollectionViewController,
                                       public VELUIViewController,
                                       public HalcrestManagerDelegate,
+                                      public CallbackHeaderViewDelegate,
                                       public HalcrestMultipleSelectDeviceViewControllerDelegate {
  public:
   enum PromptFlow : std::int32_t {
@@ -118,8 +121,9 @@ class HalcrestContentViewController : public VELCollectionViewController,
   void didConfirmOptIn();
   void didPressCancelPrompt();
   void didPressHelp();
-  void didTapXCallbackHeaderView();
-  void didTapCancelInXCallbackHeaderView();
+  // CallbackHeaderViewDelegate
+  void didTapXCallbackHeaderView(CallbackHeaderView& headerView) override;
+  void didTapCancelInXCallbackHeaderView(CallbackHeaderView& headerView) override;
   // HalcrestMultipleSelectDeviceViewControllerDelegate
   void didDismiss(HalcrestMultipleSelectDeviceViewController& controller, bool success) override;
 
@@ -136,7 +140,11 @@ class HalcrestContentViewController : public VELCollectionViewController,
   const Devices& newDevices() const { return newDevices_; }
   const std::shared_ptr<VELCollectionViewColumnModel>& cardModel() const { return cardModel_; }
   const std::shared_ptr<SpinnerView>& spinner() const { return spinner_; }
-  const std::shared_ptr<platform::View>& callbackHeaderView() const { return callbackHeaderView_; }
+  // Off for good once more than kMaxAnimatableDevices devices had cards.
+  bool animatesCardChanges() const { return !maxAnimatableDeviceLimitReached_; }
+  const std::shared_ptr<CallbackHeaderView>& callbackHeaderView() const {
+    return callbackHeaderView_;
+  }
   // The section of the device's card; none without one.
   std::optional<std::int32_t> cardIndexForDevice(const std::shared_ptr<HalcrestPlixDevice>& device);
 
@@ -150,6 +158,7 @@ class HalcrestContentViewController : public VELCollectionViewController,
   void performAfter(double delay, void (HalcrestContentViewController::*method)());
   void cancelDelayedPerforms();
   void setPromptCardFlow(std::int32_t flow);
+  void listenToManager();
   void log(const char* function, const std::string& message) const;
 
   // Prompt flow.
@@ -212,7 +221,7 @@ class HalcrestContentViewController : public VELCollectionViewController,
   std::optional<Devices> linkedDevices_;
   Devices newDevices_;
   std::optional<std::string> launchURL_;
-  std::shared_ptr<platform::View> callbackHeaderView_;
+  std::shared_ptr<CallbackHeaderView> callbackHeaderView_;
   std::shared_ptr<platform::Timer> dismissHeaderTimer_;
   std::shared_ptr<VSHOpenInAppController> openInController_;
   std::shared_ptr<SpinnerView> spinner_;

@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/core/NotificationCenter.h"
+#include "platform/gfx/Rect.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
+
 std::shared_ptr<VSHDevice> VSHDevice::currentDevice() {
   static std::mutex mutex;
   static std::shared_ptr<VSHDevice> device;
@@ -37,4 +42,42 @@ std::uint32_t VSHDevice::versionNumber(const std::string& version) {
   for (std::string component; std::getline(components, component, '.'); weight /= 100)
     number += static_cast<std::uint32_t>(std::strtol(component.c_str(), nullptr, 10)) * weight;
   return number;
+}
+
+std::shared_ptr<VSHDevice> VSHDevice::ensureInitialized() {
+  auto device = currentDevice();
+  device->startListeningToKeyboardEvents();
+  return device;
+}
+
+platform::Size VSHDevice::screenDimensions() const {
+  return platform::Screen::main()->bounds().size;
+}
+
+platform::Size VSHDevice::keyboardSize() const {
+  const std::lock_guard lock(mutex_);
+  return keyboardSize_;
+}
+
+void VSHDevice::startListeningToKeyboardEvents() {
+  if (!keyboardTokens_.empty()) return;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  // The device lives for the process, or as long as its facts; the tokens end with it.
+  keyboardTokens_.push_back(center.addObserver(
+      platform::kKeyboardDidShowNotification, [this](const platform::Notification& note) {
+        const auto* frame =
+            note.userInfoValue<platform::Rect>(platform::kKeyboardFrameBeginUserInfoKey);
+        if (!frame) frame = note.userInfoValue<platform::Rect>("UIKeyboardBoundsUserInfoKey");
+        const std::lock_guard lock(mutex_);
+        keyboardSize_ = frame ? frame->size : platform::Size{};
+      }));
+  keyboardTokens_.push_back(center.addObserver(platform::kKeyboardWillHideNotification,
+                                               [this](const platform::Notification&) {
+                                                 const std::lock_guard lock(mutex_);
+                                                 keyboardSize_ = {};
+                                               }));
+}
+
+void VSHDevice::stopListeningToKeyboardEvents() {
+  keyboardTokens_.clear();
 }

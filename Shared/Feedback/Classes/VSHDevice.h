@@ -5,7 +5,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/core/Notification.h"
+#include "platform/core/NotificationToken.h"
+#include "platform/gfx/Size.h"
 #include "platform/system/DeviceFacts.h"
 
 // Facts about the device for feedback and crash reports, cached for the life of the object.
@@ -13,6 +17,9 @@ class VSHDevice {
  public:
   // The device of the shared device facts; made again when those are replaced.
   static std::shared_ptr<VSHDevice> currentDevice();
+
+  // The current device, listening to the keyboard.
+  static std::shared_ptr<VSHDevice> ensureInitialized();
 
   explicit VSHDevice(std::shared_ptr<platform::DeviceFacts> facts);
   VSHDevice(const VSHDevice&) = delete;
@@ -24,6 +31,13 @@ class VSHDevice {
   std::uint32_t iPhoneOSVersion();
   // 1 on systems below version 4.0, else the profile's scale.
   float screenScaleFactor();
+  // The main screen's bounds, in points.
+  platform::Size screenDimensions() const;
+
+  // The size of the keyboard last shown; zero while none is.
+  platform::Size keyboardSize() const;
+  void startListeningToKeyboardEvents();
+  void stopListeningToKeyboardEvents();
 
   // Each dot-separated component's integer value weighted 10000, 100, 1 and 0 from then on:
   // "6.1.3" gives 60103, "7.0" 70000, "10.2.1" 100201.
@@ -31,7 +45,9 @@ class VSHDevice {
 
  private:
   const std::shared_ptr<platform::DeviceFacts> facts_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::optional<std::string> machineName_;
   std::optional<std::uint32_t> version_;
+  platform::Size keyboardSize_;
+  std::vector<platform::NotificationToken> keyboardTokens_;
 };

@@ -149,8 +149,10 @@ TEST_F(NetworkImageViewTest, TapsReachTheDelegateOnlyWhenSomethingIsShown) {
 TEST_F(NetworkImageViewTest, FittingSizeComesFromTheImageTheThumbnailLimitOrTheBounds) {
   EXPECT_EQ(view->sizeThatFits({0, 0}), (platform::Size{100, 80}));
   image->setMaxThumbnailSize({60, 45});
-  view->setNetworkImage(image);
-  EXPECT_EQ(view->sizeThatFits({0, 0}), (platform::Size{60, 45}));
+  const auto made = VSHNetworkImageView::makeWithNetworkImage({0, 0, 10, 10}, image);
+  EXPECT_EQ(made->networkImage(), image);
+  EXPECT_EQ(image->fetches, 1);
+  EXPECT_EQ(made->sizeThatFits({0, 0}), (platform::Size{60, 45}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "idle-screen/UI/PlixingViewObject.h"
 #include "idle-screen/UI/tests/HalcrestHomeTestSupport.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeDialDevice.h"
 #include "tests/fixtures/ScopedTrustedCertificate.h"
@@ -230,10 +231,37 @@ TEST_F(HalcrestContentViewControllerTest, CardsFollowDevicesInNameOrderAsTheyCom
   ASSERT_TRUE(row);
   EXPECT_EQ(row->title(), "More");
 
+  // Renamed: the card moves to its new place, once.
+  manager->deviceInfoChangedForDeviceID("id-app-k", "Basement");
+  settle();
+  EXPECT_EQ(cards(), (std::vector<std::string>{"plixing Attic 1", "content Basement 4",
+                                               "content Den 2", "content Den 1"}));
+  manager->deviceInfoChangedForDeviceID("id-app-k", "Kitchen");
+  settle();
+
   report(kitchen, std::nullopt);
   offline("app-d1");
   EXPECT_EQ(cards(),
             (std::vector<std::string>{"plixing Attic 1", "content Den 1", "plixing Kitchen 1"}));
+}
+
+TEST_F(HalcrestContentViewControllerTest, MoreThanTwelveCardsStopTheAnimationsForGood) {
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  std::vector<std::string> ids;
+  for (int index = 0; index < 13; ++index) ids.push_back("app-" + std::to_string(100 + index));
+  serveLinkedDevices(ids);
+  show();
+  discover();
+  for (const auto& id : ids) {
+    EXPECT_TRUE(home->animatesCardChanges());
+    report(online("Device " + id, id), contentWithActions({}));
+  }
+  EXPECT_EQ(cards().size(), 13u);
+  EXPECT_FALSE(home->animatesCardChanges());
+  offline(ids.back());
+  offline(ids.front());
+  EXPECT_EQ(cards().size(), 11u);
+  EXPECT_FALSE(home->animatesCardChanges());
 }
 
 TEST_F(HalcrestContentViewControllerTest, SignedOutShowsOnlyTheSignInCardAndSigningInLists) {
@@ -250,6 +278,10 @@ TEST_F(HalcrestContentViewControllerTest, SignedOutShowsOnlyTheSignInCardAndSign
   EXPECT_TRUE(cards().empty());
   ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
   EXPECT_EQ(backend.requestCount(), 1u);
+
+  // Another account: its own linked devices.
+  services->switchUser("user-2");
+  ASSERT_TRUE(waitFor([&] { return backend.requestCount() == 2; }));
 }
 
 TEST_F(HalcrestContentViewControllerTest,
@@ -309,6 +341,16 @@ TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAfterTheOptInShowTheC
                                                "content Cellar 1"}));
   EXPECT_EQ(home->cardModel()->objectAtIndexPath(platform::IndexPath{0, 0}), prompt)
       << "the same card, refreshed";
+
+  // The opt-in was done: the settings button leads to the settings of no linked device.
+  const auto settingsButton = home->navigationItem.get()->rightBarButtonItem();
+  ASSERT_TRUE(settingsButton);
+  settingsButton->sendAction();
+  env.run(1);
+  const auto settings =
+      std::dynamic_pointer_cast<HalcrestSettingsViewController>(navigation->topController());
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->state(), HalcrestSettingsViewController::kStateNoLinkedDevice);
 }
 
 TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAreChosenOnTheMultipleSelectScreen) {
@@ -337,6 +379,15 @@ TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAreChosenOnTheMultipl
   EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
   EXPECT_EQ(cards(), (std::vector<std::string>{"content Attic 1", "content Bath 1"}));
   EXPECT_TRUE(home->newDevices().empty());
+
+  // The selection screen had taken the manager's reports: the home hears devices again.
+  env.run(Home::kPromptFlowDelay);
+  settle();
+  EXPECT_EQ(manager->delegate(), home);
+  report(online("Cellar", "app-c"), contentWithActions({}));
+  EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 4", "content Attic 1", "content Bath 1",
+                                               "content Cellar 1"}))
+      << "and offers the one it has not offered yet";
 }
 
 TEST_F(HalcrestContentViewControllerTest, NoThanksRemembersTheOfferedDevicesForThatUserOnly) {
@@ -456,7 +507,8 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   const float height = home->callbackHeaderView()->frame().size.height;
   EXPECT_EQ(height, 39);
   EXPECT_EQ(home->collectionView()->frame().origin.y, height);
-  home->didTapXCallbackHeaderView();
+  EXPECT_EQ(home->callbackHeaderView()->app()->name(), "Photos");
+  driver.tap(*home->callbackHeaderView()->titleLabel());
   EXPECT_EQ(services->launcher->openedUrls(), (std::vector<std::string>{"veltraapp://"}))
       << "no x-success: the default return address";
   env.run(Home::kHeaderAnimationDuration);
@@ -464,8 +516,17 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   EXPECT_EQ(home->collectionView()->frame().origin.y, 0);
 
   show("kestrelbox://x-callback-url/open?x-source=Photos&x-success=unknownapp%3A%2F%2Fdone");
-  home->didTapXCallbackHeaderView();
+  driver.tap(*home->callbackHeaderView()->titleLabel());
   EXPECT_EQ(services->launcher->openedUrls().size(), 1u) << "a scheme of no known app";
+  env.run(Home::kHeaderAnimationDuration);
+
+  show("kestrelbox://x-callback-url/open?x-source=Photos");
+  env.run(Home::kHeaderLifetime - 1);
+  ASSERT_TRUE(home->callbackHeaderView());
+  driver.tap(*home->callbackHeaderView()->cancelButton());
+  env.run(Home::kHeaderAnimationDuration);
+  EXPECT_FALSE(home->callbackHeaderView()) << "closed by its button";
+  EXPECT_EQ(services->launcher->openedUrls().size(), 1u);
 
   show("kestrelbox://x-callback-url/open?x-source=Photos");
   env.run(Home::kHeaderLifetime - 1);

@@ -47,10 +47,12 @@ class FakeAppServices : public HalcrestAppServices {
     center_.post(kAppUserSignInStateChangeNotification);
   }
 
-  // A photo app for one web host, and the app that a callback returns to.
+  // A photo app for one web host (its icon on a closed loopback port), and the app that a
+  // callback returns to.
   static platform::Json appsList() {
     return platform::Json::parse(R"json([
       {"AppName": "Photos", "AppPriority": 10,
+       "AppIconURLs": ["http://127.0.0.1:1/photos-29x29-1x.png", "http://127.0.0.1:1/photos-29x29-2x.png"],
        "Mapping": [{"SourceScheme": "https", "SourcePattern": "^https://photos\\.example\\.com/",
                     "DestinationScheme": "vphotos"}]},
       {"AppName": "Veltra", "AppPriority": 5,

@@ -107,4 +107,28 @@ TEST(HalcrestEmptyViewStatesTest, EachStateHasItsTextAndButtonAndKeepsRoomForThe
   EXPECT_DEATH(view->setState(3), "Invalid state for empty view : 3");
 }
 
+TEST(HalcrestEmptyViewStatesTest, NoAlbumsButtonOpensTheSocialNetworkAppOnlyInThatState) {
+  kbtest::UiWindowTestEnvironment env;
+  const auto launcher = std::make_shared<kbtest::FakeUrlLauncher>();
+  launcher->setHandledSchemes({"vwexa"});
+  const auto view = HalcrestEmptyView::create(HalcrestEmptyView::kStateNoLinkedDevices);
+  view->setOpenInAppControllerMaker([launcher] {
+    return VSHOpenInAppController::createWithAppsList(platform::Json::parse(R"json([
+      {"AppName": "Wexa",
+       "Mapping": [{"SourceScheme": "https", "SourcePattern": "^https://wexa\\.example\\.com/",
+                    "DestinationScheme": "vwexa"}]}])json"),
+                                                      platform::Json::array(), {}, launcher);
+  });
+  view->setFrame(Rect{0, 0, 320, 568});
+  env.window->addSubview(view);
+  view->layoutIfNeeded();
+  platform::UiDriver driver;
+  driver.tap(*view->primaryButton());
+  EXPECT_TRUE(launcher->openedUrls().empty()) << "the owner's button in this state";
+  view->setState(HalcrestEmptyView::kStateNoAlbums);
+  view->layoutIfNeeded();
+  driver.tap(*view->primaryButton());
+  EXPECT_EQ(launcher->openedUrls(), (std::vector<std::string>{"vwexa:"}));
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 #include "Shared/Feedback/Classes/VSHDevice.h"
 #include "Shared/Feedback/Classes/tests/FeedbackTestSupport.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Keyboard.h"
 #include "tests/fixtures/FakeMailComposer.h"
 #include "tests/fixtures/ScopedTimeZoneEnvironment.h"
 
@@ -169,6 +171,30 @@ TEST(VSHDeviceTest, ScaleIsOneOnOldSystems) {
   newer->profileValue.scale = 3;
   EXPECT_EQ(VSHDevice::currentDevice()->iPhoneOSVersion(), 60103u);
   EXPECT_EQ(VSHDevice::currentDevice()->screenScaleFactor(), 3.0f);
+}
+
+TEST(VSHDeviceTest, KeyboardSizeFollowsTheKeyboardWhileListening) {
+  VSHDevice device(std::make_shared<kbtest::FakeDeviceFacts>());
+  const auto show = [](const char* key) {
+    platform::NotificationCenter::defaultCenter().post(platform::kKeyboardDidShowNotification,
+                                                       {{key, platform::Rect{0, 300, 320, 216}}});
+  };
+  show(platform::kKeyboardFrameBeginUserInfoKey);
+  EXPECT_EQ(device.keyboardSize(), (platform::Size{}));
+
+  device.startListeningToKeyboardEvents();
+  show(platform::kKeyboardFrameBeginUserInfoKey);
+  EXPECT_EQ(device.keyboardSize(), (platform::Size{320, 216}));
+  platform::NotificationCenter::defaultCenter().post(platform::kKeyboardWillHideNotification);
+  EXPECT_EQ(device.keyboardSize(), (platform::Size{}));
+  show("UIKeyboardBoundsUserInfoKey");
+  EXPECT_EQ(device.keyboardSize(), (platform::Size{320, 216}));
+  show("SomethingElse");
+  EXPECT_EQ(device.keyboardSize(), (platform::Size{}));
+
+  device.stopListeningToKeyboardEvents();
+  show(platform::kKeyboardFrameBeginUserInfoKey);
+  EXPECT_EQ(device.keyboardSize(), (platform::Size{}));
 }
 
 }  // namespace

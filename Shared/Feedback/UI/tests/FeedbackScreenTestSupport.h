@@ -17,6 +17,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/system/PropertyList.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeRoutingSource.h"
@@ -31,7 +33,9 @@ namespace feedbackuitest {
 // service address: what is sent stays in its outbox, where the tests read it.
 class FeedbackScreenFixture : public ::testing::Test, public kbtest::UiWindowTestEnvironment {
  protected:
-  FeedbackScreenFixture() : shared_(makeFeedback()) {
+  explicit FeedbackScreenFixture(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : kbtest::UiWindowTestEnvironment(profile), shared_(makeFeedback()) {
     platform::UserDefaults::setStandard(defaults);
     window->setRootViewController(root);
     driver.emplace();
@@ -40,6 +44,10 @@ class FeedbackScreenFixture : public ::testing::Test, public kbtest::UiWindowTes
     auto& modal = VELModalWindowController::sharedController();
     for (const auto& view : modal.modalViewStack()) view->dismissWithCancelAction(true);
     run(1);
+    // The keyboard is one for the process: a box left editing must not leave it up.
+    if (const auto responder = driver->firstResponder()) responder->resignFirstResponder();
+    const auto screen = platform::Screen::main();
+    if (platform::Keyboard::isShown()) platform::Keyboard::hide(screen->bounds(), screen->idiom());
     driver.reset();
     window->setRootViewController(nullptr);
     platform::UserDefaults::setStandard(nullptr);

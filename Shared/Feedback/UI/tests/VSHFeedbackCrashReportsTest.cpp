@@ -138,6 +138,24 @@ TEST_F(CrashReportScreensTest, CrashReportScreenLaysOutFromTheTopAndTheBottom) {
   EXPECT_TRUE(sentReports().empty());
 }
 
+TEST_F(CrashReportScreensTest, TextBoxesStandOnTheResourceBundlesBackground) {
+  const auto bundle = directory_.path() / "App" / "FeedbackResources.bundle";
+  const auto png = picture()->pngData();
+  feedbacktest::writeFile(bundle / "feedback-text-field-bg.png",
+                          std::string(png.begin(), png.end()));
+  feedback().setResources(std::nullopt);
+  auto screen = std::make_shared<VSHFeedbackCrashReportViewController>();
+  root->presentViewController(screen, false);
+  run(1);
+  for (const auto& box : {screen->systemDataView(), screen->feedbackView()}) {
+    ASSERT_FALSE(box->subviews().empty());
+    const auto background = std::dynamic_pointer_cast<platform::ImageView>(box->subviews().front());
+    ASSERT_TRUE(background);
+    EXPECT_TRUE(background->image()->isResizable());
+    EXPECT_EQ(background->frame(), box->bounds());
+  }
+}
+
 TEST_F(CrashReportScreensTest, HandlerOffersTheFeedbackScreenForTheFirstReport) {
   const auto handler = VSHFeedbackCrashReportHandler::create(root, std::string("probe.crash"));
   handler->setObfuscatedZirkId("zirk-7");

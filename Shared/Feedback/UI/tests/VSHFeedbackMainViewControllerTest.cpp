@@ -3,6 +3,8 @@
 #include "Shared/Feedback/UI/VSHFeedbackLogViewerViewController.h"
 #include "Shared/Feedback/UI/VSHFeedbackPreviewViewController.h"
 #include "Shared/Feedback/UI/tests/FeedbackScreenTestSupport.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 
@@ -203,8 +205,12 @@ TEST_F(FeedbackMainScreenTest, PreviewShowsTheStrippedReportAndItsLog) {
   EXPECT_FALSE(viewer->logText()->isEditable());
 
   // Back on the main screen, the unticked log leaves the next preview.
-  navigation->popToRootViewController(false);
-  run(1);
+  for (int screens = 2; screens > 0; --screens) {
+    driver->tap(
+        *driver->findByIdentifier(VELUINavigationController::kBackButtonAutomationIdentifier));
+    run(1);
+  }
+  ASSERT_EQ(navigation->topController(), screen);
   tapText("System data");
   tapText("Preview");
   preview =
@@ -241,6 +247,35 @@ TEST_F(FeedbackMainScreenTest, CellHeightIsFixedOrMeasuredFromItsLabels) {
   // Bold 17 → 20.4 high, rounded up to 21; system 12 two lines of 14.4 → 29; plus 20.
   auto measured = VSHFeedbackTableCell::cellWithTitle("Title", std::string(70, 'x'), {});
   EXPECT_EQ(measured->heightInTableView(*table), 21u + 29u + 20u);
+}
+
+class FeedbackFormSheetTest : public feedbackuitest::FeedbackScreenFixture {
+ protected:
+  FeedbackFormSheetTest() : FeedbackScreenFixture(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(FeedbackFormSheetTest, FormSheetShrinksAboveTheKeyboardAndGrowsBackAfter) {
+  auto screen = VSHFeedbackMainViewController::create(VSHFeedbackCollectedData::collectedData());
+  auto navigation = VELUINavigationController::create(screen);
+  navigation->setModalPresentationStyle(platform::ModalPresentationStyle::FormSheet);
+  root->presentViewController(navigation, false);
+  run(1);
+  ASSERT_TRUE(screen->isPresentedAsModalForm());
+  const platform::Rect before = navigation->view()->frame();
+
+  driver->tap(*screen->descriptionTextView());
+  run(1);
+  const platform::Rect keyboard = platform::Keyboard::shownFrame(platform::Screen::main()->bounds(),
+                                                                 platform::UserInterfaceIdiom::Pad);
+  const platform::Rect shrunk = navigation->view()->frame();
+  const float overlap = before.maxY() - keyboard.minY();
+  ASSERT_GT(overlap, 0);  // a 620-high sheet in the middle of the pad reaches under it
+  EXPECT_FLOAT_EQ(shrunk.height(), before.height() - overlap);
+  EXPECT_EQ(shrunk.origin, before.origin);
+
+  screen->descriptionTextView()->resignFirstResponder();
+  run(1);
+  EXPECT_EQ(navigation->view()->frame(), before);
 }
 
 }  // namespace
