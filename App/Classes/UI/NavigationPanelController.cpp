@@ -127,18 +127,15 @@ std::shared_ptr<VELSideViewItem> NavigationPanelController::itemAtIndexPath(
 bool NavigationPanelController::didSelectItemAtIndexPath(VELSideViewController&,
                                                          const platform::IndexPath& path) {
   setPanelHidden(true, true);
-  // A second choice of the same row within the delay replaces the first.
-  if (pendingNavigationPath_ == path) pendingNavigation_ = {};
-  pendingNavigationPath_ = path;
+  // A second choice of the same row within the delay replaces the first; the handle of a
+  // navigation that ran stays until then.
   std::weak_ptr<NavigationPanelController> weakSelf =
       std::static_pointer_cast<NavigationPanelController>(
           platform::ViewController::shared_from_this());
-  pendingNavigation_ = platform::RunLoop::main().postAfter(kNavigationDelay, [weakSelf, path] {
-    if (const auto strong = weakSelf.lock()) {
-      strong->pendingNavigationPath_.reset();
-      strong->navigateToViewAtIndex(path);
-    }
-  });
+  pendingNavigations_[path] =
+      platform::RunLoop::main().postAfter(kNavigationDelay, [weakSelf, path] {
+        if (const auto strong = weakSelf.lock()) strong->navigateToViewAtIndex(path);
+      });
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -80,7 +81,7 @@ class NavigationPanelController : public VELPanelViewController,
   std::shared_ptr<SSOProfileInterfaceDataSource> profileDataSource_;
   std::shared_ptr<VELSideViewController> sideView_;
   std::shared_ptr<SSOInterfaceController> signInController_;
-  std::optional<platform::IndexPath> pendingNavigationPath_;
-  platform::TaskHandle pendingNavigation_;
+  // The latest navigation asked for each row.
+  std::map<platform::IndexPath, platform::TaskHandle> pendingNavigations_;
   platform::NotificationToken signInStateObserver_;
 };

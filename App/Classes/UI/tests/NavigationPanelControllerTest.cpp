@@ -76,6 +76,14 @@ TEST_F(NavigationPanelTest, ARowMovesTheAppOnceAfterThePanelClosed) {
   choose(4);
   ui.run(1);
   EXPECT_EQ(app->appState(), AppDelegate::kAppStateSettings);
+
+  // Different rows within the delay each go through, in order.
+  choose(0);
+  ui.run(0.1);
+  choose(4);
+  ui.run(1);
+  EXPECT_EQ(built("devices"), 2);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateSettings);
 }
 
 TEST_F(NavigationPanelTest, TheAppDelegateSwapsOnlyTheMainScreen) {
