@@ -190,6 +190,12 @@ TEST_F(DeviceListOnTabletTest, RowsDriveTheSplitViewAndTheSelectionSurvivesReapp
   list->viewWillAppear(false);
   EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), platform::IndexPath::forRow(0, 1));
 
+  // Asked to appear again without leaving, the list still hears each report once.
+  scanner()->addSetupDevice(device("Attic", "c"));
+  EXPECT_EQ(list->devices().size(), 3u);
+  scanner()->removeSetupDevice(list->devices().front());
+  EXPECT_EQ(list->devices().size(), 2u);
+
   // A chosen device that has left is forgotten on return.
   tapRow(0, 0);
   scanner()->removeSetupDevice(living);
