@@ -49,7 +49,7 @@ class Counter : public PLX_QueuedSocketDelegate {
     socket->startTLS(serverSettings);
     socket->readDataWithTimeout(-1, 0);
   }
-  void socketDidReadData(const SocketPtr& socket, const std::vector<uint8_t>& data, long) override {
+  void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data, long) override {
     received += data.size();
     if (received < kTotal) socket->readDataWithTimeout(-1, 0);
   }

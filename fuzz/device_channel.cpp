@@ -81,7 +81,7 @@ class StreamingPeer : public PLX_QueuedSocketDelegate,
     if (!stream_.empty()) connection->writeData(stream_, -1, 0);
     connection->disconnectAfterWriting();
   }
-  void socketDidReadData(const SocketPtr& socket, const Bytes&, long) override {
+  void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t>, long) override {
     if (socket == connection_) socket->readDataWithTimeout(-1, 0);
   }
 

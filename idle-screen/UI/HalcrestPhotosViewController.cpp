@@ -6,6 +6,7 @@
 #include "idle-screen/HalcrestManager.h"
 #include "idle-screen/HalcrestThumbnailFetchers.h"
 #include "idle-screen/UI/HalcrestAlbumTableViewCell.h"
+#include "idle-screen/UI/HalcrestEmptyView.h"
 #include "idle-screen/UI/HalcrestSettingsResources.h"
 #include "idle-screen/UserSettingsLookup.h"
 #include "platform/core/ApplicationLifecycle.h"
@@ -24,7 +25,7 @@ constexpr std::int32_t kAlbumSection = 1;
 }  // namespace
 
 const std::set<std::string>& HalcrestPhotosViewController::thumbnailHosts() {
-  static const std::set<std::string> hosts{"photos.veltra.com", "lh3.veltrausercontent.com"};
+  static const std::set<std::string> hosts{"photos.veltra.com"};
   return hosts;
 }
 
@@ -85,7 +86,15 @@ void HalcrestPhotosViewController::reloadData() {
   if (showsAlbums()) {
     emptyView_.reset();
   } else {
-    // empty view
+    const auto state = personalPhotosEnabled_ ? HalcrestEmptyView::kStateNoAlbums
+                                              : HalcrestEmptyView::kStatePhotosDisabled;
+    if (emptyView_) {
+      emptyView_->setState(state);
+    } else {
+      emptyView_ = HalcrestEmptyView::create(state);
+    }
+    const float width = tableView()->bounds().size.width;
+    emptyView_->setFrame({{0, 0}, emptyView_->sizeThatFits({width, 0})});
   }
   tableView()->reloadData();
 }
@@ -254,14 +263,18 @@ std::optional<float> HalcrestPhotosViewController::heightForRowAtIndexPath(
   return kAlbumRowHeight;
 }
 
+// The table has no footer of its own: the empty page closes the switch's section instead, the
+// only one while it shows.
 std::optional<std::shared_ptr<platform::View>> HalcrestPhotosViewController::viewForFooterInSection(
-    platform::TableView& /*tableView*/, std::int32_t /*section*/) {
-  return std::nullopt;
+    platform::TableView& /*tableView*/, std::int32_t section) {
+  if (!emptyView_ || section != kToggleSection) return std::nullopt;
+  return emptyView_;
 }
 
 std::optional<float> HalcrestPhotosViewController::heightForFooterInSection(
-    platform::TableView& /*tableView*/, std::int32_t /*section*/) {
-  return std::nullopt;
+    platform::TableView& /*tableView*/, std::int32_t section) {
+  if (!emptyView_ || section != kToggleSection) return std::nullopt;
+  return emptyView_->frame().size.height;
 }
 
 bool HalcrestPhotosViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

@@ -34,14 +34,19 @@ void HalcrestSettingsTableViewCell::setUp(const platform::Rect& frame) {
 
 void HalcrestSettingsTableViewCell::layoutSubviews() {
   TableViewCell::layoutSubviews();
-  // Title, value and accessory keep to the top, leaving the rest of the row to the description.
-  for (const auto& view :
-       {std::static_pointer_cast<platform::View>(textLabel()),
-        std::static_pointer_cast<platform::View>(detailTextLabel()), accessoryView()}) {
-    if (!view) continue;
-    auto frame = view->frame();
+  // Title, value and accessory keep to the top, a line each, leaving the rest of the row to the
+  // description.
+  for (const auto& label : {textLabel(), detailTextLabel()}) {
+    if (!label) continue;
+    auto frame = label->frame();
     frame.origin.y = kTopMargin;
-    view->setFrame(frame);
+    frame.size.height = label->sizeThatFits({frame.size.width, 0}).height;
+    label->setFrame(frame);
+  }
+  if (accessoryView()) {
+    auto frame = accessoryView()->frame();
+    frame.origin.y = kTopMargin;
+    accessoryView()->setFrame(frame);
   }
   const auto content = contentView()->bounds();
   const auto title = textLabel()->frame();

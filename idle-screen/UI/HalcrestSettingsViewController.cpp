@@ -4,8 +4,10 @@
 
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/BannerHeaderView.h"
 #include "App/Classes/UI/SpinnerView.h"
 #include "idle-screen/HalcrestManager.h"
+#include "idle-screen/UI/HalcrestEmptyView.h"
 #include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
 #include "idle-screen/UI/HalcrestPhotosViewController.h"
 #include "idle-screen/UI/HalcrestSelectDevicesViewController.h"
@@ -35,19 +37,19 @@ bool leadsToAnotherScreen(const halcrest::UserSettingMetadata& metadata) {
   return metadata.type() == halcrest::SettingType_DevicePicker || metadata.children_size() > 0;
 }
 
-// The node of the new tree that stands where the old one stood: the same setting id.
+// The first node of the tree with the setting id, depth first.
 const halcrest::UserSettingMetadata* findNode(const halcrest::UserSettingMetadata& tree,
-                                              const halcrest::UserSettingMetadata& old) {
-  if (tree.has_settingid() && tree.settingid() == old.settingid()) return &tree;
+                                              int32_t settingId) {
+  if (tree.has_settingid() && tree.settingid() == settingId) return &tree;
   for (const auto& child : tree.children()) {
-    if (const auto* found = findNode(child, old)) return found;
+    if (const auto* found = findNode(child, settingId)) return found;
   }
   return nullptr;
 }
 
 }  // namespace
 
-HalcrestSettingsViewController::HalcrestSettingsViewController(int state) {
+HalcrestSettingsViewController::HalcrestSettingsViewController(int state) : isRoot_(true) {
   setState(state);
 }
 
@@ -68,8 +70,18 @@ void HalcrestSettingsViewController::setState(int state) {
 void HalcrestSettingsViewController::applyState() {
   auto& table = *tableView();
   if (state_ == kStateNoLinkedDevice) {
-    // TODO empty view
+    emptyView_ = HalcrestEmptyView::create(HalcrestEmptyView::kStateNoLinkedDevices);
+    emptyView_->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                    platform::AutoresizingFlexibleHeight);
+    emptyView_->setFrame(view()->bounds());
+    emptyView_->primaryButton()->addHandler(
+        [weak = weakSelf<HalcrestSettingsViewController>()](platform::Control&) {
+          if (const auto self = weak.lock()) self->presentSelectDevicesController();
+        },
+        platform::ControlEventTouchUpInside);
+    table.setTableHeaderView(emptyView_);
   } else {
+    emptyView_.reset();
     table.setTableHeaderView(nullptr);
   }
   table.setScrollEnabled(state_ == kStateNormal);
@@ -83,7 +95,14 @@ void HalcrestSettingsViewController::loadView() {
   if (state_ != kStateNormal) applyState();
 }
 
-void HalcrestSettingsViewController::updateBanner() {}
+void HalcrestSettingsViewController::updateBanner() {
+  const auto text = settingMetadata_ ? settingMetadata_->description() : std::string();
+  if (!headerView_) {
+    headerView_ = platform::View::make<BannerHeaderView>({}, text);
+  } else {
+    headerView_->setText(text);
+  }
+}
 
 void HalcrestSettingsViewController::viewWillAppear(bool animated) {
   HalcrestSettingsBaseViewController::viewWillAppear(animated);
@@ -194,12 +213,13 @@ void HalcrestSettingsViewController::didChangeSettings(const platform::Notificat
   } else {
     settings_ = std::make_shared<halcrest::UserSettings>(*settings);
   }
-  const bool isRoot =
-      !settingMetadata_ || !settingMetadata_->has_settingid() ||
-      (metadata->has_settingid() && metadata->settingid() == settingMetadata_->settingid());
-  if (isRoot) {
+  // The notification carries the whole tree: a nested level takes its node from it, found by
+  // setting id, and keeps the one it has when the tree holds none.
+  if (isRoot_ || !settingMetadata_) {
     settingMetadata_ = *metadata;
-  } else if (const auto* node = findNode(*metadata, *settingMetadata_)) {
+  } else if (const auto* node = settingMetadata_->has_settingid()
+                                    ? findNode(*metadata, settingMetadata_->settingid())
+                                    : nullptr) {
     settingMetadata_ = *node;
   }
   initializeData();
@@ -326,13 +346,18 @@ std::optional<std::string> HalcrestSettingsViewController::titleForFooterInSecti
 
 std::optional<std::shared_ptr<platform::View>>
 HalcrestSettingsViewController::viewForHeaderInSection(platform::TableView& /*tableView*/,
-                                                       std::int32_t /*section*/) {
-  return std::nullopt;
+                                                       std::int32_t section) {
+  // One banner, so it heads the first section only; the others keep their titles.
+  if (hasTopLevelToggleSetting_ || section != 0) return std::nullopt;
+  return headerView_;
 }
 
 std::optional<float> HalcrestSettingsViewController::heightForHeaderInSection(
-    platform::TableView& /*tableView*/, std::int32_t /*section*/) {
-  return std::nullopt;
+    platform::TableView& tableView, std::int32_t section) {
+  if (hasTopLevelToggleSetting_) return statusBarOffsetHeaderHeight();
+  if (section != 0) return std::nullopt;
+  if (!headerView_) return kBannerSpacing;
+  return headerView_->sizeThatFits({tableView.bounds().size.width, 0}).height + kBannerSpacing;
 }
 
 std::optional<float> HalcrestSettingsViewController::heightForRowAtIndexPath(

@@ -103,6 +103,8 @@ class HalcrestSettingsViewController : public HalcrestSettingsBaseViewController
   void stopSpinner();
   void showLoadingError();
 
+  // Made for the root of the tree, which it loads itself.
+  bool isRoot_ = false;
   int state_ = kStateNormal;
   Settings settings_;
   std::optional<Metadata> settingMetadata_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "oauth2/UI/VXTOAuth2Keychain.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DateFormatter.h"
@@ -16,6 +17,7 @@ namespace {
 // 1 January 2011, 00:00:00 UTC: a device clock at or before it cannot sign in.
 constexpr double kEarliestSaneClock = 1293840000;
 constexpr double kDeferredCallDelay = 0.5;
+constexpr const char* kKeychainAccount = "OAuth";
 constexpr const char* kClockPageFormat =
     "<html><body><div align=center><font size='7'>&#x231A; ?<br><i>System Clock "
     "Incorrect</i><br>%@</font></div></body></html>";
@@ -233,7 +235,12 @@ void VXTOAuth2ViewControllerTouch::signInFinished(
     const std::optional<platform::Error>& error) {
   if (finishedCalled_) return;
   finishedCalled_ = true;
-  // Tokens go to the keychain only where a keychain item is named; this system names none.
+  if (!error && shouldUseKeychain()) {
+    if (authentication && authentication->canAuthorize().value_or(false))
+      saveParamsToKeychainForName(*keychainItemName_, keychainItemAccessibility_, authentication);
+    else
+      removeAuthFromKeychainForName(*keychainItemName_);
+  }
   const auto completion = std::move(completion_);
   completion_ = nullptr;
   if (completion) completion(*this, authentication, error);
@@ -328,4 +335,53 @@ void VXTOAuth2ViewControllerTouch::swapOutCookies() {
 
 void VXTOAuth2ViewControllerTouch::swapInCookies() {
   signInCookies_ = swapBrowserCookies(systemCookies_);
+}
+
+// The keychain
+
+std::shared_ptr<VXTOAuth2Authentication>
+VXTOAuth2ViewControllerTouch::authForVeltraFromKeychainForName(
+    const std::string& keychainItemName, const std::optional<std::string>& clientID,
+    const std::optional<std::string>& clientSecret, platform::Error* error) {
+  auto authentication = VXTOAuth2Authentication::authenticationWithServiceProvider(
+      VXTOAuth2SignIn::kServiceProviderVeltra, VXTOAuth2SignIn::veltraTokenURL(),
+      VXTOAuth2SignIn::nativeClientRedirectURI(), clientID, clientSecret);
+  authorizeFromKeychainForName(keychainItemName, authentication, error);
+  return authentication;
+}
+
+bool VXTOAuth2ViewControllerTouch::authorizeFromKeychainForName(
+    const std::string& keychainItemName,
+    const std::shared_ptr<VXTOAuth2Authentication>& authentication, platform::Error* error) {
+  authentication->setAccessToken(std::nullopt);
+  const auto stored = VXTOAuth2Keychain::defaultKeychain()->passwordForService(
+      keychainItemName, kKeychainAccount, error);
+  if (!stored) return false;
+  authentication->setKeysForPersistenceResponseString(*stored);
+  return true;
+}
+
+bool VXTOAuth2ViewControllerTouch::removeAuthFromKeychainForName(
+    const std::string& keychainItemName) {
+  return VXTOAuth2Keychain::defaultKeychain()->removePasswordForService(keychainItemName,
+                                                                        kKeychainAccount, nullptr);
+}
+
+bool VXTOAuth2ViewControllerTouch::saveParamsToKeychainForName(
+    const std::string& keychainItemName,
+    std::optional<platform::KeychainAccessibility> accessibility,
+    const std::shared_ptr<VXTOAuth2Authentication>& authentication, platform::Error* error) {
+  const auto keychain = VXTOAuth2Keychain::defaultKeychain();
+  keychain->removePasswordForService(keychainItemName, kKeychainAccount, nullptr);
+  if (!authentication || !authentication->canAuthorize().value_or(false)) {
+    if (error) *error = platform::Error(kVXTOAuth2ErrorDomain, kVXTOAuth2ErrorTokenUnsaved);
+    return false;
+  }
+  return keychain->setPassword(authentication->persistenceResponseString(), keychainItemName,
+                               accessibility, kKeychainAccount, error);
+}
+
+void VXTOAuth2ViewControllerTouch::revokeTokenForVeltraAuthentication(
+    const std::shared_ptr<VXTOAuth2Authentication>& authentication) {
+  VXTOAuth2SignIn::revokeTokenForVeltraAuthentication(authentication);
 }

@@ -15,6 +15,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpCookie.h"
 #include "platform/net/UrlRequest.h"
+#include "platform/security/Keychain.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -88,6 +89,24 @@ class VXTOAuth2ViewControllerTouch : public platform::ViewController,
       const std::optional<std::string>& keychainItemName, Completion completion,
       const VXTOAuth2SignInKind& kind = VXTOAuth2SignInKind::plain());
 
+  // Tokens in the keychain (item: service = name, account "OAuth").
+  static std::shared_ptr<VXTOAuth2Authentication> authForVeltraFromKeychainForName(
+      const std::string& keychainItemName, const std::optional<std::string>& clientID,
+      const std::optional<std::string>& clientSecret, platform::Error* error = nullptr);
+  static bool authorizeFromKeychainForName(
+      const std::string& keychainItemName,
+      const std::shared_ptr<VXTOAuth2Authentication>& authentication,
+      platform::Error* error = nullptr);
+  static bool removeAuthFromKeychainForName(const std::string& keychainItemName);
+  // Only an authentication that can authorise is stored; the old item goes in any case.
+  static bool saveParamsToKeychainForName(
+      const std::string& keychainItemName,
+      std::optional<platform::KeychainAccessibility> accessibility,
+      const std::shared_ptr<VXTOAuth2Authentication>& authentication,
+      platform::Error* error = nullptr);
+  static void revokeTokenForVeltraAuthentication(
+      const std::shared_ptr<VXTOAuth2Authentication>& authentication);
+
   explicit VXTOAuth2ViewControllerTouch(PassKey);
   ~VXTOAuth2ViewControllerTouch() override;
 
@@ -113,6 +132,12 @@ class VXTOAuth2ViewControllerTouch : public platform::ViewController,
   void setPopViewBlock(PopViewBlock block) { popViewBlock_ = std::move(block); }
   const std::optional<std::string>& keychainItemName() const { return keychainItemName_; }
   bool shouldUseKeychain() const { return keychainItemName_ && !keychainItemName_->empty(); }
+  const std::optional<platform::KeychainAccessibility>& keychainItemAccessibility() const {
+    return keychainItemAccessibility_;
+  }
+  void setKeychainItemAccessibility(std::optional<platform::KeychainAccessibility> value) {
+    keychainItemAccessibility_ = value;
+  }
   const std::optional<std::string>& initialHTMLString() const { return initialHTMLString_; }
   void setInitialHTMLString(std::optional<std::string> html) {
     initialHTMLString_ = std::move(html);
@@ -189,6 +214,7 @@ class VXTOAuth2ViewControllerTouch : public platform::ViewController,
   Completion completion_;
   PopViewBlock popViewBlock_;
   std::optional<std::string> keychainItemName_;
+  std::optional<platform::KeychainAccessibility> keychainItemAccessibility_;
   std::optional<std::string> initialHTMLString_;
   std::int32_t mustShowActivityIndicator_ = 0;
   std::any userData_;

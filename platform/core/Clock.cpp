@@ -77,7 +77,10 @@ double SystemClock::now() const {
 
 double SystemClock::uptime() const {
   using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
+  // Scaled by a multiplication: a division is a noticeable part of arming a timer.
+  constexpr double kSecondsPerTick =
+      static_cast<double>(steady_clock::period::num) / steady_clock::period::den;
+  return static_cast<double>(steady_clock::now().time_since_epoch().count()) * kSecondsPerTick;
 }
 
 ManualClock::ManualClock(double startDate) : startDate_(startDate) {}

@@ -205,7 +205,10 @@ struct RunLoop::State {
   // Cancelled entries would otherwise stay until due: once they are most of the heap, sweep
   // them out, so many long timers set and cancelled do not pile up.
   void noteCancelled() {
-    const size_t cancelled = cancelledTimers.fetch_add(1, std::memory_order_relaxed) + 1;
+    // A load and a store, not an atomic add (a locked instruction on every cancel): the count
+    // only times the sweep, and an increment lost to a race only delays it.
+    const size_t cancelled = cancelledTimers.load(std::memory_order_relaxed) + 1;
+    cancelledTimers.store(cancelled, std::memory_order_relaxed);
     if (cancelled < 64 || cancelled * 2 < timerCount.load(std::memory_order_relaxed)) return;
     std::lock_guard lock(mutex);
     std::erase_if(timers, [](const ScheduledTask& entry) {

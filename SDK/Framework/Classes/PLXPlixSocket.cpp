@@ -145,7 +145,8 @@ void PLXPlixSocket::readHeader() {
   asyncSocket_->readDataToLength(incomingHeader_->size(), -1, incomingHeader_, 0, 0);
 }
 
-void PLXPlixSocket::socketDidReadData(const SocketPtr& socket, const Bytes& data, long tag) {
+void PLXPlixSocket::socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data,
+                                      long tag) {
   (void)socket;
   (void)data;
   (void)tag;

@@ -73,7 +73,7 @@ class PLXPlixSocket : public PLX_QueuedSocketDelegate,
   void socketDidConnectToHost(const SocketPtr& socket, const std::string& host,
                               std::uint16_t port) override;
   void socketDidSecure(const SocketPtr& socket) override;
-  void socketDidReadData(const SocketPtr& socket, const Bytes& data, long tag) override;
+  void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data, long tag) override;
   void socketDidWriteDataWithTag(const SocketPtr& socket, long tag) override;
   void socketDidDisconnect(const SocketPtr& socket,
                            const std::optional<platform::Error>& error) override;

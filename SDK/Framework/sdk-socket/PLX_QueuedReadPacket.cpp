@@ -27,7 +27,7 @@ PLX_QueuedReadPacket::PLX_QueuedReadPacket(std::shared_ptr<std::vector<uint8_t>>
     bufferOwner = false;
     originalBufferLength = buffer->size();
   } else {
-    buffer = std::make_shared<std::vector<uint8_t>>(readLength);
+    ownBuffer.resize(readLength);
     this->startOffset = 0;
     bufferOwner = true;
     originalBufferLength = 0;
@@ -36,12 +36,16 @@ PLX_QueuedReadPacket::PLX_QueuedReadPacket(std::shared_ptr<std::vector<uint8_t>>
 
 size_t PLX_QueuedReadPacket::roomInBuffer() const {
   const size_t used = startOffset + bytesDone;
-  return buffer->size() > used ? buffer->size() - used : 0;
+  return bufferSize() > used ? bufferSize() - used : 0;
 }
 
 void PLX_QueuedReadPacket::ensureCapacityForAdditionalDataOfLength(size_t n) {
   const size_t room = roomInBuffer();
-  if (room < n) buffer->resize(buffer->size() + (n - room));
+  if (room >= n) return;
+  if (bufferOwner)
+    platform::resizeBuffer(ownBuffer, ownBuffer.size() + (n - room));
+  else
+    buffer->resize(buffer->size() + (n - room));
 }
 
 size_t PLX_QueuedReadPacket::readLengthForNonTermWithHint(size_t bytesAvailable) const {
@@ -74,7 +78,7 @@ size_t PLX_QueuedReadPacket::readLengthForTermWithPreBuffer(
   size_t maxPreBufferLength = available;
   if (maxLength > 0) maxPreBufferLength = std::min(maxPreBufferLength, maxLength - bytesDone);
   const uint8_t* pre = preBuffer.readBuffer();
-  const uint8_t* tail = buffer->data() + startOffset + bytesDone;  // one past our last byte
+  const uint8_t* tail = bufferStart() + startOffset + bytesDone;  // one past our last byte
 
   // The window first reaches b bytes back into the buffer, then lies wholly in the pre-buffer.
   size_t bufferBytes = std::min(bytesDone, termLength - 1);
@@ -109,7 +113,7 @@ ssize_t PLX_QueuedReadPacket::searchForTermAfterPreBuffering(ssize_t n) const {
   const std::vector<uint8_t>& t = *term;
   const size_t termLength = t.size();
   const size_t end = bytesDone + static_cast<size_t>(n);
-  const uint8_t* bytes = buffer->data() + startOffset;
+  const uint8_t* bytes = bufferStart() + startOffset;
   size_t position = bytesDone + 1 > termLength ? bytesDone + 1 - termLength : 0;
   for (; position + termLength <= end; ++position) {
     if (bytes[position] == t[0] && std::memcmp(bytes + position, t.data(), termLength) == 0)

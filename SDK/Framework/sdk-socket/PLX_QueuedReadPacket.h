@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
+
+#include "platform/core/ByteBuffer.h"
 
 class PLX_QueuedSocketPreBuffer;
 
@@ -14,7 +17,7 @@ class PLX_QueuedSocketPreBuffer;
 // available (neither), into the caller's buffer at an offset or into a buffer of its own.
 class PLX_QueuedReadPacket {
  public:
-  // Without a buffer the packet makes its own of readLength bytes.
+  // Without a caller's buffer the packet reads into one of its own, which is not zero-filled.
   PLX_QueuedReadPacket(std::shared_ptr<std::vector<uint8_t>> data, size_t startOffset,
                        size_t maxLength, double timeout, size_t readLength,
                        std::optional<std::vector<uint8_t>> terminator, long tag);
@@ -33,7 +36,13 @@ class PLX_QueuedReadPacket {
   // (0 when it ends them), or -1 when it is not there.
   ssize_t searchForTermAfterPreBuffering(ssize_t n) const;
 
-  std::shared_ptr<std::vector<uint8_t>> buffer;
+  // Where the next byte read goes.
+  uint8_t* writePosition() { return bufferStart() + startOffset + bytesDone; }
+  // The bytes read so far.
+  std::span<const uint8_t> bytesRead() const { return {bufferStart() + startOffset, bytesDone}; }
+
+  std::shared_ptr<std::vector<uint8_t>> buffer;  // the caller's, if given
+  platform::ByteBuffer ownBuffer;                // otherwise
   size_t startOffset;
   size_t bytesDone = 0;
   size_t maxLength;
@@ -45,5 +54,8 @@ class PLX_QueuedReadPacket {
   long tag;
 
  private:
+  uint8_t* bufferStart() { return bufferOwner ? ownBuffer.data() : buffer->data(); }
+  const uint8_t* bufferStart() const { return bufferOwner ? ownBuffer.data() : buffer->data(); }
+  size_t bufferSize() const { return bufferOwner ? ownBuffer.size() : buffer->size(); }
   size_t roomInBuffer() const;
 };

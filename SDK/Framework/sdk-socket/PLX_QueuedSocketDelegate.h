@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,8 @@ class PLX_QueuedSocketDelegate {
     (void)host;
     (void)port;
   }
-  virtual void socketDidReadData(const SocketPtr& socket, const std::vector<uint8_t>& data,
-                                 long tag) {
+  // The bytes of a completed read; they live until the call returns.
+  virtual void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data, long tag) {
     (void)socket;
     (void)data;
     (void)tag;

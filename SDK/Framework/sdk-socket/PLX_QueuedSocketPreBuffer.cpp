@@ -20,11 +20,19 @@ void PLX_QueuedSocketPreBuffer::getWriteBuffer(uint8_t** buffer, size_t* availab
 
 void PLX_QueuedSocketPreBuffer::ensureCapacityForWrite(size_t n) {
   const size_t space = availableSpace();
-  if (space < n) storage_.resize(storage_.size() + (n - space));
+  if (space < n) platform::resizeBuffer(storage_, storage_.size() + (n - space));
 }
 
 void PLX_QueuedSocketPreBuffer::didWrite(size_t n) {
   writePosition_ += n;
+}
+
+bool PLX_QueuedSocketPreBuffer::moveAllInto(platform::ByteBuffer& target) {
+  if (readPosition_ != 0 || writePosition_ == 0) return false;
+  storage_.resize(writePosition_);
+  storage_.swap(target);
+  reset();
+  return true;
 }
 
 void PLX_QueuedSocketPreBuffer::reset() {

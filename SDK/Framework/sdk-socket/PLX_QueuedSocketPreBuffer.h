@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "platform/core/ByteBuffer.h"
 
 // A growable byte store with a read and a write position: bytes read from the connection but
 // not yet handed to a read. Writers fill it only while nothing of it is consumed, so the free
@@ -23,11 +24,14 @@ class PLX_QueuedSocketPreBuffer {
   // Grows the storage so that n bytes fit after the write position.
   void ensureCapacityForWrite(size_t n);
   void didWrite(size_t n);
+  // Hands every available byte to target (which then holds exactly them) by trading storage
+  // with it; only when they start at the front, else false and nothing changes.
+  bool moveAllInto(platform::ByteBuffer& target);
 
   void reset();
 
  private:
-  std::vector<uint8_t> storage_;
+  platform::ByteBuffer storage_;
   size_t readPosition_ = 0;
   size_t writePosition_ = 0;
 };

@@ -133,10 +133,14 @@ size_t PLX_QueuedSocket::tlsBytesAvailable() const {
 size_t PLX_QueuedSocket::takeFromPreBuffer(PLX_QueuedReadPacket& packet, bool* found) {
   const size_t n = packet.term ? packet.readLengthForTermWithPreBuffer(preBuffer_, found)
                                : packet.readLengthForNonTermWithHint(preBuffer_.availableBytes());
-  packet.ensureCapacityForAdditionalDataOfLength(n);
-  std::memcpy(packet.buffer->data() + packet.startOffset + packet.bytesDone,
-              preBuffer_.readBuffer(), n);
-  preBuffer_.didRead(n);
+  // A read that takes all of it into a buffer of its own takes the storage instead of a copy.
+  const bool takesAll =
+      packet.bufferOwner && packet.bytesDone == 0 && n == preBuffer_.availableBytes();
+  if (!takesAll || !preBuffer_.moveAllInto(packet.ownBuffer)) {
+    packet.ensureCapacityForAdditionalDataOfLength(n);
+    std::memcpy(packet.writePosition(), preBuffer_.readBuffer(), n);
+    preBuffer_.didRead(n);
+  }
   packet.bytesDone += n;
   return n;
 }
@@ -198,7 +202,7 @@ void PLX_QueuedSocket::doReadData() {
       buffer = preBuffer_.writeBuffer();
     } else {
       packet->ensureCapacityForAdditionalDataOfLength(bytesToRead);
-      buffer = packet->buffer->data() + packet->startOffset + packet->bytesDone;
+      buffer = packet->writePosition();
     }
 
     size_t bytesRead = 0;
@@ -341,16 +345,17 @@ void PLX_QueuedSocket::completeCurrentRead() {
   assertOnSocketQueue();
   const auto packet = currentRead_.packet;
   PLATFORM_ASSERT(packet, "Trying to complete current read when there is no current read.");
-  auto result = std::make_shared<Bytes>();
+  auto result = std::make_shared<platform::ByteBuffer>();
   if (packet->bufferOwner) {
-    packet->buffer->resize(packet->bytesDone);
-    *result = std::move(*packet->buffer);
+    packet->ownBuffer.resize(packet->bytesDone);
+    *result = std::move(packet->ownBuffer);
   } else {
+    // A copy: the caller may read into the same buffer again before the delegate runs.
+    const auto bytes = packet->bytesRead();
+    result->assign(bytes.begin(), bytes.end());
     const size_t readSize = packet->startOffset + packet->bytesDone;
     if (packet->buffer->size() > packet->originalBufferLength)
       packet->buffer->resize(std::max(readSize, packet->originalBufferLength));
-    const auto begin = packet->buffer->begin() + static_cast<std::ptrdiff_t>(packet->startOffset);
-    result->assign(begin, begin + static_cast<std::ptrdiff_t>(packet->bytesDone));
   }
   notifyDelegate([result, tag = packet->tag](Delegate& delegate,
                                              const std::shared_ptr<PLX_QueuedSocket>& self) {

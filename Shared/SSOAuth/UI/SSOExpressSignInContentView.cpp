@@ -12,7 +12,6 @@ namespace {
 
 constexpr float kButtonRoom = 60;
 constexpr float kButtonHeight = 50;
-constexpr float kFooterHeight = 30;
 
 std::string text(SSOStringID stringID) {
   return SSOResources::resources().stringForID(stringID);

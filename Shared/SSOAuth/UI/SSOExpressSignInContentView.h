@@ -26,6 +26,7 @@ class SSOExpressSignInContentView : public SSOIdentityContentView,
                                     public LMAttributedLabelDelegate {
  public:
   static constexpr const char* kChooseAccountURL = "fakechooseaccount://";
+  static constexpr float kFooterHeight = 30;
 
   const platform::ViewClass& metadata() const override {
     return SSOExpressSignInContentViewClass::shared();

@@ -1,6 +1,7 @@
 #include "Shared/SSOAuth/UI/SSOExpressSignInViewController.h"
 
 #include "loom/LMCellFactory.h"
+#include "platform/core/DispatchQueue.h"
 #include "ui-toolkit/table/VELTableViewModel.h"
 
 std::shared_ptr<SSOExpressSignInViewController> SSOExpressSignInViewController::create(
@@ -34,7 +35,7 @@ SSOExpressSignInViewController::viewForFooterInSection(platform::TableView& tabl
 
 std::optional<float> SSOExpressSignInViewController::heightForFooterInSection(
     platform::TableView& tableView, std::int32_t section) {
-  if (section == 0 && footerView_) return footerView_->bounds().size.height;
+  if (section == 0 && footerView_) return SSOExpressSignInContentView::kFooterHeight;
   return VELTableViewController::heightForFooterInSection(tableView, section);
 }
 
@@ -49,6 +50,11 @@ void SSOExpressSignInViewController::expressSignInContentViewSetFooter(
     SSOExpressSignInContentView& /*view*/, const std::shared_ptr<platform::View>& footer) {
   if (footer == footerView_) return;
   footerView_ = footer;
-  // The footer shows with the next layout of the table.
-  if (isViewLoaded()) tableView()->setNeedsLayout();
+  if (!isViewLoaded()) return;
+  // The row offers it while the table loads: the table takes it in on a fresh load, after this one.
+  std::weak_ptr<SSOExpressSignInViewController> weakSelf =
+      std::static_pointer_cast<SSOExpressSignInViewController>(shared_from_this());
+  platform::DispatchQueue::main()->async([weakSelf] {
+    if (const auto self = weakSelf.lock()) self->tableView()->reloadData();
+  });
 }

@@ -257,8 +257,12 @@ void SSOInterfaceController::dismissPushedViewControllers(bool animated,
                                                           const std::vector<Identity>& selected) {
   const auto self = shared_from_this();
   if (const auto delegate = this->delegate()) {
-    if (delegate->interfaceControllerDismissPushedViewControllers(*this, selected, animated) ||
+    if (delegate->interfaceControllerDismissPushedViewControllersSelectingAccounts(*this, selected,
+                                                                                   animated) ||
         delegate->interfaceControllerDismissPushedViewControllers(*this)) {
+      // The owner took the screens away: the stack (which holds the chooser, and through it
+      // this controller) goes too.
+      navigationController_.reset();
       didDismissPushedViewControllers();
       return;
     }
@@ -290,7 +294,16 @@ void SSOInterfaceController::showAlertView(const std::shared_ptr<VELAlertView>& 
   if (alertView == visibleAlertView_) return;
   dismissAlertView();
   visibleAlertView_ = alertView;
+  alertView->setDelegate(std::static_pointer_cast<VELAlertViewDelegate>(shared_from_this()));
   alertView->show();
+}
+
+void SSOInterfaceController::alertViewDidDisappear(VELAlertView& alertView) {
+  if (visibleAlertView_.get() == &alertView) visibleAlertView_.reset();
+}
+
+void SSOInterfaceController::alertViewDidDisappear(VELAlertView& alertView, bool /*cancelAction*/) {
+  alertViewDidDisappear(alertView);
 }
 
 void SSOInterfaceController::dismissAlertView() {

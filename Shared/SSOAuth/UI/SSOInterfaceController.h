@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "toolbox/VXTHTTPFetcher.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
+#include "ui-toolkit/dialogs/VELAlertViewDelegate.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 
 // Runs the sign-in screens as one flow at a time: sign-in (through the account chooser when
@@ -23,6 +24,7 @@
 // Flows that show the chooser keep the controller alive until they have reported, so the owner
 // may drop it. Main thread only.
 class SSOInterfaceController : public SSOAccountSelectorDelegate,
+                               public VELAlertViewDelegate,
                                public std::enable_shared_from_this<SSOInterfaceController> {
   struct PassKey {
     explicit PassKey() = default;
@@ -76,6 +78,10 @@ class SSOInterfaceController : public SSOAccountSelectorDelegate,
   void showAlertView(const std::shared_ptr<VELAlertView>& alertView);
   void dismissAlertView();
   void showAlertViewForError(const std::optional<platform::Error>& error, SSOStringID stringID);
+
+  // VELAlertViewDelegate: an alert closed by its own button is no longer the visible one.
+  void alertViewDidDisappear(VELAlertView& alertView) override;
+  void alertViewDidDisappear(VELAlertView& alertView, bool cancelAction) override;
 
   // SSOAccountSelectorDelegate.
   void accountSelectorAddAccountButtonDidTap(SSOAccountSelectorViewController& selector,

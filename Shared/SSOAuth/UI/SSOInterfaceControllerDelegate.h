@@ -36,7 +36,8 @@ class SSOInterfaceControllerDelegate {
       const std::shared_ptr<platform::ViewController>& /*viewController*/) {
     return false;
   }
-  virtual bool interfaceControllerDismissPushedViewControllers(
+  // Removes the screens, told the selected accounts.
+  virtual bool interfaceControllerDismissPushedViewControllersSelectingAccounts(
       SSOInterfaceController& /*controller*/, const std::vector<Identity>& /*selectedAccounts*/,
       bool /*animated*/) {
     return false;

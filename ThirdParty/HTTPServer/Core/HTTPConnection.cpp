@@ -175,7 +175,7 @@ void HTTPConnection::readHeaderLines() {
   asyncSocket_->readDataToData(kHeadEnd, -1, kMaxHeadLength, kTagRequestHeader);
 }
 
-void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long tag) {
+void HTTPConnection::socketDidReadData(const SocketPtr&, std::span<const uint8_t> data, long tag) {
   switch (tag) {
     case kTagRequestHeader:
       return didReadHeaderLines(data);
@@ -191,7 +191,7 @@ void HTTPConnection::socketDidReadData(const SocketPtr&, const Bytes& data, long
   }
 }
 
-void HTTPConnection::didReadHeaderLines(const Bytes& data) {
+void HTTPConnection::didReadHeaderLines(std::span<const uint8_t> data) {
   // A line over its length, or too many lines, end the connection unanswered.
   uint32_t lines = 0;
   for (auto start = data.begin(); start != data.end(); ++lines) {
@@ -267,7 +267,7 @@ void HTTPConnection::didReadHead() {
   replyToHTTPRequest();
 }
 
-void HTTPConnection::didReadBodyPiece(const Bytes& data) {
+void HTTPConnection::didReadBodyPiece(std::span<const uint8_t> data) {
   requestContentLengthReceived_ += data.size();
   processBodyData(data);
   if (requestContentLengthReceived_ < requestContentLength_) {
@@ -292,7 +292,7 @@ void HTTPConnection::readChunkedStep() {
     asyncSocket_->readDataToLength(reader.nextReadLength(), -1, tag);
 }
 
-void HTTPConnection::didReadChunkedStep(const Bytes& data) {
+void HTTPConnection::didReadChunkedStep(std::span<const uint8_t> data) {
   using Step = HTTPChunkedBodyReader::Step;
   using Failure = HTTPChunkedBodyReader::Failure;
   auto& reader = *chunkedReader_;

@@ -78,7 +78,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   static Bytes chunkedTransferFooter();
 
   // Socket callbacks, on the connection's queue.
-  void socketDidReadData(const SocketPtr& socket, const Bytes& data, long tag) override;
+  void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data, long tag) override;
   void socketDidWriteDataWithTag(const SocketPtr& socket, long tag) override;
   void socketDidDisconnect(const SocketPtr& socket,
                            const std::optional<platform::Error>& error) override;
@@ -154,10 +154,10 @@ class HTTPConnection : public QueuedSocketDelegate,
   void readHeaderLines();
   void headTimerFired();
   void readChunkedStep();
-  void didReadHeaderLines(const Bytes& data);
+  void didReadHeaderLines(std::span<const uint8_t> data);
   void didReadHead();
-  void didReadBodyPiece(const Bytes& data);
-  void didReadChunkedStep(const Bytes& data);
+  void didReadBodyPiece(std::span<const uint8_t> data);
+  void didReadChunkedStep(std::span<const uint8_t> data);
   void replyToHTTPRequest();
   void replyToWebSocketRequest(const std::string& uri);
   void die();

@@ -124,7 +124,7 @@ void WebSocket::sendResponseHeaders() {
   asyncSocket_->writeData(response.messageData(), -1, kTagHttpResponseHeaders);
 }
 
-void WebSocket::sendResponseBody(const Bytes& body) {
+void WebSocket::sendResponseBody(std::span<const uint8_t> body) {
   PLATFORM_ASSERT(isVersion76_, "WebSocket version 75 doesn't contain a response body");
   PLATFORM_ASSERT(body.size() == 8, "Invalid requestBody length");
   asyncSocket_->writeData(
@@ -137,7 +137,7 @@ void WebSocket::readFrameType() {
   asyncSocket_->readDataToLength(1, -1, kTagPrefix);
 }
 
-void WebSocket::socketDidReadData(const SocketPtr&, const Bytes& data, long tag) {
+void WebSocket::socketDidReadData(const SocketPtr&, std::span<const uint8_t> data, long tag) {
   switch (tag) {
     case kTagHttpRequestBody:
       sendResponseHeaders();

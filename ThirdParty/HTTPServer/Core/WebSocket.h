@@ -73,7 +73,7 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
   void sendMessage(const std::string& message);
 
   // Socket callbacks, on the WebSocket's queue.
-  void socketDidReadData(const SocketPtr& socket, const Bytes& data, long tag) override;
+  void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data, long tag) override;
   void socketDidDisconnect(const SocketPtr& socket,
                            const std::optional<platform::Error>& error) override;
 
@@ -99,7 +99,7 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
   void attachSocket();
   void readRequestBody();
   void sendResponseHeaders();
-  void sendResponseBody(const Bytes& body);
+  void sendResponseBody(std::span<const uint8_t> body);
   void readFrameType();
   std::string originResponseHeaderValue() const;
   std::string locationResponseHeaderValue() const;

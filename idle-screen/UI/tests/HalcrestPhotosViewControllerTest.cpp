@@ -1,6 +1,7 @@
 #include "idle-screen/UI/HalcrestPhotosViewController.h"
 
 #include "idle-screen/UI/HalcrestAlbumTableViewCell.h"
+#include "idle-screen/UI/HalcrestEmptyView.h"
 #include "idle-screen/UI/tests/HalcrestSettingsTestSupport.h"
 #include "idle-screen/UserSettingsLookup.h"
 #include "platform/core/ApplicationLifecycle.h"
@@ -109,19 +110,31 @@ TEST_F(PhotosScreenTest, TurningOffHidesTheAlbumsAndKeepsTheChoice) {
   picker->add_album()->set_albumid("99");  // not on the first page
   open();
   EXPECT_EQ(albumRows(), std::vector<std::string>{"Trip / HALCREST_ALBUM_NUM_PHOTOS ✓"});
+  EXPECT_EQ(screen->emptyView(), nullptr);
   flipSwitch();
   EXPECT_EQ(screen->tableView()->numberOfSections(), 1);
+  ASSERT_NE(screen->emptyView(), nullptr);
+  EXPECT_EQ(screen->emptyView()->state(), HalcrestEmptyView::kStatePhotosDisabled);
   const auto saved = lastSavedSettings();
   EXPECT_FALSE(storedEnabled(saved, halcrest::PersonalPhotosId));
   EXPECT_EQ(storedAlbums(saved), (std::vector<std::string>{"41", "99"}));
 }
 
-TEST_F(PhotosScreenTest, WithoutAlbumsOnlyTheSwitchShows) {
+TEST_F(PhotosScreenTest, WithoutAlbumsOnlyTheSwitchShowsOverTheEmptyPage) {
   serveAlbums({});
   halcrest::setEnabledForSettingId(*settings, true, halcrest::PersonalPhotosId);
   open();
   EXPECT_TRUE(screen->personalPhotosEnabled());
   EXPECT_EQ(screen->tableView()->numberOfSections(), 1);
+  ASSERT_NE(screen->emptyView(), nullptr);
+  EXPECT_EQ(screen->emptyView()->state(), HalcrestEmptyView::kStateNoAlbums);
+  EXPECT_EQ(screen->viewForFooterInSection(*screen->tableView(), 0),
+            std::static_pointer_cast<platform::View>(screen->emptyView()));
+
+  const auto empty = screen->emptyView();
+  flipSwitch();
+  EXPECT_EQ(screen->emptyView(), empty);
+  EXPECT_EQ(empty->state(), HalcrestEmptyView::kStatePhotosDisabled);
 }
 
 TEST_F(PhotosScreenTest, AlbumsReloadOnReturnToTheForegroundAndAfterAFailedLoad) {

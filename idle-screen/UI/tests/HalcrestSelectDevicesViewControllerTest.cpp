@@ -23,11 +23,8 @@ class SelectDevicesTest : public settingstest::ScreenTest {
     backend.route("POST", kDevicesPath, [appDeviceID](const auto& request) {
       halcrest::UserDeviceAssociationRequest sent;
       sent.ParseFromString(request.body);
-      if (sent.plixdeviceid() == appDeviceID) {
-        auto refusal = kbtest::TestHttpServer::Reply::text(500, "refused");
-        refusal.delayMs = 500;  // long enough to see the request under way
-        return refusal;
-      }
+      if (sent.plixdeviceid() == appDeviceID)
+        return kbtest::TestHttpServer::Reply::text(500, "refused");
       return idletest::protobufReply(halcrest::UserDeviceAssociationResponse());
     });
   }
@@ -118,9 +115,6 @@ TEST_F(SelectDevicesTest, LinkingAsksFirstAndAFailureOffersARetryOfTheSameDevice
   EXPECT_TRUE(associations().empty());
   EXPECT_NE(driver.findByText("HALCREST_OPT_IN_DESC"), nullptr);
   tapText("HALCREST_ADD_DEVICE_LABEL");
-  EXPECT_EQ(screen->updateLinkDeviceID(), "app-b");
-  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [spinner] HALCREST_DEVICE_ON_YOUR_NETWORK"});
-
   ASSERT_TRUE(waitFor([&] { return driver.findByText("HALCREST_LINK_DEVICE_ERROR") != nullptr; }));
   EXPECT_FALSE(screen->updateLinkDeviceID());
   EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [add_item] HALCREST_DEVICE_ON_YOUR_NETWORK"});
@@ -133,6 +127,20 @@ TEST_F(SelectDevicesTest, LinkingAsksFirstAndAFailureOffersARetryOfTheSameDevice
                                                       {"app-b", HalcrestManager::kLink}}));
   EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [delete_item] HALCREST_DEVICE_ON_YOUR_NETWORK\n"
                                              "HALCREST_DEVICE_DATE_ADDED_FORMAT"});
+}
+
+TEST_F(SelectDevicesTest, ARowShowsASpinnerWhileItsRequestIsUnderWay) {
+  kbtest::TestHttpServer::Reply never;
+  never.silent = true;
+  backend.route("POST", kDevicesPath, never);
+  open();
+  screen->halcrestDeviceDidComeOnline(device("app-b", "Bravo"));
+  tapRow(*screen->tableView(), {0, 0});
+  tapText("HALCREST_ADD_DEVICE_LABEL");
+  ASSERT_TRUE(waitFor([&] { return requestsTo("POST", kDevicesPath).size() == 1; }));
+  EXPECT_EQ(screen->updateLinkDeviceID(), "app-b");
+  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [spinner] HALCREST_DEVICE_ON_YOUR_NETWORK"});
+  EXPECT_FALSE(screen->devices().at("app-b")->isLinked());
 }
 
 TEST_F(SelectDevicesTest, TappingALinkedDeviceUnlinksItAtOnce) {

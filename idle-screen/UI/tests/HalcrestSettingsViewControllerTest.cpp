@@ -1,11 +1,14 @@
 #include "idle-screen/UI/HalcrestSettingsViewController.h"
 
+#include "App/Classes/UI/BannerHeaderView.h"
+#include "idle-screen/UI/HalcrestEmptyView.h"
 #include "idle-screen/UI/HalcrestMultipleSelectDeviceViewController.h"
 #include "idle-screen/UI/HalcrestPhotosViewController.h"
 #include "idle-screen/UI/HalcrestSelectDevicesViewController.h"
 #include "idle-screen/UI/HalcrestSettingsTableViewCell.h"
 #include "idle-screen/UI/tests/HalcrestSettingsTestSupport.h"
 #include "idle-screen/UserSettingsLookup.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Switch.h"
 
 namespace {
@@ -129,6 +132,16 @@ TEST_F(SettingsScreenTest, RowsShowTheirKindAndStoredValue) {
   EXPECT_EQ(detail->descriptionLabel()->text(), "Weather described");
   EXPECT_EQ(detail->accessoryView()->accessibilityIdentifier(), "list_arrow");
   EXPECT_EQ(detail->frame().size.height, HalcrestSettingsViewController::kSettingsRowHeight);
+  // Title and arrow keep to the top, a line high; the description takes the rest of the row.
+  const auto title = detail->textLabel()->frame();
+  const auto description = detail->descriptionLabel()->frame();
+  EXPECT_EQ(title.origin.y, HalcrestSettingsTableViewCell::kTopMargin);
+  EXPECT_EQ(detail->accessoryView()->frame().origin.y, HalcrestSettingsTableViewCell::kTopMargin);
+  EXPECT_EQ(description.origin.y, title.maxY());
+  EXPECT_EQ(description.size.height, detail->contentView()->bounds().size.height -
+                                         title.size.height -
+                                         HalcrestSettingsTableViewCell::kDescriptionMargin);
+  EXPECT_GT(description.size.height, title.size.height);
   EXPECT_TRUE(halcrest::settingWithSettingId(*settings, halcrest::WeatherId));
   const auto picker = table.cellForRowAtIndexPath({0, 3});
   EXPECT_EQ(picker->detailTextLabel()->text(), "");
@@ -242,19 +255,72 @@ TEST_F(SettingsScreenTest, RootLoadsFromTheBackendAndRetriesAfterAFailure) {
 }
 
 TEST_F(SettingsScreenTest, WithoutALinkedDeviceNothingIsListedUntilDevicesAreLinked) {
-  screen = std::make_shared<HalcrestSettingsViewController>(
-      HalcrestSettingsViewController::kStateNoLinkedDevice);
-  screen->tableView();
-  EXPECT_EQ(screen->state(), HalcrestSettingsViewController::kStateNoLinkedDevice);
+  screen =
+      std::make_shared<HalcrestSettingsViewController>(settings, toggle(halcrest::NewsId, "News"));
+  screen->setState(HalcrestSettingsViewController::kStateNoLinkedDevice);
+  navigation = show(screen);
   EXPECT_FALSE(screen->tableView()->isScrollEnabled());
   EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
+  const auto empty =
+      std::dynamic_pointer_cast<HalcrestEmptyView>(screen->tableView()->tableHeaderView());
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->state(), HalcrestEmptyView::kStateNoLinkedDevices);
 
+  // Dismissed without a choice, or without success: nothing changes.
   HalcrestMultipleSelectDeviceViewController chooser;
   screen->didDismiss(chooser, true);
   EXPECT_EQ(screen->state(), HalcrestSettingsViewController::kStateNoLinkedDevice);
-  screen->setState(HalcrestSettingsViewController::kStateNormal);
+
+  driver.tap(*empty->primaryButton());
+  env.run(1);
+  const auto presented =
+      std::dynamic_pointer_cast<VELUINavigationController>(screen->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  const auto selector = std::dynamic_pointer_cast<HalcrestMultipleSelectDeviceViewController>(
+      presented->topController());
+  ASSERT_NE(selector, nullptr);
+  ASSERT_TRUE(waitFor([&] { return manager->delegate() == selector; }));
+  selector->halcrestDeviceDidComeOnline(device("app-1", "Den"));
+  tapRow(*selector->tableView(), {0, 0});
+  selector->didTapDoneWithSelectDevices();
+  tapText("HALCREST_OK_BUTTON");
+  ASSERT_TRUE(
+      waitFor([&] { return screen->state() == HalcrestSettingsViewController::kStateNormal; }));
   EXPECT_TRUE(screen->tableView()->isScrollEnabled());
   EXPECT_EQ(screen->tableView()->tableHeaderView(), nullptr);
+  EXPECT_EQ(screen->tableView()->numberOfSections(), 1);
+}
+
+TEST_F(SettingsScreenTest, TheNodesDescriptionHeadsTheFirstSectionInABanner) {
+  open(option(0, halcrest::SettingType_List, "Idle screen", {toggle(4, "A")}));
+  const auto banner = screen->viewForHeaderInSection(*screen->tableView(), 0);
+  ASSERT_TRUE(banner && *banner);
+  const auto* text = dynamic_cast<BannerHeaderView*>(banner->get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textView()->text(), "Idle screen described");
+  EXPECT_GT(*screen->heightForHeaderInSection(*screen->tableView(), 0),
+            HalcrestSettingsViewController::kBannerSpacing);
+}
+
+TEST_F(SettingsScreenTest, SettingsPushedByTheManagerRedrawANestedLevelFromItsNode) {
+  open(option(halcrest::NewsId, halcrest::SettingType_List, "News", {toggle(13, "Space")}));
+  const auto shared = screen->settings();
+  halcrest::UserSettings fresh;
+  halcrest::setEnabledForSettingId(fresh, true, 14);
+  const auto tree = option(0, halcrest::SettingType_List, "Idle screen",
+                           {toggle(halcrest::ArtId, "Art"),
+                            option(halcrest::NewsId, halcrest::SettingType_List, "Headlines",
+                                   {toggle(13, "Space"), toggle(14, "Radio")})});
+  platform::NotificationCenter::defaultCenter().post(
+      kHalcrestSettingsChanged,
+      {{kHalcrestSettingsChangedKey, fresh}, {kHalcrestSettingMetadataChangedKey, tree}});
+  env.run(1);
+  // The same object, shared with the other levels, now holds the new settings.
+  EXPECT_EQ(screen->settings(), shared);
+  EXPECT_TRUE(storedEnabled(*settings, 14));
+  EXPECT_EQ(screen->title.get(), "Headlines");
+  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{{"Space", "Radio"}}));
+  EXPECT_TRUE(switchAt({0, 1})->isOn());
 }
 
 TEST(SettingsScreenDeathTest, AnInvalidStateIsAProgrammingError) {

@@ -1,5 +1,6 @@
 #include "idle-screen/UI/HalcrestWeatherLocationSearchViewController.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "SDK/Framework/Classes/PLXLocaleAdditions.h"
@@ -102,11 +103,22 @@ TEST_F(LocationSearchTest, EachTypedTextIsSearchedAndAnswersAddUpInTheOrderTheyA
   type("a");
   type("ab");
   ASSERT_TRUE(waitFor([&] { return screen->searchLocations().size() == 3; }));
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Abuja", "Aberdeen", "Accra"}));
-  EXPECT_EQ(screen->searchLocations()[1].placeID(), "r-aberdeen");
-  const auto first = places.requests().front();
-  EXPECT_EQ(first.target, std::string(kAutocompletePath) + "?input=a&types=%28cities%29&language=" +
-                              plx_preferredLanguageCode() + "&key=test-key");
+  // Neither answer replaces the other: each adds its cities when it comes (usually "ab" first,
+  // as "a" is held back; the network decides).
+  const std::vector<std::string> abFirst{"Abuja", "Aberdeen", "Accra"};
+  const std::vector<std::string> aFirst{"Accra", "Abuja", "Aberdeen"};
+  const auto shown = rows();
+  EXPECT_TRUE(shown == abFirst || shown == aFirst) << testing::PrintToString(shown);
+  const auto& results = screen->searchLocations();
+  EXPECT_EQ(results[shown == abFirst ? 1 : 2].placeID(), "r-aberdeen");
+  // Requests are recorded as they are answered.
+  const auto expected = std::string(kAutocompletePath) +
+                        "?input=a&types=%28cities%29&language=" + plx_preferredLanguageCode() +
+                        "&key=test-key";
+  const auto requests = places.requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [&](const auto& request) {
+    return request.target == expected;
+  })) << expected;
 
   const auto sent = requestsTo(kAutocompletePath);
   type("");

@@ -173,6 +173,20 @@ TEST_F(VXTOAuth2ViewControllerTouchTest, InitialHTMLComesFirstWithoutTheIndicato
   EXPECT_FALSE(controller->initialHTMLString());
 }
 
+TEST_F(VXTOAuth2ViewControllerTouchTest, AClockBefore2011ShowsTheClockPageInstead) {
+  const auto clock = std::make_shared<platform::ManualClock>(1293840000);
+  const auto previous = platform::Clock::shared();
+  platform::Clock::setShared(clock);
+  const auto controller = makeController();
+  show(controller);
+  platform::Clock::setShared(previous);
+  ASSERT_TRUE(engine().loadedHtml());
+  EXPECT_NE(
+      engine().loadedHtml()->find("<i>System Clock Incorrect</i><br>2011-01-01 00:00:00 +0000"),
+      std::string::npos);
+  EXPECT_EQ(controller->request(), std::nullopt) << "the sign-in cannot go on";
+}
+
 TEST_F(VXTOAuth2ViewControllerTouchTest, AFailingPageBeforeTheScreenIsUpReportsLater) {
   const auto controller = makeController();
   auto web = controller->webView();

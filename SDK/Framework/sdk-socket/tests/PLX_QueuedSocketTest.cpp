@@ -304,7 +304,7 @@ TEST(PLX_QueuedSocketTest, AcceptsManyConnectionsOnBothFamilies) {
     connections.push_back(connection);
     connection->readDataToData(PLX_QueuedSocket::LFData(), -1, 1);
   };
-  server.delegate->onRead = [](const SocketPtr& connection, const Bytes& data, long) {
+  server.delegate->onRead = [](const SocketPtr& connection, std::span<const uint8_t> data, long) {
     connection->writeData(bytesOf("echo:" + textOf(data)), -1, 2);
   };
   std::optional<platform::Error> error;

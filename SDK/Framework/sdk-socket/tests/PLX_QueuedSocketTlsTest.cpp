@@ -129,7 +129,7 @@ TEST_F(PLX_QueuedSocketTlsTest, ServerStartsTlsAfterQueuedPlainReadsAndWrites) {
     connection->readDataToData(crlf, -1, 1);  // EHLO
   };
   // Each answer follows its command, as the client reads them one by one.
-  server.delegate->onRead = [&](const SocketPtr& connection, const Bytes&, long tag) {
+  server.delegate->onRead = [&](const SocketPtr& connection, std::span<const uint8_t>, long tag) {
     if (tag == 1) {
       connection->writeData(bytesOf("250-test\r\n250 STARTTLS\r\n"), -1, 2);
       connection->readDataToData(crlf, -1, 2);  // STARTTLS

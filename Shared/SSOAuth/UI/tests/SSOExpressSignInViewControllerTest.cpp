@@ -67,9 +67,10 @@ TEST_F(SSOExpressSignInViewControllerTest, TwoAccountsOfferTheChooser) {
   EXPECT_EQ(row()->signInButton()->currentTitle(), "Continue") << "no full name";
   ASSERT_NE(screen->footerView(), nullptr);
   EXPECT_EQ(row()->chooseAccountLabel()->text(), "Choose another account");
+  EXPECT_NE(screen->footerView()->window(), nullptr) << "shown below the row";
 
-  // A cancelled chooser reports nothing.
-  row()->chooseAnotherAccount();
+  // The link opens the chooser; a cancelled chooser reports nothing.
+  driver.tap(*row()->chooseAccountLabel());
   support.ui.run(1);
   const auto close =
       driver.findByIdentifier(SSOAccountSelectorViewController::kCloseButtonIdentifier);

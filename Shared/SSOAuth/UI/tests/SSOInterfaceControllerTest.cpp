@@ -10,7 +10,9 @@
 #include "Shared/SSOAuth/UI/SSOToolkitSignInScreens.h"
 #include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
 #include "platform/net/UrlError.h"
+#include "platform/ui/Screen.h"
 #include "platform/uidriver/UiDriver.h"
+#include "platform/uidriver/ViewFinder.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
@@ -77,18 +79,42 @@ class SSOInterfaceControllerTest : public ::testing::Test {
   std::shared_ptr<SSOAccountSelectorViewController> chooser() const {
     return std::dynamic_pointer_cast<SSOAccountSelectorViewController>(top());
   }
-  void tapText(const std::string& text) {
+  // Waits until the chooser's profile fetches and their pictures are in and the rows shown
+  // again: a row redrawn under a finger may lose its tap.
+  void settle() {
+    ASSERT_TRUE(SSOUITestSupport::waitFor([&] {
+      const auto& source = service->profileSource();
+      for (const auto& [userID, identity] : service->identities())
+        if (!source->cachedProfileForIdentity(identity) ||
+            !source->cachedProfileImageForIdentity(identity) ||
+            !source->cachedCoverImageForIdentity(identity))
+          return false;
+      return true;
+    }));
     support.ui.run(1);
+  }
+  void tapText(const std::string& text) {
+    settle();
     const auto view = driver.findByText(text);
     ASSERT_NE(view, nullptr) << text << "\n" << driver.dumpViewTree();
     driver.tap(*view);
     support.ui.run(1);
   }
   void tapIdentifier(const std::string& identifier) {
-    support.ui.run(1);
+    settle();
     const auto view = driver.findByIdentifier(identifier);
     ASSERT_NE(view, nullptr) << identifier << "\n" << driver.dumpViewTree();
     driver.tap(*view);
+    support.ui.run(1);
+  }
+  // Taps the button of that title on the visible alert.
+  void tapAlertButton(const std::string& title) {
+    settle();
+    const auto alert = controller->visibleAlertView();
+    ASSERT_NE(alert, nullptr);
+    const auto button = platform::ViewFinder::find(alert, platform::ViewFinder::showingText(title));
+    ASSERT_NE(button, nullptr) << title;
+    driver.tap(*button);
     support.ui.run(1);
   }
   kbtest::FakeWebViewEngine& engine() const { return *engines.engines().back(); }
@@ -136,7 +162,9 @@ TEST_F(SSOInterfaceControllerTest, ClosingTheWebScreenCancels) {
   makeService();
   support.adviseEmbeddedPage();
   controller->startSignIn(recordSignIn());
-  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return engines.engines().size() == 1; }));
+  // Once the advice is in, nothing of the flow is left on the network.
+  ASSERT_TRUE(SSOUITestSupport::waitFor(
+      [&] { return !engines.engines().empty() && engine().isLoading(); }));
   tapIdentifier("kSSOAccessibilityIdentifierSignInCloseButton");
   EXPECT_EQ(root->presentedViewController(), nullptr) << "the screens are gone at once";
   ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return signIn.calls == 1; }));
@@ -261,7 +289,7 @@ TEST_F(SSOInterfaceControllerTest, RemovingAnAccountThenClosingReportsASignOut) 
   support.ui.run(1);
   ASSERT_NE(controller->visibleAlertView(), nullptr);
   EXPECT_EQ(controller->visibleAlertView()->title(), "ada@example.com");
-  tapText("Remove account");
+  tapAlertButton("Remove account");
   ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return !selector->isRemoving(); }));
   EXPECT_EQ(selector->removeShieldView(), nullptr);
   ASSERT_EQ(selector->orderedIdentities().size(), 1u);
@@ -286,11 +314,11 @@ TEST_F(SSOInterfaceControllerTest, AFailedRemovalStaysInRemoveModeAndSaysSo) {
   const auto row = SSOAccountSelectorIdentityContentViewObject::objectWithIdentity(
       service->identities().at("1"), service->profileSource(), selector);
   selector->accountSelectorIdentityContentViewDidTapRemove(*row);
-  tapText("Remove account");
-  ASSERT_TRUE(SSOUITestSupport::waitFor([&] {
-    return controller->visibleAlertView() && controller->visibleAlertView()->title() ==
-                                                 "You could not be signed out. Please try again.";
-  }));
+  tapAlertButton("Remove account");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return controller->visibleAlertView() != nullptr; }))
+      << "the confirmation closed itself; the failure has its own alert";
+  EXPECT_EQ(controller->visibleAlertView()->title(),
+            "You could not be signed out. Please try again.");
   EXPECT_TRUE(selector->isRemoving());
   EXPECT_EQ(selector->removeShieldView(), nullptr);
   EXPECT_EQ(selector->orderedIdentities().size(), 1u);
@@ -320,6 +348,130 @@ TEST_F(SSOInterfaceControllerTest, TheChooserShowsItsHeaderAndSignOutRow) {
   EXPECT_EQ(titled->navigationItem.get()->rightBarButtonItems.get().size(), 2u);
   EXPECT_EQ(titled->navigationItem.get()->leftBarButtonItem()->customView.get(),
             titled->closeButton());
+}
+
+TEST_F(SSOInterfaceControllerTest, LeavingDuringARemovalStopsItBeforeTheCancelIsReported) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  support.storeIdentity("2", "bob@example.com", "Bob");
+  makeService();
+  const auto ada = service->identities().at("1");
+  auto slowRevoke = SSOTestEnvironment::Reply::text(200, "");
+  slowRevoke.delayMs = 2000;  // the removal is still running when the user leaves
+  support.environment.server.route("POST", "/o/oauth2/revoke", slowRevoke);
+  controller->startSwitchAccount(ada, recordSwitch());
+  const auto selector = chooser();
+  selector->toggleRemove();
+  support.ui.run(1);
+  const auto confirm = [&](const std::string& userID) {
+    const auto row = SSOAccountSelectorIdentityContentViewObject::objectWithIdentity(
+        service->identities().at(userID), service->profileSource(), selector);
+    selector->accountSelectorIdentityContentViewDidTapRemove(*row);
+    support.ui.run(1);
+    const auto alert = controller->visibleAlertView();
+    ASSERT_NE(alert, nullptr);
+    const auto action =
+        platform::ViewFinder::find(alert, platform::ViewFinder::showingText("Remove account"));
+    ASSERT_NE(action, nullptr);
+    driver.tap(*action);
+    support.ui.run(1);
+  };
+  confirm("2");
+  ASSERT_NE(selector->removeShieldView(), nullptr);
+  EXPECT_FALSE(selector->manageButton()->enabled.get());
+  confirm("1");  // a second removal while one is pending starts nothing
+
+  controller->cancelAndDismissAnimated(false);
+  ASSERT_EQ(switched.calls, 1);
+  EXPECT_TRUE(SSOError::isCanceledError(*switched.error)) << "the signed-in account is still there";
+  EXPECT_EQ(selector->removeShieldView(), nullptr);
+  support.ui.run(1);
+  EXPECT_EQ(service->identities().size(), 2u) << "the stopped removal removed nothing";
+}
+
+TEST_F(SSOInterfaceControllerTest, OnATabletTheStackIsAFormSheet) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  platform::Screen::setMain(std::make_shared<platform::Screen>(platform::PlatformProfile::pad()));
+  makeService();
+  // The window belongs to the phone's screen: the owner names the presenting screen.
+  struct Presenter final : SSOInterfaceControllerDelegate {
+    std::shared_ptr<platform::ViewController> root;
+    std::optional<std::shared_ptr<platform::ViewController>>
+    presentingViewControllerForInterfaceController(SSOInterfaceController&) override {
+      return root;
+    }
+  };
+  const auto presenter = std::make_shared<Presenter>();
+  presenter->root = root;
+  controller->setDelegate(presenter);
+  controller->startSignIn(recordSignIn());
+  ASSERT_NE(controller->navigationController(), nullptr);
+  EXPECT_EQ(controller->navigationController()->modalPresentationStyle(),
+            platform::ModalPresentationStyle::FormSheet);
+  EXPECT_FALSE(controller->navigationController()->wantsFullScreenLayout());
+}
+
+// Shows the screens itself, hides the close buttons and makes Bob unselectable.
+class OwnScreensDelegate final : public SSOInterfaceControllerDelegate {
+ public:
+  bool interfaceControllerPushViewController(
+      SSOInterfaceController&, const std::shared_ptr<platform::ViewController>& screen) override {
+    pushed.push_back(screen);
+    return true;
+  }
+  bool interfaceControllerDismissPushedViewControllersSelectingAccounts(
+      SSOInterfaceController&, const std::vector<Identity>& selected, bool animated) override {
+    log.push_back("dismiss " + std::to_string(selected.size()) + (animated ? " animated" : ""));
+    return true;
+  }
+  bool interfaceControllerDidDismissPushedViewControllers(SSOInterfaceController&) override {
+    log.push_back("did dismiss");
+    return true;
+  }
+  std::optional<bool> interfaceControllerShouldDisplayCancelButton(
+      SSOInterfaceController&) override {
+    return false;
+  }
+  bool interfaceControllerShouldFilterIdentity(SSOInterfaceController&, const Identity& identity,
+                                               const std::shared_ptr<SSOProfile>&,
+                                               const FilterCallback& callback) override {
+    const bool bob = identity->userID() == "2";
+    callback(identity, bob ? 2 : 1, std::nullopt,
+             bob ? std::optional<std::string>("Not here") : std::nullopt);
+    return true;
+  }
+  std::vector<std::shared_ptr<platform::ViewController>> pushed;
+  std::vector<std::string> log;
+};
+
+TEST_F(SSOInterfaceControllerTest, AnOwnerMayShowTheScreensAndFilterAccounts) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  support.storeIdentity("2", "bob@example.com", "Bob");
+  makeService();
+  const auto owner = std::make_shared<OwnScreensDelegate>();
+  controller->setDelegate(owner);
+  controller->startSignIn(recordSignIn());
+  ASSERT_EQ(owner->pushed.size(), 1u);
+  EXPECT_EQ(root->presentedViewController(), nullptr) << "nothing presented by the controller";
+  const auto selector =
+      std::dynamic_pointer_cast<SSOAccountSelectorViewController>(owner->pushed[0]);
+  ASSERT_NE(selector, nullptr);
+  selector->view();
+  EXPECT_EQ(selector->closeButton(), nullptr);
+  const auto bob = service->identities().at("2");
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return !bob->canSelect(); }));
+  EXPECT_EQ(bob->filterAnnotation(), "Not here");
+  EXPECT_TRUE(service->identities().at("1")->canSelect());
+
+  const auto row = [&](const std::string& userID) {
+    return SSOAccountSelectorIdentityContentViewObject::objectWithIdentity(
+        service->identities().at(userID), service->profileSource(), selector);
+  };
+  EXPECT_TRUE(selector->accountDidSelect(row("2"), platform::IndexPath::forRow(1, 0)));
+  EXPECT_EQ(selector->signedInIdentity(), nullptr) << "an unselectable account is not taken";
+  selector->accountDidSelect(row("1"), platform::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return signIn.calls == 1; }));
+  EXPECT_EQ(signIn.identity->userID(), "1");
+  EXPECT_EQ(owner->log, (std::vector<std::string>{"dismiss 1 animated", "did dismiss"}));
 }
 
 TEST_F(SSOInterfaceControllerTest, OneAlertAtATime) {
