@@ -29,8 +29,10 @@ constexpr std::uint32_t kAppPanelAppearance = 1;
 
 std::shared_ptr<NavigationPanelController> NavigationPanelController::create(
     std::shared_ptr<platform::ViewController> mainViewController,
-    std::shared_ptr<platform::UserDefaults> defaults, std::shared_ptr<SSOService> service) {
+    std::shared_ptr<platform::UserDefaults> defaults, std::shared_ptr<SSOService> service,
+    ControllerOf controllerOf) {
   auto panel = std::make_shared<NavigationPanelController>();
+  panel->controllerOf_ = std::move(controllerOf);
   panel->start(std::move(mainViewController), std::move(defaults), std::move(service));
   return panel;
 }
@@ -100,7 +102,8 @@ void NavigationPanelController::handleSignInStateChange(
 
 void NavigationPanelController::setMainViewController(
     std::shared_ptr<AppViewController> controller) {
-  auto screen = std::dynamic_pointer_cast<platform::ViewController>(std::move(controller));
+  auto screen = controllerOf_ ? controllerOf_(controller)
+                              : std::dynamic_pointer_cast<platform::ViewController>(controller);
   PLATFORM_ASSERT(screen != nullptr, "The panel's main screen must be a view controller");
   VELPanelViewController::setMainViewController(std::move(screen));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,11 +31,16 @@ class NavigationPanelController : public VELPanelViewController,
   // Rows move the app only once the panel has had time to close.
   static constexpr double kNavigationDelay = 0.2;
 
-  // defaults and service: the signed-in user's (the standard ones when null).
+  // The view controller that shows a screen the app delegate hands over.
+  using ControllerOf = std::function<std::shared_ptr<platform::ViewController>(
+      const std::shared_ptr<AppViewController>& screen)>;
+
+  // defaults and service: the signed-in user's (the standard ones when null). controllerOf:
+  // the screen itself as a view controller when empty.
   static std::shared_ptr<NavigationPanelController> create(
       std::shared_ptr<platform::ViewController> mainViewController,
       std::shared_ptr<platform::UserDefaults> defaults = nullptr,
-      std::shared_ptr<SSOService> service = nullptr);
+      std::shared_ptr<SSOService> service = nullptr, ControllerOf controllerOf = {});
   NavigationPanelController();
 
   // The app state of a row; none for other rows.
@@ -76,6 +82,7 @@ class NavigationPanelController : public VELPanelViewController,
              std::shared_ptr<platform::UserDefaults> defaults, std::shared_ptr<SSOService> service);
   std::shared_ptr<VELSideViewProfile> profileOfSignedInUser() const;
 
+  ControllerOf controllerOf_;
   std::array<std::shared_ptr<VELSideViewItem>, kRowCount> sideViewItems_;
   std::shared_ptr<AppUser> appUser_;
   std::shared_ptr<SSOProfileInterfaceDataSource> profileDataSource_;

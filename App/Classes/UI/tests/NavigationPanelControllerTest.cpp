@@ -94,6 +94,19 @@ TEST_F(NavigationPanelTest, TheAppDelegateSwapsOnlyTheMainScreen) {
   EXPECT_NE(panel->appUser(), nullptr);
 }
 
+TEST_F(NavigationPanelTest, WrappedScreensAreUnwrappedByTheGivenFunction) {
+  struct Wrapper : AppViewController {
+    std::shared_ptr<platform::ViewController> controller = std::make_shared<PanelScreen>();
+  };
+  const auto unwrapping = NavigationPanelController::create(
+      main, defaults, nullptr, [](const std::shared_ptr<AppViewController>& screen) {
+        return std::static_pointer_cast<Wrapper>(screen)->controller;
+      });
+  const auto wrapper = std::make_shared<Wrapper>();
+  static_cast<AppNavigationPanel&>(*unwrapping).setMainViewController(wrapper);
+  EXPECT_EQ(unwrapping->mainViewController(), wrapper->controller);
+}
+
 TEST_F(NavigationPanelTest, ASavedIdentityThatIsGoneSignsNobodyIn) {
   defaults->setString(AppUser::kSavedUserIDKey, "no-such-user");
   const auto fresh = makePanel();
