@@ -9,6 +9,7 @@
 #include "App/Classes/UI/AppSettingsViewController.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceListTableViewController.h"
+#include "App/Classes/UI/NavigationPanelController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceSuccessfulViewController.h"
 #include "App/Classes/UI/StartupViewController.h"
@@ -32,8 +33,7 @@ std::shared_ptr<SetupSession> setupSessionOf(const std::shared_ptr<AppSetupSessi
 
 }  // namespace
 
-AppMainScreenFactory::AppMainScreenFactory()
-    : deviceScreens_(std::make_shared<DeviceScreenContext>()) {}
+AppMainScreenFactory::AppMainScreenFactory() : deviceScreens_(DeviceScreenContext::standard()) {}
 
 std::shared_ptr<AppWindow> AppMainScreenFactory::makeWindow() {
   return std::make_shared<AppMainWindow>();
@@ -92,9 +92,10 @@ std::shared_ptr<AppViewController> AppMainScreenFactory::appSettingsScreen() {
 
 std::shared_ptr<AppNavigationPanel> AppMainScreenFactory::navigationPanel(
     std::shared_ptr<AppViewController> mainViewController) {
-  (void)mainViewController;
-  PLATFORM_ASSERT(false, "The side panel is not built yet");
-  return nullptr;
+  auto panel = NavigationPanelController::create(AppScreen::controllerOf(mainViewController),
+                                                 nullptr, nullptr, &AppScreen::controllerOf);
+  panel->appUser()->ssoService()->setScreens(std::make_shared<SSOToolkitSignInScreens>());
+  return panel;
 }
 
 std::shared_ptr<AppViewController> AppMainScreenFactory::inNavigation(

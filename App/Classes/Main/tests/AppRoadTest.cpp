@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/Main/AppMain.h"
@@ -14,6 +17,8 @@
 #include "App/Classes/Main/AppScreen.h"
 #include "App/Classes/Main/SidePanelBarButtonItem.h"
 #include "App/Classes/UI/AppSettingsViewController.h"
+#include "App/Classes/UI/CallbackHeaderView.h"
+#include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceListTableViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/StartupViewController.h"
@@ -57,7 +62,8 @@ struct LoopbackScreenFactory : AppMainScreenFactory {
 
 class AppRoadTest : public ::testing::Test {
  protected:
-  AppRoadTest() {
+  explicit AppRoadTest(platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : ui(std::move(profile)) {
     platform::Keychain::setShared(std::make_shared<platform::MemoryKeychain>());
     previousDefaults = platform::UserDefaults::standard();
     platform::UserDefaults::setStandard(defaults);
@@ -121,6 +127,15 @@ class AppRoadTest : public ::testing::Test {
     return std::dynamic_pointer_cast<Screen>(topScreen());
   }
 
+  // The first view of the class in the tree under the view.
+  template <class View>
+  static std::shared_ptr<View> findView(const std::shared_ptr<platform::View>& root) {
+    if (auto found = std::dynamic_pointer_cast<View>(root)) return found;
+    for (const auto& subview : root->subviews())
+      if (auto found = findView<View>(subview)) return found;
+    return nullptr;
+  }
+
   void tap(const std::string& identifier) {
     const auto view = driver.findByIdentifier(identifier);
     ASSERT_NE(view, nullptr) << identifier << "\n" << driver.dumpViewTree();
@@ -141,8 +156,7 @@ class AppRoadTest : public ::testing::Test {
   std::shared_ptr<AppDelegate> app;
 };
 
-TEST_F(AppRoadTest,
-       DISABLED_FirstLaunchShowsTheTermsEvenOnAHotspotAndAcceptingLeadsToTheStartScreen) {
+TEST_F(AppRoadTest, FirstLaunchShowsTheTermsEvenOnAHotspotAndAcceptingLeadsToTheStartScreen) {
   setOnHotspot();
   launch();
   EXPECT_EQ(platform::Application::shared()->delegate(), app);
@@ -150,6 +164,11 @@ TEST_F(AppRoadTest,
   ASSERT_NE(shownScreen<TermsOfServiceViewController>(), nullptr);
   EXPECT_EQ(panel(), nullptr);
 
+  // The buttons come with the terms page.
+  auto& page = *webViews.engines().back();
+  page.setContentSize({296, 800});
+  page.finishLoad("Terms");
+  ui.run(1);
   wifi->setNetwork("wlan0", platform::WifiNetworkInfo{"Home", "10:20:30:40:50:60"});
   tap(TermsOfServiceView::kAcceptIdentifier);
   EXPECT_TRUE(defaults->boolForKey(AppDelegate::kAgreedToTermsOfServiceKey));
@@ -177,6 +196,116 @@ TEST_F(AppRoadTest, OnASetUpHotspotTheIntroScreenShowsWithTheSession) {
   EXPECT_NE(app->setupSession(), nullptr);
   EXPECT_NE(shownScreen<SetupDeviceIntroViewController>(), nullptr);
   EXPECT_EQ(panel(), nullptr);
+}
+
+TEST_F(AppRoadTest, TheSidePanelAndItsUserStayFromTheStartScreenToTheSettings) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  ASSERT_NE(shownScreen<StartupViewController>(), nullptr);
+  const auto sidePanel = panel();
+  ASSERT_NE(sidePanel, nullptr);
+  const auto user = app->appUser();
+  ASSERT_NE(user, nullptr);
+
+  // A row of the panel moves the app once the panel has closed.
+  sidePanel->setPanelHidden(false, false);
+  ui.run(1);
+  auto rows = driver.findAllByClass("VELSideViewItemCell");
+  ASSERT_EQ(rows.size(), 5u) << driver.dumpViewTree();
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return a->frame().origin.y < b->frame().origin.y; });
+  driver.tap(*rows.front());
+  ui.run(1);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateDeviceList);
+  EXPECT_NE(shownScreen<DeviceListTableViewController>(), nullptr);
+  EXPECT_TRUE(sidePanel->isPanelHidden());
+
+  struct Case {
+    AppDelegate::AppState state;
+    std::function<bool(const std::shared_ptr<ViewController>&)> shows;
+  };
+  const auto webPageAt = [](std::string path) {
+    return [path](const std::shared_ptr<ViewController>& screen) {
+      const auto page = std::dynamic_pointer_cast<VELWebViewController>(screen);
+      return page && page->request() && page->request()->url().path() == path;
+    };
+  };
+  const std::vector<Case> cases{
+      {AppDelegate::kAppStateIdleScreenHome,
+       [](const auto& screen) {
+         return std::dynamic_pointer_cast<HalcrestContentViewController>(screen) != nullptr;
+       }},
+      {AppDelegate::kAppStateLearn, webPageAt("/learn")},
+      {AppDelegate::kAppStateApps, webPageAt("/apps")},
+      {AppDelegate::kAppStateSettings, [](const auto& screen) {
+         return std::dynamic_pointer_cast<AppSettingsViewController>(screen) != nullptr;
+       }}};
+  for (const auto& [state, shows] : cases) {
+    SCOPED_TRACE(state);
+    app->transitionToAppState(state);
+    ui.run(1);
+    EXPECT_TRUE(shows(topScreen()));
+    EXPECT_EQ(panel(), sidePanel);
+    EXPECT_EQ(app->appUser(), user);
+    // Each of these screens has the button that opens the panel.
+    tap(SidePanelBarButtonItem::kIdentifier);
+    EXPECT_FALSE(sidePanel->isPanelHidden());
+    sidePanel->setPanelHidden(true, false);
+    ui.run(1);
+  }
+}
+
+TEST_F(AppRoadTest, TheApplicationsLifeReachesTheApp) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  ASSERT_TRUE(app->deviceManager()->isScanning());
+  driver.enterBackground();
+  ui.run(1);
+  EXPECT_FALSE(app->deviceManager()->isScanning());
+  // Back on a set-up hotspot the app starts a set-up.
+  setOnHotspot();
+  driver.enterForeground();
+  ui.run(1);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+  EXPECT_NE(shownScreen<SetupDeviceIntroViewController>(), nullptr);
+}
+
+TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
+  launch("kestrelbox://home?x-source=Halcrest%20Photos&x-success=halcrestphotos://");
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateIdleScreenHome);
+  const auto home = shownScreen<HalcrestContentViewController>();
+  ASSERT_NE(home, nullptr);
+  EXPECT_NE(panel(), nullptr);
+  // An x-callback call: the home offers the way back.
+  EXPECT_NE(findView<CallbackHeaderView>(home->view()), nullptr);
+
+  // Any other URL opens a new home, without that header.
+  app->applicationOpenURL("kestrelbox://home", std::nullopt, std::nullopt);
+  ui.run(1);
+  const auto plainHome = shownScreen<HalcrestContentViewController>();
+  ASSERT_NE(plainHome, nullptr);
+  EXPECT_NE(plainHome, home);
+  EXPECT_EQ(findView<CallbackHeaderView>(plainHome->view()), nullptr);
+}
+
+class AppRoadTabletTest : public AppRoadTest {
+ protected:
+  AppRoadTabletTest() : AppRoadTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(AppRoadTabletTest, TheDeviceListIsTheSplitViewRightInsideThePanel) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  ui.run(1);
+  ASSERT_NE(panel(), nullptr);
+  const auto split =
+      std::dynamic_pointer_cast<DeviceListSplitViewController>(panel()->mainViewController());
+  ASSERT_NE(split, nullptr);
+  EXPECT_TRUE(split->masterViewController()->isViewLoaded());
 }
 
 }  // namespace
