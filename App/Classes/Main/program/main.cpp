@@ -92,12 +92,15 @@ int main(int argc, char** argv) {
       options.url = arguments->launchURL;
       return std::static_pointer_cast<void>(AppMain::launch({}, options));
     });
-    auto closer = platform::RunLoop::main().watchFd(signals, platform::kFdRead, [&](unsigned) {
-      signalfd_siginfo info;
-      while (read(signals, &info, sizeof info) > 0) {
-      }
-      host.close();
-    });
+    platform::FdWatchHandle closer;
+    if (signals >= 0) {
+      closer = platform::RunLoop::main().watchFd(signals, platform::kFdRead, [&](unsigned) {
+        signalfd_siginfo info;
+        while (read(signals, &info, sizeof info) > 0) {
+        }
+        host.close();
+      });
+    }
     // The first screen is up once the window has been drawn.
     platform::TaskHandle poll;
     std::function<void()> awaitFirstScreen = [&] {
@@ -113,6 +116,6 @@ int main(int argc, char** argv) {
     platform::ApplicationLifecycle::shared().terminate();
   }
   AppMain::removeSharedServices();
-  close(signals);
+  if (signals >= 0) close(signals);
   return 0;
 }
