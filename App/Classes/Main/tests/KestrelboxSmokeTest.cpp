@@ -87,20 +87,34 @@ class KestrelboxSmokeTest : public ::testing::Test {
   std::string displayNumber;
 };
 
-TEST_F(KestrelboxSmokeTest, StartsShowsTheTermsAndEndsCleanlyWhenTerminated) {
+TEST_F(KestrelboxSmokeTest, StartsShowsItsFirstScreenAndEndsCleanlyWhenTerminated) {
   startDisplay();
-  // The shell names the program's own process, so that termination reaches it and not the bus.
-  auto app = run(
-      {"dbus-run-session", "--", "sh", "-c", "\"$0\" & echo \"pid $!\"; wait $!", KESTRELBOX_PATH});
-  std::string output;
-  const auto pid = awaitLine(*app, std::regex("pid (\\d+)\\n"), output, 10);
-  ASSERT_TRUE(pid) << app->output();
-  // A fresh user: the terms of service come first.
-  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 1\n", 30)) << app->output();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string firstScreen;
+  };
+  // A fresh user sees the terms of service first; a launch URL opens the idle-screen home.
+  const std::vector<Case> cases{
+      {{}, "kestrelbox: showing app state 1\n"},
+      {{"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n"}};
+  for (const auto& [arguments, firstScreen] : cases) {
+    SCOPED_TRACE(firstScreen);
+    // The shell names the program's own process, so that termination reaches it and not the
+    // bus.
+    std::vector<std::string> command{
+        "dbus-run-session", "--", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
+        KESTRELBOX_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    auto app = run(command);
+    std::string output;
+    const auto pid = awaitLine(*app, std::regex("pid (\\d+)\n"), output, 10);
+    ASSERT_TRUE(pid) << app->output();
+    ASSERT_TRUE(app->waitForOutput(firstScreen, 30)) << app->output();
 
-  auto kill = run({"kill", "-TERM", (*pid)[1]});
-  EXPECT_EQ(kill->waitForExit(10), 0) << kill->output();
-  EXPECT_EQ(app->waitForExit(20), 0) << app->output();
+    auto kill = run({"kill", "-TERM", (*pid)[1]});
+    EXPECT_EQ(kill->waitForExit(10), 0) << kill->output();
+    EXPECT_EQ(app->waitForExit(20), 0) << app->output();
+  }
 }
 
 TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
