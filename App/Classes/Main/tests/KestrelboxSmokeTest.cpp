@@ -1,5 +1,6 @@
 // The kestrelbox program for real: on a virtual display inside its own session bus, with fresh
-// settings, it starts, shows its first screen and ends cleanly when asked to. Real time is
+// settings and a network namespace of its own (the app looks for devices on the network at
+// start), it starts, shows its first screen and ends cleanly when asked to. Real time is
 // measured here on purpose: the display and the bus run on their own.
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Format.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
 
@@ -60,6 +63,13 @@ std::optional<std::smatch> awaitLine(ChildProcess& process, const std::regex& pa
 
 class KestrelboxSmokeTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    KB_REQUIRE_ROOT_FOR_NAMESPACES();
+    ns_ =
+        std::make_unique<kbtest::ScopedNetworkNamespace>(platform::format("kb-app-%d", ::getpid()));
+    ASSERT_TRUE(ns_->entered());
+    ASSERT_TRUE(ns_->run("ip -n %@ link set lo up"));
+  }
   ~KestrelboxSmokeTest() override {
     if (display) display->terminate();
   }
@@ -82,6 +92,8 @@ class KestrelboxSmokeTest : public ::testing::Test {
     return std::make_unique<ChildProcess>(argv);
   }
 
+  // Declared first so that the programs end before the namespace goes.
+  std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
   SessionDirectories directories;
   std::unique_ptr<ChildProcess> display;
   std::string displayNumber;
