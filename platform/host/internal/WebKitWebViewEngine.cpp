@@ -345,6 +345,21 @@ void WebKitWebViewEngine::setCookies(const std::vector<HttpCookie>& cookies) {
   }
   ++cookieGeneration_;
   ++cookieWrites_;
+  auto* call = new CookieCall{weak_from_this(), cookieGeneration_};
+  if (!natives) {
+    // WebKit replaces a jar with some cookies only: an empty one is cleared instead.
+    webkit_website_data_manager_clear(
+        webkit_network_session_get_website_data_manager(session_), WEBKIT_WEBSITE_DATA_COOKIES, 0,
+        nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          const std::unique_ptr<CookieCall> call(static_cast<CookieCall*>(data));
+          webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
+                                                   nullptr);
+          if (const auto self = call->engine.lock()) self->cookiesSet();
+        },
+        call);
+    return;
+  }
   webkit_cookie_manager_replace_cookies(
       cookieManager(), natives, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
@@ -353,7 +368,7 @@ void WebKitWebViewEngine::setCookies(const std::vector<HttpCookie>& cookies) {
                                                      nullptr);
         if (const auto self = call->engine.lock()) self->cookiesSet();
       },
-      new CookieCall{weak_from_this(), cookieGeneration_});
+      call);
   g_list_free_full(natives, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
 }
 
