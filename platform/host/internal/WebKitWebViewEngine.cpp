@@ -345,7 +345,7 @@ void WebKitWebViewEngine::setCookies(const std::vector<HttpCookie>& cookies) {
   }
   ++cookieGeneration_;
   ++cookieWrites_;
-  auto* call = new CookieCall{weak_from_this(), cookieGeneration_};
+  auto* call = std::make_unique<CookieCall>(weak_from_this(), cookieGeneration_).release();
   if (!natives) {
     // WebKit replaces a jar with some cookies only: an empty one is cleared instead.
     webkit_website_data_manager_clear(
@@ -405,7 +405,7 @@ void WebKitWebViewEngine::readCookies() {
         g_list_free_full(natives, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
         if (const auto self = call->engine.lock()) self->cookiesRead(call->generation, jar);
       },
-      new CookieCall{weak_from_this(), cookieGeneration_});
+      std::make_unique<CookieCall>(weak_from_this(), cookieGeneration_).release());
 }
 
 void WebKitWebViewEngine::cookiesRead(unsigned generation, std::vector<HttpCookie> jar) {
@@ -421,9 +421,24 @@ void WebKitWebViewEngine::cookiesRead(unsigned generation, std::vector<HttpCooki
   reportFinishIfDue();
 }
 
+bool WebKitWebViewEngine::finishIsDue() const {
+  return finishPending_ && cookieReads_ == 0 && cookieWrites_ == 0 && !readAfterWrites_;
+}
+
 void WebKitWebViewEngine::reportFinishIfDue() {
-  if (finishPending_ && cookieReads_ == 0 && cookieWrites_ == 0 && !readAfterWrites_)
-    reportFinish();
+  if (!finishIsDue()) return;
+  // From an idle call, not from inside WebKit's answer: WebKit holds back the answers to the
+  // scripts a client runs on a finish until that answer is done.
+  using Weak = std::weak_ptr<WebKitWebViewEngine>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) {
+        const auto self = static_cast<Weak*>(data)->lock();
+        if (self && self->finishIsDue()) self->reportFinish();
+        return G_SOURCE_REMOVE;
+      },
+      std::make_unique<Weak>(weak_from_this()).release(),
+      +[](gpointer data) { std::unique_ptr<Weak>{static_cast<Weak*>(data)}; });
 }
 
 void WebKitWebViewEngine::reportFinish() {

@@ -70,6 +70,7 @@ class WebKitWebViewEngine final : public WebViewEngine,
   void cookiesRead(unsigned generation, std::vector<HttpCookie> jar);
   void cookiesSet();
   // Reports a finished load once nothing is left to read or set.
+  bool finishIsDue() const;
   void reportFinishIfDue();
   void reportFinish();
   // Measures the shown page, then zooms it to the view's width when asked to.
