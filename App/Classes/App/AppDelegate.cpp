@@ -174,8 +174,10 @@ void AppDelegate::transitionToAppState(std::int32_t state, bool forced,
   }
   auto root = rootControllerForState(state, launchURL);
   if (state != kAppStateNewDeviceSetup) setupSession_.reset();
-  window_->setRootViewController(std::move(root), appState_ != kAppStateNone);
+  const bool animated = appState_ != kAppStateNone;
+  // Recorded first: a screen that appears with the new root may move the app on at once.
   appState_ = state;
+  window_->setRootViewController(std::move(root), animated);
 }
 
 std::shared_ptr<AppViewController> AppDelegate::rootControllerForState(

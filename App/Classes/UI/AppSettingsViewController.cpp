@@ -71,12 +71,15 @@ const std::vector<std::string>& AppSettingsViewController::veltraAppNames() {
   return names;
 }
 
-std::shared_ptr<AppSettingsViewController> AppSettingsViewController::create() {
-  return std::make_shared<AppSettingsViewController>();
+std::shared_ptr<AppSettingsViewController> AppSettingsViewController::create(
+    std::shared_ptr<VSHOpenInAppController> openInAppController) {
+  return std::make_shared<AppSettingsViewController>(std::move(openInAppController));
 }
 
-AppSettingsViewController::AppSettingsViewController()
-    : PlainTableViewController(platform::TableViewStyle::Grouped) {}
+AppSettingsViewController::AppSettingsViewController(
+    std::shared_ptr<VSHOpenInAppController> openInAppController)
+    : PlainTableViewController(platform::TableViewStyle::Grouped),
+      openInAppController_(std::move(openInAppController)) {}
 
 std::optional<platform::Url> AppSettingsViewController::webPageURL(platform::IndexPath indexPath) {
   if (indexPath.section == kSectionApps && indexPath.row == kHelpRow)

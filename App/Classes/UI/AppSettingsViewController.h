@@ -27,8 +27,10 @@ class AppSettingsViewController : public PlainTableViewController,
   // The maker's apps the screen offers, in order.
   static const std::vector<std::string>& veltraAppNames();
 
-  static std::shared_ptr<AppSettingsViewController> create();
-  AppSettingsViewController();
+  // openInAppController: made from the app's known-apps list on first need when null.
+  static std::shared_ptr<AppSettingsViewController> create(
+      std::shared_ptr<VSHOpenInAppController> openInAppController = nullptr);
+  explicit AppSettingsViewController(std::shared_ptr<VSHOpenInAppController> openInAppController);
 
   // The page of a web row: help (0, 1), terms (1, 0), privacy (1, 1) or licences (1, 2).
   static std::optional<platform::Url> webPageURL(platform::IndexPath indexPath);

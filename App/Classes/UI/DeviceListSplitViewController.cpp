@@ -2,6 +2,7 @@
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/DeviceListTableViewController.h"
+#include "App/Classes/UI/DiscoverAppsView.h"
 #include "App/Classes/UI/SettingsDeviceViewController.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
@@ -120,8 +121,13 @@ void DeviceListSplitViewController::didReceiveMemoryWarning() {
 
 std::shared_ptr<platform::ViewController>
 DeviceListSplitViewController::noSelectionViewController() {
-  if (!noSelectionViewController_)
+  if (!noSelectionViewController_) {
     noSelectionViewController_ = std::make_shared<platform::ViewController>();
+    auto page = platform::View::make<DiscoverAppsView>();
+    page->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                              platform::AutoresizingFlexibleHeight);
+    noSelectionViewController_->setView(page);
+  }
   return noSelectionViewController_;
 }
 

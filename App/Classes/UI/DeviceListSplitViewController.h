@@ -27,7 +27,7 @@ class DeviceListSplitViewController : public platform::SplitViewController,
   };
 
   static std::shared_ptr<DeviceListSplitViewController> create(
-      std::shared_ptr<const DeviceScreenContext> context);
+      std::shared_ptr<const DeviceScreenContext> context = DeviceScreenContext::standard());
   explicit DeviceListSplitViewController(std::shared_ptr<const DeviceScreenContext> context);
   // Leaves the scanner's listeners.
   ~DeviceListSplitViewController() override;

@@ -73,6 +73,8 @@ void DeviceListTableViewController::viewWillAppear(bool animated) {
   const auto app = AppDelegate::shared();
   devices_.clear();
   if (app) {
+    // Once only, however often the list is about to show.
+    app->deviceManager()->removeSetupListener(listenerPointer());
     app->deviceManager()->addSetupListener(listenerPointer());
     for (const auto& device : app->deviceManager()->setupDevices()) addDevice(device, false);
   }
@@ -255,6 +257,10 @@ void DeviceListTableViewController::push(
   if (!controller) return;
   if (const auto navigation = vel_navigationController(*this))
     navigation->pushViewController(controller, true);
+}
+
+void DeviceListTableViewController::popoverDialogDidDismiss(PsuedoVELPopoverDialog&) {
+  popover_.reset();
 }
 
 bool DeviceListTableViewController::canPerformAction(std::string_view action,

@@ -7,6 +7,7 @@
 
 #include "App/Classes/UI/DeviceScreenContext.h"
 #include "App/Classes/UI/PlainTableViewController.h"
+#include "App/Classes/UI/PsuedoVELPopoverDialogDelegate.h"
 #include "SetupLib/Source/SetupDeviceScannerListener.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "platform/ui/IndexPath.h"
@@ -17,14 +18,15 @@
 // tablet split view the right pane shows them instead. It follows the scanner only while on
 // screen. Main thread only.
 class DeviceListTableViewController : public PlainTableViewController,
-                                      public SetupDeviceScannerListener {
+                                      public SetupDeviceScannerListener,
+                                      public PsuedoVELPopoverDialogDelegate {
  public:
   static constexpr std::int32_t kDevicesSection = 0;
   static constexpr std::int32_t kAddDeviceSection = 1;
   static constexpr std::string_view kNavButtonAction = "didTapNavButton:";
 
   static std::shared_ptr<DeviceListTableViewController> create(
-      std::shared_ptr<const DeviceScreenContext> context);
+      std::shared_ptr<const DeviceScreenContext> context = DeviceScreenContext::standard());
   explicit DeviceListTableViewController(std::shared_ptr<const DeviceScreenContext> context);
 
   const std::vector<std::shared_ptr<SetupPlixDevice>>& devices() const { return devices_; }
@@ -54,6 +56,10 @@ class DeviceListTableViewController : public PlainTableViewController,
   bool didSelectRowAtIndexPath(platform::TableView& tableView,
                                platform::IndexPath indexPath) override;
 
+  // The popover slot is let go once its dialog goes.
+  const std::shared_ptr<PsuedoVELPopoverDialog>& popover() const { return popover_; }
+  void popoverDialogDidDismiss(PsuedoVELPopoverDialog& dialog) override;
+
   // The side-panel button.
   bool canPerformAction(std::string_view action, const platform::Responder* sender) const override;
   void performAction(std::string_view action, platform::Responder* sender) override;
@@ -72,4 +78,5 @@ class DeviceListTableViewController : public PlainTableViewController,
   std::vector<std::shared_ptr<SetupPlixDevice>> devices_;
   std::shared_ptr<SetupPlixDevice> selectedDevice_;
   std::optional<platform::IndexPath> lastSelectedPath_;
+  std::shared_ptr<PsuedoVELPopoverDialog> popover_;
 };

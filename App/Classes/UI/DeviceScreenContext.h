@@ -7,7 +7,7 @@
 #include "platform/ui/ViewController.h"
 
 // The makers of the screens of the app's other half that the device list and the device
-// settings screens open. A maker left empty opens nothing.
+// settings screens open (tests put their own in). A maker left empty opens nothing.
 struct DeviceScreenContext {
   using ScreenMaker = std::function<std::shared_ptr<platform::ViewController>()>;
   using DeviceScreenMaker =
@@ -18,4 +18,7 @@ struct DeviceScreenContext {
   DeviceScreenMaker wifiSettings;
   DeviceScreenMaker timeZoneSettings;
   DeviceScreenMaker timeFormatSettings;
+
+  // The app's own screens.
+  static std::shared_ptr<const DeviceScreenContext> standard();
 };

@@ -1,14 +1,13 @@
 #include "App/Classes/UI/SettingsDeviceViewController.h"
 
-#include <cstdlib>
-
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppScreensResources.h"
 #include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/SettingsDeviceNameViewController.h"
 #include "App/Classes/UI/SettingsFeedbackViewController.h"
 #include "App/Classes/UI/SettingsGeneralViewController.h"
 #include "App/Classes/UI/SettingsLocaleViewController.h"
-#include "App/Classes/UI/TimeFormatText.h"
+#include "App/Classes/UI/SettingsTimeFormat.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/ui/ImageView.h"
@@ -70,8 +69,7 @@ SettingsDeviceViewController::SettingsDeviceViewController(
       context_(std::move(context)) {}
 
 bool SettingsDeviceViewController::showTimeFormat() const {
-  const auto build = device_->buildVersion().value_or("");
-  return std::strtol(build.c_str(), nullptr, 10) > kLastBuildWithoutTimeFormat;
+  return DeviceSupportsTimeFormatSetting(*device_);
 }
 
 void SettingsDeviceViewController::viewDidLoad() {
@@ -138,7 +136,8 @@ std::string SettingsDeviceViewController::detailText(Row row) const {
                                : "";
     case kRowTimeFormat: {
       const long format = device_->timeFormat();
-      return TimeFormatText(format == kTimeFormatNotReported ? 0 : format).value_or("");
+      return PLXLocalizedStringForTimeFormat(format == kTimeFormatNotReported ? 0 : format)
+          .value_or("");
     }
     case kRowGeneral:
       return AppScreensFormat("DEVICE_SETTINGS_BUILD_NUMBER_FMT_1",
@@ -186,7 +185,7 @@ std::shared_ptr<platform::ViewController> SettingsDeviceViewController::screenFo
   };
   switch (row) {
     case kRowName:
-      return nullptr;
+      return SettingsDeviceNameViewController::create(device_);
     case kRowNetwork:
       return make(context_->wifiSettings);
     case kRowTimeZone:

@@ -24,11 +24,10 @@ class SettingsDeviceViewController : public PlainTableViewController {
     kRowGeneral = 5,
   };
   static constexpr const char* kReuseIdentifier = "DeviceInfoCell";
-  // Device builds after this one have the time-format setting.
-  static constexpr long kLastBuildWithoutTimeFormat = 15338;
 
   static std::shared_ptr<SettingsDeviceViewController> create(
-      std::shared_ptr<SetupPlixDevice> device, std::shared_ptr<const DeviceScreenContext> context);
+      std::shared_ptr<SetupPlixDevice> device,
+      std::shared_ptr<const DeviceScreenContext> context = DeviceScreenContext::standard());
   SettingsDeviceViewController(std::shared_ptr<SetupPlixDevice> device,
                                std::shared_ptr<const DeviceScreenContext> context);
 

@@ -2,6 +2,7 @@
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/LoadingViewController.h"
 #include "App/Classes/UI/SettingsWiFiView.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
@@ -75,8 +76,13 @@ void SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish(
     app->transitionToAppState(AppDelegate::kAppStateStartup);
     return;
   }
-  if (setupscreens::resetDeviceListSplitView(*this)) return;
-  if (auto navigation = vel_navigationController(*this)) navigation->popToRootViewController(true);
+  const auto navigation = vel_navigationController(*this);
+  if (const auto split = deviceListSplitViewController(
+          navigation ? static_cast<const platform::ViewController&>(*navigation) : *this)) {
+    split->setState(DeviceListSplitViewController::kStateNoSelection);
+    return;
+  }
+  if (navigation) navigation->popToRootViewController(true);
 }
 
 bool SettingsWiFiViewController::canPerformAction(std::string_view action,

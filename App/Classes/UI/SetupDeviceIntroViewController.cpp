@@ -3,6 +3,7 @@
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroView.h"
 #include "App/Classes/UI/SetupDeviceVerifyCodeViewController.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
@@ -116,14 +117,14 @@ void SetupDeviceIntroViewController::setupSessionDidGetInfo(
 }
 
 void SetupDeviceIntroViewController::setupSessionDidFailToGetDeviceInfo(
-    SetupSession& session, const std::shared_ptr<SetupPlixDevice>&,
+    SetupSession&, const std::shared_ptr<SetupPlixDevice>&,
     const std::optional<platform::Error>& error) {
   if (error && error->domain() == PlixSetupError::kDomain &&
       error->code() == PlixSetupError::kUnknownSetupProtocol) {
     presentViewController(std::make_shared<VersionErrorViewController>(), true);
     return;
   }
-  if (setupscreens::presentLostHotspotScreenIfDisconnected(*this, session_)) {
+  if (LostHotspotConnectionViewController::presentInViewController(shared_from_this(), session_)) {
     setupscreens::app()->cancelSetupSession();
     return;
   }
@@ -133,6 +134,5 @@ void SetupDeviceIntroViewController::setupSessionDidFailToGetDeviceInfo(
   dialog->addTitle(AppLocalizedString("TRY_AGAIN_BUTTON"), [weakSession] {
     if (auto strong = weakSession.lock()) strong->retryDeviceInfoRequest();
   });
-  (void)session;
   dialog->show();
 }

@@ -1,12 +1,11 @@
 #include "App/Classes/UI/SetupDeviceNameViewController.h"
 
-#include "App/Classes/UI/AppStyle.h"
-#include "App/Classes/UI/SetupDeviceWiFiViewController.h"
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/LostHotspotConnectionViewController.h"
+#include "App/Classes/UI/SetupDeviceWiFiViewController.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
-
 
 std::shared_ptr<SetupDeviceNameViewController> SetupDeviceNameViewController::create(
     std::shared_ptr<SetupSession> session) {
@@ -23,7 +22,8 @@ void SetupDeviceNameViewController::viewDidLoad() {
   auto nextButton = AppPrimaryButtonView(AppLocalizedString("NEXT_BUTTON"), shared_from_this(),
                                          std::string(kNextAction));
   nextButton->setAccessibilityIdentifier(kNextButtonIdentifier);
-  navigationItem.get()->setRightBarButtonItem(std::make_shared<platform::BarButtonItem>(nextButton));
+  navigationItem.get()->setRightBarButtonItem(
+      std::make_shared<platform::BarButtonItem>(nextButton));
 }
 
 void SetupDeviceNameViewController::viewDidAppear(bool animated) {

@@ -9,8 +9,7 @@
 
 // The name step of set-up: the device-name form that keeps the accepted name in the session
 // and goes on to the Wi-Fi screen.
-class SetupDeviceNameViewController : public DeviceNameViewController,
-                                      public SetupSessionDelegate {
+class SetupDeviceNameViewController : public DeviceNameViewController, public SetupSessionDelegate {
  public:
   static constexpr std::string_view kNextAction = "didTapNext:";
   static constexpr const char* kNextButtonIdentifier = "SetupNextButton";

@@ -5,16 +5,11 @@
 #include <limits>
 #include <set>
 
-#if __has_include("App/Classes/UI/BannerHeaderView.h")
-#include "App/Classes/UI/BannerHeaderView.h"
-#define HAS_BANNER 1
-#endif
-#include "App/Classes/UI/LoadingViewController.h"
-#if __has_include("App/Classes/UI/DeviceNameViewController.h")
-#include "App/Classes/UI/SetupDeviceNameViewController.h"
-#define HAS_NAME 1
-#endif
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/BannerHeaderView.h"
+#include "App/Classes/UI/LoadingViewController.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
+#include "App/Classes/UI/SetupDeviceNameViewController.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "SDK/Framework/Classes/PLXLocaleAdditions.h"
 #include "platform/core/Locale.h"
@@ -76,7 +71,6 @@ std::vector<std::string> SetupDeviceSelectCountryViewController::sortedCountryCo
 void SetupDeviceSelectCountryViewController::viewDidLoad() {
   SetupListViewController::viewDidLoad();
   title.set(AppLocalizedString("SETUP_DEVICE_SELECT_COUNTRY_TITLE"));
-#ifdef HAS_BANNER
   auto banner = platform::View::make<BannerHeaderView>(
       {}, AppLocalizedString("SETUP_DEVICE_SELECT_COUNTRY_BANNER"));
   const float width = tableView()->bounds().width();
@@ -84,7 +78,6 @@ void SetupDeviceSelectCountryViewController::viewDidLoad() {
   banner->setFrame(platform::Rect(0, 0, width, size.height));
   headerView_ = banner;
   tableView()->setTableHeaderView(banner);
-#endif
 
   selectedCountryCode_ = session_->countryCode();
   if (!selectedCountryCode_) {
@@ -143,10 +136,8 @@ bool SetupDeviceSelectCountryViewController::didSelectRowAtIndexPath(
 }
 
 void SetupDeviceSelectCountryViewController::pushNextController() {
-#ifdef HAS_NAME
   if (auto navigation = vel_navigationController(*this))
     navigation->pushViewController(SetupDeviceNameViewController::create(session_), true);
-#endif
 }
 
 void SetupDeviceSelectCountryViewController::setupSessionDidSetCountry(
@@ -167,7 +158,7 @@ void SetupDeviceSelectCountryViewController::setupSessionDidFailToSetCountry(
   const auto showFailure = [weakSelf] {
     auto self = weakSelf.lock();
     if (!self) return;
-    if (setupscreens::presentLostHotspotScreenIfDisconnected(*self, self->session_)) return;
+    if (LostHotspotConnectionViewController::presentInViewController(self, self->session_)) return;
     auto dialog = VELAlertView::errorDialogWithDefaultAcknowledgeAction(true);
     dialog->setTitle(AppLocalizedString("SETUP_DEVICE_SET_COUNTRY_ERROR"));
     dialog->show();

@@ -4,6 +4,7 @@
 #include "App/Classes/App/EncryptionUtils.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectCountryViewController.h"
 #include "App/Classes/UI/SetupDeviceVerifyCodeView.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
@@ -57,7 +58,7 @@ void SetupDeviceVerifyCodeViewController::viewDidAppear(bool animated) {
   session_->resumeSession();
   session_->setDelegate(
       std::static_pointer_cast<SetupDeviceVerifyCodeViewController>(shared_from_this()));
-  setupscreens::presentLostHotspotScreenIfDisconnected(*this, session_);
+  LostHotspotConnectionViewController::presentInViewController(shared_from_this(), session_);
 }
 
 void SetupDeviceVerifyCodeViewController::viewWillDisappear(bool animated) {

@@ -3,6 +3,7 @@
 #include "App/Classes/App/SetupWiFiForm.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectNetworkAuthenticationViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectNetworkViewController.h"
@@ -125,7 +126,7 @@ void SetupDeviceWiFiViewController::viewDidDisappear(bool animated) {
 }
 
 bool SetupDeviceWiFiViewController::lostHotspot() {
-  return setupscreens::presentLostHotspotScreenIfDisconnected(*this, session_);
+  return LostHotspotConnectionViewController::presentInViewController(shared_from_this(), session_);
 }
 
 void SetupDeviceWiFiViewController::registerForKeyboardNotifications() {

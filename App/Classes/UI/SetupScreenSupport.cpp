@@ -16,18 +16,6 @@ std::shared_ptr<AppDelegate> app() {
   return delegate;
 }
 
-bool presentLostHotspotScreenIfDisconnected(platform::ViewController& presenter,
-                                            const std::shared_ptr<SetupSession>& session) {
-  (void)presenter;
-  (void)session;
-  return !app()->isOnSetupNetwork();
-}
-
-bool resetDeviceListSplitView(platform::ViewController& controller) {
-  (void)controller;
-  return false;
-}
-
 bool sendUpResponderChain(platform::Responder& from, std::string_view action) {
   for (auto responder = from.nextResponder(); responder; responder = responder->nextResponder()) {
     if (!responder->canPerformAction(action, &from)) continue;

@@ -12,7 +12,6 @@ class View;
 class ViewController;
 }  // namespace platform
 class AppDelegate;
-class SetupSession;
 
 namespace setupscreens {
 
@@ -21,15 +20,6 @@ inline constexpr std::string_view kNavButtonAction = "didTapNavButton:";
 
 // The app's delegate on the shared application; the screens need it.
 std::shared_ptr<AppDelegate> app();
-
-// When the phone is off every set-up hotspot, presents the lost-hotspot screen over the
-// presenter and answers true; else false.
-bool presentLostHotspotScreenIfDisconnected(platform::ViewController& presenter,
-                                            const std::shared_ptr<SetupSession>& session);
-
-// On a tablet, where the screen sits in the device list's split view, shows the list without a
-// selected device and answers true; else false.
-bool resetDeviceListSplitView(platform::ViewController& controller);
 
 // Hands the action to the first responder above this one that performs it; false when none.
 bool sendUpResponderChain(platform::Responder& from, std::string_view action);

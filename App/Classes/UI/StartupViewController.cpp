@@ -1,16 +1,14 @@
 #include "App/Classes/UI/StartupViewController.h"
 
 #include "App/Classes/App/AppDelegate.h"
-#if __has_include("App/Classes/UI/AddDeviceHelpViewController.h")
 #include "App/Classes/UI/AddDeviceHelpViewController.h"
-#define HAS_ADD_HELP 1
-#endif
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/ConnectDeviceHelpViewController.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "App/Classes/UI/StartupView.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 
 StartupViewController::StartupViewController() {
@@ -42,7 +40,13 @@ void StartupViewController::viewDidAppear(bool animated) {
   scheduleScanTimeoutTimer();
   startupView_->transitionToState(StartupView::kStateLoading, animated);
   scanner->addSetupListener(selfAsListener());
-  if (!scanner->setupDevices().empty()) app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  if (scanner->setupDevices().empty()) return;
+  // Not from inside the appearance: the app may be putting this screen on show right now, and
+  // would then record its own state after this one.
+  platform::DispatchQueue::main()->async([weakApp = std::weak_ptr<AppDelegate>(app)] {
+    if (const auto strong = weakApp.lock())
+      strong->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  });
 }
 
 void StartupViewController::viewWillDisappear(bool animated) {
@@ -85,10 +89,8 @@ void StartupViewController::setupDeviceDidComeOnline(const std::shared_ptr<Setup
 }
 
 void StartupViewController::addDeviceHelp() {
-#ifdef HAS_ADD_HELP
   if (auto navigation = vel_navigationController(*this))
     navigation->pushViewController(std::make_shared<AddDeviceHelpViewController>(), true);
-#endif
 }
 
 void StartupViewController::connectDeviceHelp() {

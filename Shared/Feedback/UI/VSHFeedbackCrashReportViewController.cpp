@@ -72,7 +72,9 @@ std::shared_ptr<TextView> VSHFeedbackCrashReportViewController::makeTextBox(
   const auto resources = VSHFeedback::sharedInstance()->resources();
   if (const auto image = Image::named(kTextBoxImage, resources, Screen::main()->scale())) {
     auto background = View::make<ImageView>();
-    background->setImage(image->stretchable(image->pixelWidth() / 2, kTextBoxStretchRow));
+    // Caps are in points: half the width at every scale.
+    background->setImage(
+        image->stretchable(static_cast<int>(image->size().width / 2), kTextBoxStretchRow));
     background->setUserInteractionEnabled(false);
     background->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     box->insertSubview(background, 0);

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "idle-screen/UI/tools/HalcrestDrawAccessoryImages.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "ui-toolkit/common/tools/VELImageDrawingTool.h"
@@ -18,19 +19,7 @@ const Color kBlue = Color::rgba(0.298f, 0.553f, 0.976f);
 const Color kLightBlue = Color::rgba(0.78f, 0.86f, 0.99f);
 const Color kGrey = Color::white(0.6f);
 
-Rect inset(const Rect& rect, float by) {
-  return {rect.minX() + by, rect.minY() + by, rect.size.width - 2 * by, rect.size.height - 2 * by};
-}
 
-void addRoundedRect(GraphicsContext& context, const Rect& rect, float radius) {
-  const float minX = rect.minX(), minY = rect.minY(), maxX = rect.maxX(), maxY = rect.maxY();
-  context.moveTo({minX + radius, minY});
-  context.addArcToPoint({maxX, minY}, {maxX, maxY}, radius);
-  context.addArcToPoint({maxX, maxY}, {minX, maxY}, radius);
-  context.addArcToPoint({minX, maxY}, {minX, minY}, radius);
-  context.addArcToPoint({minX, minY}, {maxX, minY}, radius);
-  context.closePath();
-}
 
 // A landscape with a sun in the rectangle: what an idle screen shows.
 void drawLandscape(GraphicsContext& context, const Rect& picture) {
@@ -57,9 +46,9 @@ void drawLandscape(GraphicsContext& context, const Rect& picture) {
 void drawWelcome(GraphicsContext& context, const Rect& rect) {
   const Rect body{rect.minX() + 10, rect.minY() + 4, rect.size.width - 20, rect.size.height - 22};
   context.setFillColor(Color::white(0.15f));
-  addRoundedRect(context, body, 6);
+  vel_tools::addRoundedRect(context, body, 6);
   context.fillPath();
-  drawLandscape(context, inset(body, 7));
+  drawLandscape(context, vel_tools::insetRect(body, 7));
   context.setFillColor(Color::white(0.3f));
   context.fillRect({rect.midX() - 6, body.maxY(), 12, 10});
   context.fillRect({rect.midX() - 36, rect.maxY() - 8, 72, 6});
@@ -67,7 +56,7 @@ void drawWelcome(GraphicsContext& context, const Rect& rect) {
 
 // The discover mark: a compass needle in a ring.
 void drawDiscover(GraphicsContext& context, const Rect& rect) {
-  const Rect ring = inset(rect, 2);
+  const Rect ring = vel_tools::insetRect(rect, 2);
   context.setStrokeColor(kBlue);
   context.setLineWidth(2);
   context.addEllipseInRect(ring);
@@ -87,18 +76,18 @@ void drawDiscover(GraphicsContext& context, const Rect& rect) {
 void drawPhotosEmptyState(GraphicsContext& context, const Rect& rect) {
   context.setLineWidth(3);
   context.setStrokeColor(kGrey);
-  addRoundedRect(
+  vel_tools::addRoundedRect(
       context, {rect.minX() + 30, rect.minY() + 6, rect.size.width - 42, rect.size.height - 30}, 5);
   context.strokePath();
   const Rect front{rect.minX() + 10, rect.minY() + 22, rect.size.width - 42, rect.size.height - 30};
   context.setFillColor(Color::white(1));
-  addRoundedRect(context, front, 5);
+  vel_tools::addRoundedRect(context, front, 5);
   context.fillPath();
   context.setStrokeColor(kGrey);
-  addRoundedRect(context, front, 5);
+  vel_tools::addRoundedRect(context, front, 5);
   context.strokePath();
   context.setFillColor(Color::white(0.85f));
-  context.fillRect(inset(front, 8));
+  context.fillRect(vel_tools::insetRect(front, 8));
 }
 
 // A blue gear of eight teeth with a white hub.
@@ -138,5 +127,7 @@ std::vector<Drawing> drawings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vel_tools::drawInto(argc, argv, drawings());
+  auto all = drawings();
+  for (auto& drawing : halcrestAccessoryDrawings()) all.push_back(std::move(drawing));
+  return vel_tools::drawInto(argc, argv, all);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "platform/core/Clock.h"
@@ -503,8 +504,12 @@ TEST_F(UrlConnectionTest, CancelBeforeAQueuedStartRunsCallsNothing) {
   });
   auto second = UrlConnection::create(UrlRequest(*Url::parse(server.url("/ok"))), recorder);
   second->setDelegateQueue(queue);
+  // The queue is held busy so that the posted start cannot run before the cancel.
+  std::promise<void> release;
+  queue->async([held = release.get_future().share()] { held.wait(); });
   second->start();  // posted to the queue
   second->cancel();
+  release.set_value();
   queue->sync([] {});
   RunLoop::main().runFor(0.05);
   queue->sync([&] { EXPECT_TRUE(recorder->events.empty()); });

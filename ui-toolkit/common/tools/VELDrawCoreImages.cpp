@@ -18,27 +18,15 @@ using vel_tools::Drawing;
 const Color kAction = Color::rgba(76 / 255.0f, 144 / 255.0f, 249 / 255.0f);
 const Color kDestructive = Color::rgba(225 / 255.0f, 76 / 255.0f, 65 / 255.0f);
 
-void addRoundedRect(GraphicsContext& context, const Rect& rect, float radius) {
-  const float minX = rect.minX(), minY = rect.minY(), maxX = rect.maxX(), maxY = rect.maxY();
-  context.moveTo({minX + radius, minY});
-  context.addArcToPoint({maxX, minY}, {maxX, maxY}, radius);
-  context.addArcToPoint({maxX, maxY}, {minX, maxY}, radius);
-  context.addArcToPoint({minX, maxY}, {minX, minY}, radius);
-  context.addArcToPoint({minX, minY}, {maxX, minY}, radius);
-  context.closePath();
-}
 
-Rect inset(const Rect& rect, float by) {
-  return {rect.minX() + by, rect.minY() + by, rect.size.width - 2 * by, rect.size.height - 2 * by};
-}
 
 Draw buttonDrawing(Color fill, Color border) {
   return [fill, border](GraphicsContext& context, const Rect& rect) {
     context.setFillColor(border);
-    addRoundedRect(context, rect, 4);
+    vel_tools::addRoundedRect(context, rect, 4);
     context.fillPath();
     context.setFillColor(fill);
-    addRoundedRect(context, inset(rect, 1), 3);
+    vel_tools::addRoundedRect(context, vel_tools::insetRect(rect, 1), 3);
     context.fillPath();
   };
 }
@@ -72,16 +60,16 @@ std::vector<Drawing> drawings() {
        [](GraphicsContext& context, const Rect& rect) {
          context.setStrokeColor(Color::white(0.6f));
          context.setLineWidth(1.5f);
-         addRoundedRect(context, inset(rect, 1), 3);
+         vel_tools::addRoundedRect(context, vel_tools::insetRect(rect, 1), 3);
          context.strokePath();
        }},
       {"checkbox_checked",
        {22, 22},
        [](GraphicsContext& context, const Rect& rect) {
          context.setFillColor(kAction);
-         addRoundedRect(context, inset(rect, 0.25f), 3.75f);
+         vel_tools::addRoundedRect(context, vel_tools::insetRect(rect, 0.25f), 3.75f);
          context.fillPath();
-         strokeCheck(context, inset(rect, 4), Color::white(1), 2);
+         strokeCheck(context, vel_tools::insetRect(rect, 4), Color::white(1), 2);
        }},
       {"background_tile",
        {8, 8},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SetupLib/Source/PlixLogger.h"
 #include "platform/core/ApplicationLifecycle.h"
@@ -58,11 +61,14 @@ struct Window : AppWindow {
                              bool animated) override {
     root = std::move(controller);
     animations.push_back(animated);
+    if (auto shown = std::exchange(onShow, nullptr)) shown();
   }
   void makeKeyAndVisible() override { visible = true; }
   std::shared_ptr<AppViewController> root;
   std::vector<bool> animations;
   bool visible = false;
+  // Runs once when the next root is in place, as a screen that appears.
+  std::function<void()> onShow;
 };
 
 // Builds named screens and records each build.
@@ -403,4 +409,15 @@ TEST_F(AppDelegateTest, ScreensReachTheDelegateThroughTheSharedApplication) {
   EXPECT_EQ(AppDelegate::shared(), nullptr);
   platform::Application::shared()->setDelegate(delegate);
   EXPECT_EQ(AppDelegate::shared(), delegate);
+}
+
+TEST_F(AppDelegateTest, AScreenThatMovesTheAppOnAsItAppearsHasTheLastWord) {
+  setTermsAccepted(true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  factory->window->onShow = [this] {
+    delegate->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  };
+  delegate->applicationDidFinishLaunching({});
+  EXPECT_EQ(delegate->appState(), AppDelegate::kAppStateDeviceList);
+  EXPECT_EQ(shown(), "panel/devices");
 }

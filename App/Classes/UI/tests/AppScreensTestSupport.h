@@ -12,6 +12,8 @@
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
@@ -24,8 +26,9 @@
 
 namespace appscreenstest {
 
-// The top-level screens the app delegate asks for: only their names matter here.
-struct NamedScreen : AppViewController {
+// The top-level screens the app delegate asks for: only their names matter here. Like the
+// app's, they are platform screens too.
+struct NamedScreen : platform::ViewController, AppViewController {
   explicit NamedScreen(std::string name) : name(std::move(name)) {}
   std::string name;
 };
@@ -96,6 +99,7 @@ class AppScreensTest : public ::testing::Test {
  protected:
   explicit AppScreensTest(platform::PlatformProfile profile = platform::PlatformProfile::phone())
       : ui(std::move(profile)) {
+    hideKeyboard();
     app = AppDelegate::create(
         {factory,
          wifi,
@@ -117,6 +121,13 @@ class AppScreensTest : public ::testing::Test {
     ui.run(1);
     ui.window->setRootViewController(nullptr);
     platform::Application::shared()->setDelegate(nullptr);
+    hideKeyboard();
+  }
+
+  // The keyboard is the process's: a test that brought it up takes it down.
+  static void hideKeyboard() {
+    const auto& screen = *platform::Screen::main();
+    platform::Keyboard::hide(screen.bounds(), screen.idiom());
   }
 
   // The screen as root of a toolkit navigation controller in the window, appeared.
@@ -161,7 +172,8 @@ class AppScreensTest : public ::testing::Test {
     ASSERT_FALSE(shown.empty()) << title;
     for (const auto& action : shown.back()->dialogView()->actions()) {
       if (action.button->currentTitle() == title) {
-        driver.tap(*action.button);
+        // The modal window is the process's: it may sit on an earlier test's screen.
+        press(*action.button);
         ui.run(1);
         return;
       }

@@ -190,6 +190,12 @@ TEST_F(DeviceListOnTabletTest, RowsDriveTheSplitViewAndTheSelectionSurvivesReapp
   list->viewWillAppear(false);
   EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), platform::IndexPath::forRow(0, 1));
 
+  // Asked to appear again without leaving, the list still hears each report once.
+  scanner()->addSetupDevice(device("Attic", "c"));
+  EXPECT_EQ(list->devices().size(), 3u);
+  scanner()->removeSetupDevice(list->devices().front());
+  EXPECT_EQ(list->devices().size(), 2u);
+
   // A chosen device that has left is forgotten on return.
   tapRow(0, 0);
   scanner()->removeSetupDevice(living);
@@ -197,6 +203,17 @@ TEST_F(DeviceListOnTabletTest, RowsDriveTheSplitViewAndTheSelectionSurvivesReapp
   EXPECT_EQ(list->selectedDevice(), nullptr);
   EXPECT_FALSE(list->lastSelectedPath().has_value());
   EXPECT_FALSE(list->tableView()->indexPathForSelectedRow().has_value());
+}
+
+}  // namespace
+
+namespace {
+
+using DeviceListDeathTest = DeviceListTest;
+
+TEST_F(DeviceListDeathTest, OnlyTwoSectionsExist) {
+  list->view();
+  EXPECT_DEATH(list->numberOfRowsInSection(*list->tableView(), 2), "Unknown section 2");
 }
 
 }  // namespace

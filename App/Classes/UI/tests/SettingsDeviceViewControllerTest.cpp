@@ -2,14 +2,20 @@
 
 #include <gmock/gmock.h>
 
+#include "App/Classes/UI/SettingsDeviceNameViewController.h"
 #include "App/Classes/UI/SettingsFeedbackViewController.h"
 #include "App/Classes/UI/SettingsGeneralViewController.h"
 #include "App/Classes/UI/SettingsLocaleViewController.h"
+#include "App/Classes/UI/SettingsTimeFormat.h"
 #include "App/Classes/UI/tests/AppScreensTestSupport.h"
 
 namespace {
 
 using ::testing::ElementsAre;
+
+std::string timeFormatText(long format) {
+  return PLXLocalizedStringForTimeFormat(format).value_or("?");
+}
 
 class SettingsDeviceTest : public appscreenstest::AppScreensTest {
  protected:
@@ -62,8 +68,8 @@ class SettingsDeviceTest : public appscreenstest::AppScreensTest {
 
 TEST_F(SettingsDeviceTest, RowsShowTheDeviceRecord) {
   EXPECT_EQ(settings->title.get(), "Living Room");
-  EXPECT_THAT(rows(), ElementsAre("Name=Living Room", "Wi-Fi=Home", "Time zone=Berlin",
-                                  "Language=", "Time format=Default", "General=Build 15339"));
+  EXPECT_THAT(rows(), ElementsAre("Name=Living Room", "Wi-Fi=Home", "Time zone=Berlin", "Language=",
+                                  "Time format=" + timeFormatText(0), "General=Build 15339"));
 }
 
 TEST_F(SettingsDeviceTest, TheTimeFormatRowNeedsALaterBuild) {
@@ -81,6 +87,8 @@ TEST_F(SettingsDeviceTest, TheTimeFormatRowNeedsALaterBuild) {
 }
 
 TEST_F(SettingsDeviceTest, EachRowOpensItsScreen) {
+  EXPECT_NE(std::dynamic_pointer_cast<SettingsDeviceNameViewController>(select(0)), nullptr);
+  navigation->popViewController(false);
   EXPECT_EQ(select(1)->title.get(), "wifi");
   navigation->popViewController(false);
   EXPECT_EQ(select(2)->title.get(), "time zone");
@@ -107,7 +115,7 @@ TEST_F(SettingsDeviceTest, ReturningShowsChangesMadeMeanwhile) {
   ui.run(1);
   EXPECT_EQ(settings->title.get(), "Kitchen");
   EXPECT_EQ(rows().front(), "Name=Kitchen");
-  EXPECT_EQ(rows().at(4), "Time format=24-hour");
+  EXPECT_EQ(rows().at(4), "Time format=" + timeFormatText(2));
 
   settings->setDevice(device("Bedroom", "b"));
   EXPECT_EQ(settings->title.get(), "Bedroom");

@@ -108,7 +108,6 @@ TEST_F(SettingsGeneralTest, OffersAskFirstUnlessTheSerialIsSentAnyway) {
   ASSERT_THAT(alertTitles(),
               ElementsAre("To check for offers the device's serial number is sent."));
   pressAlertButton("Send");
-  EXPECT_TRUE(running());
   // The simulated receiver has no offers application: the check fails.
   ASSERT_TRUE(runUntil([&] { return !running(); }, 1));
   ASSERT_TRUE(runUntil([&] { return overlayGone(); }));

@@ -8,6 +8,7 @@
 #include "App/Classes/UI/DeviceScreenExampleView.h"
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
+#include "App/Classes/UI/SetupDeviceNameViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectCountryViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectNetworkViewController.h"
 #include "App/Classes/UI/SetupDeviceSuccessfulView.h"
@@ -170,6 +171,7 @@ TEST_F(SetupFlowTest, FromTheIntroThroughTheCodeToTheCountrySentToTheDevice) {
   ASSERT_TRUE(drive([&] { return session->countryCode() == "US" && session->wifiNetworks(); }));
   run(2);
   EXPECT_EQ(std::dynamic_pointer_cast<LoadingViewController>(topPresented()), nullptr);
+  EXPECT_NE(top<SetupDeviceNameViewController>(), nullptr);
 }
 
 TEST_F(SetupFlowTest, FromTheWiFiFormToTheDeviceFoundOnTheHomeNetwork) {

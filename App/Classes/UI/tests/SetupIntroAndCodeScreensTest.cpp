@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectCountryViewController.h"
 #include "App/Classes/UI/SetupDeviceVerifyCodeView.h"
@@ -86,6 +87,8 @@ TEST_F(IntroTest, ADeviceInfoFailureOffTheHotspotEndsTheSession) {
       PlixSetupError::errorWithCode(PlixSetupError::kCouldNotEstablishHotspotReachability));
   run(1);
   EXPECT_EQ(shownAlert(), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<LostHotspotConnectionViewController>(topPresented()),
+            nullptr);
   EXPECT_EQ(app->setupSession(), nullptr);
   EXPECT_FALSE(session->isStarted());
 }

@@ -213,6 +213,27 @@ std::shared_ptr<platform::ViewController> ScreenTest::topPresented() const {
   return controller;
 }
 
+namespace {
+
+// An event type no screen of the app logs.
+constexpr std::int32_t kFillerEventType = 1;
+
+}  // namespace
+
+void ScreenTest::holdAnalyticsEvents() {
+  for (std::size_t i = 0; i < HTTPLogWriter::kBatchSize; ++i)
+    app->analyticsLog()->addLoggingEventWithType(kFillerEventType, 0, std::nullopt, std::nullopt,
+                                                 std::nullopt);
+}
+
+std::vector<plxl::PLXLEvent> ScreenTest::loggedEvents() const {
+  auto events = app->analyticsLog()->analyticEvents();
+  std::erase_if(events, [](const plxl::PLXLEvent& event) {
+    return static_cast<std::int32_t>(event.type()) == kFillerEventType;
+  });
+  return events;
+}
+
 void ScreenTest::dismissAlerts() {
   for (const auto& modalView : VELModalWindowController::sharedController().modalViewStack())
     modalView->dismissWithCancelAction(true);
@@ -269,6 +290,7 @@ FakeDeviceServer::FakeDeviceServer() {
   server.route("GET", "/setup/scan_results",
                json(R"([{"ssid": "Home", "wpa_auth": 7}, {"ssid": "Cafe", "wpa_auth": 1}])"));
   server.route("POST", "/setup/connect_wifi", json("{}"));
+  server.route("POST", "/setup/forget_wifi", json("{}"));
   server.route("POST", "/setup/save_wifi", [this](const Request&) {
     return json(platform::format(R"({"setup_state": %ld})", savedState.load()));
   });

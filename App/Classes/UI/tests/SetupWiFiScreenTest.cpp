@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectNetworkAuthenticationViewController.h"
@@ -178,12 +179,51 @@ TEST_F(WiFiFormTest, ActionsOffTheHotspotDoNothingElse) {
   setOnHotspot(false);
   view().passwordField()->setText("abcdefgh");
   tap(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
-  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  EXPECT_NE(std::dynamic_pointer_cast<LostHotspotConnectionViewController>(topPresented()),
+            nullptr);
+  form->didTapSelectNetwork();
+  form->didTapSelectAuthType();
+  run(1);
   EXPECT_EQ(shownAlert(), nullptr);
   EXPECT_EQ(navigation->topController(), form);
-  EXPECT_EQ(topPresented(), ui.window->rootViewController());
   EXPECT_FALSE(session->isSettingUpDevice());
   EXPECT_FALSE(chosen->password().has_value());
+}
+
+}  // namespace
+}  // namespace setupscreenstest
+
+namespace setupscreenstest {
+namespace {
+
+class WiFiFormTabletTest : public ScreenTest {
+ protected:
+  WiFiFormTabletTest() : ScreenTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(WiFiFormTabletTest, TheTopMarginShrinksWhenBothGroupsShow) {
+  const auto view = platform::View::make<SetupDeviceWiFiView>(platform::Rect(0, 0, 768, 1024),
+                                                              std::string("Den"));
+  const auto topMargin = [&](bool other, bool password) {
+    view->setShowOtherNetworkFields(other);
+    view->setShowPasswordField(password);
+    view->setNeedsLayout();
+    view->layoutIfNeeded();
+    return view->explanationTextView()->frame().minY();
+  };
+  EXPECT_EQ(topMargin(true, true), 41);
+  EXPECT_EQ(topMargin(false, true), 123);
+  EXPECT_EQ(topMargin(true, false), 123);
+  // Dividers no group needs are hidden: two around the network row, two more per group.
+  std::size_t shown = 0;
+  topMargin(false, true);
+  for (const auto& divider : view->dividerViews()) shown += !divider->isHidden();
+  EXPECT_EQ(shown, 3u);
+  EXPECT_TRUE(view->otherNetworkSSIDField()->isHidden());
+  EXPECT_FALSE(view->showPasswordCheckboxView()->isHidden());
+  EXPECT_EQ(view->deviceMACAddressLabel()->frame().minX(), 8);
+  EXPECT_EQ(view->deviceMACAddressLabel()->frame().minY(),
+            view->showPasswordCheckboxView()->frame().maxY() + 20);
 }
 
 }  // namespace

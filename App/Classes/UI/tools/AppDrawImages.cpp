@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "App/Classes/UI/tools/AppDrawScreenImages.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "ui-toolkit/common/tools/VELImageDrawingTool.h"
@@ -18,24 +19,12 @@ using vel_tools::Drawing;
 const Color kBlue = Color::rgba(0.298f, 0.553f, 0.976f);
 const Color kGrey = Color::white(0.6f);
 
-Rect inset(const Rect& rect, float by) {
-  return {rect.minX() + by, rect.minY() + by, rect.size.width - 2 * by, rect.size.height - 2 * by};
-}
 
-void addRoundedRect(GraphicsContext& context, const Rect& rect, float radius) {
-  const float minX = rect.minX(), minY = rect.minY(), maxX = rect.maxX(), maxY = rect.maxY();
-  context.moveTo({minX + radius, minY});
-  context.addArcToPoint({maxX, minY}, {maxX, maxY}, radius);
-  context.addArcToPoint({maxX, maxY}, {minX, maxY}, radius);
-  context.addArcToPoint({minX, maxY}, {minX, minY}, radius);
-  context.addArcToPoint({minX, minY}, {maxX, minY}, radius);
-  context.closePath();
-}
 
 void strokeRing(GraphicsContext& context, const Rect& rect, float width, const Color& color) {
   context.setStrokeColor(color);
   context.setLineWidth(width);
-  context.addEllipseInRect(inset(rect, width * 0.5f));
+  context.addEllipseInRect(vel_tools::insetRect(rect, width * 0.5f));
   context.strokePath();
 }
 
@@ -67,10 +56,10 @@ Draw spinnerMask() {
 
 Draw checkbox(bool checked) {
   return [checked](GraphicsContext& context, const Rect& rect) {
-    const Rect box = inset(rect, 5);
+    const Rect box = vel_tools::insetRect(rect, 5);
     context.setStrokeColor(checked ? kBlue : kGrey);
     context.setLineWidth(2);
-    addRoundedRect(context, box, 3);
+    vel_tools::addRoundedRect(context, box, 3);
     context.strokePath();
     if (!checked) return;
     context.setStrokeColor(kBlue);
@@ -104,10 +93,10 @@ void drawListCheckmark(GraphicsContext& context, const Rect& rect) {
 void drawTvScreen(GraphicsContext& context, const Rect& rect) {
   const Rect body{rect.minX(), rect.minY(), rect.size.width, rect.size.height - 14};
   context.setFillColor(Color::white(0.15f));
-  addRoundedRect(context, body, 6);
+  vel_tools::addRoundedRect(context, body, 6);
   context.fillPath();
   context.setFillColor(Color::white(0.97f));
-  context.fillRect(inset(body, 8));
+  context.fillRect(vel_tools::insetRect(body, 8));
   context.setFillColor(Color::white(0.3f));
   context.fillRect({rect.midX() - 30, rect.maxY() - 6, 60, 6});
   context.fillRect({rect.midX() - 5, body.maxY(), 10, 8});
@@ -126,7 +115,7 @@ void drawLoadingIndicator(GraphicsContext& context, const Rect& rect) {
 void drawConnectInstructions(GraphicsContext& context, const Rect& rect) {
   drawTvScreen(context, {rect.minX() + 90, rect.minY() + 10, 150, 100});
   context.setFillColor(Color::white(0.2f));
-  addRoundedRect(context, {rect.minX() + 10, rect.minY() + 30, 44, 80}, 6);
+  vel_tools::addRoundedRect(context, {rect.minX() + 10, rect.minY() + 30, 44, 80}, 6);
   context.fillPath();
   context.setFillColor(Color::white(0.97f));
   context.fillRect({rect.minX() + 14, rect.minY() + 38, 36, 62});
@@ -137,11 +126,11 @@ void drawConnectInstructions(GraphicsContext& context, const Rect& rect) {
 
 void drawPlixIcon(GraphicsContext& context, const Rect& rect) {
   context.setFillColor(kBlue);
-  addRoundedRect(context, inset(rect, 2), 18);
+  vel_tools::addRoundedRect(context, vel_tools::insetRect(rect, 2), 18);
   context.fillPath();
   context.setFillColor(Color::white(1));
-  const Rect screen = inset(rect, 24);
-  addRoundedRect(context,
+  const Rect screen = vel_tools::insetRect(rect, 24);
+  vel_tools::addRoundedRect(context,
                  {screen.minX(), screen.minY(), screen.size.width, screen.size.height - 12}, 4);
   context.fillPath();
   context.fillRect({rect.midX() - 12, screen.maxY() - 6, 24, 4});
@@ -187,5 +176,7 @@ std::vector<Drawing> drawings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vel_tools::drawInto(argc, argv, drawings());
+  auto all = drawings();
+  for (auto& drawing : appScreenDrawings()) all.push_back(std::move(drawing));
+  return vel_tools::drawInto(argc, argv, all);
 }

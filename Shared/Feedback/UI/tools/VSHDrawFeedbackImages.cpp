@@ -11,23 +11,21 @@ using namespace platform;
 
 namespace {
 
-void addRoundedRect(GraphicsContext& context, const Rect& rect, float radius) {
-  Path path;
-  path.addRoundedRect(rect, radius);
-  context.addPath(path);
-}
+
+// Small enough that the bottom corners stay below the stretched row, in the last five rows.
+constexpr float kCornerRadius = 4;
 
 // A white text box with a rounded grey edge and a faint shade along its top; it stretches along
 // its middle column and its 26th row.
 void textFieldBackground(GraphicsContext& context, const Rect& bounds) {
   const Rect box = bounds.insetBy(0.5f, 0.5f);
-  addRoundedRect(context, box, 5);
+  vel_tools::addRoundedRect(context, box, kCornerRadius);
   context.setFillColor(Color::white(1));
   context.fillPath();
-  addRoundedRect(context, {box.minX(), box.minY(), box.width(), 6}, 5);
+  vel_tools::addRoundedRect(context, {box.minX(), box.minY(), box.width(), 6}, kCornerRadius);
   context.setFillColor(Color::white(0, 0.06f));
   context.fillPath();
-  addRoundedRect(context, box, 5);
+  vel_tools::addRoundedRect(context, box, kCornerRadius);
   context.setStrokeColor(Color::white(0.6f));
   context.setLineWidth(1);
   context.strokePath();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/SSOAuth/UI/tools/SSODrawAccountImages.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -73,5 +74,7 @@ std::vector<Drawing> drawings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vel_tools::drawInto(argc, argv, drawings());
+  auto all = drawings();
+  for (auto& drawing : ssoAccountDrawings()) all.push_back(std::move(drawing));
+  return vel_tools::drawInto(argc, argv, all);
 }

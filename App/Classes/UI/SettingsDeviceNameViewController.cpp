@@ -1,0 +1,97 @@
+#include "App/Classes/UI/SettingsDeviceNameViewController.h"
+
+#include "App/Classes/App/AppDelegate.h"
+#include "App/Classes/UI/AppScreensResources.h"
+#include "App/Classes/UI/AppStyle.h"
+#include "App/Classes/UI/LoadingViewController.h"
+#include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "toolbox/VXTLogger.h"
+#include "ui-toolkit/dialogs/VELAlertView.h"
+#include "ui-toolkit/navigation/VELUINavigationController.h"
+
+namespace {
+constexpr std::int32_t kSettingsAnalyticsContext = 3;
+}  // namespace
+
+std::shared_ptr<SettingsDeviceNameViewController> SettingsDeviceNameViewController::create(
+    std::shared_ptr<SetupPlixDevice> device) {
+  return std::make_shared<SettingsDeviceNameViewController>(std::move(device));
+}
+
+SettingsDeviceNameViewController::SettingsDeviceNameViewController(
+    std::shared_ptr<SetupPlixDevice> device)
+    : DeviceNameViewController(device->friendlyName().value_or("")), device_(std::move(device)) {}
+
+void SettingsDeviceNameViewController::viewDidLoad() {
+  DeviceNameViewController::viewDidLoad();
+  auto item = navigationItem.get();
+  if (!item) {
+    item = std::make_shared<platform::NavigationItem>();
+    navigationItem.set(item);
+  }
+  std::weak_ptr<platform::ViewController> weakSelf = shared_from_this();
+  item->setRightBarButtonItem(std::make_shared<platform::BarButtonItem>(
+      AppPrimaryButtonView(AppScreensString("SAVE_BUTTON"), [weakSelf](platform::Control&) {
+        if (const auto self =
+                std::static_pointer_cast<SettingsDeviceNameViewController>(weakSelf.lock())) {
+          self->didTapSave();
+        }
+      })));
+}
+
+void SettingsDeviceNameViewController::didTapSave() {
+  didTapDone();
+}
+
+void SettingsDeviceNameViewController::didTapDone() {
+  if (!saveCurrentNameIfValid()) return;
+  if (name() == device_->friendlyName()) {
+    popScreen();
+    return;
+  }
+  loadingViewController_ = std::make_shared<LoadingViewController>(
+      std::nullopt, AppScreensFormat("DEVICE_NAME_RENAMING_FMT_1", name()));
+  loadingViewController_->presentInViewController(shared_from_this());
+
+  const auto app = AppDelegate::shared();
+  SetDeviceInfoRequest::FieldsToUpdate fields;
+  fields.friendlyName = name();
+  setDeviceInfoRequest_ =
+      std::make_shared<SetDeviceInfoRequest>(app ? app->userAgent() : "", device_, fields);
+  setNameQueue_ = SequentialAsyncOperationQueue::create(
+      {SetDeviceInfoRequestAsyncOperation::create(setDeviceInfoRequest_)},
+      std::weak_ptr<SettingsDeviceNameViewController>(
+          std::static_pointer_cast<SettingsDeviceNameViewController>(shared_from_this())),
+      &SettingsDeviceNameViewController::setNameOperationQueue);
+  setNameQueue_->execute();
+}
+
+void SettingsDeviceNameViewController::setNameOperationQueue(
+    SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>& error,
+    const std::any&) {
+  // Kept alive until its end call returns.
+  const auto finished = std::exchange(setNameQueue_, nullptr);
+  const auto app = AppDelegate::shared();
+  if (app)
+    app->analyticsLog()->addLoggingEvents(
+        queue.analyticsEventsInContext(kSettingsAnalyticsContext));
+  const auto loading = std::exchange(loadingViewController_, nullptr);
+  if (loading) loading->dismissWithCompletion({});
+  if (!error) {
+    if (app) app->deviceManager()->notifySetupDeviceWasUpdated(setDeviceInfoRequest_->device());
+    popScreen();
+    return;
+  }
+  const auto underlying = error->underlyingError();
+  VXTLogger::sharedLogger()->logError("Couldn't set name: %@",
+                                      underlying ? underlying->description() : std::string());
+  const auto dialog = VELAlertView::errorDialog();
+  dialog->setTitle(AppScreensFormat("DEVICE_NAME_UPDATE_ERROR", name()));
+  dialog->show();
+}
+
+void SettingsDeviceNameViewController::popScreen() {
+  if (const auto navigation = vel_navigationController(*this)) navigation->popViewController(true);
+}

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "App/Classes/UI/DeviceListTableViewController.h"
+#include "App/Classes/UI/SettingsDeviceViewController.h"
+#include "App/Classes/UI/tests/AppScreensTestSupport.h"
+#include "platform/text/PangoTextEngine.h"
+
+namespace {
+
+// The device list and a device's settings drawn with the real text engine and the pinned fonts.
+class DeviceScreensSnapshotTest : public appscreenstest::AppScreensTest {
+ protected:
+  void expectSnapshot(const std::string& name) {
+    ui.run(1);
+    const auto result = driver.compareSnapshot(std::filesystem::path(APP_UI_SNAPSHOT_DIR) / name);
+    EXPECT_TRUE(result.matches()) << result.message();
+  }
+
+  platform::ScopedTextEngine pango{platform::PangoTextEngine::create()};
+};
+
+TEST_F(DeviceScreensSnapshotTest, DeviceList) {
+  scanner()->addSetupDevice(device("Living Room", "a"));
+  scanner()->addSetupDevice(device("Bedroom", "b"));
+  showInNavigation(DeviceListTableViewController::create());
+  expectSnapshot("device-list.png");
+}
+
+TEST_F(DeviceScreensSnapshotTest, DeviceSettings) {
+  auto record = device("Living Room", "a");
+  record->setBuildVersion("15338");
+  record->setSsid("Home");
+  record->setTimeZone(PlixTimeZone("Europe/Berlin", "Berlin", 60));
+  showInNavigation(SettingsDeviceViewController::create(record));
+  expectSnapshot("device-settings.png");
+}
+
+}  // namespace

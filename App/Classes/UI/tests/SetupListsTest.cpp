@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/DeviceNameView.h"
+#include "App/Classes/UI/LoadingViewController.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
+#include "App/Classes/UI/SetupDeviceIntroViewController.h"
+#include "App/Classes/UI/SetupDeviceNameViewController.h"
+#include "App/Classes/UI/SetupDeviceSelectCountryViewController.h"
+#include "App/Classes/UI/SetupDeviceSelectNetworkViewController.h"
+#include "App/Classes/UI/SetupDeviceWiFiView.h"
+#include "App/Classes/UI/SetupDeviceWiFiViewController.h"
+#include "SDK/Framework/Classes/PLXLocaleAdditions.h"
+#include "SetupScreensTestSupport.h"
+#include "tests/fixtures/ScopedLocaleEnvironment.h"
+
+namespace setupscreenstest {
+namespace {
+
+// Screens pushed on the set-up navigation over a session that holds the device's networks.
+class SetupListsTest : public FakeDeviceScreenTest {
+ protected:
+  void SetUp() override {
+    reachNetworks();
+    session = factory->session;
+    navigation = vel_navigationController(*top<SetupDeviceIntroViewController>());
+    ASSERT_NE(navigation, nullptr);
+  }
+  template <class T>
+  std::shared_ptr<T> push(std::shared_ptr<T> controller) {
+    navigation->pushViewController(controller, false);
+    run(1);
+    return controller;
+  }
+  static bool checked(const std::shared_ptr<platform::TableViewCell>& cell) {
+    return cell && cell->accessoryView() != nullptr;
+  }
+  std::shared_ptr<platform::TableViewCell> cell(const SetupListViewController& list, int row) {
+    list.tableView()->scrollToRowAtIndexPath(platform::IndexPath::forRow(row, 0),
+                                             platform::TableViewScrollPosition::Middle, false);
+    run(0);
+    return list.tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(row, 0));
+  }
+
+  std::shared_ptr<SetupSession> session;
+  std::shared_ptr<VELUINavigationController> navigation;
+};
+
+TEST(CountryList, OneRowPerNameSortedWithoutRegardToCase) {
+  kbtest::ScopedLocaleEnvironment locale(nullptr, nullptr, "en_US.UTF-8");
+  const auto all = plx_countryCodes();
+  const auto codes =
+      SetupDeviceSelectCountryViewController::sortedCountryCodes({all.begin(), all.end()});
+  ASSERT_GT(codes.size(), 100u);
+  std::vector<std::string> names;
+  for (const auto& code : codes) {
+    auto name = SetupDeviceSelectCountryViewController::countryName(code);
+    EXPECT_FALSE(name.empty()) << code;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    names.push_back(name);
+  }
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  // A code whose name another code already took is left out; the first one stays.
+  EXPECT_EQ(SetupDeviceSelectCountryViewController::sortedCountryCodes({"DE", "FR", "FR", "de"}),
+            (std::vector<std::string>{"FR", "DE"}));
+}
+
+TEST_F(SetupListsTest, TheCountryTheDeviceHasGoesStraightToTheName) {
+  const auto country = push(SetupDeviceSelectCountryViewController::create(session));
+  const auto& codes = country->countryCodes();
+  const auto us = static_cast<int>(std::find(codes.begin(), codes.end(), "US") - codes.begin());
+  EXPECT_EQ(country->selectedCountryCode(), "US");
+  // The accepted country is marked and in view.
+  const auto usCell =
+      country->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(us, 0));
+  ASSERT_NE(usCell, nullptr);
+  EXPECT_TRUE(checked(usCell));
+  EXPECT_FALSE(checked(cell(*country, us == 0 ? 1 : 0)));
+
+  const auto requests = requestsTo("/setup/set_sorvik_info");
+  driver.tap(*cell(*country, us));
+  run(1);
+  EXPECT_EQ(std::dynamic_pointer_cast<LoadingViewController>(topPresented()), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<SetupDeviceNameViewController>(navigation->topController()),
+            nullptr);
+  EXPECT_EQ(requestsTo("/setup/set_sorvik_info"), requests);
+}
+
+TEST_F(SetupListsTest, WithoutACountryThePhonesOwnIsMarked) {
+  kbtest::ScopedLocaleEnvironment locale(nullptr, nullptr, "fr_CA.UTF-8");
+  session->setCountryCode(std::nullopt);
+  const auto country = push(SetupDeviceSelectCountryViewController::create(session));
+  EXPECT_EQ(country->selectedCountryCode(), "CA");
+  const auto& codes = country->countryCodes();
+  const auto ca = static_cast<int>(std::find(codes.begin(), codes.end(), "CA") - codes.begin());
+  EXPECT_TRUE(
+      checked(country->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(ca, 0))));
+}
+
+TEST_F(SetupListsTest, AFailedCountryExplainsOnTheHotspotAndLeadsBackToItOff) {
+  server.route("POST", "/setup/set_sorvik_info", kbtest::TestHttpServer::Reply::text(500, ""));
+  const auto country = push(SetupDeviceSelectCountryViewController::create(session));
+  const auto& codes = country->countryCodes();
+  const auto fr = static_cast<int>(std::find(codes.begin(), codes.end(), "FR") - codes.begin());
+  driver.tap(*cell(*country, fr));
+  EXPECT_NE(std::dynamic_pointer_cast<LoadingViewController>(topPresented()), nullptr);
+  ASSERT_TRUE(drive([&] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("SETUP_DEVICE_SET_COUNTRY_ERROR"));
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+  EXPECT_EQ(navigation->topController(), country);
+  // The mark stays where it was.
+  EXPECT_FALSE(checked(cell(*country, fr)));
+  dismissAlerts();
+
+  setOnHotspot(false);
+  driver.tap(*cell(*country, fr));
+  ASSERT_TRUE(drive([&] {
+    return std::dynamic_pointer_cast<LostHotspotConnectionViewController>(topPresented()) !=
+           nullptr;
+  }));
+  EXPECT_EQ(shownAlert(), nullptr);
+}
+
+TEST_F(SetupListsTest, TheNameIsCheckedAndKeptInTheSession) {
+  const auto name = push(SetupDeviceNameViewController::create(session));
+  auto& field = *name->deviceNameView()->nameField();
+  EXPECT_EQ(field.text(), "Living Room");
+
+  field.setText(std::string(25, 'n'));
+  tap(SetupDeviceNameViewController::kNextButtonIdentifier);
+  ASSERT_NE(shownAlert(), nullptr);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("DEVICE_NAME_TOO_LONG_ERROR_TITLE"));
+  dismissAlerts();
+  EXPECT_EQ(navigation->topController(), name);
+  EXPECT_EQ(session->updatedName(), std::nullopt);
+
+  // The return key does what "next" does.
+  field.setText("  " + std::string(24, 'n') + "  ");
+  ASSERT_TRUE(field.becomeFirstResponder() || field.isFirstResponder());
+  driver.typeText("\n");
+  run(1);
+  EXPECT_EQ(session->updatedName(), std::string(24, 'n'));
+  EXPECT_NE(std::dynamic_pointer_cast<SetupDeviceWiFiViewController>(navigation->topController()),
+            nullptr);
+}
+
+TEST_F(SetupListsTest, AnUnchangedNameIsKeptToo) {
+  push(SetupDeviceNameViewController::create(session));
+  tap(SetupDeviceNameViewController::kNextButtonIdentifier);
+  EXPECT_EQ(session->updatedName(), "Living Room");
+}
+
+TEST_F(SetupListsTest, TheNetworkListWaitsForTheScanBehindTheLoadingPage) {
+  session->setWifiNetworks(std::nullopt);
+  auto slow = kbtest::TestHttpServer::Reply::text(
+      200, R"([{"ssid": "Home", "wpa_auth": 7}, {"ssid": "Home", "wpa_auth": 7}])",
+      "application/json");
+  slow.delayMs = 300;
+  server.route("GET", "/setup/scan_results", slow);
+  const auto list = push(SetupDeviceSelectNetworkViewController::create(session));
+  EXPECT_TRUE(list->isLoading());
+  EXPECT_NE(std::dynamic_pointer_cast<LoadingViewController>(topPresented()), nullptr);
+  // No rows at all, not even the other network's, until the scan answers.
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
+  ASSERT_TRUE(drive([&] { return !list->isLoading(); }));
+  run(1);
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+  ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+
+  // Two networks of the same name both carry the mark of the chosen one.
+  session->setSelectedWiFiNetwork((*session->wifiNetworks())[1]);
+  list->tableView()->reloadData();
+  run(0);
+  EXPECT_TRUE(checked(cell(*list, 0)));
+  EXPECT_TRUE(checked(cell(*list, 1)));
+  EXPECT_FALSE(checked(cell(*list, 2)));
+}
+
+TEST_F(SetupListsTest, AnOtherNetworkKeepsWhatWasTypedUntilAScannedOneIsChosen) {
+  const auto form = push(SetupDeviceWiFiViewController::create(session));
+  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  tapText(AppLocalizedString("SETUP_OTHER_NETWORK"));
+  ASSERT_EQ(navigation->topController(), form);
+  const auto typedIn = session->selectedWiFiNetwork();
+  ASSERT_TRUE(typedIn && typedIn->scanSSID());
+  EXPECT_EQ(typedIn->authType(), WPAAuthUnknown);
+  typedIn->setSsid("Attic");
+  typedIn->setAuthType(WPAAuthWPA2_PSK);
+
+  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  tapText(AppLocalizedString("SETUP_OTHER_NETWORK"));
+  EXPECT_EQ(session->selectedWiFiNetwork(), typedIn);
+  EXPECT_EQ(form->wifiView()->otherNetworkSSIDField()->text(), "Attic");
+  EXPECT_FALSE(form->wifiView()->otherNetworkSSIDField()->isHidden());
+
+  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  tapText("Cafe");
+  EXPECT_EQ(session->selectedWiFiNetwork()->ssid(), "Cafe");
+  EXPECT_FALSE(session->selectedWiFiNetwork()->scanSSID());
+  EXPECT_TRUE(form->wifiView()->otherNetworkSSIDField()->isHidden());
+  EXPECT_TRUE(form->wifiView()->otherNetworkSelectAuthTypeButton()->isHidden());
+}
+
+TEST_F(SetupListsTest, AFailedScanOffersRetryOrGoesBackWithoutANetwork) {
+  session->setSelectedWiFiNetwork((*session->wifiNetworks())[0]);
+  const auto form = push(SetupDeviceWiFiViewController::create(session));
+  server.route("GET", "/setup/scan_results", kbtest::TestHttpServer::Reply::text(500, ""));
+  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  const auto list = std::dynamic_pointer_cast<SetupDeviceSelectNetworkViewController>(
+      navigation->topController());
+  ASSERT_NE(list, nullptr);
+  tap(SetupDeviceSelectNetworkViewController::kReScanButtonIdentifier);
+  EXPECT_TRUE(list->isLoading());
+  ASSERT_TRUE(drive([&] { return shownAlert() != nullptr; }));
+  run(1);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("SETTINGS_NETWORK_SCAN_ERROR_TITLE"));
+  EXPECT_FALSE(list->isLoading());
+  // The list still shows what the session holds.
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+
+  tap(VELAlertView::kTryAgainButtonAutomationIdentifier);
+  EXPECT_TRUE(list->isLoading());
+  ASSERT_TRUE(drive([&] { return shownAlert() != nullptr; }));
+  run(1);
+  tap(VELModalView::kCancelButtonAutomationIdentifier);
+  EXPECT_EQ(session->selectedWiFiNetwork(), nullptr);
+  EXPECT_EQ(navigation->topController(), form);
+}
+
+}  // namespace
+}  // namespace setupscreenstest

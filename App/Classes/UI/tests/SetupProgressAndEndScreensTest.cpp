@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
+#include "App/Classes/UI/SetupDeviceFinishViewController.h"
+#include "App/Classes/UI/SetupDeviceIntroViewController.h"
+#include "App/Classes/UI/SetupDeviceSuccessfulView.h"
+#include "App/Classes/UI/SetupDeviceSuccessfulViewController.h"
+#include "App/Classes/UI/SetupDeviceUnsuccessfulView.h"
+#include "App/Classes/UI/SetupDeviceUpdateOnlyView.h"
+#include "App/Classes/UI/SetupDeviceUpdateOnlyViewController.h"
+#include "App/Classes/UI/SetupDeviceWiFiView.h"
+#include "App/Classes/UI/SetupDeviceWiFiViewController.h"
+#include "SetupScreensTestSupport.h"
+#include "platform/core/Clock.h"
+
+namespace setupscreenstest {
+namespace {
+
+// The Wi-Fi form over the scripted device with "Home" chosen and a good password typed.
+class ProgressTest : public FakeDeviceScreenTest {
+ protected:
+  void SetUp() override {
+    reachNetworks();
+    session = factory->session;
+    session->setSelectedWiFiNetwork((*session->wifiNetworks())[0]);
+    form = SetupDeviceWiFiViewController::create(session);
+    vel_navigationController(*top<SetupDeviceIntroViewController>())
+        ->pushViewController(form, false);
+    run(1);
+    form->wifiView()->passwordField()->setText("correct horse");
+  }
+  std::shared_ptr<SetupDeviceFinishViewController> startSetUp() {
+    tap(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
+    return std::dynamic_pointer_cast<SetupDeviceFinishViewController>(topPresented());
+  }
+
+  std::shared_ptr<SetupSession> session;
+  std::shared_ptr<SetupDeviceWiFiViewController> form;
+};
+
+TEST_F(ProgressTest, AWrongPasswordEndsOnTheFormWithTheDevicesReason) {
+  const auto progress = startSetUp();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_NE(
+      driver.findByText(AppLocalizedFormat("SETTING_UP_DEVICE_2_FMT_2", "Living Room", "Home")),
+      nullptr);
+  setupState = 31;
+  ASSERT_TRUE(drive([&] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->title(),
+            AppLocalizedFormat("SETUP_ERROR_CONFIGURE_WIFI", "Living Room", "Home"));
+  EXPECT_EQ(shownAlert()->subtitle(),
+            AppLocalizedString("SETUP_ERROR_CONFIGURE_WIFI_WRONG_PASSWORD"));
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+  EXPECT_FALSE(session->isSettingUpDevice());
+}
+
+TEST(ProgressMessages, EachFailureStateHasItsReason) {
+  const std::pair<long, std::optional<std::string>> cases[] = {
+      {10, "SETUP_ERROR_CONFIGURE_WIFI_MONITOR_FAILURE"},
+      {11, "SETUP_ERROR_CONFIGURE_WIFI_MONITOR_FAILURE"},
+      {21, "SETUP_ERROR_CONFIGURE_WIFI_WRONG_SSID"},
+      {31, "SETUP_ERROR_CONFIGURE_WIFI_WRONG_PASSWORD"},
+      {41, "SETUP_ERROR_CONFIGURE_WIFI_BAD_AP"},
+      {0, std::nullopt},
+      {60, std::nullopt},
+  };
+  for (const auto& [state, subtitle] : cases)
+    EXPECT_EQ(SetupDeviceFinishViewController::subtitleKeyForSetupState(state), subtitle) << state;
+}
+
+TEST_F(ProgressTest, AFailureWithoutAReasonShowsTheGeneralMessage) {
+  const auto progress = startSetUp();
+  ASSERT_NE(progress, nullptr);
+  progress->setupSessionDidFailToSaveWiFi(*session, session->device());
+  run(1);
+  ASSERT_NE(shownAlert(), nullptr);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("SETUP_ERROR_TITLE"));
+  EXPECT_EQ(shownAlert()->subtitle(), AppLocalizedString("SETUP_ERROR_SUBTITLE"));
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+  // Closing the progress screen cancelled the attempt.
+  EXPECT_FALSE(session->isSettingUpDevice());
+}
+
+TEST_F(ProgressTest, AFailureOffTheHotspotShowsNoDialog) {
+  const auto progress = startSetUp();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_FALSE(progress->hasBeenDismissed());
+  setOnHotspot(false);
+  progress->setupSessionDidFailToSaveWiFi(*session, session->device());
+  run(1);
+  EXPECT_EQ(shownAlert(), nullptr);
+  EXPECT_TRUE(progress->hasBeenDismissed());
+  // The form, on show again, sends the user back to the hotspot.
+  EXPECT_NE(std::dynamic_pointer_cast<LostHotspotConnectionViewController>(topPresented()),
+            nullptr);
+}
+
+TEST_F(ProgressTest, AppearingAfterTheSetUpEndedDismissesItself) {
+  const auto progress = SetupDeviceFinishViewController::create(session);
+  progress->presentInViewController(form);
+  run(1);
+  EXPECT_TRUE(progress->hasBeenDismissed());
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+}
+
+TEST_F(ProgressTest, AnUpdateOnlyDeviceEndsOnTheFinishedScreenAfterContinue) {
+  setupState = 62;
+  savedState = 62;
+  const auto progress = startSetUp();
+  ASSERT_NE(progress, nullptr);
+  ASSERT_TRUE(drive([&] {
+    return std::dynamic_pointer_cast<SetupDeviceUpdateOnlyViewController>(topPresented()) !=
+           nullptr;
+  }));
+  run(1);
+  EXPECT_EQ(session->result(), SetupSession::kResultUpdateOnly);
+  holdAnalyticsEvents();
+
+  tap(SetupDeviceUpdateOnlyView::kContinueIdentifier);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateSetupFinished);
+  EXPECT_EQ(factory->built.back(), "panel");
+  EXPECT_EQ(factory->built[factory->built.size() - 2], "finished 2");
+  EXPECT_NE(driver.findByIdentifier(SetupDeviceSuccessfulView::kLearnMoreIdentifier), nullptr);
+  std::vector<int> types;
+  for (const auto& event : loggedEvents()) types.push_back(static_cast<int>(event.type()));
+  EXPECT_EQ(types, (std::vector<int>{SetupDeviceUpdateOnlyViewController::kUpdateOnlyEvent,
+                                     SetupDeviceSuccessfulViewController::kSetupFinishedEvent}));
+
+  // The side-panel button goes to the panel around the screen.
+  const auto finished = std::dynamic_pointer_cast<VELUINavigationController>(
+                            factory->panel->childViewControllers().front())
+                            ->topController();
+  ASSERT_NE(finished->navigationItem.get()->leftBarButtonItem(), nullptr);
+  finished->navigationItem.get()->leftBarButtonItem()->sendAction();
+  EXPECT_EQ(factory->panel->navButtonTaps, 1);
+}
+
+// The finished screen of a session that ended elsewhere.
+class EndScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override { app->applicationDidFinishLaunching({}); }
+  std::shared_ptr<SetupSession> sessionWithNetwork(std::optional<std::string> ssid) {
+    auto session = idleSession();
+    session->setUpdatedName("Den");
+    auto network = std::make_shared<WiFiNetwork>();
+    network->setSsid(std::move(ssid));
+    session->setSelectedWiFiNetwork(network);
+    return session;
+  }
+};
+
+TEST_F(EndScreenTest, UnfoundDevicesExplainWhyAndLeadOn) {
+  const std::string model = AppLocalizedDeviceModel();
+  struct Case {
+    int result;
+    std::optional<std::string> ssid;
+    std::string message;
+    const char* button;
+    std::string opened;
+  };
+  const std::string help = SetupDeviceSuccessfulViewController::kHelpURL;
+  const Case cases[] = {
+      {3, "Home", AppLocalizedFormat("SETUP_SUCCESSFUL_FAILED_SSDP_FMT_1", "Den"),
+       SetupDeviceUnsuccessfulView::kLearnMoreIdentifier, help + "?id=upnp"},
+      {4, "Home", AppLocalizedFormat("SETUP_UNSUCCESSFUL_UNKNOWN_FMT_3", "Den", model, model),
+       SetupDeviceUnsuccessfulView::kLearnMoreIdentifier, help + "?id=apisolation"},
+      {5, std::nullopt, AppLocalizedFormat("SETUP_UNSUCCESSFUL_UNKNOWN_FMT_3", "Den", model, model),
+       SetupDeviceUnsuccessfulView::kLearnMoreIdentifier, help + "?id=apisolation"},
+      {5, "Home",
+       AppLocalizedFormat("SETUP_UNSUCCESSFUL_UNKNOWN_DIFFERENT_SSID_FMT_4", "Den", model, model,
+                          "Home"),
+       SetupDeviceUnsuccessfulView::kFinishIdentifier, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    const auto before = launcher->openedUrls().size();
+    show(std::make_shared<SetupDeviceSuccessfulViewController>(sessionWithNetwork(c.ssid),
+                                                               c.result));
+    const auto message =
+        std::dynamic_pointer_cast<platform::TextView>(driver.findByText(c.message));
+    ASSERT_NE(message, nullptr);
+    // Only one of the two buttons is there.
+    const bool finishes = std::string(c.button) == SetupDeviceUnsuccessfulView::kFinishIdentifier;
+    EXPECT_EQ(driver.findByIdentifier(SetupDeviceUnsuccessfulView::kLearnMoreIdentifier) != nullptr,
+              !finishes);
+    tap(c.button);
+    if (finishes) {
+      // Back to the initial state: on the hotspot that is a new set-up.
+      EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+      EXPECT_EQ(launcher->openedUrls().size(), before);
+    } else {
+      ASSERT_EQ(launcher->openedUrls().size(), before + 1);
+      EXPECT_EQ(launcher->openedUrls().back(), c.opened);
+    }
+  }
+}
+
+TEST_F(EndScreenTest, TheFinishedEventTimesTheWholeSetUp) {
+  const auto session = sessionWithNetwork("Home");
+  session->device()->setUptime(42);
+  ui.clock->advance(30);
+  holdAnalyticsEvents();
+  show(std::make_shared<SetupDeviceSuccessfulViewController>(session, 1));
+  const auto events = loggedEvents();
+  ASSERT_FALSE(events.empty());
+  const auto& event = events.back();
+  EXPECT_EQ(static_cast<int>(event.type()),
+            SetupDeviceSuccessfulViewController::kSetupFinishedEvent);
+  EXPECT_EQ(event.durationms(), 30000);
+  EXPECT_EQ(event.value(), 42);
+  EXPECT_NE(driver.findByText(AppLocalizedFormat("SETUP_SUCCESSFUL_TITLE_FMT_1", "Den")), nullptr);
+
+  tap(SetupDeviceSuccessfulView::kLearnMoreIdentifier);
+  ASSERT_FALSE(launcher->openedUrls().empty());
+  EXPECT_EQ(launcher->openedUrls().back(), SetupDeviceSuccessfulViewController::kLearnMoreURL);
+  ASSERT_EQ(loggedEvents().size(), 2u);
+  const auto learn = loggedEvents().back();
+  EXPECT_EQ(static_cast<int>(learn.type()), SetupDeviceSuccessfulViewController::kLearnMoreEvent);
+  EXPECT_EQ(learn.value(), 2);
+}
+
+}  // namespace
+}  // namespace setupscreenstest
