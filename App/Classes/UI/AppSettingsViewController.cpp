@@ -1,7 +1,7 @@
 #include "App/Classes/UI/AppSettingsViewController.h"
 
 #include "App/Classes/App/AppWebPages.h"
-#include "App/Classes/UI/AppScreensResources.h"
+#include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/SettingsFeedbackViewController.h"
 #include "SDK/Framework/Classes/PLXLocaleAdditions.h"
 #include "app-interop/VSHAppUserPreferencesController.h"
@@ -109,7 +109,7 @@ const std::shared_ptr<VSHOpenInAppController>& AppSettingsViewController::openIn
 
 void AppSettingsViewController::loadView() {
   PlainTableViewController::loadView();
-  title.set(AppScreensString("SETTINGS_NAV_TITLE"));
+  title.set(AppLocalizedString("SETTINGS_NAV_TITLE"));
 }
 
 std::optional<std::int32_t> AppSettingsViewController::numberOfSectionsInTableView(
@@ -135,7 +135,7 @@ std::shared_ptr<platform::TableViewCell> AppSettingsViewController::cellForRowAt
   if (indexPath.section == kSectionVersion) return versionCellForTableView(tableView);
   PLATFORM_ASSERT(indexPath.section == kSectionApps || indexPath.section == kSectionTerms,
                   platform::format("Invalid section for settings view: %d", indexPath.section));
-  return cellForTableView(tableView, AppScreensString(labelKey(indexPath)));
+  return cellForTableView(tableView, AppLocalizedString(labelKey(indexPath)));
 }
 
 std::shared_ptr<platform::TableViewCell> AppSettingsViewController::cellForTableView(
@@ -157,7 +157,7 @@ std::shared_ptr<platform::TableViewCell> AppSettingsViewController::versionCellF
     cell = platform::View::make<platform::TableViewCell>({}, platform::TableViewCellStyle::Subtitle,
                                                          kVersionCellIdentifier);
   }
-  cell->textLabel()->setText(AppScreensString("APP_SETTINGS_VERSION_TITLE"));
+  cell->textLabel()->setText(AppLocalizedString("APP_SETTINGS_VERSION_TITLE"));
   cell->detailTextLabel()->setText(
       platform::Bundle::main().infoString("CFBundleVersion").value_or(""));
   return cell;
@@ -197,7 +197,7 @@ bool AppSettingsViewController::webViewControllerDidFinishLoad(VELWebViewControl
   const auto key = activeWebView_ ? webPageTitleKey(*activeWebView_) : std::nullopt;
   PLATFORM_ASSERT(key.has_value(), platform::format("Invalid section for web view title: %d",
                                                     activeWebView_ ? activeWebView_->section : -1));
-  controller.title.set(AppScreensString(*key));
+  controller.title.set(AppLocalizedString(*key));
   return true;
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "App/Classes/UI/AppResources.h"
-#include "App/Classes/UI/AppScreensResources.h"
 #include "idle-screen/HalcrestManager.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"

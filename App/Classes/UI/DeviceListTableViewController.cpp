@@ -4,7 +4,6 @@
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
-#include "App/Classes/UI/AppScreensResources.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceListTableViewActionCell.h"
 #include "App/Classes/UI/DeviceListTableViewDeviceCell.h"
@@ -56,7 +55,7 @@ std::shared_ptr<SetupDeviceScannerListener> DeviceListTableViewController::liste
 void DeviceListTableViewController::viewDidLoad() {
   PlainTableViewController::viewDidLoad();
   tableView()->setRowHeight(kRowHeight);
-  title.set(AppScreensString("DEVICE_LIST_TITLE"));
+  title.set(AppLocalizedString("DEVICE_LIST_TITLE"));
   auto item = navigationItem.get();
   if (!item) {
     item = std::make_shared<platform::NavigationItem>();
@@ -204,7 +203,7 @@ std::shared_ptr<platform::TableViewCell> DeviceListTableViewController::cellForR
     cell->setUnshadedImage(AppImageNamed("device_list_add"));
     cell->setShadedImage(AppImageNamed("device_list_add_inv"));
   }
-  cell->textLabel()->setText(AppScreensString("DEVICE_LIST_ADD_DEVICE"));
+  cell->textLabel()->setText(AppLocalizedString("DEVICE_LIST_ADD_DEVICE"));
   return cell;
 }
 

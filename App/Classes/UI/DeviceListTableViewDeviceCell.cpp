@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "App/Classes/UI/AppResources.h"
-#include "App/Classes/UI/AppScreensResources.h"
 #include "App/Classes/UI/AppStyle.h"
 
 namespace {
@@ -41,7 +40,7 @@ void DeviceListTableViewDeviceCell::setUp(const platform::Rect& frame) {
   statusLabel_ = platform::View::make<platform::Label>();
   statusLabel_->setFont(AppTextFont());
   statusLabel_->setBackgroundColor(platform::Color::clear());
-  statusLabel_->setText(AppScreensString("DEVICE_LIST_STATE_READY"));
+  statusLabel_->setText(AppLocalizedString("DEVICE_LIST_STATE_READY"));
 
   deviceImageView_ = imageViewSizedToFit("device_list_icon");
   disclosureIndicatorImageView_ = imageViewSizedToFit("list_arrow");

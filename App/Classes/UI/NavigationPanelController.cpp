@@ -2,7 +2,6 @@
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
-#include "App/Classes/UI/AppScreensResources.h"
 #include "App/Classes/UI/AppUserSignInScreens.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -41,7 +40,7 @@ NavigationPanelController::NavigationPanelController()
     : VELPanelViewController(kAppPanelAppearance) {
   for (std::size_t row = 0; row < kRowCount; ++row) {
     sideViewItems_[row] = VELSideViewItem::sideViewItemWithTitle(
-        AppScreensString(kRows[row].titleKey), AppImageNamed(kRows[row].image));
+        AppLocalizedString(kRows[row].titleKey), AppImageNamed(kRows[row].image));
   }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "App/Classes/UI/AppScreensResources.h"
+#include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
 #include "platform/ui/Control.h"
 
@@ -14,7 +14,7 @@ constexpr float kSideMargins = 16;
 void SettingsDeviceFooterButtonView::setUp(const platform::Rect& frame) {
   platform::View::setUp(frame);
   feedbackButton_ = VELButton::normalActionButton();
-  feedbackButton_->setTitle(AppScreensString("FEEDBACK_BUTTON"), platform::ControlStateNormal);
+  feedbackButton_->setTitle(AppLocalizedString("FEEDBACK_BUTTON"), platform::ControlStateNormal);
   feedbackButton_->sizeToFit();
   addSubview(feedbackButton_);
 }

@@ -1,7 +1,7 @@
 #include "App/Classes/UI/SettingsDeviceNameViewController.h"
 
 #include "App/Classes/App/AppDelegate.h"
-#include "App/Classes/UI/AppScreensResources.h"
+#include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/LoadingViewController.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
@@ -33,7 +33,7 @@ void SettingsDeviceNameViewController::viewDidLoad() {
   }
   std::weak_ptr<platform::ViewController> weakSelf = shared_from_this();
   item->setRightBarButtonItem(std::make_shared<platform::BarButtonItem>(
-      AppPrimaryButtonView(AppScreensString("SAVE_BUTTON"), [weakSelf](platform::Control&) {
+      AppPrimaryButtonView(AppLocalizedString("SAVE_BUTTON"), [weakSelf](platform::Control&) {
         if (const auto self =
                 std::static_pointer_cast<SettingsDeviceNameViewController>(weakSelf.lock())) {
           self->didTapSave();
@@ -52,7 +52,7 @@ void SettingsDeviceNameViewController::didTapDone() {
     return;
   }
   loadingViewController_ = std::make_shared<LoadingViewController>(
-      std::nullopt, AppScreensFormat("DEVICE_NAME_RENAMING_FMT_1", name()));
+      std::nullopt, AppLocalizedFormat("DEVICE_NAME_RENAMING_FMT_1", name()));
   loadingViewController_->presentInViewController(shared_from_this());
 
   const auto app = AppDelegate::shared();
@@ -88,7 +88,7 @@ void SettingsDeviceNameViewController::setNameOperationQueue(
   VXTLogger::sharedLogger()->logError("Couldn't set name: %@",
                                       underlying ? underlying->description() : std::string());
   const auto dialog = VELAlertView::errorDialog();
-  dialog->setTitle(AppScreensFormat("DEVICE_NAME_UPDATE_ERROR", name()));
+  dialog->setTitle(AppLocalizedFormat("DEVICE_NAME_UPDATE_ERROR", name()));
   dialog->show();
 }
 

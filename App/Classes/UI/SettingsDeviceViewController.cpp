@@ -1,7 +1,6 @@
 #include "App/Classes/UI/SettingsDeviceViewController.h"
 
 #include "App/Classes/UI/AppResources.h"
-#include "App/Classes/UI/AppScreensResources.h"
 #include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/SettingsDeviceNameViewController.h"
 #include "App/Classes/UI/SettingsFeedbackViewController.h"
@@ -140,8 +139,8 @@ std::string SettingsDeviceViewController::detailText(Row row) const {
           .value_or("");
     }
     case kRowGeneral:
-      return AppScreensFormat("DEVICE_SETTINGS_BUILD_NUMBER_FMT_1",
-                              device_->buildVersion().value_or(""));
+      return AppLocalizedFormat("DEVICE_SETTINGS_BUILD_NUMBER_FMT_1",
+                                device_->buildVersion().value_or(""));
   }
   return "";
 }
@@ -157,7 +156,7 @@ std::shared_ptr<platform::TableViewCell> SettingsDeviceViewController::cellForRo
     styleNewCell(*cell);
   }
   const Row row = rowForDisplayedRow(indexPath.row);
-  cell->textLabel()->setText(AppScreensString(labelKey(row)));
+  cell->textLabel()->setText(AppLocalizedString(labelKey(row)));
   cell->detailTextLabel()->setText(detailText(row));
   return cell;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "App/Classes/UI/AppScreensResources.h"
+#include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
 #include "Shared/Feedback/Classes/VSHFeedback.h"
 #include "platform/core/NotificationCenter.h"
@@ -61,7 +61,7 @@ void SettingsFeedbackViewController::loadView() {
   feedbackTextView_->setScrollEnabled(true);
   view->addSubview(feedbackTextView_);
 
-  title.set(AppScreensString("FEEDBACK_TITLE"));
+  title.set(AppLocalizedString("FEEDBACK_TITLE"));
   auto item = navigationItem.get();
   if (!item) {
     item = std::make_shared<platform::NavigationItem>();
@@ -69,7 +69,7 @@ void SettingsFeedbackViewController::loadView() {
   }
   std::weak_ptr<platform::ViewController> weakSelf = shared_from_this();
   item->setRightBarButtonItem(std::make_shared<platform::BarButtonItem>(
-      AppPrimaryButtonView(AppScreensString("SEND_BUTTON"), [weakSelf](platform::Control&) {
+      AppPrimaryButtonView(AppLocalizedString("SEND_BUTTON"), [weakSelf](platform::Control&) {
         if (const auto self =
                 std::static_pointer_cast<SettingsFeedbackViewController>(weakSelf.lock())) {
           self->didTapSend();
@@ -140,7 +140,7 @@ void SettingsFeedbackViewController::didTapSend() {
   const auto text = trimmed(feedbackTextView_->text());
   if (text.empty()) {
     const auto dialog = VELAlertView::errorDialog();
-    dialog->setTitle(AppScreensString("FEEDBACK_ERROR_EMPTY_FEEDBACK"));
+    dialog->setTitle(AppLocalizedString("FEEDBACK_ERROR_EMPTY_FEEDBACK"));
     dialog->show();
     return;
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "App/Classes/UI/AppScreensResources.h"
+#include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
 #include "platform/ui/Control.h"
 
@@ -43,7 +43,7 @@ std::shared_ptr<platform::Label> SettingsGeneralView::makeTitleLabel(const std::
   auto label = platform::View::make<platform::Label>();
   label->setFont(platform::Font::boldSystemFont(kTitleFontSize));
   label->setBackgroundColor(AppBackgroundColor());
-  label->setText(AppScreensString(key));
+  label->setText(AppLocalizedString(key));
   addSubview(label);
   return label;
 }
@@ -59,14 +59,14 @@ std::shared_ptr<platform::Label> SettingsGeneralView::makeValueLabel() {
 std::shared_ptr<CheckboxView> SettingsGeneralView::makeCheckbox(const std::string& key) {
   auto checkbox = platform::View::make<CheckboxView>();
   checkbox->textView()->setFont(AppTextFont());
-  checkbox->textView()->setText(AppScreensString(key));
+  checkbox->textView()->setText(AppLocalizedString(key));
   addSubview(checkbox);
   return checkbox;
 }
 
 std::shared_ptr<platform::Button> SettingsGeneralView::makeLink(const std::string& key) {
   auto link = platform::Button::make(platform::ButtonType::Custom);
-  link->setTitle(AppScreensString(key), platform::ControlStateNormal);
+  link->setTitle(AppLocalizedString(key), platform::ControlStateNormal);
   link->setTitleColor(AppLinkColor(), platform::ControlStateNormal);
   link->setTitleColor(AppLinkPressedColor(), platform::ControlStateHighlighted);
   link->titleLabel()->setFont(AppTextFont());
@@ -77,7 +77,7 @@ std::shared_ptr<platform::Button> SettingsGeneralView::makeLink(const std::strin
 
 std::shared_ptr<VELButton> SettingsGeneralView::makeActionButton(std::shared_ptr<VELButton> button,
                                                                  const std::string& key) {
-  button->setTitle(AppScreensString(key), platform::ControlStateNormal);
+  button->setTitle(AppLocalizedString(key), platform::ControlStateNormal);
   addSubview(button);
   return button;
 }

@@ -2,7 +2,7 @@
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/App/AppWebPages.h"
-#include "App/Classes/UI/AppScreensResources.h"
+#include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/LoadingViewController.h"
 #include "App/Classes/UI/OneTimeLoadingWebViewController.h"
@@ -23,8 +23,8 @@ constexpr unsigned kRebootRetries = 2;
 void showErrorDialog(const std::string& titleKey,
                      const std::optional<std::string>& subtitleKey = std::nullopt) {
   const auto dialog = VELAlertView::errorDialog();
-  dialog->setTitle(AppScreensString(titleKey));
-  if (subtitleKey) dialog->setSubtitle(AppScreensString(*subtitleKey));
+  dialog->setTitle(AppLocalizedString(titleKey));
+  if (subtitleKey) dialog->setSubtitle(AppLocalizedString(*subtitleKey));
   dialog->show();
 }
 
@@ -71,7 +71,7 @@ void SettingsGeneralViewController::wire(platform::Control& control,
 
 void SettingsGeneralViewController::viewDidLoad() {
   platform::ViewController::viewDidLoad();
-  title.set(AppScreensString("DEVICE_SETTINGS_GENERAL_TITLE"));
+  title.set(AppLocalizedString("DEVICE_SETTINGS_GENERAL_TITLE"));
   const auto view = settingsGeneralView();
   wire(*view->checkForOffersButton(), &SettingsGeneralViewController::didTapCheckOffersButton);
   wire(*view->rebootButton(), &SettingsGeneralViewController::didTapReboot);
@@ -126,7 +126,7 @@ void SettingsGeneralViewController::updateDeviceWithOptIn(const PlixOptIn& optIn
   updateOptInQueue_ =
       runQueue(SetDeviceInfoRequestAsyncOperation::create(userAgent(), device_, std::move(fields)),
                &SettingsGeneralViewController::updateOptInOperationQueue,
-               AppScreensString("DEVICE_SETTINGS_UPDATING_OPT_IN"));
+               AppLocalizedString("DEVICE_SETTINGS_UPDATING_OPT_IN"));
 }
 
 void SettingsGeneralViewController::didTapCheckOffersButton() {
@@ -146,7 +146,7 @@ void SettingsGeneralViewController::checkForOffers() {
   checkOffersOperation_ = CheckForOffersAsyncOperation::create(userAgent(), device_);
   checkOffersQueue_ =
       runQueue(checkOffersOperation_, &SettingsGeneralViewController::checkForOffersQueue,
-               AppScreensString("CHECK_OFFERS_LOADING_MESSAGE"));
+               AppLocalizedString("CHECK_OFFERS_LOADING_MESSAGE"));
 }
 
 void SettingsGeneralViewController::didTapReboot() {
@@ -163,11 +163,11 @@ void SettingsGeneralViewController::didTapReset() {
 
 void SettingsGeneralViewController::confirmReboot() {
   rebootWithMode(rebootModeForDevice(*device_),
-                 AppScreensString("DEVICE_SETTINGS_REBOOTING_DEVICE"));
+                 AppLocalizedString("DEVICE_SETTINGS_REBOOTING_DEVICE"));
 }
 
 void SettingsGeneralViewController::confirmReset() {
-  rebootWithMode(kFactoryReset, AppScreensString("DEVICE_SETTINGS_RESETTING_DEVICE"));
+  rebootWithMode(kFactoryReset, AppLocalizedString("DEVICE_SETTINGS_RESETTING_DEVICE"));
 }
 
 void SettingsGeneralViewController::rebootWithMode(long mode, const std::string& loadingText) {
@@ -181,10 +181,10 @@ void SettingsGeneralViewController::rebootWithMode(long mode, const std::string&
 void SettingsGeneralViewController::showConfirmation(
     void (SettingsGeneralViewController::*action)(), const std::string& actionKey,
     const std::string& titleKey, const std::optional<std::string>& subtitleKey) {
-  const auto dialog = VELAlertView::confirmationDialog(action, AppScreensString(actionKey));
+  const auto dialog = VELAlertView::confirmationDialog(action, AppLocalizedString(actionKey));
   dialog->setTarget(shared_from_this());
-  dialog->setTitle(AppScreensString(titleKey));
-  if (subtitleKey) dialog->setSubtitle(AppScreensString(*subtitleKey));
+  dialog->setTitle(AppLocalizedString(titleKey));
+  if (subtitleKey) dialog->setSubtitle(AppLocalizedString(*subtitleKey));
   dialog->show();
 }
 
@@ -302,9 +302,9 @@ void SettingsGeneralViewController::didTapOtherLicenses() {
 void SettingsGeneralViewController::pushLicensePage(const platform::Url& url,
                                                     const std::string& titleKey) {
   auto page = std::make_shared<OneTimeLoadingWebViewController>(
-      url, std::nullopt, AppScreensString("DEVICE_SETTINGS_LOADING_LICENSES"));
+      url, std::nullopt, AppLocalizedString("DEVICE_SETTINGS_LOADING_LICENSES"));
   page->setDelegate(self());
-  page->title.set(AppScreensString(titleKey));
+  page->title.set(AppLocalizedString(titleKey));
   if (const auto navigation = vel_navigationController(*this))
     navigation->pushViewController(page, true);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "App/Classes/UI/AppResources.h"
-#include "App/Classes/UI/AppScreensResources.h"
 #include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/LoadingViewController.h"
 #include "SetupLib/Source/NetworkRequestAsyncOperation.h"
@@ -25,7 +24,7 @@ std::string applicationName(const PlixLocale& locale) {
 
 void showErrorDialog(const std::string& titleKey) {
   const auto dialog = VELAlertView::errorDialog();
-  dialog->setTitle(AppScreensString(titleKey));
+  dialog->setTitle(AppLocalizedString(titleKey));
   dialog->show();
 }
 
@@ -73,7 +72,7 @@ std::shared_ptr<SettingsLocaleViewController> SettingsLocaleViewController::self
 void SettingsLocaleViewController::loadView() {
   PlainTableViewController::loadView();
   tableView()->setBackgroundColor(AppBackgroundColor());
-  title.set(AppScreensString("DEVICE_SETTINGS_LOCALE_TITLE"));
+  title.set(AppLocalizedString("DEVICE_SETTINGS_LOCALE_TITLE"));
 }
 
 void SettingsLocaleViewController::viewDidAppear(bool animated) {
@@ -82,7 +81,7 @@ void SettingsLocaleViewController::viewDidAppear(bool animated) {
 }
 
 void SettingsLocaleViewController::presentLoadingController() {
-  presentLoadingControllerWithText(AppScreensString("DEVICE_SETTINGS_LOADING_LOCALES"));
+  presentLoadingControllerWithText(AppLocalizedString("DEVICE_SETTINGS_LOADING_LOCALES"));
 }
 
 void SettingsLocaleViewController::presentLoadingControllerWithText(const std::string& text) {
@@ -123,7 +122,7 @@ void SettingsLocaleViewController::getLocalesOperationQueue(
     const auto dialog = VELAlertView::dialogWithRetrySelector(
         &SettingsLocaleViewController::didTapRetry, &SettingsLocaleViewController::didTapAbort);
     dialog->setTarget(shared_from_this());
-    dialog->setTitle(AppScreensString("DEVICE_SETTINGS_LOADING_LOCALES_ERROR"));
+    dialog->setTitle(AppLocalizedString("DEVICE_SETTINGS_LOADING_LOCALES_ERROR"));
     dialog->show();
   }
   getLocalesRequest_.reset();
@@ -196,7 +195,7 @@ bool SettingsLocaleViewController::didSelectRowAtIndexPath(platform::TableView& 
     return true;
   }
   VXTLogger::sharedLogger()->logInfo("Saving updated locale %@", locale.description());
-  presentLoadingControllerWithText(AppScreensString("DEVICE_SETTINGS_UPDATING_LOCALE"));
+  presentLoadingControllerWithText(AppLocalizedString("DEVICE_SETTINGS_UPDATING_LOCALE"));
   newSelectedIndexPath_ = indexPath;
   startSetLocaleRequest(locale);
   return true;

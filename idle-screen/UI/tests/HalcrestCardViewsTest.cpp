@@ -152,7 +152,7 @@ TEST_F(HalcrestCardViewsTest, PlixingCardNamesTheRunningApplication) {
   view->updateViewWithObject(card);
   show(view);
   EXPECT_EQ(view->deviceNameLabel()->text(), "Den");
-  EXPECT_EQ(view->deviceStatusLabel()->text(), "DEVICE_LIST_STATE_READY");
+  EXPECT_EQ(view->deviceStatusLabel()->text(), "Ready");
   device->setApplicationMetadata(PLXApplicationMetadata("00AA", std::string("Movies"), {}, {}, {}));
   view->updateViewWithObject(card);
   EXPECT_EQ(view->deviceStatusLabel()->text(), "HALCREST_NOW_PLIXING_FORMAT");
