@@ -2,6 +2,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/net/UrlError.h"
+#include "toolbox/VXTHTTPFetcher.h"
 
 std::shared_ptr<SSOCookieFetcher> SSOCookieFetcher::create(std::shared_ptr<SSOService> service) {
   return std::make_shared<SSOCookieFetcher>(PassKey(), std::move(service));
@@ -53,6 +54,8 @@ void SSOCookieFetcher::performFetchRequest(const std::shared_ptr<SSOCookieFetchR
         if (!self->webView_) {
           self->webView_ = platform::View::make<platform::WebView>();
           self->webView_->setDelegate(self);
+          // The login cookies the page sets go where the app's fetchers read them.
+          self->webView_->setCookieStorage(VXTHTTPFetcher::staticCookieStorage());
         }
         self->webView_->loadRequest(platform::UrlRequest(*url));
       });

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Shared/SSOAuth/SSOError.h"
 #include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
 #include "platform/net/UrlError.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
+#include "toolbox/VXTHTTPFetcher.h"
 
 namespace {
 
@@ -97,6 +100,23 @@ TEST_F(SSOCookieFetcherTest, EndsWithTheErrorsOfTheWay) {
   fetcher->fetchCookiesForIdentity(identity, std::nullopt, continueURL, record("signed out"));
   ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return log.size() == 6; }));
   EXPECT_EQ(log[4], "signed out " + std::to_string(kSSOErrorIdentityNotSignedIn));
+}
+
+TEST_F(SSOCookieFetcherTest, TheLoginCookiesReachTheFetchersStorage) {
+  const auto storage = VXTHTTPFetcher::staticCookieStorage();
+  const auto before = storage->cookies();
+  fetcher->fetchCookiesForIdentity(identity, std::nullopt, *Url::parse("https://mail.example/"),
+                                   record("login"));
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return loading(); }));
+  engine().setPageCookies({platform::HttpCookie("SID", "login-cookie", ".example.com")});
+  engine().redirect("https://mail.example/");
+  engine().finishLoad();
+  ASSERT_EQ(log.front(), "login ok");
+  const auto cookies = storage->cookies();
+  storage->setCookies(before);
+  EXPECT_NE(std::find_if(cookies.begin(), cookies.end(),
+                         [](const auto& cookie) { return cookie.value() == "login-cookie"; }),
+            cookies.end());
 }
 
 }  // namespace
