@@ -3,7 +3,6 @@
 // measured here on purpose: the display, the bus and the web processes run on their own.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,12 +12,14 @@
 
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/DesktopSession.h"
 #include "tests/fixtures/TestHttpServer.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using kbtest::awaitOutputMatch;
 using kbtest::ChildProcess;
 using kbtest::TestHttpServer;
 
@@ -53,47 +54,6 @@ bool inOrder(const std::string& output, const std::vector<std::string>& lines) {
   return true;
 }
 
-// A fresh directory with the session's XDG directories in it, removed afterwards.
-class SessionDirectories {
- public:
-  SessionDirectories() {
-    std::string pattern = (fs::temp_directory_path() / "kb-host-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    for (const char* name : {"cache", "data", "config", "runtime"})
-      fs::create_directory(root_ / name);
-    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  }
-  ~SessionDirectories() { fs::remove_all(root_); }
-
-  const fs::path& root() const { return root_; }
-  std::vector<std::string> environment(const std::string& display) const {
-    return {"DISPLAY=:" + display,
-            "GDK_BACKEND=x11",
-            "GSK_RENDERER=cairo",
-            "XDG_CACHE_HOME=" + (root_ / "cache").string(),
-            "XDG_DATA_HOME=" + (root_ / "data").string(),
-            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-            "XDG_RUNTIME_DIR=" + (root_ / "runtime").string()};
-  }
-
- private:
-  fs::path root_;
-};
-
-// The first match of pattern in the output, once a whole line matches.
-std::optional<std::smatch> awaitLine(ChildProcess& process, const std::regex& pattern,
-                                     std::string& storage, double seconds) {
-  std::smatch match;
-  const bool found = process.waitForOutput(
-      [&](const std::string& output) {
-        storage = output;
-        return std::regex_search(storage, match, pattern);
-      },
-      seconds);
-  if (!found) return std::nullopt;
-  return match;
-}
-
 class HostSmokeTest : public ::testing::Test {
  protected:
   HostSmokeTest() {
@@ -103,16 +63,8 @@ class HostSmokeTest : public ::testing::Test {
     server.route("GET", "/cookie.html", cookiePage);
     server.route("GET", "/next.html", TestHttpServer::Reply::text(200, kNextPage, "text/html"));
   }
-  ~HostSmokeTest() override {
-    if (display) display->terminate();
-  }
-
-  // Runs a program in the session's environment.
   std::unique_ptr<ChildProcess> run(const std::vector<std::string>& command) const {
-    std::vector<std::string> argv{"env"};
-    for (auto& setting : directories.environment(displayNumber)) argv.push_back(setting);
-    argv.insert(argv.end(), command.begin(), command.end());
-    return std::make_unique<ChildProcess>(argv);
+    return session.run(command);
   }
 
   // Runs a tool to the end; its output.
@@ -122,28 +74,21 @@ class HostSmokeTest : public ::testing::Test {
     return tool->output();
   }
 
-  SessionDirectories directories;
   TestHttpServer server;
-  std::unique_ptr<ChildProcess> display;
-  std::string displayNumber;
+  kbtest::DesktopSession session;
 };
 
 TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
-  // The server picks a free display and writes its number to standard output.
-  display = std::make_unique<ChildProcess>(std::vector<std::string>{
-      "Xvfb", "-displayfd", "1", "-screen", "0", "800x700x24", "-nolisten", "tcp"});
   std::string output;
-  const auto number = awaitLine(*display, std::regex("(^|\\n)(\\d+)\\n"), output, 10);
-  ASSERT_TRUE(number) << display->output();
-  displayNumber = (*number)[2];
+  ASSERT_TRUE(session.startDisplay(output)) << output;
 
-  const fs::path snapshot = directories.root() / "snapshot.png";
+  const fs::path snapshot = session.root() / "snapshot.png";
   // A server whose certificate nobody trusts: the demo's load of it fails.
   TestHttpServer untrusted(TestHttpServer::Transport::kTls);
   auto demo = run({"dbus-run-session", "--", HOST_DEMO_PATH, server.url("/page.html"),
                    untrusted.url("/"), snapshot.string(), "1e90ff"});
-  const auto ready =
-      awaitLine(*demo, std::regex("ready button=(\\d+),(\\d+) field=(\\d+),(\\d+)\\n"), output, 20);
+  const auto ready = awaitOutputMatch(
+      *demo, std::regex("ready button=(\\d+),(\\d+) field=(\\d+),(\\d+)\\n"), output, 20);
   ASSERT_TRUE(ready) << demo->output();
   const std::vector<std::string> button{(*ready)[1], (*ready)[2]};
   const std::vector<std::string> field{(*ready)[3], (*ready)[4]};
