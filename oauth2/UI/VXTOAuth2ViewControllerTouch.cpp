@@ -145,6 +145,8 @@ void VXTOAuth2ViewControllerTouch::viewWillAppear(bool animated) {
   platform::ViewController::viewWillAppear(animated);
   platform::NotificationCenter::defaultCenter().post(kVXTOAuth2CookiesWillSwapOutNotification,
                                                      this);
+  // The page's cookies live where the sign-in looks for them.
+  if (webView_) webView_->setCookieStorage(cookieStorage_);
   swapOutCookies();
   if (viewShownOnce_) return;
   viewShownOnce_ = true;

@@ -3,9 +3,31 @@
 #include <algorithm>
 
 #include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
+namespace {
+
+bool sameKey(const HttpCookie& a, const HttpCookie& b) {
+  return a.name() == b.name() && a.domain() == b.domain() && a.path() == b.path();
+}
+
+// The jar after the changes: each replaces its namesake, an expired one only removes it.
+void applyCookieChanges(std::vector<HttpCookie>& jar, const std::vector<HttpCookie>& changes) {
+  const double now = Clock::shared()->now();
+  for (const auto& change : changes) {
+    std::erase_if(jar, [&](const HttpCookie& held) { return sameKey(held, change); });
+    if (!change.expiresDate() || *change.expiresDate() >= now) jar.push_back(change);
+  }
+}
+
+bool sameCookies(const std::vector<HttpCookie>& a, const std::vector<HttpCookie>& b) {
+  return a.size() == b.size() &&
+         std::ranges::all_of(a, [&](const HttpCookie& c) { return std::ranges::count(b, c) > 0; });
+}
+
+}  // namespace
 
 const WebViewClass& WebViewClass::shared() {
   static const WebViewClass metadata;
@@ -123,10 +145,26 @@ WebViewPlacement WebView::placement() const {
   return placement;
 }
 
+void WebView::setCookieStorage(std::shared_ptr<HttpCookieStorage> storage) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  cookieStorage_ = std::move(storage);
+}
+
+void WebView::sendStoredCookies() {
+  if (!cookieStorage_) return;
+  auto stored = cookieStorage_->cookies();
+  if (engineCookies_ && sameCookies(*engineCookies_, stored)) return;
+  engine_->setCookies(stored);
+  engineCookies_ = std::move(stored);
+}
+
 bool WebView::engineShouldStartLoad(const UrlRequest& request, WebViewNavigationType type) {
   const auto delegate = delegate_.lock();
-  if (!delegate) return true;
-  return delegate->webViewShouldStartLoad(*this, request, type).value_or(true);
+  const bool allowed =
+      !delegate || delegate->webViewShouldStartLoad(*this, request, type).value_or(true);
+  // The storage may have changed since the last page: the new one starts from it.
+  if (allowed) sendStoredCookies();
+  return allowed;
 }
 
 void WebView::engineDidStartLoad() {
@@ -143,6 +181,12 @@ void WebView::engineDidFailLoad(const Error& error) {
 
 void WebView::engineDidScroll(Point contentOffset) {
   contentOffset_.set(contentOffset);
+}
+
+void WebView::engineDidChangeCookies(const std::vector<HttpCookie>& cookies) {
+  if (!cookieStorage_) return;
+  if (engineCookies_) applyCookieChanges(*engineCookies_, cookies);
+  cookieStorage_->setCookies(cookies);
 }
 
 }  // namespace platform

@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Url.h"
+#include "platform/net/HttpCookieStorage.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/ui/Observable.h"
 #include "platform/ui/View.h"
@@ -61,6 +63,11 @@ class WebView : public View, private WebViewEngineClient {
     return contentOffset_.observe(std::move(observer));
   }
 
+  // The cookie jar the pages share: each navigation sends its cookies, and the cookies the
+  // pages set are stored in it. Without one the engine keeps its own.
+  const std::shared_ptr<HttpCookieStorage>& cookieStorage() const { return cookieStorage_; }
+  void setCookieStorage(std::shared_ptr<HttpCookieStorage> storage);
+
   // The given width and the page's height once a page has loaded; the given size before.
   Size sizeThatFits(Size size) const override;
 
@@ -72,6 +79,8 @@ class WebView : public View, private WebViewEngineClient {
 
  private:
   void updatePlacement();
+  // Hands the storage's cookies to the engine unless it holds them already.
+  void sendStoredCookies();
 
   // WebViewEngineClient.
   bool engineShouldStartLoad(const UrlRequest& request, WebViewNavigationType type) override;
@@ -79,6 +88,7 @@ class WebView : public View, private WebViewEngineClient {
   void engineDidFinishLoad() override;
   void engineDidFailLoad(const Error& error) override;
   void engineDidScroll(Point contentOffset) override;
+  void engineDidChangeCookies(const std::vector<HttpCookie>& cookies) override;
   WebViewPlacement placement() const override;
 
   std::shared_ptr<WebViewEngine> engine_;
@@ -87,6 +97,9 @@ class WebView : public View, private WebViewEngineClient {
   bool scrollEnabled_ = true;
   Observable<Point> contentOffset_;
   std::optional<WebViewPlacement> lastPlacement_;
+  std::shared_ptr<HttpCookieStorage> cookieStorage_;
+  // What the engine's jar holds as far as the view knows; empty until the view first sets it.
+  std::optional<std::vector<HttpCookie>> engineCookies_;
 };
 
 }  // namespace platform

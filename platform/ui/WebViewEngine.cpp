@@ -25,6 +25,7 @@ class InertWebViewEngine final : public WebViewEngine {
   void setScrollEnabled(bool /*enabled*/) override {}
   Size contentSize() const override { return {}; }
   void setPlacement(const WebViewPlacement& /*placement*/) override {}
+  void setCookies(const std::vector<HttpCookie>& /*cookies*/) override {}
 };
 
 WebViewEngine::Factory& factorySlot() {

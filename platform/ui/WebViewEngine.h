@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Error.h"
 #include "platform/core/Url.h"
 #include "platform/gfx/Rect.h"
+#include "platform/net/HttpCookie.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/ui/WebViewNavigationType.h"
 
@@ -39,6 +41,9 @@ class WebViewEngineClient {
   // See WebViewDelegate::webViewDidFailLoad for the domains and codes.
   virtual void engineDidFailLoad(const Error& error) = 0;
   virtual void engineDidScroll(Point contentOffset) = 0;
+  // Cookies the pages set or changed, a removed one as an expired copy. Those a main-frame
+  // load set come before its finish.
+  virtual void engineDidChangeCookies(const std::vector<HttpCookie>& cookies) = 0;
   // The current placement. The web view also pushes it with setPlacement when it notices a
   // change; a host polls this once per frame for moves of its superviews.
   virtual WebViewPlacement placement() const = 0;
@@ -90,6 +95,10 @@ class WebViewEngine {
   virtual Size contentSize() const = 0;
 
   virtual void setPlacement(const WebViewPlacement& placement) = 0;
+
+  // The engine's whole cookie jar from now on, in place of what it held; a navigation waits
+  // until the jar is in place.
+  virtual void setCookies(const std::vector<HttpCookie>& cookies) = 0;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "oauth2/VXTOAuth2SignInInternal.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/UrlError.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
@@ -43,7 +44,8 @@ class VXTOAuth2ViewControllerTouchTest : public ::testing::Test {
     }
   }
 
-  std::shared_ptr<VXTOAuth2ViewControllerTouch> makeController() {
+  std::shared_ptr<VXTOAuth2ViewControllerTouch> makeController(
+      const VXTOAuth2SignInKind& kind = VXTOAuth2SignInKind::plain()) {
     auto authentication = VXTOAuth2Authentication::authenticationWithServiceProvider(
         "Veltra", Url::parse(server.url("/o/oauth2/token")), kRedirect, "client", "secret");
     auto made = VXTOAuth2ViewControllerTouch::create(
@@ -52,7 +54,8 @@ class VXTOAuth2ViewControllerTouchTest : public ::testing::Test {
           ++outcome.calls;
           outcome.authentication = authentication;
           outcome.error = error;
-        });
+        },
+        kind);
     made->signIn()->setNetworkLossTimeoutInterval(0);
     auto web = platform::View::make<platform::WebView>();
     web->setDelegate(made);
@@ -72,11 +75,12 @@ class VXTOAuth2ViewControllerTouchTest : public ::testing::Test {
   static platform::HttpCookie cookie(const std::string& name) {
     return platform::HttpCookie(name, "v", "pages.example");
   }
-  std::vector<std::string> cookieNames() const {
+  static std::vector<std::string> namesOf(const std::vector<platform::HttpCookie>& jar) {
     std::vector<std::string> names;
-    for (const auto& stored : cookies->cookies()) names.push_back(stored.name());
+    for (const auto& stored : jar) names.push_back(stored.name());
     return names;
   }
+  std::vector<std::string> cookieNames() const { return namesOf(cookies->cookies()); }
 
   kbtest::UiWindowTestEnvironment ui;
   kbtest::ScopedFakeWebViewEngines engines;
@@ -143,8 +147,10 @@ TEST_F(VXTOAuth2ViewControllerTouchTest, CoveringKeepsTheSignInAndGivesTheAppIts
   cookies->setCookies({cookie("app")});
   const auto controller = makeController();
   show(controller);
-  EXPECT_TRUE(cookieNames().empty()) << "the page never sees the app's cookies";
-  cookies->setCookies({cookie("page")});
+  EXPECT_TRUE(cookieNames().empty());
+  EXPECT_TRUE(engine().cookies().empty()) << "the page is never sent the app's cookies";
+  engine().setPageCookies({cookie("page")});
+  EXPECT_EQ(cookieNames(), (std::vector<std::string>{"page"}));
 
   navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
   ui.run(1);
@@ -155,7 +161,33 @@ TEST_F(VXTOAuth2ViewControllerTouchTest, CoveringKeepsTheSignInAndGivesTheAppIts
   ui.run(1);
   EXPECT_EQ(cookieNames(), (std::vector<std::string>{"page"}))
       << "the page's cookies survive between showings";
+  engine().clickLink("https://pages.example/next");
+  EXPECT_EQ(namesOf(engine().cookies()), (std::vector<std::string>{"page"}));
   EXPECT_EQ(outcome.calls, 0);
+}
+
+TEST_F(VXTOAuth2ViewControllerTouchTest, ACodeCookieThePageSetsEndsTheSignIn) {
+  const VXTOAuth2SignInKind internal{
+      [](auto authentication, auto authorizationURL, auto webRequestHandler,
+         auto finishedHandler) -> std::shared_ptr<VXTOAuth2SignIn> {
+        return VXTOAuth2SignInInternal::create(
+            std::move(authentication), std::move(authorizationURL), std::move(webRequestHandler),
+            std::move(finishedHandler));
+      },
+      &VXTOAuth2SignInInternal::standardVeltraAuthenticationForScope,
+      &VXTOAuth2SignInInternal::veltraAuthorizationURL};
+  const auto controller = makeController(internal);
+  show(controller);
+  platform::HttpCookie code("oauth_code", "from-cookie", "pages.example");
+  code.setSecure(true);
+  code.setHttpOnly(true);
+  engine().setPageCookies({code});
+  engine().finishLoad();
+
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 10));
+  EXPECT_EQ(outcome.error, std::nullopt);
+  EXPECT_NE(server.requests().at(0).body.find("code=from-cookie"), std::string::npos);
+  EXPECT_TRUE(cookieNames().empty()) << "the sign-in takes the code cookie out";
 }
 
 TEST_F(VXTOAuth2ViewControllerTouchTest, InitialHTMLComesFirstWithoutTheIndicator) {

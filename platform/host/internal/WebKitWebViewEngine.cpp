@@ -2,12 +2,15 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <string_view>
 
 #include "internal/WebOverlay.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
 #include "platform/net/UrlError.h"
 #include "platform/ui/WebViewError.h"
 
@@ -118,6 +121,56 @@ void evaluate(WebKitWebView* view, const std::string& script, ScriptResult done)
       pending.release());
 }
 
+SoupCookie* soupCookieFrom(const HttpCookie& cookie) {
+  SoupCookie* native = soup_cookie_new(cookie.name().c_str(), cookie.value().c_str(),
+                                       cookie.domain().c_str(), cookie.path().c_str(), -1);
+  if (cookie.expiresDate()) {
+    GDateTime* expires =
+        g_date_time_new_from_unix_utc(static_cast<gint64>(std::floor(*cookie.expiresDate())));
+    soup_cookie_set_expires(native, expires);
+    g_date_time_unref(expires);
+  }
+  soup_cookie_set_secure(native, cookie.isSecure());
+  soup_cookie_set_http_only(native, cookie.isHttpOnly());
+  return native;
+}
+
+HttpCookie cookieFrom(SoupCookie* native) {
+  const auto text = [](const char* chars) { return std::string(chars ? chars : ""); };
+  HttpCookie cookie(text(soup_cookie_get_name(native)), text(soup_cookie_get_value(native)),
+                    text(soup_cookie_get_domain(native)), text(soup_cookie_get_path(native)));
+  if (GDateTime* expires = soup_cookie_get_expires(native))
+    cookie.setExpiresDate(static_cast<double>(g_date_time_to_unix(expires)));
+  cookie.setSecure(soup_cookie_get_secure(native));
+  cookie.setHttpOnly(soup_cookie_get_http_only(native));
+  return cookie;
+}
+
+bool sameKey(const HttpCookie& a, const HttpCookie& b) {
+  return a.name() == b.name() && a.domain() == b.domain() && a.path() == b.path();
+}
+
+// What became of the old jar: the new and changed cookies, and the removed ones expired.
+std::vector<HttpCookie> cookieChanges(const std::vector<HttpCookie>& old,
+                                      const std::vector<HttpCookie>& now) {
+  std::vector<HttpCookie> changes;
+  for (const auto& cookie : now)
+    if (std::ranges::find(old, cookie) == old.end()) changes.push_back(cookie);
+  for (const auto& cookie : old) {
+    if (std::ranges::any_of(now, [&](const HttpCookie& c) { return sameKey(c, cookie); })) continue;
+    HttpCookie removed = cookie;
+    removed.setExpiresDate(Clock::shared()->now() - 1);
+    changes.push_back(std::move(removed));
+  }
+  return changes;
+}
+
+// A pending GLib call's way back to its engine, which may be gone by then.
+struct CookieCall {
+  std::weak_ptr<WebKitWebViewEngine> engine;
+  unsigned generation = 0;
+};
+
 constexpr const char* kNoScrolling = "html, body { overflow: hidden !important; }";
 
 }  // namespace
@@ -131,20 +184,29 @@ std::shared_ptr<WebKitWebViewEngine> WebKitWebViewEngine::create(
 
 WebKitWebViewEngine::WebKitWebViewEngine(PassKey<WebKitWebViewEngine>,
                                          std::weak_ptr<WebOverlay> overlay)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new()))),
+    : session_(webkit_network_session_new_ephemeral()),
+      view_(WEBKIT_WEB_VIEW(g_object_ref_sink(
+          g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, nullptr)))),
       overlay_(std::move(overlay)) {
   // Shown once its web view is placed in a visible window.
   gtk_widget_set_visible(GTK_WIDGET(view_), FALSE);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decidePolicy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(loadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(loadFailed), this);
+  g_signal_connect(cookieManager(), "changed", G_CALLBACK(cookiesChanged), this);
 }
 
 WebKitWebViewEngine::~WebKitWebViewEngine() {
+  g_signal_handlers_disconnect_by_data(cookieManager(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  for (WebKitPolicyDecision* decision : heldDecisions_) {
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+  }
   webkit_web_view_stop_loading(view_);
   if (const auto overlay = overlay_.lock()) overlay->remove(GTK_WIDGET(view_));
   g_object_unref(view_);
+  g_object_unref(session_);
 }
 
 void WebKitWebViewEngine::setClient(std::weak_ptr<WebViewEngineClient> client) {
@@ -268,6 +330,123 @@ void WebKitWebViewEngine::refreshPlacement() {
   if (!(now == placement_)) setPlacement(now);
 }
 
+WebKitCookieManager* WebKitWebViewEngine::cookieManager() const {
+  return webkit_network_session_get_cookie_manager(session_);
+}
+
+void WebKitWebViewEngine::setCookies(const std::vector<HttpCookie>& cookies) {
+  GList* natives = nullptr;
+  cookies_.clear();
+  for (const auto& cookie : cookies) {
+    SoupCookie* native = soupCookieFrom(cookie);
+    // Kept as WebKit gives it back (whole seconds), so that reading it back changes nothing.
+    cookies_.push_back(cookieFrom(native));
+    natives = g_list_prepend(natives, native);
+  }
+  ++cookieGeneration_;
+  ++cookieWrites_;
+  auto* call = std::make_unique<CookieCall>(weak_from_this(), cookieGeneration_).release();
+  if (!natives) {
+    // WebKit replaces a jar with some cookies only: an empty one is cleared instead.
+    webkit_website_data_manager_clear(
+        webkit_network_session_get_website_data_manager(session_), WEBKIT_WEBSITE_DATA_COOKIES, 0,
+        nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          const std::unique_ptr<CookieCall> call(static_cast<CookieCall*>(data));
+          webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
+                                                   nullptr);
+          if (const auto self = call->engine.lock()) self->cookiesSet();
+        },
+        call);
+    return;
+  }
+  webkit_cookie_manager_replace_cookies(
+      cookieManager(), natives, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<CookieCall> call(static_cast<CookieCall*>(data));
+        webkit_cookie_manager_replace_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result,
+                                                     nullptr);
+        if (const auto self = call->engine.lock()) self->cookiesSet();
+      },
+      call);
+  g_list_free_full(natives, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+}
+
+void WebKitWebViewEngine::cookiesSet() {
+  if (--cookieWrites_ > 0) return;
+  const auto keep = shared_from_this();
+  for (WebKitPolicyDecision* decision : std::exchange(heldDecisions_, {})) {
+    webkit_policy_decision_use(decision);
+    g_object_unref(decision);
+  }
+  if (std::exchange(readAfterWrites_, false)) readCookies();
+  reportFinishIfDue();
+}
+
+void WebKitWebViewEngine::cookiesChanged(WebKitCookieManager*, gpointer data) {
+  static_cast<WebKitWebViewEngine*>(data)->readCookies();
+}
+
+void WebKitWebViewEngine::readCookies() {
+  if (cookieWrites_ > 0) {
+    readAfterWrites_ = true;
+    return;
+  }
+  ++cookieReads_;
+  webkit_cookie_manager_get_all_cookies(
+      cookieManager(), nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<CookieCall> call(static_cast<CookieCall*>(data));
+        GList* natives = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
+                                                                      result, nullptr);
+        std::vector<HttpCookie> jar;
+        for (GList* item = natives; item; item = item->next)
+          jar.push_back(cookieFrom(static_cast<SoupCookie*>(item->data)));
+        g_list_free_full(natives, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        if (const auto self = call->engine.lock()) self->cookiesRead(call->generation, jar);
+      },
+      std::make_unique<CookieCall>(weak_from_this(), cookieGeneration_).release());
+}
+
+void WebKitWebViewEngine::cookiesRead(unsigned generation, std::vector<HttpCookie> jar) {
+  --cookieReads_;
+  const auto keep = shared_from_this();
+  // A jar set since the read started makes its answer stale.
+  if (generation == cookieGeneration_) {
+    const auto changes = cookieChanges(cookies_, jar);
+    cookies_ = std::move(jar);
+    const auto client = client_.lock();
+    if (client && !changes.empty()) client->engineDidChangeCookies(changes);
+  }
+  reportFinishIfDue();
+}
+
+bool WebKitWebViewEngine::finishIsDue() const {
+  return finishPending_ && cookieReads_ == 0 && cookieWrites_ == 0 && !readAfterWrites_;
+}
+
+void WebKitWebViewEngine::reportFinishIfDue() {
+  if (!finishIsDue()) return;
+  // From an idle call, not from inside WebKit's answer: WebKit holds back the answers to the
+  // scripts a client runs on a finish until that answer is done.
+  using Weak = std::weak_ptr<WebKitWebViewEngine>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) {
+        const auto self = static_cast<Weak*>(data)->lock();
+        if (self && self->finishIsDue()) self->reportFinish();
+        return G_SOURCE_REMOVE;
+      },
+      std::make_unique<Weak>(weak_from_this()).release(),
+      +[](gpointer data) { std::unique_ptr<Weak>{static_cast<Weak*>(data)}; });
+}
+
+void WebKitWebViewEngine::reportFinish() {
+  finishPending_ = false;
+  measureContent();
+  if (const auto client = client_.lock()) client->engineDidFinishLoad();
+}
+
 gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer data) {
   auto& self = *static_cast<WebKitWebViewEngine*>(data);
@@ -285,7 +464,11 @@ gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*, WebKitPolicyDecision*
   const auto keep = self.shared_from_this();  // the client may drop its web view
   if (client->engineShouldStartLoad(
           *request, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
-    webkit_policy_decision_use(decision);
+    // The client may just have set the jar the page must send.
+    if (self.cookieWrites_ > 0)
+      self.heldDecisions_.push_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+    else
+      webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
   }
@@ -298,6 +481,8 @@ void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
   const auto client = self.client_.lock();
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      // A finish still waiting for the jar comes first; its cookies follow when read.
+      if (self.finishPending_) self.reportFinish();
       self.loadFailed_ = false;
       // Each page is measured and fitted afresh.
       if (self.scalesPageToFit_) webkit_web_view_set_zoom_level(self.view_, 1);
@@ -306,8 +491,9 @@ void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
     case WEBKIT_LOAD_FINISHED:
       // WebKit ends a failed load too; its failure was reported already.
       if (self.loadFailed_) break;
-      self.measureContent();
-      if (client) client->engineDidFinishLoad();
+      // The page's response has set its cookies by now: they are reported first.
+      self.finishPending_ = true;
+      self.readCookies();
       break;
     case WEBKIT_LOAD_REDIRECTED:
     case WEBKIT_LOAD_COMMITTED:

@@ -4,9 +4,11 @@
 
 #include <webkit/webkit.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/PassKey.h"
 #include "platform/ui/WebViewEngine.h"
@@ -17,6 +19,8 @@ class WebOverlay;
 
 // A WebKitGTK web view behind a web-view facade, laid over the host window at the facade's
 // place. Main-frame navigations ask the client; load events and failures are reported to it.
+// Each engine has its own cookie jar, in memory only; what the pages change in it is read back
+// (WebKit answers asynchronously) and reported before the load that set it is reported finished.
 // Main thread only.
 class WebKitWebViewEngine final : public WebViewEngine,
                                   public std::enable_shared_from_this<WebKitWebViewEngine> {
@@ -45,6 +49,7 @@ class WebKitWebViewEngine final : public WebViewEngine,
   void setScrollEnabled(bool enabled) override;
   Size contentSize() const override { return contentSize_; }
   void setPlacement(const WebViewPlacement& placement) override;
+  void setCookies(const std::vector<HttpCookie>& cookies) override;
 
   const WebViewPlacement& placement() const { return placement_; }
   // Asks the client for the placement again.
@@ -58,11 +63,22 @@ class WebKitWebViewEngine final : public WebViewEngine,
   static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data);
   static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                              gpointer data);
+  static void cookiesChanged(WebKitCookieManager*, gpointer data);
+  WebKitCookieManager* cookieManager() const;
+  // Reads the jar back and reports what the pages changed in it; waits for a jar being set.
+  void readCookies();
+  void cookiesRead(unsigned generation, std::vector<HttpCookie> jar);
+  void cookiesSet();
+  // Reports a finished load once nothing is left to read or set.
+  bool finishIsDue() const;
+  void reportFinishIfDue();
+  void reportFinish();
   // Measures the shown page, then zooms it to the view's width when asked to.
   void measureContent();
   void fitPage() const;
 
-  WebKitWebView* view_ = nullptr;  // a reference of ours
+  WebKitNetworkSession* session_ = nullptr;  // a reference of ours
+  WebKitWebView* view_ = nullptr;            // a reference of ours
   std::weak_ptr<WebOverlay> overlay_;
   std::weak_ptr<WebViewEngineClient> client_;
   WebViewPlacement placement_;
@@ -72,6 +88,15 @@ class WebKitWebViewEngine final : public WebViewEngine,
   bool scalesPageToFit_ = false;
   bool scrollEnabled_ = true;
   Size contentSize_;
+  // The jar as last set or read; a read started before the latest set is stale.
+  std::vector<HttpCookie> cookies_;
+  unsigned cookieGeneration_ = 0;
+  int cookieWrites_ = 0;
+  int cookieReads_ = 0;
+  bool readAfterWrites_ = false;
+  bool finishPending_ = false;
+  // Allowed navigations waiting for a jar being set (references of ours).
+  std::vector<WebKitPolicyDecision*> heldDecisions_;
 };
 
 }  // namespace platform

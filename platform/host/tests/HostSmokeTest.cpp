@@ -25,6 +25,8 @@ using kbtest::TestHttpServer;
 constexpr const char* kPage =
     "<html><head><title>Blue page</title></head>"
     "<body style=\"margin:0;background:#1e90ff\"></body></html>";
+constexpr const char* kCookiePage = "<html><head><title>Cookie page</title></head></html>";
+constexpr const char* kNextPage = "<html><head><title>Next page</title></head></html>";
 constexpr Image::Pixel kPageBlue{0x1e, 0x90, 0xff, 255};
 // The demo's layout, in screen points: the snapshot has one pixel per point.
 constexpr Point kButtonCorner{24, 44};  // clear of the title
@@ -96,6 +98,10 @@ class HostSmokeTest : public ::testing::Test {
  protected:
   HostSmokeTest() {
     server.route("GET", "/page.html", TestHttpServer::Reply::text(200, kPage, "text/html"));
+    auto cookiePage = TestHttpServer::Reply::text(200, kCookiePage, "text/html");
+    cookiePage.headers.emplace_back("Set-Cookie", "page_cookie=from-page; Path=/; HttpOnly");
+    server.route("GET", "/cookie.html", cookiePage);
+    server.route("GET", "/next.html", TestHttpServer::Reply::text(200, kNextPage, "text/html"));
   }
   ~HostSmokeTest() override {
     if (display) display->terminate();
@@ -176,6 +182,25 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
                                        "did-finish Blue page", "refused " + blocked + " 5"}))
       << demo->output();
   for (const auto& request : server.requests()) EXPECT_EQ(request.path, "/page.html");
+
+  // The page's cookie reaches the web view's storage before its load is reported finished;
+  // the storage's cookies go with the page's requests.
+  ASSERT_TRUE(demo->waitForOutput("did-fail ")) << demo->output();
+  demo->write("cookie " + server.url("/") + " app_cookie=from-storage\n");
+  demo->write("load " + server.url("/cookie.html") + "\n");
+  ASSERT_TRUE(demo->waitForOutput("did-finish Cookie page\n", 20)) << demo->output();
+  EXPECT_TRUE(inOrder(demo->output(), {"stored page_cookie=from-page", "did-finish Cookie page"}))
+      << demo->output();
+  demo->write("load " + server.url("/next.html") + "\n");
+  ASSERT_TRUE(demo->waitForOutput("did-finish Next page\n", 20)) << demo->output();
+  std::vector<std::string> sent;
+  for (const auto& request : server.requests()) {
+    if (request.path == "/cookie.html" || request.path == "/next.html")
+      sent.push_back(request.path + " " + request.header("Cookie").value_or(""));
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "/cookie.html app_cookie=from-storage",
+                      "/next.html app_cookie=from-storage; page_cookie=from-page"}));
 
   demo->write("quit\n");
   EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();

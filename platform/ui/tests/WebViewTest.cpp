@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/net/UrlError.h"
 #include "platform/ui/WebViewError.h"
 #include "platform/ui/Window.h"
@@ -188,6 +190,85 @@ TEST(WebViewFactoryTest, ViewsMadeWithoutAnEngineUseTheInstalledFactory) {
   webView->loadRequest(requestFor("https://example.test/a"));
   EXPECT_FALSE(webView->isLoading());
   EXPECT_EQ(webView->evaluateScript("document.title"), "");
+}
+
+// A jar that keeps what it is given, namesakes replaced, expired cookies dropped.
+class MemoryCookieStorage : public HttpCookieStorage {
+ public:
+  std::vector<HttpCookie> cookies() const override { return cookies_; }
+  void setCookies(const std::vector<HttpCookie>& cookies) override {
+    for (const auto& cookie : cookies) {
+      std::erase_if(cookies_, [&](const HttpCookie& held) {
+        return held.name() == cookie.name() && held.domain() == cookie.domain() &&
+               held.path() == cookie.path();
+      });
+      if (!cookie.expiresDate()) cookies_.push_back(cookie);
+    }
+  }
+
+ private:
+  std::vector<HttpCookie> cookies_;
+};
+
+std::vector<std::string> namesOf(const std::vector<HttpCookie>& cookies) {
+  std::vector<std::string> names;
+  for (const auto& cookie : cookies) names.push_back(cookie.name() + "=" + cookie.value());
+  return names;
+}
+
+class WebViewCookieTest : public WebViewTest {
+ protected:
+  void SetUp() override {
+    WebViewTest::SetUp();
+    webView->setCookieStorage(storage);
+  }
+
+  std::shared_ptr<MemoryCookieStorage> storage = std::make_shared<MemoryCookieStorage>();
+};
+
+TEST_F(WebViewCookieTest, EachAllowedNavigationSendsTheStoredCookies) {
+  storage->setCookies({HttpCookie("app", "1", "example.test")});
+  delegate->refused = {"https://example.test/no"};
+  webView->loadRequest(requestFor("https://example.test/no"));
+  EXPECT_TRUE(engine->cookies().empty()) << "a refused navigation sends nothing";
+
+  webView->loadRequest(requestFor("https://example.test/a"));
+  EXPECT_EQ(namesOf(engine->cookies()), (std::vector<std::string>{"app=1"}));
+  engine->finishLoad();
+  webView->reload();
+  engine->finishLoad();
+  EXPECT_EQ(engine->cookieReplacements(), 1) << "an unchanged storage is not sent again";
+
+  // Also a navigation the page starts itself sends what the storage holds now.
+  storage->setCookies({HttpCookie("app", "2", "example.test"), HttpCookie("more", "3", "a.test")});
+  engine->clickLink("https://example.test/b");
+  EXPECT_EQ(namesOf(engine->cookies()), (std::vector<std::string>{"app=2", "more=3"}));
+}
+
+TEST_F(WebViewCookieTest, ThePagesCookiesReachTheStorageBeforeTheLoadFinishes) {
+  storage->setCookies({HttpCookie("app", "1", "example.test"), HttpCookie("old", "x", "a.test")});
+  std::vector<std::string> storedAtFinish;
+  delegate->onFinish = [&] { storedAtFinish = namesOf(storage->cookies()); };
+  webView->loadRequest(requestFor("https://example.test/a"));
+  HttpCookie removed("old", "", "a.test");
+  removed.setExpiresDate(Clock::shared()->now() - 1);
+  engine->setPageCookies({HttpCookie("page", "p", "example.test"), removed});
+  engine->finishLoad();
+  EXPECT_EQ(storedAtFinish, (std::vector<std::string>{"app=1", "page=p"}));
+
+  // What the page set is what the engine holds already: the next page is not sent it again.
+  webView->loadRequest(requestFor("https://example.test/b"));
+  EXPECT_EQ(engine->cookieReplacements(), 1);
+  EXPECT_EQ(namesOf(engine->cookies()), (std::vector<std::string>{"app=1", "page=p"}));
+}
+
+TEST_F(WebViewTest, WithoutAStorageTheEngineKeepsItsOwnCookies) {
+  webView->loadRequest(requestFor("https://example.test/a"));
+  engine->setPageCookies({HttpCookie("page", "p", "example.test")});
+  engine->finishLoad();
+  webView->loadRequest(requestFor("https://example.test/b"));
+  EXPECT_EQ(engine->cookieReplacements(), 0);
+  EXPECT_EQ(namesOf(engine->cookies()), (std::vector<std::string>{"page=p"}));
 }
 
 }  // namespace

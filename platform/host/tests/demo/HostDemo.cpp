@@ -1,21 +1,25 @@
 // A small program on the desktop host for its smoke test: a button, a text field and a web view
 // on a phone screen. It reports on standard output what reached it (taps, text, the page's
-// loads, the pasteboard's changes; a tap copies "from the demo"), and writes a snapshot of the
-// window once the page's colour shows in it. "quit" on standard input ends it; "snapshot <path>"
-// writes one more.
+// loads, the pasteboard's changes, the cookies its pages store; a tap copies "from the demo"),
+// and writes a snapshot of the window once the page's colour shows in it. Commands on standard
+// input: "quit" ends it; "snapshot <path>" writes one more; "cookie <URL> <name>=<value>" puts a
+// cookie for the URL's host in the web view's cookie storage; "load <URL>" loads a page.
 //
 //   host_demo <page URL> <failing URL> <snapshot PNG path> <page colour as RRGGBB>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/RunLoop.h"
 #include "platform/host/HostWindow.h"
+#include "platform/net/HttpCookieStorage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
@@ -81,10 +85,44 @@ class PageLog : public WebViewDelegate {
   bool triedOthers_ = false;
 };
 
+// The web view's cookie jar; says what the pages store in it.
+class CookieJar : public HttpCookieStorage {
+ public:
+  std::vector<HttpCookie> cookies() const override { return cookies_; }
+  void setCookies(const std::vector<HttpCookie>& cookies) override {
+    for (const auto& cookie : cookies) {
+      std::erase_if(cookies_, [&](const HttpCookie& held) {
+        return held.name() == cookie.name() && held.domain() == cookie.domain() &&
+               held.path() == cookie.path();
+      });
+      cookies_.push_back(cookie);
+    }
+  }
+  void storeFromPage(const std::vector<HttpCookie>& cookies) {
+    for (const auto& cookie : cookies) say("stored " + cookie.name() + "=" + cookie.value());
+    setCookies(cookies);
+  }
+
+ private:
+  std::vector<HttpCookie> cookies_;
+};
+
+// What the web view stores comes from its pages; the demo's own cookies go in directly.
+class PageCookies : public HttpCookieStorage {
+ public:
+  explicit PageCookies(std::shared_ptr<CookieJar> jar) : jar_(std::move(jar)) {}
+  std::vector<HttpCookie> cookies() const override { return jar_->cookies(); }
+  void setCookies(const std::vector<HttpCookie>& cookies) override { jar_->storeFromPage(cookies); }
+
+ private:
+  std::shared_ptr<CookieJar> jar_;
+};
+
 struct Scene {
   std::shared_ptr<Window> window;
   std::shared_ptr<WebView> webView;
   std::shared_ptr<PageLog> pageLog;
+  std::shared_ptr<CookieJar> cookies = std::make_shared<CookieJar>();
 };
 
 std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const std::string& url,
@@ -114,6 +152,7 @@ std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const st
 
   scene->webView = View::make<WebView>(kWebFrame);
   scene->webView->setDelegate(scene->pageLog);
+  scene->webView->setCookieStorage(std::make_shared<PageCookies>(scene->cookies));
   scene->window->addSubview(scene->webView);
   scene->window->makeKeyAndVisible();
   scene->webView->loadRequest(UrlRequest(*Url::parse(url)));
@@ -148,8 +187,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   {
+    std::weak_ptr<Scene> scene;
     HostWindow host("Host Demo", PlatformProfile::phone(), [&](const auto& screen) {
-      return std::static_pointer_cast<void>(makeScene(screen, url, failingUrl));
+      auto made = makeScene(screen, url, failingUrl);
+      scene = made;
+      return std::static_pointer_cast<void>(made);
     });
 
     // Commands, one a line: "quit", or "snapshot <path>" (answers "saved").
@@ -166,6 +208,21 @@ int main(int argc, char** argv) {
         if (line.starts_with("snapshot ")) {
           if (const auto image = host.snapshot()) save(*image, line.substr(9));
           say("saved");
+        }
+        const auto shown = scene.lock();
+        if (shown && line.starts_with("cookie ")) {
+          // "cookie <URL> <name>=<value>"
+          const std::size_t space = line.find(' ', 7);
+          const std::size_t equals = line.find('=', space);
+          const auto page = Url::parse(line.substr(7, space - 7));
+          if (page && space != std::string::npos && equals != std::string::npos) {
+            shown->cookies->setCookies({HttpCookie(line.substr(space + 1, equals - space - 1),
+                                                   line.substr(equals + 1), page->host())});
+          }
+        }
+        if (shown && line.starts_with("load ")) {
+          if (const auto page = Url::parse(line.substr(5)))
+            shown->webView->loadRequest(UrlRequest(*page));
         }
       }
     });

@@ -1,0 +1,121 @@
+// The Kestrelbox companion app in a desktop window that shows a phone (the window's menu
+// switches to another device). An optional URL is handed to the app as its launch URL, as
+// another app would open it.
+//
+//   kestrelbox [launch URL]
+//   kestrelbox --help
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App/Classes/Main/AppMain.h"
+#include "platform/core/ApplicationLifecycle.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Url.h"
+#include "platform/host/HostWindow.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kestrelbox [launch URL]\n"
+    "       kestrelbox --help\n"
+    "\n"
+    "Runs the Kestrelbox companion app in a window that shows a phone; the window's menu\n"
+    "switches to a tablet or another screen size and turns the device. A launch URL opens\n"
+    "the app as another app would open it with that URL.\n";
+
+struct Arguments {
+  std::optional<std::string> launchURL;
+  bool help = false;
+};
+
+std::optional<Arguments> parse(int argc, char** argv) {
+  Arguments arguments;
+  if (argc > 2) return std::nullopt;
+  if (argc == 2) {
+    const std::string argument = argv[1];
+    if (argument == "--help" || argument == "-h") {
+      arguments.help = true;
+    } else {
+      if (argument.starts_with("-") || !platform::Url::parse(argument)) return std::nullopt;
+      arguments.launchURL = argument;
+    }
+  }
+  return arguments;
+}
+
+// Termination and interruption close the window, so the app hears that it terminates.
+int closingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto arguments = parse(argc, argv);
+  if (!arguments) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (arguments->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // Before any thread starts, so that every thread leaves them to the main loop.
+  const int signals = closingSignals();
+  if (!platform::HostWindow::initializeToolkit()) {
+    std::fputs("kestrelbox: no display\n", stderr);
+    return 1;
+  }
+  {
+    AppMain::installFeedbackScreens();
+    AppMain::installIdleScreenManager();
+    platform::HostWindow host("Kestrelbox", platform::PlatformProfile::phone(), [&](const auto&) {
+      AppDelegate::LaunchOptions options;
+      options.url = arguments->launchURL;
+      return std::static_pointer_cast<void>(AppMain::launch({}, options));
+    });
+    platform::FdWatchHandle closer;
+    if (signals >= 0) {
+      closer = platform::RunLoop::main().watchFd(signals, platform::kFdRead, [&](unsigned) {
+        signalfd_siginfo info;
+        while (read(signals, &info, sizeof info) > 0) {
+        }
+        host.close();
+      });
+    }
+    // The first screen is up once the window has been drawn.
+    platform::TaskHandle poll;
+    std::function<void()> awaitFirstScreen = [&] {
+      if (!host.snapshot()) {
+        poll = platform::RunLoop::main().postAfter(0.1, awaitFirstScreen);
+        return;
+      }
+      const auto app = AppDelegate::shared();
+      say("kestrelbox: showing app state " + std::to_string(app ? app->appState() : 0));
+    };
+    poll = platform::RunLoop::main().postAfter(0.1, awaitFirstScreen);
+    host.runUntilClosed();
+    platform::ApplicationLifecycle::shared().terminate();
+  }
+  AppMain::removeSharedServices();
+  if (signals >= 0) close(signals);
+  return 0;
+}

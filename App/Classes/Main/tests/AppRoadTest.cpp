@@ -1,0 +1,311 @@
+// The whole app through its real screens: the app delegate with the app's screen factory, in a
+// headless phone window, with the Wi-Fi, the device scanner, the idle-screen backend and the
+// set-up device all on addresses nobody answers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/Classes/App/AppDelegate.h"
+#include "App/Classes/Main/AppMain.h"
+#include "App/Classes/Main/AppMainScreenFactory.h"
+#include "App/Classes/Main/AppScreen.h"
+#include "App/Classes/Main/SidePanelBarButtonItem.h"
+#include "App/Classes/UI/AppSettingsViewController.h"
+#include "App/Classes/UI/CallbackHeaderView.h"
+#include "App/Classes/UI/DeviceListSplitViewController.h"
+#include "App/Classes/UI/DeviceListTableViewController.h"
+#include "App/Classes/UI/SetupDeviceIntroViewController.h"
+#include "App/Classes/UI/StartupViewController.h"
+#include "App/Classes/UI/TermsOfServiceView.h"
+#include "App/Classes/UI/TermsOfServiceViewController.h"
+#include "idle-screen/UI/HalcrestContentViewController.h"
+#include "idle-screen/UI/HalcrestWelcomeViewController.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/security/Keychain.h"
+#include "platform/security/MemoryKeychain.h"
+#include "platform/system/UrlLauncher.h"
+#include "platform/ui/Application.h"
+#include "platform/uidriver/UiDriver.h"
+#include "tests/fixtures/FakeCaptiveNetwork.h"
+#include "tests/fixtures/FakeRoutingSource.h"
+#include "tests/fixtures/FakeUrlLauncher.h"
+#include "tests/fixtures/FakeWebViewEngine.h"
+#include "tests/fixtures/UiTestEnvironment.h"
+#include "ui-toolkit/dialogs/VELModalView.h"
+#include "ui-toolkit/dialogs/VELModalWindowController.h"
+#include "ui-toolkit/navigation/VELUINavigationController.h"
+#include "ui-toolkit/panels/VELPanelViewController.h"
+#include "ui-toolkit/web-view/VELWebViewController.h"
+
+namespace {
+
+using platform::ViewController;
+
+constexpr const char* kNobody = "http://127.0.0.1:9";
+
+// The real screens; only the set-up session's device sits on a loopback address of its own
+// where nothing answers.
+struct LoopbackScreenFactory : AppMainScreenFactory {
+  std::shared_ptr<AppSetupSession> makeSetupSession(SetupSession::Services services) override {
+    services.deviceAddress = "127.83.0.1";
+    services.routing = routing;
+    return AppMainScreenFactory::makeSetupSession(std::move(services));
+  }
+  std::shared_ptr<platform::RoutingSource> routing;
+};
+
+class AppRoadTest : public ::testing::Test {
+ protected:
+  explicit AppRoadTest(platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : ui(std::move(profile)) {
+    platform::Keychain::setShared(std::make_shared<platform::MemoryKeychain>());
+    previousDefaults = platform::UserDefaults::standard();
+    platform::UserDefaults::setStandard(defaults);
+    platform::UrlLauncher::setShared(launcher);
+    factory->routing = routing;
+    HalcrestManager::Dependencies idleScreen;
+    idleScreen.backend.origins.fill(kNobody);
+    idleScreen.scannerFactory = [] { return nullptr; };
+    idleScreen.notificationCenter = &ui.center;
+    AppMain::installIdleScreenManager(std::move(idleScreen));
+  }
+
+  ~AppRoadTest() override {
+    auto& modals = VELModalWindowController::sharedController();
+    for (const auto& modalView : modals.modalViewStack()) modalView->dismissWithCancelAction(true);
+    ui.run(1);
+    platform::Application::shared()->setDelegate(nullptr);
+    app.reset();
+    ui.run(1);
+    HalcrestManager::setSharedInstance(nullptr);
+    platform::UrlLauncher::setShared(nullptr);
+    platform::UserDefaults::setStandard(previousDefaults);
+    platform::Keychain::setShared(nullptr);
+  }
+
+  void launch(std::optional<std::string> url = std::nullopt) {
+    AppDelegate::LaunchOptions options;
+    options.url = std::move(url);
+    app = AppMain::launch(
+        {factory,
+         wifi,
+         defaults,
+         SetupDeviceScanner::create("Kestrelbox/1.0", {"239.255.255.77", 9, "127.0.0.1"}),
+         {},
+         &ui.center,
+         platform::Url::parse(std::string(kNobody) + "/plix/kestrelbox/log"),
+         routing},
+        options);
+    ui.run(1);
+  }
+
+  void setOnHotspot() {
+    wifi->setNetwork("wlan0", platform::WifiNetworkInfo{"Living Room", "fa:8f:ca:00:12:ab"});
+  }
+
+  std::shared_ptr<ViewController> root() const {
+    return AppScreen::controllerOf(app->window()->rootViewController());
+  }
+  std::shared_ptr<VELPanelViewController> panel() const {
+    return std::dynamic_pointer_cast<VELPanelViewController>(root());
+  }
+  // The screen on top: inside the panel and its navigation controller where there are some.
+  std::shared_ptr<ViewController> topScreen() const {
+    auto shown = panel() ? panel()->mainViewController() : root();
+    if (const auto navigation = std::dynamic_pointer_cast<VELUINavigationController>(shown))
+      return navigation->topController();
+    return shown;
+  }
+  template <class Screen>
+  std::shared_ptr<Screen> shownScreen() const {
+    return std::dynamic_pointer_cast<Screen>(topScreen());
+  }
+
+  // The first view of the class in the tree under the view.
+  template <class View>
+  static std::shared_ptr<View> findView(const std::shared_ptr<platform::View>& root) {
+    if (auto found = std::dynamic_pointer_cast<View>(root)) return found;
+    for (const auto& subview : root->subviews())
+      if (auto found = findView<View>(subview)) return found;
+    return nullptr;
+  }
+
+  void tap(const std::string& identifier) {
+    const auto view = driver.findByIdentifier(identifier);
+    ASSERT_NE(view, nullptr) << identifier << "\n" << driver.dumpViewTree();
+    driver.tap(*view);
+    ui.run(1);
+  }
+
+  kbtest::UiTestEnvironment ui;
+  platform::UiDriver driver;
+  kbtest::ScopedFakeWebViewEngines webViews;
+  std::shared_ptr<platform::UserDefaults> previousDefaults;
+  std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>("");
+  std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
+  std::shared_ptr<kbtest::FakeRoutingSource> routing =
+      std::make_shared<kbtest::FakeRoutingSource>();
+  std::shared_ptr<kbtest::FakeUrlLauncher> launcher = std::make_shared<kbtest::FakeUrlLauncher>();
+  std::shared_ptr<LoopbackScreenFactory> factory = std::make_shared<LoopbackScreenFactory>();
+  std::shared_ptr<AppDelegate> app;
+};
+
+TEST_F(AppRoadTest, FirstLaunchShowsTheTermsEvenOnAHotspotAndAcceptingLeadsToTheStartScreen) {
+  setOnHotspot();
+  launch();
+  EXPECT_EQ(platform::Application::shared()->delegate(), app);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateTermsOfService);
+  ASSERT_NE(shownScreen<TermsOfServiceViewController>(), nullptr);
+  EXPECT_EQ(panel(), nullptr);
+
+  // The buttons come with the terms page.
+  auto& page = *webViews.engines().back();
+  page.setContentSize({296, 800});
+  page.finishLoad("Terms");
+  ui.run(1);
+  wifi->setNetwork("wlan0", platform::WifiNetworkInfo{"Home", "10:20:30:40:50:60"});
+  tap(TermsOfServiceView::kAcceptIdentifier);
+  EXPECT_TRUE(defaults->boolForKey(AppDelegate::kAgreedToTermsOfServiceKey));
+  // The terms were shown in this process, so the one-time welcome waits for the next launch.
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateStartup);
+  EXPECT_NE(shownScreen<StartupViewController>(), nullptr);
+  ASSERT_NE(panel(), nullptr);
+  EXPECT_EQ(app->appUser(),
+            std::dynamic_pointer_cast<AppNavigationPanel>(app->window()->rootViewController())
+                ->appUser());
+}
+
+TEST_F(AppRoadTest, ALaterLaunchWithTheTermsAcceptedShowsTheWelcomeAlone) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  launch();
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateStartup);
+  EXPECT_NE(std::dynamic_pointer_cast<HalcrestWelcomeViewController>(root()), nullptr);
+}
+
+TEST_F(AppRoadTest, OnASetUpHotspotTheIntroScreenShowsWithTheSession) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  setOnHotspot();
+  launch();
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+  EXPECT_NE(app->setupSession(), nullptr);
+  EXPECT_NE(shownScreen<SetupDeviceIntroViewController>(), nullptr);
+  EXPECT_EQ(panel(), nullptr);
+}
+
+TEST_F(AppRoadTest, TheSidePanelAndItsUserStayFromTheStartScreenToTheSettings) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  ASSERT_NE(shownScreen<StartupViewController>(), nullptr);
+  const auto sidePanel = panel();
+  ASSERT_NE(sidePanel, nullptr);
+  const auto user = app->appUser();
+  ASSERT_NE(user, nullptr);
+
+  // A row of the panel moves the app once the panel has closed.
+  sidePanel->setPanelHidden(false, false);
+  ui.run(1);
+  auto rows = driver.findAllByClass("VELSideViewItemCell");
+  ASSERT_EQ(rows.size(), 5u) << driver.dumpViewTree();
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return a->frame().origin.y < b->frame().origin.y; });
+  driver.tap(*rows.front());
+  ui.run(1);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateDeviceList);
+  EXPECT_NE(shownScreen<DeviceListTableViewController>(), nullptr);
+  EXPECT_TRUE(sidePanel->isPanelHidden());
+
+  struct Case {
+    AppDelegate::AppState state;
+    std::function<bool(const std::shared_ptr<ViewController>&)> shows;
+  };
+  const auto webPageAt = [](std::string path) {
+    return [path](const std::shared_ptr<ViewController>& screen) {
+      const auto page = std::dynamic_pointer_cast<VELWebViewController>(screen);
+      return page && page->request() && page->request()->url().path() == path;
+    };
+  };
+  const std::vector<Case> cases{
+      {AppDelegate::kAppStateIdleScreenHome,
+       [](const auto& screen) {
+         return std::dynamic_pointer_cast<HalcrestContentViewController>(screen) != nullptr;
+       }},
+      {AppDelegate::kAppStateLearn, webPageAt("/learn")},
+      {AppDelegate::kAppStateApps, webPageAt("/apps")},
+      {AppDelegate::kAppStateSettings, [](const auto& screen) {
+         return std::dynamic_pointer_cast<AppSettingsViewController>(screen) != nullptr;
+       }}};
+  for (const auto& [state, shows] : cases) {
+    SCOPED_TRACE(state);
+    app->transitionToAppState(state);
+    ui.run(1);
+    EXPECT_TRUE(shows(topScreen()));
+    EXPECT_EQ(panel(), sidePanel);
+    EXPECT_EQ(app->appUser(), user);
+    // Each of these screens has the button that opens the panel.
+    tap(SidePanelBarButtonItem::kIdentifier);
+    EXPECT_FALSE(sidePanel->isPanelHidden());
+    sidePanel->setPanelHidden(true, false);
+    ui.run(1);
+  }
+}
+
+TEST_F(AppRoadTest, TheApplicationsLifeReachesTheApp) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  ASSERT_TRUE(app->deviceManager()->isScanning());
+  driver.enterBackground();
+  ui.run(1);
+  EXPECT_FALSE(app->deviceManager()->isScanning());
+  // Back on a set-up hotspot the app starts a set-up.
+  setOnHotspot();
+  driver.enterForeground();
+  ui.run(1);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+  EXPECT_NE(shownScreen<SetupDeviceIntroViewController>(), nullptr);
+}
+
+TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
+  launch("kestrelbox://home?x-source=Halcrest%20Photos&x-success=halcrestphotos://");
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateIdleScreenHome);
+  const auto home = shownScreen<HalcrestContentViewController>();
+  ASSERT_NE(home, nullptr);
+  EXPECT_NE(panel(), nullptr);
+  // An x-callback call: the home offers the way back.
+  EXPECT_NE(findView<CallbackHeaderView>(home->view()), nullptr);
+
+  // Any other URL opens a new home, without that header.
+  app->applicationOpenURL("kestrelbox://home", std::nullopt, std::nullopt);
+  ui.run(1);
+  const auto plainHome = shownScreen<HalcrestContentViewController>();
+  ASSERT_NE(plainHome, nullptr);
+  EXPECT_NE(plainHome, home);
+  EXPECT_EQ(findView<CallbackHeaderView>(plainHome->view()), nullptr);
+}
+
+class AppRoadTabletTest : public AppRoadTest {
+ protected:
+  AppRoadTabletTest() : AppRoadTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(AppRoadTabletTest, TheDeviceListIsTheSplitViewRightInsideThePanel) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  ui.run(1);
+  ASSERT_NE(panel(), nullptr);
+  const auto split =
+      std::dynamic_pointer_cast<DeviceListSplitViewController>(panel()->mainViewController());
+  ASSERT_NE(split, nullptr);
+  EXPECT_TRUE(split->masterViewController()->isViewLoaded());
+}
+
+}  // namespace
