@@ -155,7 +155,7 @@ TEST_F(HalcrestCardViewsTest, PlixingCardNamesTheRunningApplication) {
   EXPECT_EQ(view->deviceStatusLabel()->text(), "Ready");
   device->setApplicationMetadata(PLXApplicationMetadata("00AA", std::string("Movies"), {}, {}, {}));
   view->updateViewWithObject(card);
-  EXPECT_EQ(view->deviceStatusLabel()->text(), "HALCREST_NOW_PLIXING_FORMAT");
+  EXPECT_EQ(view->deviceStatusLabel()->text(), "Now showing Movies");
   EXPECT_EQ(PlixingViewClass::shared().heightForObject(card, 300), 65);
   card->setDisabled(true);
   view->updateViewWithObject(card);

@@ -269,8 +269,8 @@ TEST_F(HalcrestContentViewControllerTest, SignedOutShowsOnlyTheSignInCardAndSign
   show();
   discover();
   EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 1"}));
-  EXPECT_FALSE(find("HALCREST_NO_THANKS")) << "the sign-in card has no cancel button";
-  tap("HALCREST_SIGN_IN");
+  EXPECT_FALSE(find("No thanks")) << "the sign-in card has no cancel button";
+  tap("Sign in");
   EXPECT_EQ(services->signInRequests, 1);
   EXPECT_EQ(backend.requestCount(), 0u);
 
@@ -294,7 +294,7 @@ TEST_F(HalcrestContentViewControllerTest,
   EXPECT_TRUE(scoped.defaults->boolForKey(Home::kHasSeenHalcrestViewKey));
   discover();
   EXPECT_TRUE(cards().empty()) << "straight to the question, without a card";
-  tap("HALCREST_OK_BUTTON");
+  tap("OK");
   ASSERT_TRUE(waitFor([&] { return home->promptCardFlow() == Home::kFlowLinked; }));
   std::vector<kbtest::TestHttpServer::Request> links;
   for (const auto& request : backend.requests())
@@ -315,7 +315,7 @@ TEST_F(HalcrestContentViewControllerTest,
   settle();
   EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 3", "content Kitchen 1"}));
   EXPECT_EQ(home->promptCardFlow(), Home::kFlowIdle);
-  tap("HALCREST_I_GOT_IT");
+  tap("Got it");
   EXPECT_EQ(cards(), (std::vector<std::string>{"content Kitchen 1"}));
   reappear();
   discover();
@@ -361,7 +361,7 @@ TEST_F(HalcrestContentViewControllerTest, SeveralNewDevicesAreChosenOnTheMultipl
   report(bath, contentWithActions({}));
   discover();
   EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 2"}));
-  tap("HALCREST_YES_DO_IT");
+  tap("Yes, turn it on");
   EXPECT_EQ(home->promptCardFlow(), Home::kFlowSelectingDevices);
   const auto presented =
       std::dynamic_pointer_cast<VELUINavigationController>(home->presentedViewController());
@@ -397,7 +397,7 @@ TEST_F(HalcrestContentViewControllerTest, NoThanksRemembersTheOfferedDevicesForT
   discover();
   EXPECT_EQ(cards(), (std::vector<std::string>{"prompt 2"}));
   EXPECT_EQ(home->promptCardFlow(), Home::kFlowOptIn);
-  tap("HALCREST_NO_THANKS");
+  tap("No thanks");
   EXPECT_EQ(preference(Home::kAcknowledgedDevicesKey), platform::Json::array({"app-a"}));
   EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
   EXPECT_EQ(cards(), (std::vector<std::string>{"content Attic 1"}));
@@ -425,9 +425,9 @@ TEST_F(HalcrestContentViewControllerTest,
   services->userID.reset();  // shown without waiting for the listing
   show();
   services->switchUser("user-1");
-  ASSERT_TRUE(waitFor([&] { return find("HALCREST_LIST_DEVICES_ERROR") != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return find("Your devices could not be loaded.") != nullptr; }));
   serveLinkedDevices({});
-  tap("HALCREST_RETRY_BUTTON");
+  tap("Try again");
   ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
   EXPECT_TRUE(services->appStates.empty());
 
@@ -435,8 +435,8 @@ TEST_F(HalcrestContentViewControllerTest,
   services->userID.reset();
   show();
   services->switchUser("user-1");
-  ASSERT_TRUE(waitFor([&] { return find("HALCREST_LIST_DEVICES_ERROR") != nullptr; }));
-  tap("HALCREST_CANCEL_BUTTON");
+  ASSERT_TRUE(waitFor([&] { return find("Your devices could not be loaded.") != nullptr; }));
+  tap("Cancel");
   EXPECT_EQ(services->appStates, (std::vector<std::int32_t>{5}));
 }
 

@@ -67,7 +67,7 @@ TEST_F(MultipleSelectTest, OffersTheOnlineDevicesThatAreNotLinkedAndFollowsArriv
   manager->setDelegate({});
   serveLinked({"app-9"});
   open();
-  EXPECT_EQ(screen->title.get(), "HALCREST_SELECT_DEVICES_TITLE");
+  EXPECT_EQ(screen->title.get(), "Choose devices");
   EXPECT_EQ(rows(), (std::vector<std::string>{"Living Room"}));
 
   screen->halcrestDeviceDidComeOnline(device("app-9", "Linked already"));
@@ -88,7 +88,8 @@ TEST_F(MultipleSelectTest, FailedListingKeepsTheFirstListAndHearsNoDevices) {
   backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
   screen->setDelegate(delegate);
   present(screen);
-  ASSERT_TRUE(waitFor([&] { return driver.findByText("HALCREST_LIST_DEVICES_ERROR") != nullptr; }));
+  ASSERT_TRUE(
+      waitFor([&] { return driver.findByText("Your devices could not be loaded.") != nullptr; }));
   EXPECT_EQ(manager->delegate(), nullptr);
 }
 
@@ -131,12 +132,13 @@ TEST_F(MultipleSelectTest, EveryChosenDeviceIsLinkedInTurnAndOneFailureIsToldOnc
       tapRow(*screen->tableView(), {0, static_cast<int32_t>(screen->devices().size()) - 1});
     }
     screen->didTapDoneWithSelectDevices();
-    tapText("HALCREST_OK_BUTTON");
+    tapText("OK");
     if (!c.success) {
-      ASSERT_TRUE(waitFor(
-          [&] { return driver.findByText("HALCREST_LINK_MULTIPLE_DEVICE_ERROR") != nullptr; }));
+      ASSERT_TRUE(waitFor([&] {
+        return driver.findByText("The idle screen could not be added to every device.") != nullptr;
+      }));
       EXPECT_TRUE(delegate->outcomes.empty());
-      tapText("HALCREST_OK_BUTTON");
+      tapText("OK");
     }
     ASSERT_TRUE(waitFor([&] { return !delegate->outcomes.empty(); }));
     env.run(1);

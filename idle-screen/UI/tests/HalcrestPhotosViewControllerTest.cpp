@@ -77,18 +77,16 @@ class PhotosScreenTest : public settingstest::ScreenTest {
 TEST_F(PhotosScreenTest, PhotosCountAsOnOnlyWithAnAlbumChosen) {
   serveAlbums({{41, "Trip"}, {42, "Garden"}});
   open();
-  EXPECT_EQ(screen->title.get(), "HALCREST_OPTION_YOUR_PHOTOS");
+  EXPECT_EQ(screen->title.get(), "Your photos");
   EXPECT_EQ(screen->tableView()->numberOfSections(), 1);
   flipSwitch();
   EXPECT_TRUE(screen->personalPhotosEnabled());
-  EXPECT_EQ(albumRows(), (std::vector<std::string>{"Trip / HALCREST_ALBUM_NUM_PHOTOS",
-                                                   "Garden / HALCREST_ALBUM_NUM_PHOTOS"}));
-  EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 1),
-            "HALCREST_PHOTOS_SELECT_ALBUM");
+  EXPECT_EQ(albumRows(), (std::vector<std::string>{"Trip / 12 photos", "Garden / 12 photos"}));
+  EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 1), "Albums to show");
   EXPECT_FALSE(storedEnabled(lastSavedSettings(), halcrest::PersonalPhotosId));
 
   tapRow(*screen->tableView(), {1, 1});
-  EXPECT_EQ(albumRows()[1], "Garden / HALCREST_ALBUM_NUM_PHOTOS ✓");
+  EXPECT_EQ(albumRows()[1], "Garden / 12 photos ✓");
   auto saved = lastSavedSettings();
   EXPECT_TRUE(storedEnabled(saved, halcrest::PersonalPhotosId));
   EXPECT_EQ(storedAlbums(saved), std::vector<std::string>{"42"});
@@ -109,7 +107,7 @@ TEST_F(PhotosScreenTest, TurningOffHidesTheAlbumsAndKeepsTheChoice) {
   picker->add_album()->set_albumid("41");
   picker->add_album()->set_albumid("99");  // not on the first page
   open();
-  EXPECT_EQ(albumRows(), std::vector<std::string>{"Trip / HALCREST_ALBUM_NUM_PHOTOS ✓"});
+  EXPECT_EQ(albumRows(), std::vector<std::string>{"Trip / 12 photos ✓"});
   EXPECT_EQ(screen->emptyView(), nullptr);
   flipSwitch();
   EXPECT_EQ(screen->tableView()->numberOfSections(), 1);
@@ -143,9 +141,9 @@ TEST_F(PhotosScreenTest, AlbumsReloadOnReturnToTheForegroundAndAfterAFailedLoad)
       std::make_shared<HalcrestPhotosViewController>(settings, halcrest::UserSettingMetadata());
   show(screen);
   ASSERT_TRUE(
-      waitFor([&] { return driver.findByText("HALCREST_ALBUMS_LOADING_ERROR") != nullptr; }));
+      waitFor([&] { return driver.findByText("Your albums could not be loaded.") != nullptr; }));
   serveAlbums({{41, "Trip"}});
-  tapText("HALCREST_RETRY_BUTTON");
+  tapText("Try again");
   ASSERT_TRUE(waitFor([&] { return screen->albums() && screen->albums()->size() == 1; }));
 
   serveAlbums({{41, "Trip"}, {42, "Garden"}});
@@ -169,7 +167,7 @@ TEST_F(PhotosScreenTest, SettingsFromTheManagerReplaceTheChoiceButNeverTurnTheSw
   env.run(1);
   EXPECT_TRUE(screen->personalPhotosEnabled());
   EXPECT_EQ(screen->selectedAlbums(), std::set<std::string>{"41"});
-  EXPECT_EQ(albumRows()[0], "Trip / HALCREST_ALBUM_NUM_PHOTOS ✓");
+  EXPECT_EQ(albumRows()[0], "Trip / 12 photos ✓");
   EXPECT_EQ(storedAlbums(*settings, ""), std::vector<std::string>{"41"});
 }
 

@@ -2,6 +2,7 @@
 
 #include "idle-screen/UI/HalcrestSettingsTableViewCell.h"
 #include "idle-screen/UI/tests/HalcrestSettingsTestSupport.h"
+#include "tests/fixtures/ScopedTimeZoneEnvironment.h"
 
 namespace {
 
@@ -9,6 +10,9 @@ using settingstest::kDevicesPath;
 
 class SelectDevicesTest : public settingstest::ScreenTest {
  protected:
+  // The added-on date is shown in the local zone.
+  kbtest::ScopedTimeZoneEnvironment zone_{"UTC"};
+
   void serveLinked(const std::vector<std::pair<std::string, std::string>>& devices) {
     halcrest::PlixDeviceUserInfoResponse linked;
     for (const auto& [id, name] : devices) {
@@ -72,10 +76,10 @@ TEST_F(SelectDevicesTest, NetworkAndLinkedDevicesMakeOneAlphabeticalList) {
   bringOnline(tv, "app-b", "bravo");
   serveLinked({{"app-a", "Alpha"}});
   open();
-  EXPECT_EQ(screen->title.get(), "HALCREST_MANAGE_DEVICES_TITLE");
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha [delete_item] HALCREST_DEVICE_NOT_REACHABLE\n"
-                                              "HALCREST_DEVICE_DATE_ADDED_FORMAT",
-                                              "bravo [add_item] HALCREST_DEVICE_ON_YOUR_NETWORK"}));
+  EXPECT_EQ(screen->title.get(), "Manage devices");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha [delete_item] Not reachable\n"
+                                              "Added on 7/14/17",
+                                              "bravo [add_item] On your network"}));
   EXPECT_EQ(manager->delegate(), screen);
 
   // Same name as a listed device: before it.
@@ -95,16 +99,14 @@ TEST_F(SelectDevicesTest, UnlinkedDevicesLeaveWhenTheyGoOfflineAndLinkedOnesStay
   screen->halcrestDeviceDidComeOnline(bravo);
   screen->halcrestDeviceDidComeOnline(device("app-a", "Alpha"));
   EXPECT_TRUE(alpha->online());
-  EXPECT_EQ(rows(),
-            (std::vector<std::string>{"Alpha [delete_item] HALCREST_DEVICE_ON_YOUR_NETWORK\n"
-                                      "HALCREST_DEVICE_DATE_ADDED_FORMAT",
-                                      "Bravo [add_item] HALCREST_DEVICE_ON_NAMED_NETWORK_FORMAT"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha [delete_item] On your network\n"
+                                              "Added on 7/14/17",
+                                              "Bravo [add_item] On Home"}));
 
   screen->halcrestDeviceDidGoOffline(bravo);
   screen->halcrestDeviceDidGoOffline(alpha);
-  EXPECT_EQ(rows(),
-            (std::vector<std::string>{"Alpha [delete_item] HALCREST_DEVICE_ON_YOUR_NETWORK\n"
-                                      "HALCREST_DEVICE_DATE_ADDED_FORMAT"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha [delete_item] On your network\n"
+                                              "Added on 7/14/17"}));
 }
 
 TEST_F(SelectDevicesTest, LinkingAsksFirstAndAFailureOffersARetryOfTheSameDevice) {
@@ -113,20 +115,25 @@ TEST_F(SelectDevicesTest, LinkingAsksFirstAndAFailureOffersARetryOfTheSameDevice
   screen->halcrestDeviceDidComeOnline(device("app-b", "Bravo"));
   tapRow(*screen->tableView(), {0, 0});
   EXPECT_TRUE(associations().empty());
-  EXPECT_NE(driver.findByText("HALCREST_OPT_IN_DESC"), nullptr);
-  tapText("HALCREST_ADD_DEVICE_LABEL");
-  ASSERT_TRUE(waitFor([&] { return driver.findByText("HALCREST_LINK_DEVICE_ERROR") != nullptr; }));
+  EXPECT_NE(
+      driver.findByText("While it is idle, your Kestrelbox will show what you choose here, such as "
+                        "your photos and the weather. You can change this at any time."),
+      nullptr);
+  tapText("Add");
+  ASSERT_TRUE(waitFor([&] {
+    return driver.findByText("The idle screen could not be added to this device.") != nullptr;
+  }));
   EXPECT_FALSE(screen->updateLinkDeviceID());
-  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [add_item] HALCREST_DEVICE_ON_YOUR_NETWORK"});
+  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [add_item] On your network"});
 
   failAssociationOf("none");
-  tapText("HALCREST_RETRY_BUTTON");
+  tapText("Try again");
   ASSERT_TRUE(waitFor([&] { return screen->devices().at("app-b")->isLinked(); }));
   EXPECT_EQ(associations(),
             (std::vector<std::pair<std::string, int>>{{"app-b", HalcrestManager::kLink},
                                                       {"app-b", HalcrestManager::kLink}}));
-  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [delete_item] HALCREST_DEVICE_ON_YOUR_NETWORK\n"
-                                             "HALCREST_DEVICE_DATE_ADDED_FORMAT"});
+  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [delete_item] On your network\n"
+                                             "Added on 1/1/70"});
 }
 
 TEST_F(SelectDevicesTest, ARowShowsASpinnerWhileItsRequestIsUnderWay) {
@@ -136,10 +143,10 @@ TEST_F(SelectDevicesTest, ARowShowsASpinnerWhileItsRequestIsUnderWay) {
   open();
   screen->halcrestDeviceDidComeOnline(device("app-b", "Bravo"));
   tapRow(*screen->tableView(), {0, 0});
-  tapText("HALCREST_ADD_DEVICE_LABEL");
+  tapText("Add");
   ASSERT_TRUE(waitFor([&] { return requestsTo("POST", kDevicesPath).size() == 1; }));
   EXPECT_EQ(screen->updateLinkDeviceID(), "app-b");
-  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [spinner] HALCREST_DEVICE_ON_YOUR_NETWORK"});
+  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [spinner] On your network"});
   EXPECT_FALSE(screen->devices().at("app-b")->isLinked());
 }
 
@@ -150,13 +157,14 @@ TEST_F(SelectDevicesTest, TappingALinkedDeviceUnlinksItAtOnce) {
   ASSERT_TRUE(waitFor([&] { return !screen->devices().at("app-a")->isLinked(); }));
   EXPECT_EQ(associations(),
             (std::vector<std::pair<std::string, int>>{{"app-a", HalcrestManager::kUnlink}}));
-  EXPECT_EQ(rows(), std::vector<std::string>{"Alpha [add_item] HALCREST_DEVICE_NOT_REACHABLE"});
+  EXPECT_EQ(rows(), std::vector<std::string>{"Alpha [add_item] Not reachable"});
 }
 
 TEST_F(SelectDevicesTest, AFailedListingShowsItsDialog) {
   backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
   open();
-  ASSERT_TRUE(waitFor([&] { return driver.findByText("HALCREST_LIST_DEVICES_ERROR") != nullptr; }));
+  ASSERT_TRUE(
+      waitFor([&] { return driver.findByText("Your devices could not be loaded.") != nullptr; }));
 }
 
 }  // namespace

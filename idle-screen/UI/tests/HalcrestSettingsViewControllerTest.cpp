@@ -128,7 +128,7 @@ TEST_F(SettingsScreenTest, RowsShowTheirKindAndStoredValue) {
   const auto detail =
       std::dynamic_pointer_cast<HalcrestSettingsTableViewCell>(table.cellForRowAtIndexPath({0, 2}));
   ASSERT_NE(detail, nullptr);
-  EXPECT_EQ(detail->detailTextLabel()->text(), "HALCREST_OPTION_STATE_OFF");
+  EXPECT_EQ(detail->detailTextLabel()->text(), "Off");
   EXPECT_EQ(detail->descriptionLabel()->text(), "Weather described");
   EXPECT_EQ(detail->accessoryView()->accessibilityIdentifier(), "list_arrow");
   EXPECT_EQ(detail->frame().size.height, HalcrestSettingsViewController::kSettingsRowHeight);
@@ -236,8 +236,9 @@ TEST_F(SettingsScreenTest, RootLoadsFromTheBackendAndRetriesAfterAFailure) {
   backend.route("GET", settingstest::kSettingsPath, kbtest::TestHttpServer::Reply::text(500, "x"));
   screen = std::make_shared<HalcrestSettingsViewController>();
   show(screen);
-  ASSERT_TRUE(
-      waitFor([&] { return driver.findByText("HALCREST_SETTINGS_LOADING_ERROR") != nullptr; }));
+  ASSERT_TRUE(waitFor([&] {
+    return driver.findByText("Your idle screen settings could not be loaded.") != nullptr;
+  }));
 
   halcrest::UserSettingsResponse stored;
   halcrest::setEnabledForSettingId(*stored.mutable_usersettings(), true, halcrest::NewsId);
@@ -246,7 +247,7 @@ TEST_F(SettingsScreenTest, RootLoadsFromTheBackendAndRetriesAfterAFailure) {
   *metadata.mutable_usersettingmetadata() =
       option(0, halcrest::SettingType_List, "Idle screen", {toggle(halcrest::NewsId, "News")});
   backend.route("GET", settingstest::kMetadataPath, idletest::protobufReply(metadata));
-  tapText("HALCREST_RETRY_BUTTON");
+  tapText("Try again");
   ASSERT_TRUE(waitFor([&] { return screen->settings() != nullptr; }));
   env.run(1);
   EXPECT_EQ(screen->title.get(), "Idle screen");
@@ -283,7 +284,7 @@ TEST_F(SettingsScreenTest, WithoutALinkedDeviceNothingIsListedUntilDevicesAreLin
   selector->halcrestDeviceDidComeOnline(device("app-1", "Den"));
   tapRow(*selector->tableView(), {0, 0});
   selector->didTapDoneWithSelectDevices();
-  tapText("HALCREST_OK_BUTTON");
+  tapText("OK");
   ASSERT_TRUE(
       waitFor([&] { return screen->state() == HalcrestSettingsViewController::kStateNormal; }));
   EXPECT_TRUE(screen->tableView()->isScrollEnabled());

@@ -98,7 +98,7 @@ TEST_F(LocationSearchTest, EachTypedTextIsSearchedAndAnswersAddUpInTheOrderTheyA
       {"description":"Aberdeen","reference":"r-aberdeen"}]})");
   routeAutocomplete();
   open();
-  EXPECT_EQ(screen->title.get(), "HALCREST_WEATHER_SEARCH_LOCATIONS");
+  EXPECT_EQ(screen->title.get(), "Search for a place");
   EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->searchBar());
   type("a");
   type("ab");
@@ -142,7 +142,7 @@ TEST_F(LocationSearchTest, NoResultIsOneGreyRowThatLeadsNowhere) {
   open();
   type("zz");
   ASSERT_TRUE(waitFor([&] { return screen->searchLocations().size() == 1; }));
-  EXPECT_EQ(rows(), std::vector<std::string>{"HALCREST_WEATHER_SEARCH_LOCATION_NO_LOCATION_FOUND"});
+  EXPECT_EQ(rows(), std::vector<std::string>{"No place found"});
   EXPECT_EQ(screen->tableView()->cellForRowAtIndexPath({0, 0})->textLabel()->textColor(),
             platform::Color::white(0.4F));
   tapRow(*screen->tableView(), {0, 0});

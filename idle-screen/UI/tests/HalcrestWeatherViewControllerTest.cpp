@@ -70,21 +70,19 @@ class WeatherScreenTest : public settingstest::ScreenTest {
 TEST_F(WeatherScreenTest, OffShowsOnlyTheSwitchAndTurningItOnShowsTheRest) {
   halcrest::setEnabledForSettingId(*settings, true, halcrest::WeatherDeviceLocationId);
   open();
-  EXPECT_EQ(screen->title.get(), "HALCREST_OPTION_WEATHER");
-  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{{"HALCREST_OPTION_WEATHER"}}));
-  EXPECT_EQ(screen->titleForFooterInSection(*screen->tableView(), 0), "HALCREST_WEATHER_ENABLE");
+  EXPECT_EQ(screen->title.get(), "Weather");
+  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{{"Weather"}}));
+  EXPECT_EQ(screen->titleForFooterInSection(*screen->tableView(), 0),
+            "Turn on to show the weather for the places you choose.");
   EXPECT_EQ(saveCount(), 0u);
 
   flip({0, 0});
-  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{
-                          {"HALCREST_OPTION_WEATHER"},
-                          {"HALCREST_WEATHER_ADD_LOCATION"},
-                          {"HALCREST_WEATHER_TEMPERATURE_FORMAT_CELSIUS ✓",
-                           "HALCREST_WEATHER_TEMPERATURE_FORMAT_FARHENHEIT"},
-                          {"HALCREST_WEATHER_USE_KESTRELBOX_LOCATIONS"}}));
+  EXPECT_EQ(layout(), (std::vector<std::vector<std::string>>{{"Weather"},
+                                                             {"Add a place"},
+                                                             {"Celsius ✓", "Fahrenheit"},
+                                                             {"Weather where my devices are"}}));
   EXPECT_EQ(screen->titleForFooterInSection(*screen->tableView(), 0), std::nullopt);
-  EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 1),
-            "HALCREST_WEATHER_LOCATION_HEADER");
+  EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 1), "Places");
   EXPECT_TRUE(storedEnabled(lastSavedSettings(), halcrest::WeatherId));
 
   flip({3, 0});
@@ -109,9 +107,7 @@ TEST_F(WeatherScreenTest, ChoosingFahrenheitStoresItAndClearsCelsius) {
   open();
   EXPECT_EQ(screen->temperatureFormat(), HalcrestWeatherViewController::kCelsius);
   tapRow(*screen->tableView(), {2, 1});
-  EXPECT_EQ(layout()[2],
-            (std::vector<std::string>{"HALCREST_WEATHER_TEMPERATURE_FORMAT_CELSIUS",
-                                      "HALCREST_WEATHER_TEMPERATURE_FORMAT_FARHENHEIT ✓"}));
+  EXPECT_EQ(layout()[2], (std::vector<std::string>{"Celsius", "Fahrenheit ✓"}));
   const auto saved = lastSavedSettings();
   EXPECT_TRUE(storedEnabled(saved, halcrest::WeatherFormatFId));
   EXPECT_FALSE(storedEnabled(saved, halcrest::WeatherFormatCId));
@@ -124,8 +120,7 @@ TEST_F(WeatherScreenTest, FoundPlacesAreAddedOnceWhileTheScreenIsPushed) {
       place("Lyon");
   open();
   announce(place("Paris", 48.85, 2.35));
-  EXPECT_EQ(layout()[1],
-            (std::vector<std::string>{"Lyon", "Paris", "HALCREST_WEATHER_ADD_LOCATION"}));
+  EXPECT_EQ(layout()[1], (std::vector<std::string>{"Lyon", "Paris", "Add a place"}));
   const auto saved = lastSavedSettings();
   const auto& stored =
       halcrest::settingWithSettingId(saved, halcrest::WeatherLocationsId)->location();
@@ -155,13 +150,13 @@ TEST_F(WeatherScreenTest, RemovingAPlaceAsksFirstNamingIt) {
   *places->add_location() = place("Oslo");
   open();
   tapRow(*screen->tableView(), {1, 1});
-  EXPECT_NE(driver.findByText("HALCREST_CONFIRM_WEATHER_REMOVE_LOCATION_TITLE_FORMAT"), nullptr);
+  EXPECT_NE(driver.findByText("Remove Oslo from your places?"), nullptr);
   tapText("Cancel");
   EXPECT_EQ(screen->locations().size(), 2u);
 
   tapRow(*screen->tableView(), {1, 1});
-  tapText("HALCREST_CONFIRM_WEATHER_REMOVE_LOCATION");
-  EXPECT_EQ(layout()[1], (std::vector<std::string>{"Lyon", "HALCREST_WEATHER_ADD_LOCATION"}));
+  tapText("Remove");
+  EXPECT_EQ(layout()[1], (std::vector<std::string>{"Lyon", "Add a place"}));
   const auto saved = lastSavedSettings();
   EXPECT_EQ(halcrest::settingWithSettingId(saved, halcrest::WeatherLocationsId)->location_size(),
             1);

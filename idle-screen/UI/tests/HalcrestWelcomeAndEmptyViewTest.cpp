@@ -17,8 +17,8 @@ TEST(HalcrestWelcomeTest, EitherAnswerSetsTheFlagAndLeavesForItsAppState) {
   const struct {
     const char* button;
     std::int32_t state;
-  } cases[] = {{"HALCREST_WELCOME_OK_BUTTON", AppDelegate::kAppStateIdleScreenHome},
-               {"HALCREST_WELCOME_CANCEL_BUTTON", AppDelegate::kAppStateDeviceList}};
+  } cases[] = {{"Get started", AppDelegate::kAppStateIdleScreenHome},
+               {"Not now", AppDelegate::kAppStateDeviceList}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     kbtest::UiWindowTestEnvironment env;
@@ -27,7 +27,7 @@ TEST(HalcrestWelcomeTest, EitherAnswerSetsTheFlagAndLeavesForItsAppState) {
     const auto welcome = HalcrestWelcomeViewController::create(services);
     env.window->setRootViewController(welcome);
     env.window->layoutIfNeeded();
-    EXPECT_EQ(welcome->title.get(), "HALCREST_INTRO_TITLE");
+    EXPECT_EQ(welcome->title.get(), "Idle screen");
     EXPECT_FALSE(HalcrestWelcomeViewController::hasSeenHalcrestWelcomeScreen());
     platform::UiDriver driver;
     const auto button = driver.findByText(c.button);
@@ -90,20 +90,21 @@ INSTANTIATE_TEST_SUITE_P(Idioms, HalcrestEmptyViewTest, ::testing::Bool());
 TEST(HalcrestEmptyViewStatesTest, EachStateHasItsTextAndButtonAndKeepsRoomForTheButton) {
   kbtest::UiWindowTestEnvironment env;
   const auto view = HalcrestEmptyView::create(HalcrestEmptyView::kStateNoAlbums);
-  EXPECT_EQ(view->textView()->text(), "HALCREST_PHOTOS_NO_ALBUMS");
-  EXPECT_EQ(view->primaryButton()->titleForState(platform::ControlStateNormal),
-            "VELTRA_WEXA_APP_NAME");
+  EXPECT_EQ(view->textView()->text(),
+            "You have no albums yet. Add photos in Veltra Wexa to show them on your TV.");
+  EXPECT_EQ(view->primaryButton()->titleForState(platform::ControlStateNormal), "Veltra Wexa");
   const auto size = view->sizeThatFits({320, 0});
   view->setState(HalcrestEmptyView::kStatePhotosDisabled);
-  EXPECT_EQ(view->textView()->text(), "HALCREST_PHOTOS_DISABLED");
+  EXPECT_EQ(view->textView()->text(),
+            "Turn on your photos to choose the albums your Kestrelbox shows.");
   EXPECT_TRUE(view->primaryButton()->isHidden());
   EXPECT_EQ(view->sizeThatFits({320, 0}).width, 320);
-  view->textView()->setText("HALCREST_PHOTOS_NO_ALBUMS");
+  view->textView()->setText(
+      "You have no albums yet. Add photos in Veltra Wexa to show them on your TV.");
   EXPECT_EQ(view->sizeThatFits({320, 0}), size) << "the hidden button keeps its room";
   view->setState(HalcrestEmptyView::kStateNoLinkedDevices);
   EXPECT_FALSE(view->primaryButton()->isHidden());
-  EXPECT_EQ(view->primaryButton()->titleForState(platform::ControlStateNormal),
-            "HALCREST_SETTINGS_LINK_KESTRELBOX_BUTTON_TEXT");
+  EXPECT_EQ(view->primaryButton()->titleForState(platform::ControlStateNormal), "Add a Kestrelbox");
   EXPECT_DEATH(view->setState(3), "Invalid state for empty view : 3");
 }
 
