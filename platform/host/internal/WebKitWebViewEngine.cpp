@@ -167,6 +167,9 @@ std::vector<HttpCookie> cookieChanges(const std::vector<HttpCookie>& old,
 
 // A pending GLib call's way back to its engine, which may be gone by then.
 struct CookieCall {
+  CookieCall(std::weak_ptr<WebKitWebViewEngine> engine, unsigned generation)
+      : engine(std::move(engine)), generation(generation) {}
+
   std::weak_ptr<WebKitWebViewEngine> engine;
   unsigned generation = 0;
 };
