@@ -36,7 +36,7 @@ void drawAddIcon(GraphicsContext& context, const Rect& box) {
 
 // The guest: the default avatar's figure, outlined on a light disc.
 void drawGuest(GraphicsContext& context, const Rect& box) {
-  context.setFillColor(Color::white(0.93f));
+  context.setFillColor(Color::white(0.92f));
   context.fillEllipseInRect(box);
   const float unit = box.size.width / 60;
   context.saveGState();
