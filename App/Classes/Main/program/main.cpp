@@ -5,10 +5,6 @@
 //   kestrelbox [launch URL]
 //   kestrelbox --help
 
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -20,6 +16,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/host/HostWindow.h"
+#include "platform/system/StopSignals.h"
 
 namespace {
 
@@ -51,16 +48,6 @@ std::optional<Arguments> parse(int argc, char** argv) {
   return arguments;
 }
 
-// Termination and interruption close the window, so the app hears that it terminates.
-int closingSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
 void say(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
@@ -78,8 +65,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  // Before any thread starts, so that every thread leaves them to the main loop.
-  const int signals = closingSignals();
+  const platform::StopSignals stopSignals;
   if (!platform::HostWindow::initializeToolkit()) {
     std::fputs("kestrelbox: no display\n", stderr);
     return 1;
@@ -92,15 +78,8 @@ int main(int argc, char** argv) {
       options.url = arguments->launchURL;
       return std::static_pointer_cast<void>(AppMain::launch({}, options));
     });
-    platform::FdWatchHandle closer;
-    if (signals >= 0) {
-      closer = platform::RunLoop::main().watchFd(signals, platform::kFdRead, [&](unsigned) {
-        signalfd_siginfo info;
-        while (read(signals, &info, sizeof info) > 0) {
-        }
-        host.close();
-      });
-    }
+    // Termination and interruption close the window, so the app hears that it terminates.
+    const auto closer = stopSignals.watch([&host] { host.close(); });
     // The first screen is up once the window has been drawn.
     platform::TaskHandle poll;
     std::function<void()> awaitFirstScreen = [&] {
@@ -116,6 +95,5 @@ int main(int argc, char** argv) {
     platform::ApplicationLifecycle::shared().terminate();
   }
   AppMain::removeSharedServices();
-  if (signals >= 0) close(signals);
   return 0;
 }

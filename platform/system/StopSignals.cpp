@@ -1,0 +1,34 @@
+#include "platform/system/StopSignals.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+
+StopSignals::StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  fd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+StopSignals::~StopSignals() {
+  if (fd_ >= 0) close(fd_);
+}
+
+FdWatchHandle StopSignals::watch(std::function<void()> onStop) const {
+  if (fd_ < 0) return {};
+  return RunLoop::main().watchFd(fd_, kFdRead, [fd = fd_, onStop = std::move(onStop)](unsigned) {
+    signalfd_siginfo info;
+    while (read(fd, &info, sizeof info) > 0) {
+    }
+    onStop();
+  });
+}
+
+}  // namespace platform
