@@ -56,11 +56,7 @@ void DeviceListTableViewController::viewDidLoad() {
   PlainTableViewController::viewDidLoad();
   tableView()->setRowHeight(kRowHeight);
   title.set(AppLocalizedString("DEVICE_LIST_TITLE"));
-  auto item = navigationItem.get();
-  if (!item) {
-    item = std::make_shared<platform::NavigationItem>();
-    navigationItem.set(item);
-  }
+  const auto& item = navigationItem.get();
   auto button = std::make_shared<platform::BarButtonItem>(AppImageNamed("header_button_sidebar"),
                                                           platform::BarButtonItemStyle::Plain);
   button->setTarget(shared_from_this(), std::string(kNavButtonAction));

@@ -26,11 +26,7 @@ SettingsDeviceNameViewController::SettingsDeviceNameViewController(
 
 void SettingsDeviceNameViewController::viewDidLoad() {
   DeviceNameViewController::viewDidLoad();
-  auto item = navigationItem.get();
-  if (!item) {
-    item = std::make_shared<platform::NavigationItem>();
-    navigationItem.set(item);
-  }
+  const auto& item = navigationItem.get();
   std::weak_ptr<platform::ViewController> weakSelf = shared_from_this();
   item->setRightBarButtonItem(std::make_shared<platform::BarButtonItem>(
       AppPrimaryButtonView(AppLocalizedString("SAVE_BUTTON"), [weakSelf](platform::Control&) {

@@ -62,11 +62,7 @@ void SettingsFeedbackViewController::loadView() {
   view->addSubview(feedbackTextView_);
 
   title.set(AppLocalizedString("FEEDBACK_TITLE"));
-  auto item = navigationItem.get();
-  if (!item) {
-    item = std::make_shared<platform::NavigationItem>();
-    navigationItem.set(item);
-  }
+  const auto& item = navigationItem.get();
   std::weak_ptr<platform::ViewController> weakSelf = shared_from_this();
   item->setRightBarButtonItem(std::make_shared<platform::BarButtonItem>(
       AppPrimaryButtonView(AppLocalizedString("SEND_BUTTON"), [weakSelf](platform::Control&) {
