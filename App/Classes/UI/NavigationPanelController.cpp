@@ -99,6 +99,19 @@ void NavigationPanelController::handleSignInStateChange(
   sideView_->setSelectedProfile(*state == AppUser::kSignedIn ? profileOfSignedInUser() : nullptr);
 }
 
+bool NavigationPanelController::canPerformAction(std::string_view action,
+                                                 const platform::Responder* sender) const {
+  return action == kNavButtonAction || VELPanelViewController::canPerformAction(action, sender);
+}
+
+void NavigationPanelController::performAction(std::string_view action,
+                                              platform::Responder* sender) {
+  if (action == kNavButtonAction)
+    setPanelHidden(false, true);
+  else
+    VELPanelViewController::performAction(action, sender);
+}
+
 void NavigationPanelController::setMainViewController(
     std::shared_ptr<AppViewController> controller) {
   auto screen = controllerOf_ ? controllerOf_(controller)

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "App/Classes/App/AppScreens.h"
 #include "App/Classes/App/AppUser.h"
@@ -58,6 +59,12 @@ class NavigationPanelController : public VELPanelViewController,
   void setMainViewController(std::shared_ptr<AppViewController> controller) override;
   std::shared_ptr<AppUser> appUser() const override { return appUser_; }
   std::shared_ptr<AppViewController> presentedViewController() const override;
+
+  // The side-panel button's action, sent up the responder chain from a screen inside the panel,
+  // opens the panel.
+  static constexpr std::string_view kNavButtonAction = "didTapNavButton:";
+  bool canPerformAction(std::string_view action, const platform::Responder* sender) const override;
+  void performAction(std::string_view action, platform::Responder* sender) override;
 
   // Item data source.
   std::optional<std::int32_t> numberOfItemSections(platform::Responder& container) override;

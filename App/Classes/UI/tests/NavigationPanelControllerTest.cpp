@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "App/Classes/UI/DeviceListTableViewController.h"
+#include "App/Classes/UI/SetupScreenSupport.h"
+#include "App/Classes/UI/SetupScreenSupport.h"
 #include "App/Classes/UI/tests/AppScreensTestSupport.h"
 #include "platform/security/Keychain.h"
 #include "platform/security/MemoryKeychain.h"
@@ -153,6 +155,19 @@ TEST_F(NavigationPanelTest, TheDeviceListsSideButtonOpensThePanel) {
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(panel->isPanelHidden());
   EXPECT_TRUE(button->sendAction());
+  ui.run(1);
+  EXPECT_FALSE(panel->isPanelHidden());
+}
+
+TEST_F(NavigationPanelTest, TheSideButtonOfAScreenInsideThePanelOpensIt) {
+  show(panel);
+  app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  const auto screen = std::make_shared<platform::ViewController>();
+  panel->setMainViewController(screen);
+  ui.run(1);
+  EXPECT_TRUE(panel->isPanelHidden());
+  EXPECT_TRUE(
+      setupscreens::sendUpResponderChain(*screen, NavigationPanelController::kNavButtonAction));
   ui.run(1);
   EXPECT_FALSE(panel->isPanelHidden());
 }
