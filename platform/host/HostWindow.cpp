@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -59,6 +60,50 @@ InterfaceOrientation turned(InterfaceOrientation orientation, bool left) {
   while (at < kLeftwards.size() && kLeftwards[at] != orientation) ++at;
   if (at == kLeftwards.size()) at = 0;  // unknown: as portrait
   return kLeftwards[(at + (left ? 1 : kLeftwards.size() - 1)) % kLeftwards.size()];
+}
+
+// How far one notch of a mouse wheel scrolls, in points.
+constexpr double kWheelStep = 48;
+
+// The desktop's usual editing keys; shift (extending the selection) is the caller's.
+std::optional<EditingCommand> editingCommand(guint keyval, GdkModifierType state) {
+  const bool control = (state & GDK_CONTROL_MASK) != 0;
+  if (control && !(state & GDK_ALT_MASK)) {
+    switch (gdk_keyval_to_lower(keyval)) {
+      case GDK_KEY_a:
+        return EditingCommand::SelectAll;
+      case GDK_KEY_c:
+        return EditingCommand::Copy;
+      case GDK_KEY_x:
+        return EditingCommand::Cut;
+      case GDK_KEY_v:
+        return EditingCommand::Paste;
+      default:
+        break;
+    }
+  }
+  switch (keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      return EditingCommand::Left;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      return EditingCommand::Right;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      return EditingCommand::Up;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      return EditingCommand::Down;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+      return control ? EditingCommand::DocumentStart : EditingCommand::LineStart;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+      return control ? EditingCommand::DocumentEnd : EditingCommand::LineEnd;
+    default:
+      return std::nullopt;
+  }
 }
 
 GMenuModel* makeMenu() {
@@ -128,6 +173,8 @@ struct HostWindow::Impl {
   static void onCommit(GtkIMContext*, const char* text, gpointer data);
   static gboolean onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
                                gpointer data);
+  static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy,
+                           gpointer data);
 
   Point toScreen(double x, double y) const {
     return display.toScreen({static_cast<float>(x), static_cast<float>(y)});
@@ -321,6 +368,11 @@ void HostWindow::Impl::installInput() {
   g_signal_connect(keys, "key-pressed", G_CALLBACK(onKeyPressed), this);
   gtk_widget_add_controller(area, keys);
 
+  GtkEventController* wheel =
+      gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+  g_signal_connect(wheel, "scroll", G_CALLBACK(onScroll), this);
+  gtk_widget_add_controller(area, wheel);
+
   GtkEventController* focus = gtk_event_controller_focus_new();
   g_signal_connect_swapped(focus, "enter", G_CALLBACK(gtk_im_context_focus_in), inputMethod);
   g_signal_connect_swapped(focus, "leave", G_CALLBACK(gtk_im_context_focus_out), inputMethod);
@@ -358,8 +410,8 @@ void HostWindow::Impl::onCommit(GtkIMContext*, const char* text, gpointer data) 
 }
 
 gboolean HostWindow::Impl::onKeyPressed(GtkEventControllerKey*, guint keyval, guint,
-                                        GdkModifierType, gpointer data) {
-  const auto& keyboard = static_cast<Impl*>(data)->keyboard;
+                                        GdkModifierType state, gpointer data) {
+  auto& keyboard = static_cast<Impl*>(data)->keyboard;
   switch (keyval) {
     case GDK_KEY_BackSpace:
       keyboard.deleteBackward();
@@ -370,8 +422,36 @@ gboolean HostWindow::Impl::onKeyPressed(GtkEventControllerKey*, guint keyval, gu
       keyboard.pressReturn();
       return TRUE;
     default:
-      return FALSE;
+      break;
   }
+  const auto command = editingCommand(keyval, state);
+  return command && keyboard.edit(*command, (state & GDK_SHIFT_MASK) != 0);
+}
+
+gboolean HostWindow::Impl::onScroll(GtkEventControllerScroll* controller, double dx, double dy,
+                                    gpointer data) {
+  auto& impl = *static_cast<Impl*>(data);
+  GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+  double x = 0;
+  double y = 0;
+  if (!event || !gdk_event_get_position(event, &x, &y)) return FALSE;
+  // The event stands in the surface's space; the device in the drawing area's.
+  GtkNative* native = gtk_widget_get_native(impl.area);
+  double surfaceX = 0;
+  double surfaceY = 0;
+  gtk_native_get_surface_transform(native, &surfaceX, &surfaceY);
+  const graphene_point_t in =
+      GRAPHENE_POINT_INIT(static_cast<float>(x - surfaceX), static_cast<float>(y - surfaceY));
+  graphene_point_t at;
+  if (!gtk_widget_compute_point(GTK_WIDGET(native), impl.area, &in, &at)) return FALSE;
+  // A wheel's notches are steps; a touchpad's deltas are pixels already.
+  const double step =
+      gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? kWheelStep : 1;
+  // Shift turns a plain wheel sideways.
+  if ((gdk_event_get_modifier_state(event) & GDK_SHIFT_MASK) && dx == 0) std::swap(dx, dy);
+  const Point from = impl.toScreen(at.x, at.y);
+  const Point to = impl.toScreen(at.x + dx * step, at.y + dy * step);
+  return impl.router.scroll(from, {to.x - from.x, to.y - from.y});
 }
 
 void HostWindow::Impl::launchOn(const PlatformProfile& profile) {

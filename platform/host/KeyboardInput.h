@@ -1,14 +1,35 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "platform/text/TextRange.h"
 #include "platform/ui/Screen.h"
 
 namespace platform {
 
-// Typing on the host's keyboard: committed text, backspace and return go to the first responder
-// of the screen's key window when that responder takes text. Main thread only.
+class TextInput;
+
+// The desktop's editing keys, as commands on the text that has the keyboard.
+enum class EditingCommand {
+  SelectAll,
+  Copy,
+  Cut,
+  Paste,
+  Left,
+  Right,
+  Up,
+  Down,
+  LineStart,
+  LineEnd,
+  DocumentStart,
+  DocumentEnd,
+};
+
+// Typing on the host's keyboard: committed text, backspace, return and the editing keys go to
+// the first responder of the screen's key window when that responder takes text; copy, cut and
+// paste go through the general pasteboard. Main thread only.
 class KeyboardInput {
  public:
   explicit KeyboardInput(std::shared_ptr<Screen> screen) : screen_(std::move(screen)) {}
@@ -17,9 +38,21 @@ class KeyboardInput {
   bool insertText(std::string_view text) const;
   bool deleteBackward() const;
   bool pressReturn() const { return insertText("\n"); }
+  // A caret move with extendSelection (the shift key held) moves the selection's active end and
+  // keeps its other end.
+  bool edit(EditingCommand command, bool extendSelection = false);
 
  private:
+  void move(const std::shared_ptr<TextInput>& input, EditingCommand command, bool extendSelection);
+  // The end of the selection that stays while the shift key extends it.
+  std::int32_t anchorOf(const TextInput& input) const;
+
   std::shared_ptr<Screen> screen_;
+  // The last selection extended here, and its fixed end: another selection (a tap, typing)
+  // starts afresh.
+  std::weak_ptr<TextInput> extended_;
+  TextRange extendedRange_;
+  std::int32_t anchor_ = 0;
 };
 
 }  // namespace platform

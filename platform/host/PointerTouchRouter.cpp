@@ -1,5 +1,6 @@
 #include "platform/host/PointerTouchRouter.h"
 
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -47,6 +48,20 @@ void PointerTouchRouter::cancel() {
     window_.reset();
     window->sendTouch(identifier_, TouchPhase::Cancelled, last_);
   }
+}
+
+bool PointerTouchRouter::scroll(Point screenPoint, Point screenDelta) {
+  const auto windows = screen_->windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const auto& window = *it;
+    const Point point = toWindow(*window, screenPoint);
+    if (!window->hitTest(point)) continue;
+    const Point beyond =
+        toWindow(*window, {screenPoint.x + screenDelta.x, screenPoint.y + screenDelta.y});
+    // The topmost window under the pointer takes the wheel, as it would a touch.
+    return ScrollView::scrollWheel(*window, point, {beyond.x - point.x, beyond.y - point.y});
+  }
+  return false;
 }
 
 }  // namespace platform

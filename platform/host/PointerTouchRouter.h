@@ -12,7 +12,8 @@ class Window;
 
 // Turns a mouse into touches: a press starts a touch in the topmost window of the screen that
 // has a view under the pointer, drags move that touch and the release ends it, each in the
-// window's own space. Points are in screen points. Main thread only.
+// window's own space. The wheel scrolls what lies under the pointer. Points are in screen
+// points. Main thread only.
 class PointerTouchRouter {
  public:
   explicit PointerTouchRouter(std::shared_ptr<Screen> screen) : screen_(std::move(screen)) {}
@@ -23,6 +24,9 @@ class PointerTouchRouter {
   void release(Point screenPoint);
   // The pointer left the program (a grab was broken): the touch is cancelled.
   void cancel();
+  // The wheel or a touchpad moved content under the pointer by delta (screen space; a positive y
+  // brings what lies below the pointer into view). Answers whether a scroll view moved.
+  bool scroll(Point screenPoint, Point screenDelta);
 
   bool isTouching() const { return !window_.expired(); }
 

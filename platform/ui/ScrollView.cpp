@@ -241,6 +241,30 @@ bool ScrollView::scrollToTop(const Window& window) {
   return true;
 }
 
+bool ScrollView::scrollWheel(Window& window, Point location, Point delta) {
+  const Point beyond{location.x + delta.x, location.y + delta.y};
+  for (auto view = window.hitTest(location); view; view = view->superview()) {
+    auto* scrollView = dynamic_cast<ScrollView*>(view.get());
+    if (!scrollView) continue;
+    // The same distance in the view's own space, whatever turns or scales it.
+    const Point from = scrollView->convertPointFromView(location, &window);
+    const Point to = scrollView->convertPointFromView(beyond, &window);
+    if (scrollView->scrollByWheel({to.x - from.x, to.y - from.y})) return true;
+  }
+  return false;
+}
+
+bool ScrollView::scrollByWheel(Point delta) {
+  if (!scrollEnabled_) return false;
+  const Point current = contentOffset();
+  const Point target = clamped({canScrollHorizontally() ? current.x + delta.x : current.x,
+                                canScrollVertically() ? current.y + delta.y : current.y});
+  if (target == current) return false;
+  setContentOffset(target);
+  flashScrollIndicators();
+  return true;
+}
+
 bool ScrollView::touchesShouldCancelInContentView(const View& view) const {
   return dynamic_cast<const Control*>(&view) == nullptr;
 }

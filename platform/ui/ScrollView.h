@@ -91,6 +91,11 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   // several have it) scrolls to the top, animated, unless its delegate declines. Answers whether
   // one scrolled.
   static bool scrollToTop(const Window& window);
+  // The mouse wheel or a touchpad over the window at location moves content by delta (both in
+  // window space; a positive y brings what lies below into view): the innermost scroll view under
+  // the location that can still move that way scrolls, within its content's edges. Answers
+  // whether one scrolled.
+  static bool scrollWheel(Window& window, Point location, Point delta);
 
   // While on, content views get a touch only after kContentTouchDelay or when it lifts, and not
   // at all when the pan claims it first.
@@ -119,6 +124,8 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   struct Motion;
 
   void moveContent(Point offset);
+  // A wheel step, in own coordinates; false when the content cannot move that way.
+  bool scrollByWheel(Point delta);
   bool canScrollHorizontally() const;
   bool canScrollVertically() const;
   // Whether the pan may start for a drag with this translation.

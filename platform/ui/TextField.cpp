@@ -97,6 +97,10 @@ std::string TextField::text() const {
   return text_->utf8();
 }
 
+std::u16string_view TextField::textUnits() const {
+  return text_->units();
+}
+
 bool TextField::hasText() const {
   return !text_->empty();
 }

@@ -124,8 +124,8 @@ class TextField : public Control, public TextInput {
   virtual Rect rightViewRectForBounds(const Rect& bounds) const;
 
   // UTF-16 units.
-  TextRange selectedRange() const;
-  void setSelectedRange(TextRange range);
+  TextRange selectedRange() const override;
+  void setSelectedRange(TextRange range) override;
 
   void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
   // Shown in the keyboard's place (a picker, say) while editing; null for the keyboard.
@@ -137,6 +137,9 @@ class TextField : public Control, public TextInput {
   bool hasText() const override;
   void insertText(std::string_view text) override;
   void deleteBackward() override;
+  std::u16string_view textUnits() const override;
+  // Secure entry keeps its text to itself.
+  bool allowsCopying() const override { return !secure_; }
 
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool becomeFirstResponder() override;

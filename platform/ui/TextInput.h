@@ -1,21 +1,38 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
+
+#include "platform/text/TextRange.h"
 
 namespace platform {
 
 class Screen;
 
+// Caret moves of the editing keys that depend on how the text is laid out.
+enum class TextLineMovement { Up, Down, LineStart, LineEnd };
+
 // A responder that takes the keyboard's keys. The return key arrives as insertText("\n"); what
-// it does (end editing, start a new line) is the input's to decide.
+// it does (end editing, start a new line) is the input's to decide. Text and ranges are in
+// UTF-16 units.
 class TextInput {
  public:
   virtual ~TextInput() = default;
 
   virtual bool hasText() const = 0;
+  // Replaces the selection, as typing does.
   virtual void insertText(std::string_view text) = 0;
+  // Removes the selection, or the character before the caret.
   virtual void deleteBackward() = 0;
+
+  virtual std::u16string_view textUnits() const = 0;
+  virtual TextRange selectedRange() const = 0;
+  virtual void setSelectedRange(TextRange range) = 0;
+  // False where the text must not leave the input (a password).
+  virtual bool allowsCopying() const { return true; }
+  // Where the caret goes from index for a move by lines; one line of text spans the whole text.
+  virtual std::int32_t caretIndexAfter(TextLineMovement movement, std::int32_t index) const;
 };
 
 // Where the screen's keys go: the key window's first responder when it takes text, else null.

@@ -86,6 +86,10 @@ std::string TextView::text() const {
   return text_->utf8();
 }
 
+std::u16string_view TextView::textUnits() const {
+  return text_->units();
+}
+
 bool TextView::hasText() const {
   return !text_->empty();
 }
@@ -258,6 +262,36 @@ std::int32_t TextView::indexAt(const Layout& layout, Point point) const {
   if (line >= lines.size())
     return layout.endsWithEmptyLine ? text_->length() : lines.back().stringRange().max();
   return lines[line].stringIndexForPosition({point.x - layout.lineOrigin(line).x, 0});
+}
+
+std::int32_t TextView::caretIndexAfter(TextLineMovement movement, std::int32_t index) const {
+  const Layout layout = layOut(bounds().width());
+  const Rect caret = caretRect(layout, index);
+  const float middle = caret.midY();
+  switch (movement) {
+    case TextLineMovement::Up:
+      if (caret.minY() <= layout.origin.y) return 0;
+      return indexAt(layout, {caret.minX(), middle - layout.lineHeight});
+    case TextLineMovement::Down:
+      if (caret.maxY() >= layout.origin.y + layout.height()) return text_->length();
+      return indexAt(layout, {caret.minX(), middle + layout.lineHeight});
+    case TextLineMovement::LineStart:
+      return indexAt(layout, {-FLT_MAX / 2, middle});
+    case TextLineMovement::LineEnd:
+      break;
+  }
+  const auto line = static_cast<std::size_t>(
+      std::max(0.0f, std::floor((middle - layout.origin.y) / layout.lineHeight)));
+  if (!layout.frame || line >= layout.frame->lines().size()) return text_->length();
+  // Before the break or the space that ends a line, so the caret stays on it.
+  const TextRange range = layout.frame->lines()[line].stringRange();
+  std::int32_t end = range.max();
+  const bool wraps = end < text_->length() || text_->units().back() == u'\n';
+  if (wraps && end > range.location) {
+    const char16_t last = text_->units()[static_cast<std::size_t>(end - 1)];
+    if (last == u'\n' || last == u' ') --end;
+  }
+  return end;
 }
 
 Size TextView::sizeThatFits(Size size) const {

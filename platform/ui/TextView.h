@@ -71,8 +71,8 @@ class TextView : public ScrollView, public TextInput {
   void setEditable(bool editable);
 
   // UTF-16 units.
-  TextRange selectedRange() const;
-  void setSelectedRange(TextRange range);
+  TextRange selectedRange() const override;
+  void setSelectedRange(TextRange range) override;
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
 
@@ -80,6 +80,9 @@ class TextView : public ScrollView, public TextInput {
   bool hasText() const override;
   void insertText(std::string_view text) override;
   void deleteBackward() override;
+  std::u16string_view textUnits() const override;
+  // By the lines as laid out.
+  std::int32_t caretIndexAfter(TextLineMovement movement, std::int32_t index) const override;
 
   bool canBecomeFirstResponder() const override { return editable_; }
   bool becomeFirstResponder() override;

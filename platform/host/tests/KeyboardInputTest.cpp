@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/text/FakeTextEngine.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -50,6 +54,119 @@ TEST_F(KeyboardInputTest, KeysEditTheFirstResponderOfTheKeyWindow) {
   EXPECT_FALSE(keyboard.insertText("y"));
   EXPECT_FALSE(keyboard.deleteBackward());
   EXPECT_EQ(textView->text(), "x\n");
+}
+
+// The editing keys on a field holding "ab" + U+1F600 (a surrogate pair) + "cd", caret at 2.
+TEST_F(KeyboardInputTest, ArrowsAndHomeEndMoveAndShiftExtendsFromAFixedEnd) {
+  using C = EditingCommand;
+  struct Key {
+    C command;
+    bool shift;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    TextRange selected;
+  };
+  const std::vector<Case> cases = {
+      {"right steps over a pair", {{C::Right, false}}, {4, 0}},
+      {"left", {{C::Left, false}, {C::Left, false}, {C::Left, false}}, {0, 0}},
+      {"shift-right twice", {{C::Right, true}, {C::Right, true}}, {2, 3}},
+      {"shift-left then shift-right shrinks back", {{C::Left, true}, {C::Right, true}}, {2, 0}},
+      {"shift-left passes the anchor",
+       {{C::Right, true}, {C::Left, true}, {C::Left, true}},
+       {1, 1}},
+      {"shift-end then shift-home", {{C::LineEnd, true}, {C::LineStart, true}}, {0, 2}},
+      {"an arrow collapses a selection to its side",
+       {{C::LineEnd, true}, {C::Left, false}},
+       {2, 0}},
+      {"down on one line goes to the end", {{C::Down, false}}, {6, 0}},
+      {"shift-up selects to the start", {{C::Up, true}}, {0, 2}},
+      {"select all", {{C::SelectAll, false}}, {0, 6}},
+      {"document ends", {{C::DocumentEnd, false}, {C::DocumentStart, true}}, {0, 6}},
+  };
+  ASSERT_TRUE(field->becomeFirstResponder());
+  for (const auto& c : cases) {
+    field->setText(
+        "ab\xF0\x9F\x98\x80"
+        "cd");
+    field->setSelectedRange({2, 0});
+    for (const auto& key : c.keys) EXPECT_TRUE(keyboard.edit(key.command, key.shift)) << c.name;
+    EXPECT_EQ(field->selectedRange(), c.selected) << c.name;
+  }
+
+  // A tap (or any other change) between two shift presses starts a new selection there.
+  field->setSelectedRange({1, 0});
+  keyboard.edit(C::Right, true);
+  field->setSelectedRange({4, 0});
+  keyboard.edit(C::Left, true);
+  EXPECT_EQ(field->selectedRange(), (TextRange{2, 2}));
+}
+
+TEST_F(KeyboardInputTest, CopyCutAndPasteGoThroughThePasteboardAndTheField) {
+  Pasteboard::setGeneralBackend(nullptr);
+  const auto pasteboard = Pasteboard::general();
+  EXPECT_FALSE(keyboard.edit(EditingCommand::Copy)) << "no first responder";
+  ASSERT_TRUE(field->becomeFirstResponder());
+  keyboard.insertText("hello world");
+  field->setSelectedRange({6, 5});
+  keyboard.edit(EditingCommand::Copy);
+  EXPECT_EQ(pasteboard->string(), "world");
+  EXPECT_EQ(field->text(), "hello world");
+
+  keyboard.edit(EditingCommand::SelectAll);
+  keyboard.edit(EditingCommand::Cut);
+  EXPECT_EQ(pasteboard->string(), "hello world");
+  EXPECT_EQ(field->text(), "");
+  keyboard.edit(EditingCommand::Paste);
+  keyboard.edit(EditingCommand::Paste);
+  EXPECT_EQ(field->text(), "hello worldhello world");
+  EXPECT_EQ(returns, 0);
+
+  // A collapsed selection copies nothing; a password is never copied or cut.
+  const auto changes = pasteboard->changeCount();
+  keyboard.edit(EditingCommand::Copy);
+  field->setSecureTextEntry(true);
+  keyboard.edit(EditingCommand::SelectAll);
+  keyboard.edit(EditingCommand::Copy);
+  keyboard.edit(EditingCommand::Cut);
+  EXPECT_EQ(pasteboard->changeCount(), changes);
+  EXPECT_EQ(field->text(), "hello worldhello world");
+
+  // A pasted line break is text, not the return key, in a text view.
+  pasteboard->setString("\n");
+  ASSERT_TRUE(textView->becomeFirstResponder());
+  keyboard.edit(EditingCommand::Paste);
+  EXPECT_EQ(textView->text(), "");
+  pasteboard->setString("one\ntwo");
+  keyboard.edit(EditingCommand::Paste);
+  EXPECT_EQ(textView->text(), "one\ntwo");
+  Pasteboard::setGeneralBackend(nullptr);
+}
+
+// Up, down, home and end follow the wrapped lines of a text view: 10 characters a line.
+TEST_F(KeyboardInputTest, LineKeysFollowTheLinesOfATextView) {
+  textView->setFrame({{10, 50}, {70, 100}});
+  ASSERT_TRUE(textView->becomeFirstResponder());
+  textView->setText("aaaa bbbb cccc dddd\nee");
+  struct Case {
+    std::int32_t from;
+    EditingCommand command;
+    std::int32_t to;
+  };
+  const std::vector<Case> cases = {
+      {14, EditingCommand::Up, 4},       {2, EditingCommand::Down, 12},
+      {2, EditingCommand::Up, 0},        {21, EditingCommand::Down, 22},
+      {2, EditingCommand::LineEnd, 9},   {14, EditingCommand::LineStart, 10},
+      {12, EditingCommand::LineEnd, 19}, {21, EditingCommand::LineStart, 20},
+      {21, EditingCommand::LineEnd, 22}, {17, EditingCommand::Down, 22},
+  };
+  for (const auto& c : cases) {
+    textView->setSelectedRange({c.from, 0});
+    keyboard.edit(c.command);
+    EXPECT_EQ(textView->selectedRange(), (TextRange{c.to, 0}))
+        << c.from << " command " << static_cast<int>(c.command);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -82,6 +84,54 @@ TEST_F(PointerTouchRouterTest, HiddenWindowsAndSecondPressesTakeNoTouch) {
   router.cancel();
   router.drag({7, 7});
   EXPECT_EQ(belowView->log, (std::vector<std::string>{"began 5,5", "cancelled 5,5"}));
+}
+
+// A tall page with a wide strip across it, under a small window above.
+class PointerWheelTest : public PointerTouchRouterTest {
+ protected:
+  PointerWheelTest() {
+    page->setContentSize({320, 2000});
+    strip->setContentSize({1000, 100});
+    page->addSubview(strip);
+    below->addSubview(page);
+  }
+  std::shared_ptr<ScrollView> page = View::make<ScrollView>({{0, 0}, {320, 568}});
+  std::shared_ptr<ScrollView> strip = View::make<ScrollView>({{0, 300}, {320, 100}});
+};
+
+TEST_F(PointerWheelTest, TheInnermostScrollViewThatCanMoveThatWayScrollsWithinItsEdges) {
+  const Point overStrip{50, 350};
+  EXPECT_TRUE(router.scroll(overStrip, {0, 48}));
+  EXPECT_EQ(page->contentOffset(), (Point{0, 48})) << "the strip cannot move up or down";
+  EXPECT_TRUE(router.scroll(overStrip, {30, 0}));
+  EXPECT_EQ(strip->contentOffset(), (Point{30, 0}));
+  EXPECT_TRUE(router.scroll(overStrip, {-100, 0}));
+  EXPECT_EQ(strip->contentOffset(), (Point{0, 0}));
+  EXPECT_FALSE(router.scroll(overStrip, {-10, 0})) << "at the edge, and nothing around moves";
+  EXPECT_TRUE(router.scroll({50, 50}, {0, 5000}));
+  EXPECT_EQ(page->contentOffset(), (Point{0, 2000 - 568}));
+  EXPECT_FALSE(router.scroll({50, 50}, {0, 1}));
+
+  // The window above takes the wheel where it lies, and has nothing to scroll.
+  EXPECT_FALSE(router.scroll({110, 210}, {0, -48}));
+  EXPECT_EQ(page->contentOffset(), (Point{0, 2000 - 568}));
+  page->setScrollEnabled(false);
+  EXPECT_FALSE(router.scroll({50, 50}, {0, -48}));
+  EXPECT_TRUE(aboveView->log.empty());
+  EXPECT_TRUE(belowView->log.empty());
+}
+
+TEST_F(PointerWheelTest, TheDistanceTurnsWithTheViewsItCrosses) {
+  // Turned a quarter: what is down on the screen is the strip's right.
+  strip->removeFromSuperview();
+  strip->setFrame({{0, 0}, {100, 320}});
+  strip->setCenter({160, 300});
+  strip->setTransform(AffineTransform::rotation(std::numbers::pi_v<float> / 2));
+  below->addSubview(strip);
+  EXPECT_TRUE(router.scroll({160, 300}, {0, 40}));
+  EXPECT_NEAR(strip->contentOffset().x, 40, 1e-3);
+  EXPECT_NEAR(strip->contentOffset().y, 0, 1e-3);
+  EXPECT_EQ(page->contentOffset(), (Point{0, 0}));
 }
 
 }  // namespace
