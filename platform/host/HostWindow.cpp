@@ -149,6 +149,8 @@ struct HostWindow::Impl {
   std::shared_ptr<WebOverlay> webOverlay;
   std::shared_ptr<GdkClipboardBackend> clipboard;
   bool minimized = false;
+  // Where the pointer is over the drawing area, while it is.
+  std::optional<Point> pointer;
 
   GtkWidget* window = nullptr;
   GtkWidget* overlay = nullptr;
@@ -368,6 +370,17 @@ void HostWindow::Impl::installInput() {
   g_signal_connect(keys, "key-pressed", G_CALLBACK(onKeyPressed), this);
   gtk_widget_add_controller(area, keys);
 
+  GtkEventController* motion = gtk_event_controller_motion_new();
+  auto follow = +[](GtkEventControllerMotion*, double x, double y, gpointer data) {
+    static_cast<Impl*>(data)->pointer = Point{static_cast<float>(x), static_cast<float>(y)};
+  };
+  g_signal_connect(motion, "enter", G_CALLBACK(follow), this);
+  g_signal_connect(motion, "motion", G_CALLBACK(follow), this);
+  g_signal_connect(motion, "leave", G_CALLBACK(+[](GtkEventControllerMotion*, gpointer data) {
+                     static_cast<Impl*>(data)->pointer.reset();
+                   }),
+                   this);
+  gtk_widget_add_controller(area, motion);
   GtkEventController* wheel =
       gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
   g_signal_connect(wheel, "scroll", G_CALLBACK(onScroll), this);
@@ -431,24 +444,15 @@ gboolean HostWindow::Impl::onKeyPressed(GtkEventControllerKey*, guint keyval, gu
 gboolean HostWindow::Impl::onScroll(GtkEventControllerScroll* controller, double dx, double dy,
                                     gpointer data) {
   auto& impl = *static_cast<Impl*>(data);
-  GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
-  double x = 0;
-  double y = 0;
-  if (!event || !gdk_event_get_position(event, &x, &y)) return FALSE;
-  // The event stands in the surface's space; the device in the drawing area's.
-  GtkNative* native = gtk_widget_get_native(impl.area);
-  double surfaceX = 0;
-  double surfaceY = 0;
-  gtk_native_get_surface_transform(native, &surfaceX, &surfaceY);
-  const graphene_point_t in =
-      GRAPHENE_POINT_INIT(static_cast<float>(x - surfaceX), static_cast<float>(y - surfaceY));
-  graphene_point_t at;
-  if (!gtk_widget_compute_point(GTK_WIDGET(native), impl.area, &in, &at)) return FALSE;
-  // A wheel's notches are steps; a touchpad's deltas are pixels already.
+  // Scroll events carry no position: the pointer's last one stands for it.
+  if (!impl.pointer) return FALSE;
   const double step =
       gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? kWheelStep : 1;
   // Shift turns a plain wheel sideways.
-  if ((gdk_event_get_modifier_state(event) & GDK_SHIFT_MASK) && dx == 0) std::swap(dx, dy);
+  const auto modifiers =
+      gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
+  if ((modifiers & GDK_SHIFT_MASK) && dx == 0) std::swap(dx, dy);
+  const Point at = *impl.pointer;
   const Point from = impl.toScreen(at.x, at.y);
   const Point to = impl.toScreen(at.x + dx * step, at.y + dy * step);
   return impl.router.scroll(from, {to.x - from.x, to.y - from.y});

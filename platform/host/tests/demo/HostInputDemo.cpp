@@ -1,0 +1,103 @@
+// A small program on the desktop host for its input test: a text field over a tall scroll
+// view on a phone screen. It reports on standard output what reached it: the field's text after
+// each edit ("text ..."), the scroll view's offset after each move ("offset X,Y"). "quit" on
+// standard input ends it.
+//
+//   host_input_demo
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/host/HostWindow.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr Rect kFieldFrame{{20, 40}, {280, 36}};
+constexpr Rect kScrollFrame{{20, 120}, {280, 300}};
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string at(const HostWindow& host, const Rect& rect) {
+  const Point p = host.surfacePoint({rect.midX(), rect.midY()});
+  return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+}
+
+class OffsetLog : public ScrollViewDelegate {
+ public:
+  bool scrollViewDidScroll(ScrollView& scrollView) override {
+    const Point offset = scrollView.contentOffset();
+    say("offset " + std::to_string(static_cast<int>(offset.x)) + "," +
+        std::to_string(static_cast<int>(offset.y)));
+    return true;
+  }
+};
+
+struct Scene {
+  std::shared_ptr<Window> window;
+  std::shared_ptr<OffsetLog> offsets = std::make_shared<OffsetLog>();
+};
+
+std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen) {
+  auto scene = std::make_shared<Scene>();
+  scene->window = Window::make(screen);
+  scene->window->setBackgroundColor(Color::white(0.9f));
+  auto field = View::make<TextField>(kFieldFrame);
+  field->setBackgroundColor(Color::white(1));
+  field->addHandler([](Control& sender) { say("text " + static_cast<TextField&>(sender).text()); },
+                    ControlEventEditingChanged);
+  scene->window->addSubview(field);
+  auto scrollView = View::make<ScrollView>(kScrollFrame);
+  scrollView->setBackgroundColor(Color::rgba(0.2f, 0.4f, 0.8f));
+  scrollView->setContentSize({280, 3000});
+  scrollView->setDelegate(scene->offsets);
+  scene->window->addSubview(scrollView);
+  scene->window->makeKeyAndVisible();
+  return scene;
+}
+
+}  // namespace
+
+int main() {
+  if (!HostWindow::initializeToolkit()) {
+    std::fprintf(stderr, "no display\n");
+    return 2;
+  }
+  {
+    HostWindow host("Host Input Demo", PlatformProfile::phone(), [](const auto& screen) {
+      return std::static_pointer_cast<void>(makeScene(screen));
+    });
+    std::string pending;
+    auto input = RunLoop::main().watchFd(STDIN_FILENO, kFdRead, [&](unsigned) {
+      char buffer[256];
+      const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (count <= 0) return host.close();
+      pending.append(buffer, static_cast<std::size_t>(count));
+      if (pending.find("quit\n") != std::string::npos) host.close();
+    });
+    // Real time on purpose: the window is laid out when the display says so.
+    std::function<void()> poll;
+    TaskHandle next;
+    poll = [&] {
+      if (!host.snapshot()) {
+        next = RunLoop::main().postAfter(0.1, poll);
+        return;
+      }
+      say("ready field=" + at(host, kFieldFrame) + " scroll=" + at(host, kScrollFrame));
+    };
+    next = RunLoop::main().postAfter(0.1, poll);
+    host.runUntilClosed();
+  }
+  say("bye");
+  return 0;
+}
