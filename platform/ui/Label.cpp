@@ -14,6 +14,11 @@ const LabelClass& LabelClass::shared() {
   return metadata;
 }
 
+void Label::setUp(const Rect& frame) {
+  View::setUp(frame);
+  setContentMode(ViewContentMode::Redraw);
+}
+
 void Label::changed() {
   setNeedsDisplay();
   setNeedsLayout();

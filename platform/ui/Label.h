@@ -21,10 +21,12 @@ class LabelClass : public ViewClass {
 };
 
 // Read-only text: plain in one font and colour, or attributed; centred vertically in its
-// bounds, on numberOfLines lines (0: as many as fit).
+// bounds, on numberOfLines lines (0: as many as fit). Redrawn when its size changes (content
+// mode Redraw), so that text never shows stretched.
 class Label : public View {
  public:
   const ViewClass& metadata() const override { return LabelClass::shared(); }
+  void setUp(const Rect& frame) override;
 
   const std::string& text() const { return text_; }
   void setText(std::string text);

@@ -10,6 +10,7 @@
 #include "platform/ui/AnimationGroup.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/KeyframeAnimation.h"
+#include "platform/ui/Screen.h"
 #include "ui-toolkit/table/VELTableView.h"
 
 using platform::AffineTransform;
@@ -106,14 +107,38 @@ std::shared_ptr<const platform::Image> VELTableViewAnimations::snapshotWithRect(
     const platform::Rect& rect) const {
   const auto table = tableView();
   if (!table || rect.size.width <= 0 || rect.size.height <= 0) return nullptr;
+  // The table grows to the screen's size for the picture, so that rows below its visible part
+  // are laid out too; its scrolling delegate hears nothing of it. The row delegate stays: rows
+  // are measured and decorated through it.
+  const auto scrollDelegate = table->platform::ScrollView::delegate();
+  table->platform::ScrollView::setDelegate({});
+  const platform::Point offset = table->contentOffset();
+  const platform::Rect frame = table->frame();
+  const bool vertical = table->showsVerticalScrollIndicator();
+  const bool horizontal = table->showsHorizontalScrollIndicator();
+  table->setFrame(table->convertRectFromView(platform::Screen::main()->bounds(), nullptr));
+  table->setShowsVerticalScrollIndicator(false);
+  table->setShowsHorizontalScrollIndicator(false);
+  table->layoutIfNeeded();
+
   platform::GraphicsContextStack::beginImageContext(rect.size, false, LMMainScreenScale());
   std::shared_ptr<const platform::Image> image;
   if (const auto context = platform::GraphicsContextStack::currentContext()) {
-    context->translateCTM(-rect.origin.x, -rect.origin.y);
+    // The table draws what it shows from its top edge; the rectangle is in content space.
+    const platform::Point shown = table->contentOffset();
+    context->translateCTM(-(rect.origin.x - shown.x), -(rect.origin.y - shown.y));
     table->layer().renderInContext(*context);
     image = platform::GraphicsContextStack::imageFromCurrentImageContext();
   }
+  table->layer().setRasterizationScale(LMMainScreenScale());
+  table->layer().setShouldRasterize(true);
   platform::GraphicsContextStack::endImageContext();
+
+  table->setContentOffset(offset);
+  table->setFrame(frame);
+  table->setShowsVerticalScrollIndicator(vertical);
+  table->setShowsHorizontalScrollIndicator(horizontal);
+  table->platform::ScrollView::setDelegate(scrollDelegate);
   return image;
 }
 

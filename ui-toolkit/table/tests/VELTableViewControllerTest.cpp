@@ -11,6 +11,7 @@
 #include "loom/tests/LoomTestSupport.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
+#include "platform/uidriver/UiDriver.h"
 #include "ui-toolkit/content-views/VELTextContentViewObject.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderView.h"
@@ -301,6 +302,115 @@ TEST_F(VELTableViewAnimationsTest, AShortSwipeSpringsBackAndRestoresTheRows) {
   EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->alpha(), 1);
   EXPECT_EQ(table->vel_headerViewForSection(0)->alpha(), 1);
   EXPECT_EQ(table->numberOfSections(), 2);
+}
+
+// Records the scrolling the table reports.
+class ScrollCounter : public platform::ScrollViewDelegate {
+ public:
+  bool scrollViewDidScroll(platform::ScrollView& /*scrollView*/) override {
+    ++scrolls;
+    return true;
+  }
+  int scrolls = 0;
+};
+
+TEST(VELTableViewSwipePictureTest, ThePictureHoldsRowsBelowTheVisiblePartAndTheTableIsRestored) {
+  loomtest::UiFixture ui;
+  auto controller = std::make_shared<SwipingController>();
+  LMSectionedArray rows{"Top", row("a")};
+  rows.push_back("Long");
+  for (int i = 0; i < 8; ++i) rows.push_back(row("long row"));
+  auto model = std::make_shared<VELTableViewModel>(rows, controller);
+  controller->setModel(model);
+  ui.window->setRootViewController(controller);
+  ui.window->layoutIfNeeded();
+  const auto& table = controller->tableView();
+  const auto animations = controller->tableViewAnimations();
+  animations->setEnableSwipeToDismissSection(true);
+  // Scrolled a little and shorter than the screen (a keyboard covers the rest), the last rows
+  // of the long section below its visible part but within the screen's height.
+  table->setFrame({0, 0, 320, 300});
+  table->setContentOffset({0, 30});
+  ui.window->layoutIfNeeded();
+  const auto lastRow = table->rectForRowAtIndexPath({1, 7});
+  ASSERT_GT(lastRow.minY(), 30 + 300);
+  ASSERT_LT(lastRow.maxY(), 30 + 568);
+  ASSERT_FALSE(table->cellForRowAtIndexPath({1, 7}));
+  const auto scrolls = std::make_shared<ScrollCounter>();
+  table->platform::ScrollView::setDelegate(scrolls);
+  const auto frame = table->frame();
+
+  const auto first = table->rectForRowAtIndexPath({1, 0});
+  animations->panBegan({first.midX(), first.midY()});
+  const auto picture = animations->dismissSnapshotView();
+  ASSERT_TRUE(picture && picture->image());
+  const auto& image = *picture->image();
+  const auto section = table->rectForSection(1);
+  auto inkAt = [&](const platform::Rect& rowRect) {
+    const float scale = image.scale();
+    return image
+               .pixelAt(static_cast<int>(rowRect.midX() * scale),
+                        static_cast<int>((rowRect.midY() - section.minY()) * scale))
+               .alpha > 0;
+  };
+  EXPECT_TRUE(inkAt(first)) << "the first row, under the finger";
+  EXPECT_TRUE(inkAt(lastRow)) << "the last row, below the visible part";
+
+  EXPECT_EQ(table->frame(), frame);
+  EXPECT_EQ(table->contentOffset(), (platform::Point{0, 30}));
+  EXPECT_TRUE(table->showsVerticalScrollIndicator());
+  EXPECT_EQ(table->platform::ScrollView::delegate(), scrolls);
+  EXPECT_EQ(scrolls->scrolls, 0) << "nothing heard of the resizing";
+  EXPECT_TRUE(table->layer().shouldRasterize());
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of two frames of one size that differ.
+int differingPixels(const platform::Image& a, const platform::Image& b) {
+  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+  int count = 0;
+  for (int y = 0; y < a.pixelHeight(); ++y) {
+    for (int x = 0; x < a.pixelWidth(); ++x) {
+      if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) ++count;
+    }
+  }
+  return count;
+}
+
+// A list turned with the device draws as the same list opened after the turn.
+TEST(VELTableViewRotationTest, RowsTurnedWithTheDeviceDrawAsRowsOpenedAfterTheTurn) {
+  loomtest::UiFixture ui;
+  platform::UiDriver driver(ui.window->screen());
+  std::vector<std::shared_ptr<VELTableViewController>> opened;
+  auto open = [&] {
+    auto controller = std::make_shared<VELTableViewController>();
+    auto model = std::make_shared<VELTableViewModel>(
+        LMSectionedArray{"Accounts", row("first row"), row("second row"), "", row("third")},
+        controller);
+    controller->setModel(model);
+    ui.window->setRootViewController(controller);
+    ui.window->layoutIfNeeded();
+    opened.push_back(controller);
+    driver.wait(2);  // a new list flashes its scroll indicator
+  };
+  open();
+  const auto portrait = driver.renderFrame();
+  driver.rotate(platform::InterfaceOrientation::LandscapeLeft);
+  driver.renderFrame();
+  driver.rotate(platform::InterfaceOrientation::Portrait);
+  const auto back = driver.renderFrame();
+  ASSERT_TRUE(portrait && back);
+  EXPECT_EQ(differingPixels(*portrait, *back), 0) << "turned there and back";
+
+  driver.rotate(platform::InterfaceOrientation::LandscapeLeft);
+  const auto turned = driver.renderFrame();
+  open();
+  const auto fresh = driver.renderFrame();
+  ASSERT_TRUE(turned && fresh);
+  EXPECT_EQ(differingPixels(*turned, *fresh), 0) << "turned, and opened turned";
 }
 
 }  // namespace
