@@ -797,6 +797,10 @@ std::shared_ptr<ActionSheet> LMAttributedLabel::actionSheetForResult(const Link&
       title = result.phoneNumber();
       buttons = {"Call", "Copy Phone Number"};
       break;
+    case TextCheckingType::Address:
+      title = textOfRange(result.range());
+      buttons = {"Open in Maps", "Copy Address"};
+      break;
     default:
       buttons = {"Copy"};
   }
@@ -836,6 +840,16 @@ void LMAttributedLabel::actionSheetClickedButtonAtIndex(ActionSheet& /*sheet*/,
           pasteboard->setString(link.phoneNumber());
         }
         break;
+      case TextCheckingType::Address: {
+        const std::string address = textOfRange(link.range());
+        if (index == 0) {
+          Application::shared()->openURL(std::string(kMapSearchEndpoint) +
+                                         "?q=" + Url::percentEncode(address));
+        } else if (index == 1) {
+          pasteboard->setString(address);
+        }
+        break;
+      }
       default:
         if (index == 0) pasteboard->setString(textOfRange(link.range()));
     }

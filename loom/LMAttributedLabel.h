@@ -46,6 +46,9 @@ class LMAttributedLabel : public platform::Label, public platform::ActionSheetDe
   // below the lines.
   static constexpr float kTouchGutter = 22;
   static constexpr float kLineTouchMargin = 5;
+  // Where "Open in Maps" sends an address, as the value of the query key q: a location URI
+  // that the desktop hands to its map application.
+  static constexpr std::string_view kMapSearchEndpoint = "geo:0,0";
 
   LMAttributedLabel();
   ~LMAttributedLabel() override;

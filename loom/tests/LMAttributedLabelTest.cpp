@@ -14,6 +14,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PasteboardBackend.h"
 #include "platform/ui/Touch.h"
+#include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeUrlLauncher.h"
 
 using namespace platform;
@@ -320,6 +321,38 @@ TEST_F(LMAttributedLabelTest, MailLinksOfferMailActions) {
   EXPECT_EQ(sheet->buttonTitleAtIndex(1), "Copy Email Address");
   label->actionSheetClickedButtonAtIndex(*sheet, 1);
   EXPECT_EQ(Pasteboard::general()->string(), "me@example.com");
+}
+
+// A long press on an explicit address offers the map and the copy; both use the address text.
+TEST_F(LMAttributedLabelTest, AnAddressLinkOpensTheMapSearchOrCopiesTheAddress) {
+  const auto label = makeLabel("");
+  AttributedString text("at 5 Rue d'Été, Lyon now", {{std::string(kFontAttributeName), kFont}});
+  const TextRange address{3, 17};
+  text.addAttribute(LMAttributedLabel::kLinkAttributeName,
+                    TextCheckingResult::addressCheckingResult(address), address);
+  label->setAttributedText(text);
+  UiDriver driver(ui.window->screen());
+  launcher->setHandledSchemes({"geo"});
+  const std::string shown = "5 Rue d'Été, Lyon";
+  for (const char* button : {"Open in Maps", "Copy Address"}) {
+    driver.renderFrame();
+    driver.longPress({30, 5}, 0.6);
+    driver.wait(1);  // the sheet has risen
+    const auto sheet = label->actionSheet();
+    ASSERT_TRUE(sheet) << button;
+    EXPECT_EQ(sheet->title(), shown);
+    ASSERT_EQ(sheet->numberOfButtons(), 3);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), "Open in Maps");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), "Copy Address");
+    const auto target = driver.findByText(button);
+    ASSERT_TRUE(target) << button;
+    driver.tap(*target);
+    driver.wait(1);
+    EXPECT_FALSE(label->actionSheet());
+  }
+  EXPECT_EQ(launcher->openedUrls(),
+            std::vector<std::string>{"geo:0,0?q=5%20Rue%20d%27%C3%89t%C3%A9%2C%20Lyon"});
+  EXPECT_EQ(Pasteboard::general()->string(), shown);
 }
 
 class LMAttributedLabelPadTest : public LMAttributedLabelTest {

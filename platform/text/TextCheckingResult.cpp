@@ -17,6 +17,10 @@ TextCheckingResult TextCheckingResult::phoneNumberCheckingResult(TextRange range
   return result;
 }
 
+TextCheckingResult TextCheckingResult::addressCheckingResult(TextRange range) {
+  return TextCheckingResult(TextCheckingType::Address, range);
+}
+
 std::string TextCheckingResult::description() const {
   switch (type_) {
     case TextCheckingType::Link:

@@ -28,6 +28,8 @@ class TextCheckingResult {
  public:
   static TextCheckingResult linkCheckingResult(TextRange range, Url url);
   static TextCheckingResult phoneNumberCheckingResult(TextRange range, std::string phoneNumber);
+  // A postal address; its text is the text of the range.
+  static TextCheckingResult addressCheckingResult(TextRange range);
 
   TextCheckingType resultType() const { return type_; }
   TextRange range() const { return range_; }
