@@ -72,6 +72,27 @@ void VELBlankCollectionViewCell::setScrollableContainerView(
   if (cardContentView_) cardHostView().addSubview(cardContentView_);
 }
 
+void VELBlankCollectionViewCell::setUp(const platform::Rect& frame) {
+  CollectionViewCell::setUp(frame);
+  cellAccessibilityTraits_ = accessibilityTraits();
+}
+
+void VELBlankCollectionViewCell::updateAccessibilityFromContentView() {
+  const auto* content = cardContentView_.get();
+  setAccessibilityLabel(content ? content->accessibilityLabel() : std::nullopt);
+  setAccessibilityValue(content ? content->accessibilityValue() : std::nullopt);
+  const std::uint64_t contentTraits = content ? content->accessibilityTraits() : 0;
+  std::uint64_t traits = contentTraits != 0 ? contentTraits : cellAccessibilityTraits_;
+  if (cellIsActionable()) traits |= platform::AccessibilityTraitButton;
+  setAccessibilityTraits(traits);
+}
+
+void VELBlankCollectionViewCell::layoutSubviews() {
+  CollectionViewCell::layoutSubviews();
+  // Whether the item has an action is known only once the cell sits in its collection.
+  updateAccessibilityFromContentView();
+}
+
 bool VELBlankCollectionViewCell::shouldUpdateCellWithObject(const LMObjectPtr& object) {
   const auto* viewClass = VELContentViewObject::contentViewClassOf(object.get());
   if (cardContentView_ && (!viewClass || &cardContentView_->metadata() != viewClass)) {
@@ -89,9 +110,8 @@ bool VELBlankCollectionViewCell::shouldUpdateCellWithObject(const LMObjectPtr& o
   viewLoadLayoutAttributes_ = nullptr;
   if (cardContentView_) {
     if (auto* content = VELContentViewOf(*cardContentView_)) content->updateViewWithObject(object);
-    setAccessibilityLabel(cardContentView_->accessibilityLabel());
-    setAccessibilityValue(cardContentView_->accessibilityValue());
   }
+  updateAccessibilityFromContentView();
   setNeedsLayout();
   return true;
 }
@@ -120,6 +140,7 @@ void VELBlankCollectionViewCell::applyLayoutAttributes(
     viewLoadLayoutAttributes_ = attributes.copy();
   }
   setIsAccessibilityElement(true);
+  updateAccessibilityFromContentView();
 }
 
 void VELBlankCollectionViewCell::setHighlighted(bool highlighted) {

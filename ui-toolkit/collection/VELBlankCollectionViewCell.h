@@ -58,8 +58,10 @@ class VELBlankCollectionViewCell : public platform::CollectionViewCell,
   // The card moves into the container, which asks this cell about editing.
   void setScrollableContainerView(std::shared_ptr<VELCollectionViewCellScrollView> container);
 
+  void setUp(const platform::Rect& frame) override;
   bool shouldUpdateCellWithObject(const LMObjectPtr& object) override;
   void prepareForReuse() override;
+  void layoutSubviews() override;
   void applyLayoutAttributes(const platform::CollectionViewLayoutAttributes& attributes) override;
   void setHighlighted(bool highlighted) override;
   void setSelected(bool selected) override;
@@ -96,6 +98,9 @@ class VELBlankCollectionViewCell : public platform::CollectionViewCell,
   platform::View& cardHostView() const;
   platform::Rect vel_cardContentViewFrame() const;
   void fadeSelectedBackground(float alpha, std::function<void(bool)> completion = {});
+  // The content view's label, value and traits (the cell's own traits when it has none), with
+  // the button trait while the item has an action.
+  void updateAccessibilityFromContentView();
 
   std::shared_ptr<platform::View> cardContentView_;
   std::shared_ptr<platform::CollectionViewLayoutAttributes> viewLoadLayoutAttributes_;
@@ -106,4 +111,5 @@ class VELBlankCollectionViewCell : public platform::CollectionViewCell,
   std::weak_ptr<LMCollectionViewActions> vel_actions_;
   std::weak_ptr<LMCollectionViewModel> vel_model_;
   platform::EdgeInsets cardContentInset_;
+  std::uint64_t cellAccessibilityTraits_ = 0;
 };

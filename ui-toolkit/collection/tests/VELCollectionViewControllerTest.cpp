@@ -130,3 +130,41 @@ TEST_F(VELCollectionViewControllerTest, EveryDragStartTellsTheCellsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class VELCollectionCellAccessibilityTest : public VELCollectionViewControllerTest {};
+
+// Cards read as their content, and as buttons when their item has an action.
+TEST_F(VELCollectionCellAccessibilityTest, CardsTakeTheContentsTraitsAndActionableOnesAreButtons) {
+  constexpr auto kText = platform::AccessibilityTraitStaticText;
+  const std::vector<LMObjectPtr> objects{VELTextContentViewObject::objectWithTitle("plain", kText),
+                                         VELTextContentViewObject::objectWithTitle("tap", kText),
+                                         card("bare")};
+  const auto model = std::make_shared<VELCollectionViewColumnModel>(
+      LMSectionedArray{"", objects[0], objects[1], objects[2]}, controller);
+  controller->setModel(model);
+  for (const auto& object : {objects[1], objects[2]}) {
+    controller->actions()->attachToObjectTapBlock(
+        object, [](const LMObjectPtr&, const std::shared_ptr<platform::Responder>&, IndexPath) {
+          return false;
+        });
+  }
+  show();
+  struct Expected {
+    const char* label;
+    std::uint64_t traits;
+  };
+  const std::vector<Expected> expected{{"plain", kText},
+                                       {"tap", kText | platform::AccessibilityTraitButton},
+                                       {"bare", platform::AccessibilityTraitButton}};
+  for (std::int32_t item = 0; item < 3; ++item) {
+    const auto cell = cardAt({0, item});
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->isAccessibilityElement());
+    EXPECT_EQ(cell->accessibilityLabel(), std::optional<std::string>(expected[item].label));
+    EXPECT_EQ(cell->accessibilityTraits(), expected[item].traits) << expected[item].label;
+  }
+}
+
+}  // namespace
