@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/View.h"
 #include "ui-toolkit/side-view/VELSideViewCarouselView.h"
 #include "ui-toolkit/side-view/VELSideViewFlowLayout.h"
+#include "ui-toolkit/side-view/VELSideViewSignInHeader.h"
 
-// Carousel or sign-in header on top, the list below.
+// Carousel or sign-in header on top, the list below on the content view's background colour.
 class VELSideViewContentView : public platform::View {
  public:
   static constexpr std::uint32_t kShowCarousel = 1;
@@ -25,7 +25,10 @@ class VELSideViewContentView : public platform::View {
   const std::shared_ptr<VELSideViewFlowLayout>& collectionViewLayout() const {
     return collectionViewLayout_;
   }
-  const std::shared_ptr<platform::Button>& signInButton() const { return signInButton_; }
+  const std::shared_ptr<VELSideViewSignInHeader>& headerButton() const { return headerButton_; }
+  const std::shared_ptr<VELSideViewSignInButton>& signInButton() const {
+    return headerButton_->signInButton();
+  }
   std::uint32_t displayOptions() const { return displayOptions_; }
   void setDisplayOptions(std::uint32_t options);
 
@@ -36,6 +39,6 @@ class VELSideViewContentView : public platform::View {
   std::shared_ptr<VELSideViewCarouselView> carouselView_;
   std::shared_ptr<platform::CollectionView> collectionView_;
   std::shared_ptr<VELSideViewFlowLayout> collectionViewLayout_;
-  std::shared_ptr<platform::Button> signInButton_;
+  std::shared_ptr<VELSideViewSignInHeader> headerButton_;
   std::uint32_t displayOptions_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/View.h"
 
 class VELSideViewItemLayoutSource;
@@ -35,6 +36,20 @@ class VELSideViewItem {
   }
   const std::shared_ptr<platform::View>& accessoryView() const { return accessoryView_; }
   void setAccessoryView(std::shared_ptr<platform::View> view) { accessoryView_ = std::move(view); }
+  // How the title breaks; none: truncated at the tail.
+  const std::optional<platform::LineBreakMode>& lineBreakMode() const { return lineBreakMode_; }
+  void setLineBreakMode(std::optional<platform::LineBreakMode> mode) { lineBreakMode_ = mode; }
+  // Replace the row's background, and its background while selected.
+  const std::shared_ptr<platform::View>& backgroundView() const { return backgroundView_; }
+  void setBackgroundView(std::shared_ptr<platform::View> view) {
+    backgroundView_ = std::move(view);
+  }
+  const std::shared_ptr<platform::View>& selectedBackgroundView() const {
+    return selectedBackgroundView_;
+  }
+  void setSelectedBackgroundView(std::shared_ptr<platform::View> view) {
+    selectedBackgroundView_ = std::move(view);
+  }
   const std::shared_ptr<VELSideViewItemLayoutSource>& layoutSource() const { return layoutSource_; }
   void setLayoutSource(std::shared_ptr<VELSideViewItemLayoutSource> source) {
     layoutSource_ = std::move(source);
@@ -51,5 +66,8 @@ class VELSideViewItem {
   std::optional<std::string> subtitle_;
   std::optional<platform::Color> selectedTextColor_;
   std::shared_ptr<platform::View> accessoryView_;
+  std::optional<platform::LineBreakMode> lineBreakMode_;
+  std::shared_ptr<platform::View> backgroundView_;
+  std::shared_ptr<platform::View> selectedBackgroundView_;
   std::shared_ptr<VELSideViewItemLayoutSource> layoutSource_;
 };

@@ -52,6 +52,10 @@ void VELSideViewItemCell::updateCellWithItem(std::shared_ptr<VELSideViewItem> it
   accessoryView_ = item_->accessoryView();
   if (accessoryView_) addSubview(accessoryView_);
   updateSubtitle(item_->subtitle());
+  setBackgroundView(item_->backgroundView());
+  if (item_->selectedBackgroundView()) setSelectedBackgroundView(item_->selectedBackgroundView());
+  titleLabel_->setLineBreakMode(
+      item_->lineBreakMode().value_or(platform::LineBreakMode::TruncateTail));
   titleLabel_->setText(item_->title());
   iconView_->setImage(item_->icon());
   setAccessibilityLabel(item_->title());
@@ -86,7 +90,15 @@ void VELSideViewItemCell::layoutSubviews() {
     titleLabel_->setFrame(spec.titleFrame);
   }
   if (&metadata() == &VELSideViewItemCellClass::shared()) {
-    vel_relayoutSubviewsForRTL(*contentView());
+    // The cell answers; its content view holds what moves, and the accessory sits beside it.
+    if (vel_shouldRelayoutSubviewsForRTL()) {
+      vel_mirrorSubviewsForRTL(*contentView());
+      if (accessoryView_) {
+        auto frame = accessoryView_->frame();
+        frame.origin.x = bounds().maxX() - frame.maxX();
+        accessoryView_->setFrame(frame);
+      }
+    }
   }
 }
 
@@ -109,9 +121,11 @@ void VELSideViewItemCell::updateHighlight() {
 void VELSideViewItemCell::prepareForReuse() {
   CollectionViewCell::prepareForReuse();
   titleLabel_->setText({});
+  titleLabel_->setLineBreakMode(platform::LineBreakMode::TruncateTail);
   setSelected(false);
   if (accessoryView_) accessoryView_->removeFromSuperview();
   accessoryView_ = nullptr;
   if (subtitleLabel_) subtitleLabel_->setText({});
+  setBackgroundView(nullptr);
   setSelectedBackgroundView(defaultSelectedBackground());
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/ui/CollectionViewCell.h"
+#include "ui-toolkit/common/VELRTLLayout.h"
 
 class VELSideViewItemCellClass : public platform::CollectionViewCellClass {
  public:
@@ -25,8 +26,10 @@ class Label;
 }  // namespace platform
 
 // A row of the item list: icon, title and the item's accessory.
-class VELSideViewItemCell : public platform::CollectionViewCell {
+// Mirrored as a whole where the user's language runs right to left.
+class VELSideViewItemCell : public platform::CollectionViewCell, public VELRTLLayout {
  public:
+  bool vel_shouldRelayoutSubviewsForRTL() const override { return VELUserInterfaceIsRightToLeft(); }
   const platform::ViewClass& metadata() const override {
     return VELSideViewItemCellClass::shared();
   }

@@ -44,6 +44,7 @@ void VELSideViewManageProfilesCell::layoutSubviews() {
                             gearSize.width, gearSize.height});
   manageLabel_->setFrame(VELSideViewProfileCell::labelFrame(*manageLabel_, bounds()));
   if (&metadata() == &VELSideViewManageProfilesCellClass::shared()) {
-    vel_relayoutSubviewsForRTL(*contentView());
+    // The cell answers; its content view holds what moves.
+    if (vel_shouldRelayoutSubviewsForRTL()) vel_mirrorSubviewsForRTL(*contentView());
   }
 }

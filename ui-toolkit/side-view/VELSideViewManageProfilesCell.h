@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/ui/CollectionViewCell.h"
+#include "ui-toolkit/common/VELRTLLayout.h"
 
 class VELSideViewManageProfilesCellClass : public platform::CollectionViewCellClass {
  public:
@@ -22,8 +23,10 @@ class Label;
 }  // namespace platform
 
 // The row after the profiles that opens the app's profile management.
-class VELSideViewManageProfilesCell : public platform::CollectionViewCell {
+// Mirrored as a whole where the user's language runs right to left.
+class VELSideViewManageProfilesCell : public platform::CollectionViewCell, public VELRTLLayout {
  public:
+  bool vel_shouldRelayoutSubviewsForRTL() const override { return VELUserInterfaceIsRightToLeft(); }
   const platform::ViewClass& metadata() const override {
     return VELSideViewManageProfilesCellClass::shared();
   }

@@ -61,7 +61,8 @@ void VELSideViewProfileCell::layoutSubviews() {
       {kAvatarX, std::floor((height - kAvatarSide) / 2), kAvatarSide, kAvatarSide});
   emailLabel_->setFrame(VELSideViewProfileCell::labelFrame(*emailLabel_, bounds()));
   if (&metadata() == &VELSideViewProfileCellClass::shared()) {
-    vel_relayoutSubviewsForRTL(*contentView());
+    // The cell answers; its content view holds what moves.
+    if (vel_shouldRelayoutSubviewsForRTL()) vel_mirrorSubviewsForRTL(*contentView());
   }
   const bool collapsed = bounds().height() < std::numeric_limits<float>::epsilon();
   setIsAccessibilityElement(!collapsed);

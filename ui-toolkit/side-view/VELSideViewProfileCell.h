@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/ui/CollectionViewCell.h"
+#include "ui-toolkit/common/VELRTLLayout.h"
 
 class VELSideViewProfileCellClass : public platform::CollectionViewCellClass {
  public:
@@ -25,8 +26,10 @@ class Label;
 
 // A row of the profiles list. The selected profile's row is collapsed to no height and then
 // hidden from accessibility.
-class VELSideViewProfileCell : public platform::CollectionViewCell {
+// Mirrored as a whole where the user's language runs right to left.
+class VELSideViewProfileCell : public platform::CollectionViewCell, public VELRTLLayout {
  public:
+  bool vel_shouldRelayoutSubviewsForRTL() const override { return VELUserInterfaceIsRightToLeft(); }
   const platform::ViewClass& metadata() const override {
     return VELSideViewProfileCellClass::shared();
   }

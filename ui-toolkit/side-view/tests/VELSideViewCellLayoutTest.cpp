@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,80 @@ TEST(VELSideViewCellLayoutTest, SectionHeaderCentresTitleAboveDivider) {
   header->setTitle({});
   header->layoutIfNeeded();
   EXPECT_TRUE(header->titleLabel()->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// The user's languages for one test.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(const char* language) {
+    if (const char* old = std::getenv("LANGUAGE")) old_ = old;
+    setenv("LANGUAGE", language, 1);
+  }
+  ~ScopedLanguage() {
+    if (old_) {
+      setenv("LANGUAGE", old_->c_str(), 1);
+    } else {
+      unsetenv("LANGUAGE");
+    }
+  }
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(VELSideViewCellLayoutTest, RowsMirrorForALanguageWrittenRightToLeft) {
+  kbtest::UiTestEnvironment environment;
+  ScopedLanguage hebrew("he_IL:en");
+  auto item = VELSideViewItem::sideViewItemWithTitle("Inbox", imageOfSize({24, 24}));
+  item->setAccessoryView(platform::View::make<platform::View>(Rect{0, 0, 20, 10}));
+  auto cell = platform::View::make<VELSideViewItemCell>(Rect{0, 0, 320, 48});
+  cell->updateCellWithItem(item);
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->iconView()->frame(), (Rect{280, 12, 24, 24}));
+  EXPECT_EQ(cell->titleLabel()->frame(), (Rect{52, 15, 196, 17}));
+  EXPECT_EQ(cell->titleLabel()->textAlignment(), platform::TextAlignment::Right);
+  EXPECT_EQ(item->accessoryView()->frame(), (Rect{16, 19, 20, 10}));
+
+  auto profile = platform::View::make<VELSideViewProfileCell>(Rect{0, 0, 320, 56});
+  profile->setEmail("ann@example.com");
+  profile->layoutIfNeeded();
+  EXPECT_EQ(profile->avatarView()->frame(), (Rect{264, 8, 40, 40}));
+  EXPECT_EQ(profile->emailLabel()->frame(), (Rect{24, 20, 224, 15}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VELSideViewCellLayoutTest, ItemsGiveTheirRowLineBreaksAndBackgrounds) {
+  kbtest::UiTestEnvironment environment;
+  auto cell = platform::View::make<VELSideViewItemCell>(Rect{0, 0, 320, 48});
+  const auto defaultSelected = cell->selectedBackgroundView();
+  auto plain = VELSideViewItem::sideViewItemWithTitle("Inbox", nullptr);
+  cell->updateCellWithItem(plain);
+  EXPECT_EQ(cell->titleLabel()->lineBreakMode(), platform::LineBreakMode::TruncateTail);
+  EXPECT_FALSE(cell->backgroundView());
+  EXPECT_EQ(cell->selectedBackgroundView(), defaultSelected);
+
+  auto styled = VELSideViewItem::sideViewItemWithTitle("A long title", nullptr);
+  styled->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
+  styled->setBackgroundView(platform::View::make<platform::View>());
+  styled->setSelectedBackgroundView(platform::View::make<platform::View>());
+  cell->updateCellWithItem(styled);
+  EXPECT_EQ(cell->titleLabel()->lineBreakMode(), platform::LineBreakMode::TruncateMiddle);
+  EXPECT_EQ(cell->backgroundView(), styled->backgroundView());
+  EXPECT_EQ(cell->selectedBackgroundView(), styled->selectedBackgroundView());
+
+  cell->prepareForReuse();
+  EXPECT_EQ(cell->titleLabel()->lineBreakMode(), platform::LineBreakMode::TruncateTail);
+  EXPECT_FALSE(cell->backgroundView());
+  EXPECT_NE(cell->selectedBackgroundView(), styled->selectedBackgroundView());
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/CollectionViewLayoutAttributes.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/side-view/VELSideViewContentView.h"
 #include "ui-toolkit/side-view/VELSideViewFlowLayout.h"
@@ -152,12 +154,20 @@ TEST_F(VELSideViewControllerTest, SignedOutShowsTheSignInHeaderOverTheItemList) 
   show();
   const auto& content = *side->contentView();
   EXPECT_EQ(content.displayOptions(), VELSideViewContentView::kShowSignInHeader);
-  EXPECT_FALSE(content.signInButton()->isHidden());
+  EXPECT_FALSE(content.headerButton()->isHidden());
   EXPECT_TRUE(carousel().isHidden());
-  EXPECT_EQ(content.signInButton()->titleForState(platform::ControlStateNormal),
-            "Sign in to continue");
+  const auto& button = *content.signInButton();
+  EXPECT_EQ(button.titleForState(platform::ControlStateNormal), "Sign in to continue");
+  EXPECT_EQ(content.headerButton()->frame(), platform::Rect(0, 0, 320, 80));
+  EXPECT_EQ(button.frame(), platform::Rect(0, 0, 320, 80));
+  // The title starts 72 points into the content, past the picture.
+  const float picture = button.imageView()->frame().width();
+  ASSERT_GT(picture, 0);
+  EXPECT_EQ(button.titleLabel()->frame().minX(), 16 + 72 - picture);
   EXPECT_EQ(list().frame(), platform::Rect(0, 80, 320, 568 - 80));
-  content.signInButton()->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+  EXPECT_EQ(list().backgroundColor(), platform::Color::white(1)) << "the side view's own colour";
+  platform::UiDriver driver(ui.window->screen());
+  driver.tap({160, 40});
   EXPECT_EQ(app->events, std::vector<std::string>{"sign in"});
 
   ASSERT_EQ(list().numberOfSections(), 2);
