@@ -46,6 +46,8 @@ class HTTPConnection : public QueuedSocketDelegate,
 
   // Seconds a whole request head may take, from the wait for its first line to its last.
   static constexpr double kRequestHeadTimeout = 30;
+  // Seconds each kMaxBodyPiece bytes of a request body may take (the last piece: what is left).
+  static constexpr double kRequestBodyPieceTimeout = 30;
   static constexpr double kWriteHeadTimeout = 30;
   static constexpr size_t kReadChunkSize = 131072;
   static constexpr size_t kMaxBodyPiece = 32768;
@@ -152,7 +154,9 @@ class HTTPConnection : public QueuedSocketDelegate,
   void startConnection();
   void startReadingRequest();
   void readHeaderLines();
-  void headTimerFired();
+  void setReadDeadline(double seconds);
+  void readTimerFired();
+  void didReceiveBodyBytes(size_t count);
   void readChunkedStep();
   void didReadHeaderLines(std::span<const uint8_t> data);
   void didReadHead();
@@ -215,10 +219,11 @@ class HTTPConnection : public QueuedSocketDelegate,
   bool died_ = false;
   std::optional<HTTPMessage> request_;
   uint32_t numHeaderLines_ = 0;
-  double headDeadline_ = 0;
-  bool readingHead_ = false;
-  std::shared_ptr<platform::DispatchSource> headTimer_;
-  bool headTimerPending_ = false;
+  double readDeadline_ = 0;
+  bool readDeadlineSet_ = false;
+  std::shared_ptr<platform::DispatchSource> readTimer_;
+  bool readTimerPending_ = false;
+  size_t bodyBytesInPiece_ = 0;
   // The document root as configured and with its links resolved.
   std::optional<std::pair<std::string, std::string>> realRoot_;
   // The file served last, kept open while it stays the same file.
@@ -226,8 +231,6 @@ class HTTPConnection : public QueuedSocketDelegate,
   std::shared_ptr<platform::FileHandle> openFileHandle_;
   bool sentResponseHeaders_ = false;
   bool lastWriteQueued_ = false;
-  std::optional<std::string> nonce_;
-  uint32_t lastNC_ = 0;
   std::shared_ptr<HTTPResponse> httpResponse_;
   std::vector<QLRange> ranges_;
   std::vector<std::shared_ptr<const Bytes>> rangesHeaders_;
