@@ -41,7 +41,7 @@ void WebSocket::setDeadline(double seconds) {
   // One timer: set only when not pending; when it fires early for a later deadline it waits
   // out the rest.
   deadline_ = platform::RunLoop::now() + seconds;
-  if (deadlineTimerPending_) return;
+  if (deadlineTimerPending_ || isClosed_) return;
   deadlineTimer_->setTimer(seconds, 0, 0);
   deadlineTimerPending_ = true;
 }
