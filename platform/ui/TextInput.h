@@ -26,9 +26,10 @@ class TextInput {
   // Removes the selection, or the character before the caret.
   virtual void deleteBackward() = 0;
 
-  virtual std::u16string_view textUnits() const = 0;
-  virtual TextRange selectedRange() const = 0;
-  virtual void setSelectedRange(TextRange range) = 0;
+  // An input that shows no text keeps none to select: empty, and a caret at 0.
+  virtual std::u16string_view textUnits() const { return {}; }
+  virtual TextRange selectedRange() const { return {}; }
+  virtual void setSelectedRange(TextRange /*range*/) {}
   // False where the text must not leave the input (a password).
   virtual bool allowsCopying() const { return true; }
   // Where the caret goes from index for a move by lines; one line of text spans the whole text.
