@@ -26,8 +26,9 @@ namespace platform {
 class DispatchSource;
 }
 
-// Serves one accepted connection of the server: reads HTTP/1.0 and HTTP/1.1 requests (heads a
-// line at a time within an overall deadline, fixed-length and chunked bodies with a deadline
+// Serves one accepted connection of the server: reads HTTP/1.0 and HTTP/1.1 requests (heads in
+// one read whose lines the socket holds to their limits as they arrive, within an overall
+// deadline; fixed-length and chunked bodies with a deadline
 // per piece; framing that could be read two ways is refused), checks method, version and
 // authentication, sends the chosen response (whole, as byte ranges or chunked, with at most
 // 128 KiB queued on the socket) and then reads the next request or closes. Everything runs on
