@@ -447,7 +447,7 @@ void SSOService::signInIdentity(const Identity& identity, IdentityCallback callb
               const auto state = ExternalAuthState::withUserID(*known->userID(), callback);
               self->setExternalAuthState(state);
               state->saveState();
-              self->openURL(advice->URI()->absoluteString());
+              self->openURL(state->urlCarryingNonce(*advice->URI()).absoluteString());
               return;
             }
             break;
@@ -534,7 +534,7 @@ void SSOService::adviceArrivedForNewAccount(const std::shared_ptr<SSOAuthAdvice>
     const auto state = ExternalAuthState::withVerifier(*advice->verifier(), userEmail, callback);
     setExternalAuthState(state);
     state->saveState();
-    openURL(advice->URI()->absoluteString());
+    openURL(state->urlCarryingNonce(*advice->URI()).absoluteString());
     return;
   }
   VXTLogger::sharedLogger()->logFuncError(__func__,
@@ -663,6 +663,14 @@ void SSOService::continueAuthenticationForURL(const platform::Url& url,
   };
   const auto& callback = state->signInCallback();
   const auto login = field("login");
+  // Only the sign-in this app started, and only while it is recent, may come back.
+  if (!state->acceptsCallbackNonce(field(ExternalAuthState::kNonceField))) {
+    VXTLogger::sharedLogger()->logFuncError(
+        __func__, "Refused a callback URL of an unknown or expired sign-in: %@://%@%@",
+        url.scheme(), url.host(), url.path());
+    callback(nullptr, incorrectStateError(true));
+    return;
+  }
 
   if (login == "code") {
     if (!state->verifier()) {
