@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <utility>
 
 #include "Shared/SSOAuth/SSOError.h"
 #include "Shared/SSOAuth/SSOKeychain.h"
@@ -477,7 +478,14 @@ void SSOService::signInWithController(PresentViewController present,
   }
   PLATFORM_ASSERT(present != nullptr, "presentViewController block should not be nil.");
   PLATFORM_ASSERT(screens != nullptr, "The sign-in screens must be set before signing in.");
-  if (!callback) callback = [](const Identity&, const std::optional<Error>&) {};
+  // The flow ends once: a failure dialog ends it, and so does the page that its end takes away
+  // (or the user closing the page before the advice is in).
+  const auto ended = std::make_shared<bool>(false);
+  callback = [ended, callback = std::move(callback)](const Identity& identity,
+                                                     const std::optional<Error>& error) {
+    if (std::exchange(*ended, true)) return;
+    if (callback) callback(identity, error);
+  };
   const auto configuration = this->configuration();
   const auto identity = SSOIdentityPrivate::create(configuration);
   std::weak_ptr<SSOService> weakSelf = weak_from_this();
@@ -496,10 +504,17 @@ void SSOService::signInWithController(PresentViewController present,
   present(controller);
   identity->requestAuthAdviceReauthenticating(
       userEmail,
-      [weakSelf, controller, userEmail, callback](const std::shared_ptr<SSOAuthAdvice>& advice,
-                                                  const std::optional<Error>& error) {
-        if (const auto self = weakSelf.lock())
-          self->adviceArrivedForNewAccount(advice, error, controller, userEmail, callback);
+      [weakSelf, controller, userEmail, callback, ended](
+          const std::shared_ptr<SSOAuthAdvice>& advice, const std::optional<Error>& error) {
+        const auto self = weakSelf.lock();
+        if (!self) return;
+        if (*ended) {
+          // The user left before the advice came: nothing more to show or open.
+          std::lock_guard lock(self->mutex_);
+          self->isSigningInWithController_ = false;
+          return;
+        }
+        self->adviceArrivedForNewAccount(advice, error, controller, userEmail, callback);
       });
 }
 
