@@ -32,9 +32,13 @@ bool sameCookies(const std::vector<HttpCookie>& a, const std::vector<HttpCookie>
 // Whether the layer itself puts pixels on the screen (its sublayers aside).
 bool paints(const Layer& layer) {
   const LayerState& s = layer.model();
-  return (s.backgroundColor && s.backgroundColor->alpha() > 0) || s.contents || layer.backing() ||
-         layer.needsDisplay() || s.borderWidth > 0 || s.shadowOpacity > 0 ||
-         (s.path && !s.path->isEmpty());
+  if ((s.backgroundColor && s.backgroundColor->alpha() > 0) || s.contents || layer.backing() ||
+      s.borderWidth > 0 || s.shadowOpacity > 0 || (s.path && !s.path->isEmpty())) {
+    return true;
+  }
+  // Not drawn yet.
+  const auto owner = layer.delegate();
+  return layer.needsDisplay() && owner && owner->drawsLayer(layer);
 }
 
 // Whether the layer or a sublayer paints inside the rectangle, given in the layer's
