@@ -3,7 +3,7 @@
 // CPU it uses while nothing happens on that screen, as a share of one core, for the program
 // and for its web processes. Real time on purpose: that is what the user waits and pays.
 //
-//   app_idle_bench [--benchmark_filter=...]
+//   [KESTRELBOX=<another build of the program>] app_idle_bench [--benchmark_filter=...]
 //
 // Counters: startup_s (start to the first drawn screen), idle_cpu_pct (the program),
 // web_cpu_pct (its child processes: WebKit's network and web processes).
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -61,6 +62,11 @@ double cpuSeconds(const std::vector<std::string>& pids) {
   return total;
 }
 
+std::string program() {
+  const char* other = std::getenv("KESTRELBOX");
+  return other && *other ? other : KESTRELBOX_PATH;
+}
+
 void AppAtRest(benchmark::State& state, std::vector<std::string> arguments,
                std::string firstScreen) {
   std::unique_ptr<kbtest::ScopedNetworkNamespace> ns;
@@ -74,7 +80,7 @@ void AppAtRest(benchmark::State& state, std::vector<std::string> arguments,
     if (!session.startDisplay(error)) return state.SkipWithError(("no display: " + error).c_str());
     std::vector<std::string> command{
         "dbus-run-session", "--", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
-        KESTRELBOX_PATH};
+        program()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const auto started = Clock::now();
     auto app = session.run(command);
