@@ -183,9 +183,14 @@ void HTTPConnection::didReceiveBodyBytes(size_t count) {
 }
 
 void HTTPConnection::readHeaderLines() {
-  // A line at a time, so that a line over its length is refused as soon as that much arrived
-  // instead of after the whole head (and no more than a line is ever held for it).
-  asyncSocket_->readDataToData(QueuedSocket::CRLFData(), -1, HTTPMessage::kMaxHeaderLineLength,
+  // The whole head in one read, up to its empty line; the socket holds each line to its length
+  // and the head to its lines as the bytes arrive, so that a line or a head over its limit is
+  // refused as soon as that much came instead of once the head is complete.
+  static const Bytes kHeadEnd = {'\r', '\n', '\r', '\n'};
+  // The empty line that ends the head is one line more.
+  const size_t lines = HTTPMessage::kMaxHeaderLines + 1 - numHeaderLines_;
+  asyncSocket_->readDataToData(kHeadEnd, -1, lines * HTTPMessage::kMaxHeaderLineLength,
+                               {QueuedSocket::CRLFData(), HTTPMessage::kMaxHeaderLineLength, lines},
                                kTagRequestHeader);
 }
 
@@ -205,17 +210,20 @@ void HTTPConnection::socketDidReadData(const SocketPtr&, std::span<const uint8_t
   }
 }
 
-void HTTPConnection::didReadHeaderLines(std::span<const uint8_t> line) {
-  if (!request_->appendData(line)) {
+void HTTPConnection::didReadHeaderLines(std::span<const uint8_t> data) {
+  if (!request_->appendData(data)) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
              static_cast<const void*>(this));
     return handleInvalidRequest();
   }
-  if (request_->isHeaderComplete()) return didReadHead();
-  // Too many lines end the connection unanswered; the empty line that ends the head does not
-  // count.
-  if (++numHeaderLines_ > HTTPMessage::kMaxHeaderLines) return asyncSocket_->disconnect();
-  readHeaderLines();
+  // Every line of a head that parses ends in CR LF; the empty line that ends it does not count.
+  const bool complete = request_->isHeaderComplete();
+  numHeaderLines_ +=
+      static_cast<uint32_t>(std::count(data.begin(), data.end(), '\n')) - (complete ? 1 : 0);
+  if (numHeaderLines_ > HTTPMessage::kMaxHeaderLines) return asyncSocket_->disconnect();
+  // Empty lines before the request line can end a read before the head does.
+  if (!complete) return readHeaderLines();
+  didReadHead();
 }
 
 void HTTPConnection::didReadHead() {

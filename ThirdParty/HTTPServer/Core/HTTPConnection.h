@@ -26,16 +26,16 @@ namespace platform {
 class DispatchSource;
 }
 
-// Serves one accepted connection of the server: reads HTTP/1.0 and HTTP/1.1 requests (heads a
-// line at a time within an overall deadline, fixed-length and chunked bodies with a deadline
-// per piece; framing that could be read two ways is refused), checks method, version and
-// authentication, sends the chosen response (whole, as byte ranges or chunked, with at most
-// 128 KiB queued on the socket) and then reads the next request or closes. Everything runs on
-// the connection's serial queue; a server's connections take their socket events on a reactor
-// thread while idle, so the protected operations must not block (hand slow work to another
-// queue and answer through a response that tells its connection when it has data). Subclasses
-// change the behaviour through those operations; the defaults serve regular files below the
-// document root.
+// Serves one accepted connection of the server: reads HTTP/1.0 and HTTP/1.1 requests (heads in
+// one read whose lines the socket holds to their limits as they arrive, within an overall
+// deadline; fixed-length and chunked bodies with a deadline per piece; framing that could be
+// read two ways is refused), checks method, version and authentication, sends the chosen response
+// (whole, as byte ranges or chunked, with at most 128 KiB queued on the socket) and then reads the
+// next request or closes. Everything runs on the connection's serial queue; a server's connections
+// take their socket events on a reactor thread while idle, so the protected operations must not
+// block (hand slow work to another queue and answer through a response that tells its connection
+// when it has data). Subclasses change the behaviour through those operations; the defaults serve
+// regular files below the document root.
 class HTTPConnection : public QueuedSocketDelegate,
                        public std::enable_shared_from_this<HTTPConnection> {
  public:

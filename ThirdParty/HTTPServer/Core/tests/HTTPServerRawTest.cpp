@@ -157,15 +157,42 @@ TEST_F(RawTest, OversizedHeadsCloseWithoutReply) {
   }
 }
 
-// Refused as soon as a line is over its length, not once the head's time is up.
+// Refused as soon as a line is over its length or the head over its lines, not once the
+// head's time is up.
 TEST_F(RawTest, OverlongLinesAreRefusedAsTheyArrive) {
   platform::ScopedManualClock clock;
   const std::string longText(300000, 'a');
+  std::string tooManyLines = "GET / HTTP/1.1\r\n";
+  for (int i = 1; i <= 100; ++i) tooManyLines += "H: v\r\n";
   for (const std::string& start :
-       {"GET /" + longText, "GET / HTTP/1.1\r\nHost: x\r\nA: " + longText}) {
+       {"GET /" + longText, "GET / HTTP/1.1\r\nHost: x\r\nA: " + longText, tooManyLines}) {
     auto peer = connect();
     peer->send(start);
     EXPECT_TRUE(peer->waitForClose(10)) << start.substr(0, 24);
+  }
+}
+
+// A line of the most bytes is read, one more is refused; empty lines before the request line
+// may end a read early; a body and the request after it can come with the head.
+TEST_F(RawTest, HeadsUpToTheLineLimitInAnyPieces) {
+  const size_t longest = HTTPMessage::kMaxHeaderLineLength;
+  for (const size_t length : {longest, longest + 1}) {
+    const std::string line = "A: " + std::string(length - 5, 'a') + "\r\n";
+    auto peer = connect();
+    peer->send("\r\n\r\nGET /ten.txt HTTP/1.1\r\n" + line.substr(0, length - 1));
+    peer->send(line.substr(length - 1) + "\r\n");
+    if (length > longest) {
+      EXPECT_EQ("", peer->receiveUntilClosed(10));
+      continue;
+    }
+    const auto response = readResponse(*peer);
+    ASSERT_TRUE(response);
+    EXPECT_EQ("0123456789", response->body);
+    peer->send(
+        "POST /echo HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
+        "GET /ten.txt HTTP/1.1\r\n\r\n");
+    EXPECT_EQ("POST:hello", readResponse(*peer)->body);
+    EXPECT_EQ("0123456789", readResponse(*peer)->body);
   }
 }
 
