@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
@@ -15,6 +16,7 @@ struct LoopSource {
   GSource base;
   RunLoop* loop;
   gpointer tag;
+  const std::function<void()>* afterWork;
 };
 
 RunLoop& loopOf(GSource* source) {
@@ -42,7 +44,8 @@ gboolean check(GSource* source) {
 }
 
 gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
-  loopOf(source).runReady();
+  const auto* self = reinterpret_cast<LoopSource*>(source);
+  if (loopOf(source).runReady() && *self->afterWork) (*self->afterWork)();
   return G_SOURCE_CONTINUE;
 }
 
@@ -52,13 +55,17 @@ GSourceFuncs kFuncs = {prepare, check, dispatch, nullptr, nullptr, nullptr};
 
 struct GLibRunLoopSource::Impl {
   GSource* source = nullptr;
+  std::function<void()> afterWork;
 };
 
-GLibRunLoopSource::GLibRunLoopSource(RunLoop& loop) : impl_(std::make_unique<Impl>()) {
+GLibRunLoopSource::GLibRunLoopSource(RunLoop& loop, std::function<void()> afterWork)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->afterWork = std::move(afterWork);
   PLATFORM_ASSERT(isMainThread(), "The run loop joins GLib's main context on the main thread");
   GSource* source = g_source_new(&kFuncs, sizeof(LoopSource));
   auto* self = reinterpret_cast<LoopSource*>(source);
   self->loop = &loop;
+  self->afterWork = &impl_->afterWork;
   self->tag = g_source_add_unix_fd(source, loop.pollFd(), G_IO_IN);
   g_source_set_name(source, "RunLoop");
   g_source_attach(source, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -11,7 +12,9 @@ class RunLoop;
 // Main thread only; the loop outlives the source.
 class GLibRunLoopSource {
  public:
-  explicit GLibRunLoopSource(RunLoop& loop);
+  // afterWork, when given, is called each time the loop has run something (whatever ran may
+  // have changed what is shown).
+  explicit GLibRunLoopSource(RunLoop& loop, std::function<void()> afterWork = {});
   ~GLibRunLoopSource();
   GLibRunLoopSource(const GLibRunLoopSource&) = delete;
   GLibRunLoopSource& operator=(const GLibRunLoopSource&) = delete;

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,7 +15,9 @@
 #include "internal/StatusBarLook.h"
 #include "internal/WebKitWebViewEngine.h"
 #include "internal/WebOverlay.h"
+#include "internal/WidgetImage.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/DisplayTransform.h"
 #include "platform/host/GLibRunLoopSource.h"
@@ -136,9 +140,14 @@ struct HostWindow::Impl {
         screen(std::make_shared<Screen>(profile)),
         router(screen),
         keyboard(screen) {}
+  ~Impl() {
+    if (frameTick != 0) gtk_widget_remove_tick_callback(area, frameTick);
+    g_time_zone_unref(localZone);
+  }
 
   Launch launch;
-  GLibRunLoopSource runLoopSource{RunLoop::main()};
+  // Whatever the run loop ran may have changed the screen.
+  GLibRunLoopSource runLoopSource{RunLoop::main(), [this] { requestFrame(); }};
   std::shared_ptr<Screen> screen;
   std::unique_ptr<Compositor> compositor;
   DisplayTransform display;
@@ -158,13 +167,26 @@ struct HostWindow::Impl {
   GtkIMContext* inputMethod = nullptr;
   GSimpleActionGroup* actions = nullptr;
   bool closed = false;
+  // The pending frame's tick callback; 0 while no frame is asked for.
+  guint frameTick = 0;
+  std::uint64_t frames = 0;
+  // Read once: looking the zone up reads the file system.
+  GTimeZone* localZone = g_time_zone_new_local();
+  std::string timeOfDay;
+  TaskHandle minuteTimer;
 
   void build(const std::string& title);
   void installActions();
   void installInput();
   void launchOn(const PlatformProfile& profile);
-  void followScreen();
-  void nextFrame();
+  bool followScreen();
+  // Lays out, composes and shows the next display frame, and the frames after it while
+  // anything keeps changing. Asked for by everything that may change the screen: the run
+  // loop's work, input, web views, the device and the clock; nothing is drawn otherwise.
+  void requestFrame();
+  // Whether anything changed.
+  bool nextFrame();
+  void tickClock();
   void draw(cairo_t* cr) const;
   void trackMinimizing();
 
@@ -219,14 +241,6 @@ void HostWindow::Impl::build(const std::string& title) {
         static_cast<Impl*>(data)->draw(cr);
       },
       this, nullptr);
-  // Layout, animations and drawing advance once per display frame; only changes redraw.
-  gtk_widget_add_tick_callback(
-      area,
-      +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
-        static_cast<Impl*>(data)->nextFrame();
-        return G_SOURCE_CONTINUE;
-      },
-      this, nullptr);
 
   overlay = gtk_overlay_new();
   // Exactly the device's size, also when the title bar makes the window wider.
@@ -235,7 +249,8 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
   webOverlay = std::make_shared<WebOverlay>(
-      GTK_OVERLAY(overlay), [this](const Rect& rect) { return display.toDisplay(rect); });
+      GTK_OVERLAY(overlay), [this](const Rect& rect) { return display.toDisplay(rect); },
+      [this] { requestFrame(); });
   // Web views made from now on show their pages over this window.
   WebViewEngine::setFactory([weak = std::weak_ptr<WebOverlay>(webOverlay)] {
     return WebKitWebViewEngine::create(weak.lock());
@@ -262,29 +277,52 @@ void HostWindow::Impl::draw(cairo_t* cr) const {
   statusBar.paint(cr);
 }
 
-void HostWindow::Impl::nextFrame() {
-  followScreen();
-  bool changed = !compositor->renderFrame().isEmpty();
-  if (auto look = StatusBarLook::current(*Application::shared(), *screen, display);
+void HostWindow::Impl::requestFrame() {
+  if (frameTick != 0 || !area) return;
+  frameTick = gtk_widget_add_tick_callback(
+      area,
+      +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        auto& impl = *static_cast<Impl*>(data);
+        // Animations and moving web views change something every frame until they end.
+        if (impl.nextFrame()) return G_SOURCE_CONTINUE;
+        impl.frameTick = 0;
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+bool HostWindow::Impl::nextFrame() {
+  ++frames;
+  bool changed = followScreen();
+  changed = !compositor->renderFrame().isEmpty() || changed;
+  if (auto look = StatusBarLook::current(*Application::shared(), *screen, display, timeOfDay);
       !(look == statusBar)) {
     statusBar = std::move(look);
     changed = true;
   }
   if (changed) gtk_widget_queue_draw(area);
-  webOverlay->refresh();
+  return webOverlay->refresh() || changed;
+}
+
+// The status bar's clock changes once a minute.
+void HostWindow::Impl::tickClock() {
+  const double now = Clock::current().now();
+  timeOfDay = StatusBarLook::timeOfDay(localZone, now);
+  minuteTimer = RunLoop::main().postAfter(60 - std::fmod(now, 60.0), [this] { tickClock(); });
 }
 
 // The way the screen shows follows the interface orientation (the compositor follows its
-// bounds).
-void HostWindow::Impl::followScreen() {
+// bounds). Answers whether it changed.
+bool HostWindow::Impl::followScreen() {
   auto now = DisplayTransform::of(*screen);
-  if (now == display) return;
+  if (now == display) return false;
   display = now;
   const Size size = display.displaySize();
   gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), static_cast<int>(size.width));
   gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), static_cast<int>(size.height));
   gtk_widget_queue_draw(area);
   webOverlay->relayout();
+  return true;
 }
 
 // A minimised window is an application in the background.
@@ -297,6 +335,7 @@ void HostWindow::Impl::trackMinimizing() {
                            const bool minimized =
                                gdk_toplevel_get_state(toplevel) & GDK_TOPLEVEL_STATE_MINIMIZED;
                            if (minimized == std::exchange(impl.minimized, minimized)) return;
+                           impl.requestFrame();
                            if (minimized) {
                              Application::shared()->enterBackground();
                            } else {
@@ -341,18 +380,31 @@ void HostWindow::Impl::installActions() {
     g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
     g_object_unref(action);
   };
-  addTurn("rotate-left", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) {
+  addTurn("rotate-left", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
             const auto application = Application::shared();
             application->rotate(turned(application->deviceOrientation(), true));
+            static_cast<Impl*>(data)->requestFrame();
           }));
-  addTurn("rotate-right", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) {
+  addTurn("rotate-right", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
             const auto application = Application::shared();
             application->rotate(turned(application->deviceOrientation(), false));
+            static_cast<Impl*>(data)->requestFrame();
           }));
   gtk_widget_insert_action_group(window, "host", G_ACTION_GROUP(actions));
 }
 
 void HostWindow::Impl::installInput() {
+  // Any input may change the screen: each event asks for a frame before it is handled.
+  GtkEventController* anyEvent = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(anyEvent, GTK_PHASE_CAPTURE);
+  g_signal_connect(anyEvent, "event",
+                   G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent*, gpointer data) -> gboolean {
+                     static_cast<Impl*>(data)->requestFrame();
+                     return FALSE;
+                   }),
+                   this);
+  gtk_widget_add_controller(window, anyEvent);
+
   GtkGesture* drag = gtk_gesture_drag_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
   g_signal_connect(drag, "drag-begin", G_CALLBACK(onDragBegin), this);
@@ -473,9 +525,21 @@ void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
   setActionState("size", sizeId(profile.screenSize));
   scene = launch(screen);
   gtk_widget_queue_draw(area);
+  requestFrame();
 }
 
 bool HostWindow::initializeToolkit() {
+  // The window is drawn with Cairo and without an OpenGL context (which would start GL
+  // rendering threads), unless the environment chose another renderer.
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  if (std::string_view(g_getenv("GSK_RENDERER")) == "cairo") {
+    const char* given = g_getenv("GDK_DEBUG");
+    std::string debug = given ? given : "";
+    if (debug.find("gl-disable") == std::string::npos) {
+      debug += debug.empty() ? "gl-disable" : ",gl-disable";
+      g_setenv("GDK_DEBUG", debug.c_str(), TRUE);
+    }
+  }
   return gtk_init_check();
 }
 
@@ -483,6 +547,7 @@ HostWindow::HostWindow(const std::string& title, const PlatformProfile& profile,
     : impl_(std::make_unique<Impl>(profile, std::move(launch))) {
   PLATFORM_ASSERT_MAIN_THREAD();
   impl_->build(title);
+  impl_->tickClock();
   impl_->launchOn(profile);
   gtk_window_present(GTK_WINDOW(impl_->window));
   gtk_widget_grab_focus(impl_->area);
@@ -518,31 +583,11 @@ void HostWindow::close() {
 }
 
 std::shared_ptr<const Image> HostWindow::snapshot() const {
-  GtkWidget* widget = impl_->overlay;
-  const int width = gtk_widget_get_width(widget);
-  const int height = gtk_widget_get_height(widget);
-  if (width <= 0 || height <= 0) return nullptr;
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, width, height);
-  g_object_unref(paintable);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  if (!node) return nullptr;
-  GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
-  const graphene_rect_t viewport =
-      GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-  GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
-  gsk_render_node_unref(node);
-  // The texture's default layout is Cairo's ARGB32 (premultiplied, native byte order).
-  auto surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  if (surface) {
-    cairo_surface_flush(surface.get());
-    gdk_texture_download(texture, cairo_image_surface_get_data(surface.get()),
-                         static_cast<gsize>(cairo_image_surface_get_stride(surface.get())));
-    cairo_surface_mark_dirty(surface.get());
-  }
-  g_object_unref(texture);
-  return makeImage(std::move(surface), 1);
+  return renderWidget(impl_->overlay);
+}
+
+std::uint64_t HostWindow::framesComposed() const {
+  return impl_->frames;
 }
 
 Point HostWindow::surfacePoint(Point screenPoint) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ class HostWindow {
   // The device area as the toolkit draws it (web content included), in device-independent
   // pixels; null when it has not been laid out yet.
   std::shared_ptr<const Image> snapshot() const;
+  // How many display frames the window has composed (laid out, checked for damage and drawn
+  // where damaged): frames are composed only while something changes.
+  std::uint64_t framesComposed() const;
   // Where a screen point shows on the toolkit window's surface, for input that comes from
   // outside the program.
   Point surfacePoint(Point screenPoint) const;

@@ -4,6 +4,8 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -25,6 +27,34 @@ void applyCookieChanges(std::vector<HttpCookie>& jar, const std::vector<HttpCook
 bool sameCookies(const std::vector<HttpCookie>& a, const std::vector<HttpCookie>& b) {
   return a.size() == b.size() &&
          std::ranges::all_of(a, [&](const HttpCookie& c) { return std::ranges::count(b, c) > 0; });
+}
+
+// Whether the layer itself puts pixels on the screen (its sublayers aside).
+bool paints(const Layer& layer) {
+  const LayerState& s = layer.model();
+  if ((s.backgroundColor && s.backgroundColor->alpha() > 0) || s.contents || layer.backing() ||
+      s.borderWidth > 0 || s.shadowOpacity > 0 || (s.path && !s.path->isEmpty())) {
+    return true;
+  }
+  // Not drawn yet.
+  const auto owner = layer.delegate();
+  return layer.needsDisplay() && owner && owner->drawsLayer(layer);
+}
+
+// Whether the layer or a sublayer paints inside the rectangle, given in the layer's
+// superlayer's space.
+bool paintsIn(const Layer& layer, const Rect& area) {
+  const LayerState& s = layer.model();
+  if (s.hidden || s.opacity < 0.01f) return false;
+  Rect inside = area.applying(Layer::affineToSuperlayer(s).inverted());
+  const bool overlaps = inside.intersects(s.bounds);
+  if (overlaps && paints(layer)) return true;
+  if (s.masksToBounds) {
+    if (!overlaps) return false;
+    inside = inside.intersection(s.bounds);
+  }
+  return std::ranges::any_of(layer.sublayers(),
+                             [&](const auto& sublayer) { return paintsIn(*sublayer, inside); });
 }
 
 }  // namespace
@@ -142,7 +172,37 @@ WebViewPlacement WebView::placement() const {
     const auto parent = v->superview();
     v = parent.get();
   }
+  placement.obstructed = placement.visible && isObstructed(placement.frameOnScreen);
   return placement;
+}
+
+bool WebView::isObstructed(const Rect& frameOnScreen) const {
+  // What later siblings of the view and of each superview draw, in the superview's space.
+  const Layer* below = &layer();
+  for (auto parent = superview(); parent; parent = parent->superview()) {
+    const auto& siblings = parent->layer().sublayers();
+    auto it = std::ranges::find_if(siblings, [&](const auto& l) { return l.get() == below; });
+    if (it != siblings.end()) {
+      const Rect area = convertRectToView(bounds(), parent.get());
+      for (++it; it != siblings.end(); ++it)
+        if (paintsIn(**it, area)) return true;
+    }
+    below = &parent->layer();
+  }
+  // Windows above this one.
+  const auto window = this->window();
+  const auto screen = window ? window->screen() : nullptr;
+  if (!screen) return false;
+  bool above = false;
+  for (const auto& other : screen->windows()) {
+    if (above && paintsIn(other->layer(), frameOnScreen)) return true;
+    above = above || other == window;
+  }
+  return false;
+}
+
+void WebView::engineShowsStill(std::shared_ptr<const Image> still) {
+  layer().setContents(std::move(still));
 }
 
 void WebView::setCookieStorage(std::shared_ptr<HttpCookieStorage> storage) {

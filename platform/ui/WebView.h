@@ -79,6 +79,8 @@ class WebView : public View, private WebViewEngineClient {
 
  private:
   void updatePlacement();
+  // Whether anything drawn after this view lies over it.
+  bool isObstructed(const Rect& frameOnScreen) const;
   // Hands the storage's cookies to the engine unless it holds them already.
   void sendStoredCookies();
 
@@ -89,6 +91,7 @@ class WebView : public View, private WebViewEngineClient {
   void engineDidFailLoad(const Error& error) override;
   void engineDidScroll(Point contentOffset) override;
   void engineDidChangeCookies(const std::vector<HttpCookie>& cookies) override;
+  void engineShowsStill(std::shared_ptr<const Image> still) override;
   WebViewPlacement placement() const override;
 
   std::shared_ptr<WebViewEngine> engine_;

@@ -8,6 +8,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Url.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
 #include "platform/net/HttpCookie.h"
 #include "platform/net/UrlRequest.h"
@@ -23,6 +24,9 @@ struct WebViewPlacement {
   Rect frameOnScreen;
   // In a visible window, and neither the view nor a superview hidden or transparent.
   bool visible = false;
+  // Something drawn after the view (a later sibling's content, a window above, such as a
+  // dialog's) lies over part of it: a page laid over the view would hide it.
+  bool obstructed = false;
 
   bool operator==(const WebViewPlacement&) const = default;
 };
@@ -44,6 +48,9 @@ class WebViewEngineClient {
   // Cookies the pages set or changed, a removed one as an expired copy. Those a main-frame
   // load set come before its finish.
   virtual void engineDidChangeCookies(const std::vector<HttpCookie>& cookies) = 0;
+  // A picture of the page for the view to draw in its place while the engine cannot show the
+  // page itself (it is obstructed); none once the engine shows it again.
+  virtual void engineShowsStill(std::shared_ptr<const Image> /*still*/) {}
   // The current placement. The web view also pushes it with setPlacement when it notices a
   // change; a host polls this once per frame for moves of its superviews.
   virtual WebViewPlacement placement() const = 0;

@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "platform/core/Text.h"
+#include "platform/net/UrlError.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/WebViewError.h"
+#include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderView.h"
 #include "ui-toolkit/navigation/VELUINavigationState.h"
@@ -188,7 +190,17 @@ void VELWebViewController::webViewDidFailLoad(platform::WebView& /*webView*/,
       error.code() == platform::WebViewError::kFrameLoadInterrupted) {
     return;
   }
-  if (auto delegate = delegate_.lock()) delegate->webViewControllerDidFailWithError(*this, error);
+  const auto delegate = delegate_.lock();
+  if (delegate && delegate->webViewControllerDidFailWithError(*this, error)) return;
+  // Nobody else tells the user, and a page that did not load leaves the screen blank: the
+  // screen says why (a load the user or a newer one stopped needs no word).
+  if (error.domain() == platform::UrlError::kDomain &&
+      error.code() == platform::UrlError::kCancelled) {
+    return;
+  }
+  auto dialog = VELAlertView::errorDialog();
+  dialog->setTitle(error.localizedDescription());
+  dialog->show();
 }
 
 void VELWebViewController::scrollViewDidScroll(platform::Point contentOffset) {
@@ -266,8 +278,8 @@ void VELWebViewController::showLoadingTitle() {
 }
 
 void VELWebViewController::showPageTitle() {
-  title.set(std::string(
-      platform::trimmedAsciiWhitespace(webView_->evaluateScript("document.title"))));
+  title.set(
+      std::string(platform::trimmedAsciiWhitespace(webView_->evaluateScript("document.title"))));
   showingLoadingTitle_ = false;
 }
 

@@ -29,7 +29,8 @@ enum VELWebViewToolbarStyle : std::int32_t {
 // One web page on the toolkit's navigation controller: the title follows the page (the loading
 // text while it loads), a spinner sits in the header while loading, and the footer is a toolbar
 // with back, forward, reload and action buttons. A lone screen of a presented navigation
-// controller gets a close button. Main thread only.
+// controller gets a close button. A failed load that the delegate does not take shows in an
+// error dialog. Main thread only.
 class VELWebViewController : public platform::ViewController,
                              public VELUIViewController,
                              public platform::WebViewDelegate {

@@ -1,30 +1,29 @@
 #include "internal/StatusBarLook.h"
 
-#include <glib.h>
 #include <pango/pangocairo.h>
 
-#include "platform/core/Clock.h"
+#include <utility>
 
 namespace platform {
-namespace {
 
-std::string timeOfDay() {
-  GDateTime* now = g_date_time_new_from_unix_local(static_cast<gint64>(Clock::current().now()));
-  if (!now) return {};
-  char* text = g_date_time_format(now, "%H:%M");
+std::string StatusBarLook::timeOfDay(GTimeZone* zone, double seconds) {
+  GDateTime* utc = g_date_time_new_from_unix_utc(static_cast<gint64>(seconds));
+  if (!utc) return {};
+  GDateTime* local = g_date_time_to_timezone(utc, zone);
+  g_date_time_unref(utc);
+  if (!local) return {};
+  char* text = g_date_time_format(local, "%H:%M");
   std::string time = text ? text : "";
   g_free(text);
-  g_date_time_unref(now);
+  g_date_time_unref(local);
   return time;
 }
 
-}  // namespace
-
 StatusBarLook StatusBarLook::current(const Application& application, const Screen& screen,
-                                     const DisplayTransform& display) {
+                                     const DisplayTransform& display, std::string time) {
   const Rect frame = application.statusBarFrame();
   return {frame.isEmpty() ? Rect::zero() : display.toDisplay(frame), application.statusBarStyle(),
-          !screen.profile().features.controllerBasedStatusBar, timeOfDay()};
+          !screen.profile().features.controllerBasedStatusBar, std::move(time)};
 }
 
 void StatusBarLook::paint(cairo_t* cr) const {

@@ -3,6 +3,7 @@
 // The device's status bar, which the host draws over the screen's windows.
 
 #include <cairo.h>
+#include <glib.h>
 
 #include <string>
 
@@ -22,8 +23,11 @@ struct StatusBarLook {
   bool opaque = false;
   std::string time;
 
+  // time: what timeOfDay made of the present moment.
   static StatusBarLook current(const Application& application, const Screen& screen,
-                               const DisplayTransform& display);
+                               const DisplayTransform& display, std::string time);
+  // "HH:MM" of the moment (seconds since the epoch) in the zone.
+  static std::string timeOfDay(GTimeZone* zone, double seconds);
   // Draws in display pixels.
   void paint(cairo_t* cr) const;
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "internal/WebOverlay.h"
+#include "internal/WidgetImage.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/net/UrlError.h"
@@ -185,11 +186,24 @@ std::shared_ptr<WebKitWebViewEngine> WebKitWebViewEngine::create(
   return engine;
 }
 
+namespace {
+
+// Pages are drawn without OpenGL, as the window is: no GL rendering threads in any process.
+WebKitSettings* makeSettings() {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  return settings;
+}
+
+}  // namespace
+
 WebKitWebViewEngine::WebKitWebViewEngine(PassKey<WebKitWebViewEngine>,
                                          std::weak_ptr<WebOverlay> overlay)
     : session_(webkit_network_session_new_ephemeral()),
-      view_(WEBKIT_WEB_VIEW(g_object_ref_sink(
-          g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, nullptr)))),
+      settings_(makeSettings()),
+      view_(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+          WEBKIT_TYPE_WEB_VIEW, "network-session", session_, "settings", settings_, nullptr)))),
       overlay_(std::move(overlay)) {
   // Shown once its web view is placed in a visible window.
   gtk_widget_set_visible(GTK_WIDGET(view_), FALSE);
@@ -209,7 +223,31 @@ WebKitWebViewEngine::~WebKitWebViewEngine() {
   webkit_web_view_stop_loading(view_);
   if (const auto overlay = overlay_.lock()) overlay->remove(GTK_WIDGET(view_));
   g_object_unref(view_);
+  g_object_unref(settings_);
   g_object_unref(session_);
+}
+
+void WebKitWebViewEngine::requestFrame() const {
+  if (const auto overlay = overlay_.lock()) overlay->requestFrame();
+}
+
+void WebKitWebViewEngine::later(std::function<void(WebKitWebViewEngine&)> task) {
+  struct Later {
+    std::weak_ptr<WebKitWebViewEngine> engine;
+    std::function<void(WebKitWebViewEngine&)> task;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) {
+        const auto* call = static_cast<Later*>(data);
+        if (const auto self = call->engine.lock()) {
+          self->requestFrame();
+          call->task(*self);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      std::make_unique<Later>(Later{weak_from_this(), std::move(task)}).release(),
+      +[](gpointer data) { std::unique_ptr<Later>{static_cast<Later*>(data)}; });
 }
 
 void WebKitWebViewEngine::setClient(std::weak_ptr<WebViewEngineClient> client) {
@@ -320,17 +358,31 @@ void WebKitWebViewEngine::setScrollEnabled(bool enabled) {
 void WebKitWebViewEngine::setPlacement(const WebViewPlacement& placement) {
   const bool resized = !(placement.frameOnScreen.size == placement_.frameOnScreen.size);
   placement_ = placement;
-  gtk_widget_set_visible(GTK_WIDGET(view_),
-                         placement.visible && !placement.frameOnScreen.isEmpty());
+  const bool shown = placement.visible && !placement.frameOnScreen.isEmpty();
+  // What the app draws over the page stays visible: the view draws a picture of the page in
+  // its place (under what covers it) until nothing covers it any more.
+  const bool native = shown && !placement.obstructed;
+  GtkWidget* widget = GTK_WIDGET(view_);
+  const bool wasNative = gtk_widget_get_visible(widget);
+  std::shared_ptr<const Image> still;
+  if (wasNative && shown && !native) still = renderWidget(widget);
+  gtk_widget_set_visible(widget, native);
   if (const auto overlay = overlay_.lock()) overlay->relayout();
+  const auto keep = shared_from_this();
+  if (const auto client = client_.lock(); client && (still || (native && showsStill_))) {
+    showsStill_ = still != nullptr;
+    client->engineShowsStill(std::move(still));
+  }
   if (resized) measureContent();
 }
 
-void WebKitWebViewEngine::refreshPlacement() {
+bool WebKitWebViewEngine::refreshPlacement() {
   const auto client = client_.lock();
-  if (!client) return;
+  if (!client) return false;
   const WebViewPlacement now = client->placement();
-  if (!(now == placement_)) setPlacement(now);
+  if (now == placement_) return false;
+  setPlacement(now);
+  return true;
 }
 
 WebKitCookieManager* WebKitWebViewEngine::cookieManager() const {
@@ -376,6 +428,7 @@ void WebKitWebViewEngine::setCookies(const std::vector<HttpCookie>& cookies) {
 }
 
 void WebKitWebViewEngine::cookiesSet() {
+  requestFrame();
   if (--cookieWrites_ > 0) return;
   const auto keep = shared_from_this();
   for (WebKitPolicyDecision* decision : std::exchange(heldDecisions_, {})) {
@@ -412,6 +465,7 @@ void WebKitWebViewEngine::readCookies() {
 }
 
 void WebKitWebViewEngine::cookiesRead(unsigned generation, std::vector<HttpCookie> jar) {
+  requestFrame();
   --cookieReads_;
   const auto keep = shared_from_this();
   // A jar set since the read started makes its answer stale.
@@ -432,27 +486,34 @@ void WebKitWebViewEngine::reportFinishIfDue() {
   if (!finishIsDue()) return;
   // From an idle call, not from inside WebKit's answer: WebKit holds back the answers to the
   // scripts a client runs on a finish until that answer is done.
-  using Weak = std::weak_ptr<WebKitWebViewEngine>;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      +[](gpointer data) {
-        const auto self = static_cast<Weak*>(data)->lock();
-        if (self && self->finishIsDue()) self->reportFinish();
-        return G_SOURCE_REMOVE;
-      },
-      std::make_unique<Weak>(weak_from_this()).release(),
-      +[](gpointer data) { std::unique_ptr<Weak>{static_cast<Weak*>(data)}; });
+  later([](WebKitWebViewEngine& self) {
+    if (self.finishIsDue()) self.reportFinish();
+  });
 }
 
+// The page is measured first: a client sizes its view to the page when told it has loaded.
 void WebKitWebViewEngine::reportFinish() {
   finishPending_ = false;
-  measureContent();
+  finishMeasuring_ = true;
+  const unsigned finish = ++finishes_;
+  measureContent([weak = weak_from_this(), finish] {
+    const auto self = weak.lock();
+    if (!self) return;
+    self->later([finish](WebKitWebViewEngine& engine) {
+      if (engine.finishMeasuring_ && engine.finishes_ == finish) engine.deliverFinish();
+    });
+  });
+}
+
+void WebKitWebViewEngine::deliverFinish() {
+  finishMeasuring_ = false;
   if (const auto client = client_.lock()) client->engineDidFinishLoad();
 }
 
 gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer data) {
   auto& self = *static_cast<WebKitWebViewEngine*>(data);
+  self.requestFrame();
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // There are no other windows: a page that opens one shows nothing.
     webkit_policy_decision_ignore(decision);
@@ -481,11 +542,13 @@ gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*, WebKitPolicyDecision*
 void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& self = *static_cast<WebKitWebViewEngine*>(data);
   const auto keep = self.shared_from_this();
+  self.requestFrame();
   const auto client = self.client_.lock();
   switch (event) {
     case WEBKIT_LOAD_STARTED:
-      // A finish still waiting for the jar comes first; its cookies follow when read.
-      if (self.finishPending_) self.reportFinish();
+      // A finish still waiting for the jar or its measure comes first; its cookies follow
+      // when read.
+      if (std::exchange(self.finishPending_, false) || self.finishMeasuring_) self.deliverFinish();
       self.loadFailed_ = false;
       // Each page is measured and fitted afresh.
       if (self.scalesPageToFit_) webkit_web_view_set_zoom_level(self.view_, 1);
@@ -508,6 +571,7 @@ gboolean WebKitWebViewEngine::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*
                                          gpointer data) {
   auto& self = *static_cast<WebKitWebViewEngine*>(data);
   const auto keep = self.shared_from_this();
+  self.requestFrame();
   self.loadFailed_ = true;
   if (const auto client = self.client_.lock())
     client->engineDidFailLoad(errorFrom(*error, uri ? uri : ""));
@@ -515,26 +579,36 @@ gboolean WebKitWebViewEngine::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*
   return TRUE;
 }
 
-void WebKitWebViewEngine::measureContent() {
-  if (!webkit_web_view_get_uri(view_)) return;  // nothing loaded: nothing to measure
+void WebKitWebViewEngine::measureContent(std::function<void()> done) {
+  if (!webkit_web_view_get_uri(view_)) {  // nothing loaded: nothing to measure
+    if (done) done();
+    return;
+  }
   evaluate(view_, "[document.documentElement.scrollWidth, document.documentElement.scrollHeight]",
-           [weak = weak_from_this()](std::optional<std::string> result) {
+           [weak = weak_from_this(), done = std::move(done)](std::optional<std::string> result) {
              const auto self = weak.lock();
-             if (!self || !result) return;
-             // "width,height"
-             const std::string_view text = *result;
-             const std::size_t comma = text.find(',');
-             float width = 0;
-             float height = 0;
-             if (comma == std::string_view::npos ||
-                 std::from_chars(text.data(), text.data() + comma, width).ec != std::errc() ||
-                 std::from_chars(text.data() + comma + 1, text.data() + text.size(), height).ec !=
-                     std::errc()) {
-               return;
-             }
-             self->contentSize_ = {width, height};
-             self->fitPage();
+             if (!self) return;
+             self->requestFrame();
+             self->contentMeasured(result);
+             if (done) done();
            });
+}
+
+void WebKitWebViewEngine::contentMeasured(const std::optional<std::string>& result) {
+  if (!result) return;
+  // "width,height"
+  const std::string_view text = *result;
+  const std::size_t comma = text.find(',');
+  float width = 0;
+  float height = 0;
+  if (comma == std::string_view::npos ||
+      std::from_chars(text.data(), text.data() + comma, width).ec != std::errc() ||
+      std::from_chars(text.data() + comma + 1, text.data() + text.size(), height).ec !=
+          std::errc()) {
+    return;
+  }
+  contentSize_ = {width, height};
+  fitPage();
 }
 
 void WebKitWebViewEngine::fitPage() const {

@@ -52,8 +52,8 @@ class WebKitWebViewEngine final : public WebViewEngine,
   void setCookies(const std::vector<HttpCookie>& cookies) override;
 
   const WebViewPlacement& placement() const { return placement_; }
-  // Asks the client for the placement again.
-  void refreshPlacement();
+  // Asks the client for the placement again; answers whether it changed.
+  bool refreshPlacement();
 
   WebKitWebViewEngine(PassKey<WebKitWebViewEngine>, std::weak_ptr<WebOverlay> overlay);
 
@@ -73,11 +73,18 @@ class WebKitWebViewEngine final : public WebViewEngine,
   bool finishIsDue() const;
   void reportFinishIfDue();
   void reportFinish();
-  // Measures the shown page, then zooms it to the view's width when asked to.
-  void measureContent();
+  void deliverFinish();
+  // Measures the shown page, then zooms it to the view's width when asked to; then done.
+  void measureContent(std::function<void()> done = {});
+  void contentMeasured(const std::optional<std::string>& result);
   void fitPage() const;
+  // What WebKit's news changed shows in the next frame.
+  void requestFrame() const;
+  // Runs the task from an idle call while the engine lives.
+  void later(std::function<void(WebKitWebViewEngine&)> task);
 
   WebKitNetworkSession* session_ = nullptr;  // a reference of ours
+  WebKitSettings* settings_ = nullptr;       // a reference of ours
   WebKitWebView* view_ = nullptr;            // a reference of ours
   std::weak_ptr<WebOverlay> overlay_;
   std::weak_ptr<WebViewEngineClient> client_;
@@ -95,6 +102,11 @@ class WebKitWebViewEngine final : public WebViewEngine,
   int cookieReads_ = 0;
   bool readAfterWrites_ = false;
   bool finishPending_ = false;
+  // A finished load waits for the page's measure; finishes_ numbers them.
+  bool finishMeasuring_ = false;
+  unsigned finishes_ = 0;
+  // The client draws a picture of the page.
+  bool showsStill_ = false;
   // Allowed navigations waiting for a jar being set (references of ours).
   std::vector<WebKitPolicyDecision*> heldDecisions_;
 };

@@ -1,14 +1,18 @@
 #include "internal/WebOverlay.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "internal/WebKitWebViewEngine.h"
 
 namespace platform {
 
-WebOverlay::WebOverlay(GtkOverlay* overlay, ScreenToArea screenToArea)
-    : overlay_(overlay), screenToArea_(std::move(screenToArea)) {
+WebOverlay::WebOverlay(GtkOverlay* overlay, ScreenToArea screenToArea,
+                       std::function<void()> needsFrame)
+    : overlay_(overlay),
+      screenToArea_(std::move(screenToArea)),
+      needsFrame_(std::move(needsFrame)) {
   handler_ = g_signal_connect(overlay_, "get-child-position", G_CALLBACK(childPosition), this);
 }
 
@@ -26,13 +30,15 @@ void WebOverlay::remove(GtkWidget* view) {
   if (engines_.erase(view) > 0) gtk_overlay_remove_overlay(overlay_, view);
 }
 
-void WebOverlay::refresh() {
+bool WebOverlay::refresh() {
   // An engine may go while it refreshes (its web view's owner drops it).
   std::vector<std::shared_ptr<WebKitWebViewEngine>> live;
   for (const auto& [view, engine] : engines_) {
     if (auto strong = engine.lock()) live.push_back(std::move(strong));
   }
-  for (const auto& engine : live) engine->refreshPlacement();
+  bool changed = false;
+  for (const auto& engine : live) changed = engine->refreshPlacement() || changed;
+  return changed;
 }
 
 void WebOverlay::relayout() const {

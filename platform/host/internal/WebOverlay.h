@@ -21,7 +21,8 @@ class WebOverlay {
   // Maps a rectangle on the screen to the device area's coordinates.
   using ScreenToArea = std::function<Rect(const Rect&)>;
 
-  WebOverlay(GtkOverlay* overlay, ScreenToArea screenToArea);
+  // needsFrame: what the engines' news may have changed on the screen wants a frame.
+  WebOverlay(GtkOverlay* overlay, ScreenToArea screenToArea, std::function<void()> needsFrame);
   ~WebOverlay();
   WebOverlay(const WebOverlay&) = delete;
   WebOverlay& operator=(const WebOverlay&) = delete;
@@ -29,8 +30,9 @@ class WebOverlay {
   void add(GtkWidget* view, std::weak_ptr<WebKitWebViewEngine> engine);
   void remove(GtkWidget* view);
   // Once per frame: each engine reads its web view's placement again, for moves of its
-  // superviews that the web view itself does not notice.
-  void refresh();
+  // superviews that the web view itself does not notice. Answers whether any changed.
+  bool refresh();
+  void requestFrame() const { needsFrame_(); }
   // The overlay places its children again.
   void relayout() const;
 
@@ -40,6 +42,7 @@ class WebOverlay {
 
   GtkOverlay* overlay_;
   ScreenToArea screenToArea_;
+  std::function<void()> needsFrame_;
   gulong handler_ = 0;
   std::map<GtkWidget*, std::weak_ptr<WebKitWebViewEngine>> engines_;
 };

@@ -75,6 +75,26 @@ TEST_F(GLibRunLoopSourceTest, APostFromAnotherThreadWakesGLib) {
   worker.join();
 }
 
+TEST_F(GLibRunLoopSourceTest, TellsOnlyWhenTheLoopRanSomething) {
+  int told = 0;
+  GLibRunLoopSource source(loop, [&] { ++told; });
+  auto timer = loop.postAfter(2, [] {});
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  clock->advance(1);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(told, 0);
+
+  loop.post([] {});
+  g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(told, 1);
+  clock->advance(1);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(told, 2);
+}
+
 TEST_F(GLibRunLoopSourceTest, ADestroyedSourceNoLongerRunsTheLoop) {
   std::optional<GLibRunLoopSource> source(std::in_place, loop);
   source.reset();

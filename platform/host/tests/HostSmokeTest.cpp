@@ -147,6 +147,10 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
                       "/cookie.html app_cookie=from-storage",
                       "/next.html app_cookie=from-storage; page_cookie=from-page"}));
 
+  // At rest the host composes no frames and runs no GL rasteriser, in the demo or its pages.
+  demo->write("idle\n");
+  EXPECT_TRUE(demo->waitForOutput("idle frames 0 gl-threads 0\n", 20)) << demo->output();
+
   demo->write("quit\n");
   EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();
   EXPECT_NE(demo->output().find("bye\n"), std::string::npos) << demo->output();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/gfx/GraphicsContextStack.h"
 #include "platform/net/UrlError.h"
 #include "platform/ui/WebViewError.h"
 #include "platform/ui/Window.h"
@@ -174,6 +176,99 @@ TEST_F(WebViewTest, TheEngineLearnsSettingsAndWhereTheViewIs) {
   EXPECT_EQ(webView->contentOffset(), (Point{0, 120}));
   engine->setContentSize({300, 900});
   EXPECT_EQ(webView->sizeThatFits({300, 0}), (Size{300, 900}));
+}
+
+// A page laid over the view must give way to what the app draws over it: later siblings of the
+// view or of its superviews that paint where it is, and windows above its own.
+TEST_F(WebViewTest, WhatIsDrawnOverTheViewObstructsIt) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::shared_ptr<View>& container)> add;
+    bool obstructs;
+  };
+  const auto filled = [](const Rect& frame) {
+    auto view = View::make(frame);
+    view->setBackgroundColor(Color::white(0.5f));
+    return view;
+  };
+  const std::vector<Case> cases{
+      {"nothing", [](const auto&) {}, false},
+      {"a filled sibling over it",
+       [&](const auto& c) {
+         c->addSubview(filled({0, 100, 50, 50}));
+       },
+       true},
+      {"a filled sibling beside it",
+       [&](const auto& c) {
+         c->addSubview(filled({0, 250, 50, 50}));
+       },
+       false},
+      {"a filled sibling under it",
+       [&](const auto& c) {
+         c->insertSubview(filled({0, 100, 50, 50}), 0);
+       },
+       false},
+      {"a hidden sibling",
+       [&](const auto& c) {
+         auto view = filled({0, 100, 50, 50});
+         view->setHidden(true);
+         c->addSubview(view);
+       },
+       false},
+      {"a clear sibling",
+       [](const auto& c) {
+         c->addSubview(View::make(Rect{0, 0, 300, 400}));
+       },
+       false},
+      {"a clear sibling holding a filled view over it",
+       [&](const auto& c) {
+         auto holder = View::make(Rect{0, 0, 300, 40});
+         holder->addSubview(filled({0, 60, 20, 20}));  // outside the holder, which does not clip
+         c->addSubview(holder);
+       },
+       true},
+      {"a filled view after the container",
+       [&](const auto& c) {
+         c->superview()->addSubview(filled({100, 100, 20, 20}));
+       },
+       true},
+  };
+  for (const auto& [what, add, obstructs] : cases) {
+    SCOPED_TRACE(what);
+    auto window = Window::make(std::make_shared<Screen>(PlatformProfile::phone()));
+    auto container = View::make({0, 0, 320, 400});
+    window->addSubview(container);
+    auto engine = std::make_shared<FakeWebViewEngine>();
+    auto view = View::make<WebView>(Rect{0, 0, 320, 200}, engine);
+    container->addSubview(view);
+    window->makeKeyAndVisible();
+    add(container);
+    EXPECT_EQ(engine->currentPlacement().obstructed, obstructs);
+  }
+}
+
+TEST_F(WebViewTest, AWindowAboveObstructsTheViewAndItsStillShowsInItsPlace) {
+  const auto screen = std::make_shared<Screen>(PlatformProfile::phone());
+  auto window = Window::make(screen);
+  window->addSubview(webView);
+  window->makeKeyAndVisible();
+  EXPECT_FALSE(engine->currentPlacement().obstructed);
+
+  auto dialog = Window::make(screen);
+  dialog->setWindowLevel(Window::kLevelAlert);
+  dialog->setBackgroundColor(Color::white(0, 0.4f));
+  dialog->setHidden(false);
+  EXPECT_TRUE(engine->currentPlacement().obstructed);
+
+  GraphicsContextStack::beginImageContext({4, 4}, true, 1);
+  const auto still = GraphicsContextStack::imageFromCurrentImageContext();
+  GraphicsContextStack::endImageContext();
+  engine->showStill(still);
+  EXPECT_EQ(webView->layer().contents(), still);
+  engine->showStill(nullptr);
+  EXPECT_EQ(webView->layer().contents(), nullptr);
+  dialog->setHidden(true);
+  EXPECT_FALSE(engine->currentPlacement().obstructed);
 }
 
 TEST(WebViewFactoryTest, ViewsMadeWithoutAnEngineUseTheInstalledFactory) {

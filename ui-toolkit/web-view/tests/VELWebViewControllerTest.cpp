@@ -9,7 +9,9 @@
 
 #include "platform/net/UrlError.h"
 #include "platform/ui/WebViewError.h"
+#include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
+#include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderView.h"
 #include "ui-toolkit/navigation/tests/NavigationTestSupport.h"
 #include "ui-toolkit/web-view/VELWebResources.h"
@@ -231,6 +233,37 @@ TEST_F(VELWebViewControllerTest, AFailedFirstLoadLeavesNoTitle) {
   EXPECT_FALSE(spinnerShown());
   EXPECT_THAT(delegate->log, ElementsAre("fail UrlErrorDomain " +
                                          std::to_string(platform::UrlError::kCannotFindHost)));
+}
+
+TEST_F(VELWebViewControllerTest, AFailureNoDelegateTakesIsShownInAnErrorDialog) {
+  struct Case {
+    bool delegateTakesIt;
+    platform::Error error;
+    bool shown;
+  };
+  const platform::Error offline = platform::UrlError::make(platform::UrlError::kCannotFindHost);
+  const std::vector<Case> cases{
+      {false, offline, true},
+      {true, offline, false},
+      {false, platform::UrlError::make(platform::UrlError::kCancelled), false},
+      {false, platform::WebViewError::make(platform::WebViewError::kFrameLoadInterrupted), false},
+  };
+  for (const auto& [delegateTakesIt, error, shown] : cases) {
+    SCOPED_TRACE(error.description());
+    auto page = std::make_shared<VELWebViewController>(*platform::Url::parse("http://a.test/"));
+    if (delegateTakesIt) page->setDelegate(delegate);
+    show(VELUINavigationController::create(page));
+    platform::UiDriver driver;
+    engines.engines().back()->failLoad(error);
+    driver.wait(1);
+    const auto text = driver.findByText(error.localizedDescription());
+    EXPECT_EQ(text != nullptr, shown);
+    if (const auto acknowledge =
+            driver.findByIdentifier(VELAlertView::kAcknowledgeButtonAutomationIdentifier)) {
+      driver.tap(*acknowledge);
+      driver.wait(1);
+    }
+  }
 }
 
 TEST_F(VELWebViewControllerTest, TheActionButtonShowsOnlyForADelegateThatTakesActions) {

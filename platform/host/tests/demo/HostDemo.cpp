@@ -3,10 +3,15 @@
 // loads, the pasteboard's changes, the cookies its pages store; a tap copies "from the demo"),
 // and writes a snapshot of the window once the page's colour shows in it. Commands on standard
 // input: "quit" ends it; "snapshot <path>" writes one more; "cookie <URL> <name>=<value>" puts a
-// cookie for the URL's host in the web view's cookie storage; "load <URL>" loads a page.
+// cookie for the URL's host in the web view's cookie storage; "load <URL>" loads a page; "idle"
+// stops its own polling and editing, and after a second of rest reports how many frames the
+// host composed in the next two seconds and how many GL rendering threads run in the demo and
+// its web processes ("idle frames <n> gl-threads <n>").
 //
 //   host_demo <page URL> <failing URL> <snapshot PNG path> <page colour as RRGGBB>
 
+#include <dirent.h>
+#include <glib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,8 +123,30 @@ class PageCookies : public HttpCookieStorage {
   std::shared_ptr<CookieJar> jar_;
 };
 
+// The GL rasteriser's threads in the process and its descendants.
+int glThreads(pid_t root) {
+  std::vector<pid_t> processes{root};
+  int count = 0;
+  for (std::size_t i = 0; i < processes.size(); ++i) {
+    const std::string task = "/proc/" + std::to_string(processes[i]) + "/task";
+    DIR* threads = opendir(task.c_str());
+    if (!threads) continue;
+    while (const dirent* entry = readdir(threads)) {
+      if (entry->d_name[0] == '.') continue;
+      std::string name;
+      std::ifstream(task + "/" + entry->d_name + "/comm") >> name;
+      if (name.starts_with("llvmpipe")) ++count;
+      std::ifstream children(task + "/" + entry->d_name + "/children");
+      for (pid_t child; children >> child;) processes.push_back(child);
+    }
+    closedir(threads);
+  }
+  return count;
+}
+
 struct Scene {
   std::shared_ptr<Window> window;
+  std::shared_ptr<TextField> field;
   std::shared_ptr<WebView> webView;
   std::shared_ptr<PageLog> pageLog;
   std::shared_ptr<CookieJar> cookies = std::make_shared<CookieJar>();
@@ -149,6 +176,7 @@ std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const st
                     ControlEventEditingChanged);
   field->addHandler([](Control&) { say("return"); }, ControlEventEditingDidEndOnExit);
   scene->window->addSubview(field);
+  scene->field = field;
 
   scene->webView = View::make<WebView>(kWebFrame);
   scene->webView->setDelegate(scene->pageLog);
@@ -196,6 +224,11 @@ int main(int argc, char** argv) {
 
     // Commands, one a line: "quit", or "snapshot <path>" (answers "saved").
     std::string pending;
+    TaskHandle next;
+    struct Idle {
+      HostWindow* host;
+      std::uint64_t from = 0;
+    } idle{&host};
     auto input = RunLoop::main().watchFd(STDIN_FILENO, kFdRead, [&](unsigned) {
       char buffer[256];
       const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -205,6 +238,28 @@ int main(int argc, char** argv) {
         const std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
         if (line == "quit") host.close();
+        if (line == "idle") {
+          next = {};
+          if (const auto shown = scene.lock()) shown->field->resignFirstResponder();
+          // GLib's own timers: work of the run loop would itself ask the host for a frame.
+          g_timeout_add(
+              1000,
+              +[](gpointer data) {
+                auto& at = *static_cast<Idle*>(data);
+                at.from = at.host->framesComposed();
+                return G_SOURCE_REMOVE;
+              },
+              &idle);
+          g_timeout_add(
+              3000,
+              +[](gpointer data) {
+                const auto& at = *static_cast<Idle*>(data);
+                say("idle frames " + std::to_string(at.host->framesComposed() - at.from) +
+                    " gl-threads " + std::to_string(glThreads(getpid())));
+                return G_SOURCE_REMOVE;
+              },
+              &idle);
+        }
         if (line.starts_with("snapshot ")) {
           if (const auto image = host.snapshot()) save(*image, line.substr(9));
           say("saved");
@@ -232,7 +287,6 @@ int main(int argc, char** argv) {
     bool shown = false;
     std::int64_t pasteboardChanges = 0;
     std::function<void()> poll;
-    TaskHandle next;
     poll = [&] {
       next = RunLoop::main().postAfter(0.1, poll);
       const auto image = host.snapshot();
