@@ -2,6 +2,7 @@
 
 #include "ThirdParty/QueuedLogging/QLLogFormatter.h"
 #include "ThirdParty/QueuedLogging/QLLogMessage.h"
+#include "platform/system/SystemJournal.h"
 #include "platform/system/SystemLog.h"
 
 std::shared_ptr<QLASLLogger> QLASLLogger::sharedInstance() {
@@ -28,5 +29,8 @@ void QLASLLogger::logMessage(const std::shared_ptr<const QLLogMessage>& message)
   const auto formatter = currentFormatter();
   const auto text = formatter ? formatter->formatLogMessage(*message) : message->logMsg();
   if (!text) return;
-  platform::SystemLog::shared()->write(priorityForLogLevel(message->logLevel()), *text);
+  const int priority = priorityForLogLevel(message->logLevel());
+  // The program's own log stands in where no journal answers.
+  if (!platform::SystemJournal::shared()->send(priority, *text))
+    platform::SystemLog::shared()->write(priority, *text);
 }

@@ -5,8 +5,9 @@
 
 #include "ThirdParty/QueuedLogging/QLAbstractLogger.h"
 
-// Writes each record to the system log, with a priority that follows the source's level mask.
-// One logger per process.
+// Writes each record to the system's journal, with a priority that follows the source's level
+// mask; to the program's own system log (platform::SystemLog) where no journal answers. One
+// logger per process.
 class QLASLLogger final : public QLAbstractLogger {
  public:
   static std::shared_ptr<QLASLLogger> sharedInstance();

@@ -1,6 +1,5 @@
 #include "internal/DispatchReactor.h"
 
-#include <pthread.h>
 #include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -20,6 +19,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
+#include "platform/core/ThreadStart.h"
 
 namespace platform {
 
@@ -101,10 +101,7 @@ struct DispatchReactor::State {
     cpu_set_t cpus;
     const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
     for (int i = 0; i < std::clamp(count, 1, kMaxThreads); ++i) {
-      threads.emplace_back([this] {
-        pthread_setname_np(pthread_self(), "dispatch.io");
-        run();
-      });
+      threads.push_back(startThread("dispatch.io", [this] { run(); }));
     }
   }
 

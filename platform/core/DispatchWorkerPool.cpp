@@ -1,7 +1,5 @@
 #include "internal/DispatchWorkerPool.h"
 
-#include <pthread.h>
-
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -13,6 +11,7 @@
 
 #include "internal/DispatchReactor.h"
 #include "platform/core/Assert.h"
+#include "platform/core/ThreadStart.h"
 
 namespace platform {
 
@@ -71,7 +70,6 @@ struct DispatchWorkerPool::State {
   }
 
   void work() {
-    pthread_setname_np(pthread_self(), "dispatch.worker");
     onWorkerThread = true;
     std::unique_lock lock(mutex);
     while (!stopped) {
@@ -123,7 +121,8 @@ bool DispatchWorkerPool::post(int level, Task task) {
     lock.unlock();
     state_->wake.notify_one();
   } else if (static_cast<int>(state_->threads.size()) < kMaxThreads) {
-    state_->threads.emplace_back([state = state_.get()] { state->work(); });
+    state_->threads.push_back(
+        startThread("dispatch.worker", [state = state_.get()] { state->work(); }));
   }
   return true;
 }

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "platform/core/FileHandle.h"
 #include "platform/core/TemporaryFile.h"
@@ -65,6 +64,14 @@ std::optional<Error> copyReplacing(const std::string& source, const std::string&
   return std::nullopt;
 }
 
+// The rename itself is durable only once the directory holding the name is flushed.
+void syncDirectoryOf(const std::string& path) {
+  const auto parent = std::filesystem::path(path).parent_path();
+  const UniqueFd directory(
+      ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid()) ::fsync(directory.get());
+}
+
 }  // namespace
 
 std::optional<Error> replaceFile(const std::string& source, const std::string& destination) {
@@ -75,19 +82,26 @@ std::optional<Error> replaceFile(const std::string& source, const std::string& d
 
 std::optional<std::string> writeFileAtomically(const std::string& path,
                                                std::span<const std::uint8_t> bytes) {
-  namespace fs = std::filesystem;
-  const fs::path partial = path + ".partial";
-  std::error_code error;
-  fs::remove(partial, error);
-  bool written = false;
-  if (const auto file = FileHandle::openForAppending(partial.string(), 0600))
-    written =
-        file->writeAll(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (written) fs::rename(partial, path, error);
-  if (written && !error) return std::nullopt;
-  const std::string reason = written ? error.message() : "cannot write " + partial.string();
-  fs::remove(partial, error);
-  return reason;
+  // A name of its own for each write (O_EXCL, mode 0600): two writers of one path never share
+  // a file, so the path ends with one writer's bytes, all of them.
+  std::string staged = path + ".XXXXXX";
+  UniqueFd output(::mkostemp(staged.data(), O_CLOEXEC));
+  if (!output.valid()) return "cannot create a file beside " + path + ": " + std::strerror(errno);
+  const FileHandle file(output.get(), false);
+  std::optional<std::string> failure;
+  if (!file.writeAll(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+    failure = "cannot write " + staged + ": " + std::strerror(errno);
+  else if (::fsync(output.get()) != 0)
+    failure = "cannot flush " + staged + ": " + std::strerror(errno);
+  output.reset();
+  if (!failure && ::rename(staged.c_str(), path.c_str()) != 0)
+    failure = "cannot replace " + path + ": " + std::strerror(errno);
+  if (failure) {
+    ::unlink(staged.c_str());
+    return failure;
+  }
+  syncDirectoryOf(path);
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -16,9 +16,10 @@ namespace platform {
 // the POSIX error domain (TemporaryFile::kErrorDomain).
 std::optional<Error> replaceFile(const std::string& source, const std::string& destination);
 
-// Writes the bytes to a new file beside path, readable and writable by this user only, and
-// renames it over path, so that path holds the old content or all of the new. The reason on
-// failure.
+// Writes the bytes to a new file of this call's own beside path, readable and writable by this
+// user only, flushes it to disk and renames it over path (flushing the directory too), so that
+// path holds the old content or all of the new: with several writers at once, all of one
+// writer's. The reason on failure.
 std::optional<std::string> writeFileAtomically(const std::string& path,
                                                std::span<const std::uint8_t> bytes);
 

@@ -2,18 +2,21 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/FileHandle.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/JsonLookup.h"
 #include "platform/core/ProcessInfo.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/core/UniqueFd.h"
 
 namespace platform {
 namespace {
@@ -55,9 +58,45 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
   return std::nullopt;
 }
 
-Error writeError(const std::filesystem::path& path, const std::string& step) {
-  return Error::make("UserDefaultsErrorDomain", errno,
-                     "Could not " + step + " " + path.string() + ": " + std::strerror(errno));
+enum class Stored { kMissing, kRead, kUnreadable };
+
+// The values in the file at path. One that can't be read or parsed is moved aside.
+Stored readStoredValues(const std::filesystem::path& path, Json* values) {
+  std::error_code code;
+  if (!std::filesystem::exists(path, code)) return Stored::kMissing;
+  std::string failure;
+  if (const auto text = readFile(path, &failure)) {
+    auto parsed = parseJson(*text);
+    if (parsed && parsed->is_object()) {
+      *values = std::move(*parsed);
+      return Stored::kRead;
+    }
+    failure = "not a JSON object";
+  }
+  const auto aside = moveAside(path);
+  report("could not read " + path.string() + " (" + failure + "); " +
+         (aside ? "moved it to " + aside->string() : "could not move it aside"));
+  return Stored::kUnreadable;
+}
+
+// Held while a writer reads, merges and replaces the file. The directory is locked rather
+// than the file, which each write replaces.
+UniqueFd lockDirectoryOf(const std::filesystem::path& path, int* error) {
+  const auto parent = path.parent_path();
+  UniqueFd directory(
+      ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  while (directory.valid() && ::flock(directory.get(), LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    *error = errno;
+    return {};
+  }
+  if (!directory.valid()) *error = errno;
+  return directory;
+}
+
+Error writeError(const std::filesystem::path& path, int code, const std::string& reason) {
+  return Error::make("UserDefaultsErrorDomain", code,
+                     "Could not write " + path.string() + ": " + reason);
 }
 
 }  // namespace
@@ -84,32 +123,14 @@ std::filesystem::path UserDefaults::standardPath() {
 }
 
 UserDefaults::UserDefaults(std::filesystem::path path) : path_(std::move(path)) {
-  load();
-}
-
-void UserDefaults::load() {
-  std::error_code code;
-  if (path_.empty() || !std::filesystem::exists(path_, code)) return;
-  std::string failure;
-  const auto text = readFile(path_, &failure);
-  if (text) {
-    auto parsed = parseJson(*text);
-    if (parsed && parsed->is_object()) {
-      values_ = std::move(*parsed);
-      return;
-    }
-    failure = "not a JSON object";
-  }
-  const auto aside = moveAside(path_);
-  report("could not read " + path_.string() + " (" + failure + "); " +
-         (aside ? "moved it to " + aside->string() : "could not move it aside") +
-         " and started with empty defaults");
+  if (!path_.empty()) readStoredValues(path_, &values_);
 }
 
 std::vector<std::string> UserDefaults::keys() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> names;
   for (const auto& [name, value] : values_.items()) names.push_back(name);
+  std::sort(names.begin(), names.end());  // the object keeps the file's order
   return names;
 }
 
@@ -166,29 +187,35 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 
 void UserDefaults::store(const std::string& key, std::optional<Json> value) {
   std::lock_guard lock(mutex_);
-  jsonSetValueForKey(values_, key, std::move(value));
+  jsonSetValueForKey(values_, key, value);
+  if (path_.empty()) return;
+  unwritten_.insert_or_assign(key, std::move(value));
   if (const auto error = writeLocked()) report(error->localizedDescription());
 }
 
-std::optional<Error> UserDefaults::synchronize() const {
+std::optional<Error> UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   return writeLocked();
 }
 
-std::optional<Error> UserDefaults::writeLocked() const {
+std::optional<Error> UserDefaults::writeLocked() {
   if (path_.empty()) return std::nullopt;
   std::error_code code;
   std::filesystem::create_directories(path_.parent_path(), code);
-  std::string temporary = path_.string() + ".XXXXXX";
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);  // created with mode 0600
-  if (descriptor < 0) return writeError(path_, "create a temporary file for");
-  const FileHandle file(descriptor, true);
-  if (!file.writeAll(writeJson(values_)) || ::fsync(descriptor) != 0 ||
-      ::rename(temporary.c_str(), path_.c_str()) != 0) {
-    const Error error = writeError(path_, "write");
-    ::unlink(temporary.c_str());
-    return error;
-  }
+  int lockError = 0;
+  const UniqueFd directoryLock = lockDirectoryOf(path_, &lockError);
+  if (!directoryLock.valid()) return writeError(path_, lockError, std::strerror(lockError));
+  // Another writer's keys come from the file; an unreadable file (moved aside) leaves ours.
+  Json merged = Json::object();
+  if (readStoredValues(path_, &merged) == Stored::kUnreadable) merged = values_;
+  for (const auto& [key, value] : unwritten_) jsonSetValueForKey(merged, key, value);
+  const std::string text = writeJson(merged);
+  if (const auto failure = writeFileAtomically(
+          path_.string(),
+          std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+    return writeError(path_, EIO, *failure);
+  values_ = std::move(merged);
+  unwritten_.clear();
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,9 +14,11 @@
 namespace platform {
 
 // The application's stored preferences: one JSON object in a file, read when the defaults are
-// created and written again (atomically, mode 0600) after every change. A file that can't be
-// read or parsed is reported once on standard error and moved aside, never deleted; the
-// defaults then start empty. Safe to use from any thread.
+// created and written again (atomically, mode 0600) after every change. A write holds a lock
+// on the file's directory, reads the file again and changes only the keys this object changed,
+// so that several objects or processes on one file keep each other's values (and this object
+// takes theirs in). A file that can't be read or parsed is reported on standard error and
+// moved aside, never deleted; the defaults then start empty. Safe to use from any thread.
 class UserDefaults {
  public:
   static constexpr const char* kDirectoryName = "kestrelbox";
@@ -51,17 +54,18 @@ class UserDefaults {
   void setDouble(const std::string& key, double value);
   void removeObjectForKey(const std::string& key);
 
-  // Writes the current values to the file.
-  std::optional<Error> synchronize() const;
+  // Writes the changes not yet in the file and takes in the values others stored since.
+  std::optional<Error> synchronize();
 
  private:
-  void load();
   void store(const std::string& key, std::optional<Json> value);
-  std::optional<Error> writeLocked() const;
+  std::optional<Error> writeLocked();
 
   const std::filesystem::path path_;
   mutable std::mutex mutex_;
   Json values_ = Json::object();
+  // Keys changed here whose change the file does not hold yet (removed: empty).
+  std::map<std::string, std::optional<Json>> unwritten_;
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include "internal/AvahiRunLoopPoll.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ThreadStart.h"
 
 namespace platform {
 
@@ -55,7 +56,7 @@ class PublishingThread {
   PublishingThread() {
     std::mutex mutex;
     std::condition_variable ready;
-    thread_ = std::thread([&] {
+    thread_ = startThread("dns-sd.publish", [&] {
       RunLoop& loop = RunLoop::current();
       {
         std::lock_guard lock(mutex);

@@ -1,12 +1,12 @@
 #include "internal/UrlLoadingThread.h"
 
-#include <pthread.h>
-
 #include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "platform/core/ThreadStart.h"
 
 namespace platform {
 
@@ -34,8 +34,7 @@ struct UrlLoadingThread::State {
   void start() {  // mutex held
     std::promise<RunLoop*> started;
     auto published = started.get_future();
-    thread = std::thread([&started] {
-      pthread_setname_np(pthread_self(), "url.loading");
+    thread = startThread("url.loading", [&started] {
       RunLoop& own = RunLoop::current();
       started.set_value(&own);
       own.run();

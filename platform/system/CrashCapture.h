@@ -33,7 +33,9 @@ struct CrashRecord {
 // capture starts, so the signal handler makes only async-signal-safe calls: it writes the raw
 // return addresses and the process's memory map to that descriptor and lets the signal take
 // its default action. Naming the frames is left to a later process (read()), which resolves
-// them against the same binaries.
+// them against the same binaries. The handler runs on an alternate signal stack, so that a
+// stack overflow is recorded too: start() gives the calling thread one, and the platform's own
+// threads have theirs (platform::startThread).
 class CrashCapture {
  public:
   CrashCapture() = delete;

@@ -29,6 +29,8 @@ enum ErrorCode { kInvalidId = 1, kUnusableDirectory = 2, kSocketFailed = 3 };
 // How long a later start keeps trying to reach a running instance that is still setting up.
 constexpr int kConnectAttempts = 40;
 constexpr int kConnectRetryMilliseconds = 50;
+// How long a later start waits for the running instance to take one of several hand-overs.
+constexpr int kTakeMilliseconds = 5000;
 
 Error failure(ErrorCode code, const std::string& description) {
   return Error::make(SingleInstance::kErrorDomain, code, description);
@@ -67,15 +69,48 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The URLs in groups that each fit one hand-over (one empty group for none); those that fit
+// none go to *left.
+std::vector<std::vector<std::string>> handOverGroups(const std::vector<std::string>& urls,
+                                                     std::vector<std::string>* left) {
+  std::vector<std::vector<std::string>> groups(1);
+  std::size_t groupBytes = 0;
+  for (const auto& url : urls) {
+    if (url.empty()) continue;
+    if (url.find_first_of(std::string_view("\n\0", 2)) != std::string::npos ||
+        url.size() + 1 > SingleInstance::kMaximumHandOverBytes) {
+      left->push_back(url);
+      continue;
+    }
+    if (groupBytes + url.size() + 1 > SingleInstance::kMaximumHandOverBytes) {
+      groups.emplace_back();
+      groupBytes = 0;
+    }
+    groups.back().push_back(url);
+    groupBytes += url.size() + 1;
+  }
+  return groups;
+}
+
 std::string handOverMessage(const std::vector<std::string>& urls) {
   std::string message;
-  for (const auto& url : urls) {
-    if (url.empty() || url.find_first_of(std::string_view("\n\0", 2)) != std::string::npos)
-      continue;
-    if (message.size() + url.size() + 1 > SingleInstance::kMaximumHandOverBytes) break;
-    message += url + "\n";
-  }
+  for (const auto& url : urls) message += url + "\n";
   return message;
+}
+
+// Whether the running instance closed the connection, having read all of it, within the time.
+bool awaitClose(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  pollfd entry{fd, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&entry, 1, kTakeMilliseconds);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 0;
+  }
 }
 
 std::vector<std::string> handedOverUrls(const std::string& message) {
@@ -97,6 +132,30 @@ UniqueFd connectToRunning(const sockaddr_un& address) {
     ::poll(nullptr, 0, kConnectRetryMilliseconds);
   }
   return {};
+}
+
+// Sends the URLs to the running instance, in as many hand-overs as they need.
+SingleInstance::Claim handOver(const sockaddr_un& address, const std::vector<std::string>& urls,
+                               std::optional<Error>* error) {
+  SingleInstance::Claim claim;
+  const auto groups = handOverGroups(urls, &claim.notHandedOver);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const UniqueFd running = connectToRunning(address);
+    const bool last = i + 1 == groups.size();
+    if (running.valid() && writeAll(running.get(), handOverMessage(groups[i])) &&
+        (last || awaitClose(running.get()))) {
+      claim.handedOver = true;
+      continue;
+    }
+    // The group whose delivery is unknown counts as not delivered, as do those after it.
+    for (std::size_t rest = i; rest < groups.size(); ++rest)
+      claim.notHandedOver.insert(claim.notHandedOver.end(), groups[rest].begin(),
+                                 groups[rest].end());
+    break;
+  }
+  if (!claim.handedOver && error)
+    *error = failure(kSocketFailed, "The running instance cannot be reached");
+  return claim;
 }
 
 }  // namespace
@@ -202,10 +261,7 @@ SingleInstance::Claim SingleInstance::claim(const std::string& applicationId,
   if (!lock.valid()) return fail(kUnusableDirectory, "Cannot open the instance lock");
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return fail(kUnusableDirectory, "Cannot take the instance lock");
-    const UniqueFd running = connectToRunning(*address);
-    if (!running.valid() || !writeAll(running.get(), handOverMessage(urls)))
-      return fail(kSocketFailed, "The running instance cannot be reached");
-    return Claim{nullptr, true};
+    return handOver(*address, urls, error);
   }
 
   // Listen under a name of our own, then move it into place, so that a later start never
@@ -225,7 +281,7 @@ SingleInstance::Claim SingleInstance::claim(const std::string& applicationId,
   state->socketPath = address->sun_path;
   state->handler = std::move(handler);
   state->listen();
-  return Claim{std::make_shared<SingleInstance>(Private{}, std::move(state)), false};
+  return Claim{std::make_shared<SingleInstance>(Private{}, std::move(state)), false, {}};
 }
 
 }  // namespace platform

@@ -12,7 +12,9 @@ namespace platform {
 
 // One running instance of an application per user. The first to claim holds a lock and
 // listens on a socket in a private directory; a later start (the desktop opening one of the
-// application's URLs) hands its URLs to the running instance over that socket and ends.
+// application's URLs) hands its URLs to the running instance over that socket and ends. URLs
+// beyond what one hand-over carries go in further hand-overs, each sent once the running
+// instance has taken the one before.
 class SingleInstance {
  public:
   // Called on the claiming thread's run loop with the URLs of each hand-over (possibly none:
@@ -20,7 +22,7 @@ class SingleInstance {
   using HandOverHandler = std::function<void(const std::vector<std::string>& urls)>;
 
   static constexpr const char* kErrorDomain = "SingleInstanceErrorDomain";
-  // Longest URL list a hand-over carries.
+  // Longest URL list one hand-over carries.
   static constexpr std::size_t kMaximumHandOverBytes = 64 * 1024;
 
   // "$XDG_RUNTIME_DIR/kestrelbox"; empty when the variable is not set.
@@ -29,12 +31,15 @@ class SingleInstance {
   struct Claim {
     // This process is now the running instance while it holds the object.
     std::shared_ptr<SingleInstance> instance;
-    // Another instance runs and took the URLs.
+    // Another instance runs and took the URLs (those not listed below).
     bool handedOver = false;
+    // The URLs it did not get: each holding a line break or a NUL character, or longer than a
+    // hand-over carries, and those left when it stopped taking hand-overs.
+    std::vector<std::string> notHandedOver;
   };
   // Becomes the running instance or hands the URLs to it; neither, with an error, when the
-  // directory or the id can't be used (an id is letters, digits, ".", "-" and "_"). URLs
-  // holding a line break or a NUL character are not handed over.
+  // directory or the id can't be used (an id is letters, digits, ".", "-" and "_") or the
+  // running instance takes no hand-over. Empty URLs are skipped.
   static Claim claim(const std::string& applicationId, const std::vector<std::string>& urls,
                      HandOverHandler handler, const std::string& directory,
                      std::optional<Error>* error = nullptr);

@@ -1,5 +1,7 @@
 #include "ThirdParty/HTTPServer/Core/QLNumber.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -11,26 +13,22 @@ namespace QLNumber {
 
 namespace {
 
-// Runs a strto* conversion on a NUL-terminated copy and reports errno-level failure.
-template <class Result, class Convert>
-bool convert(std::optional<std::string_view> text, Result* value, Convert function) {
-  if (!text) {
-    *value = 0;
-    return false;
-  }
-  const std::string copy(*text);
+// The C library's conversion on a NUL-terminated copy: the value, and whether it reported no
+// error and took at least one digit.
+template <class Convert>
+auto convert(std::string_view text, Convert function, bool* ok) {
+  const std::string copy(text);
   char* end = nullptr;
   errno = 0;
   const auto converted = function(copy.c_str(), &end, 10);
-  bool ok = errno == 0 && end != copy.c_str();
-  if constexpr (sizeof(converted) > sizeof(Result)) {
-    // long is wider than 32 bits here: the 32-bit forms check their own range.
-    if (converted > static_cast<decltype(converted)>(std::numeric_limits<Result>::max()) ||
-        converted < static_cast<decltype(converted)>(std::numeric_limits<Result>::min()))
-      ok = false;
-  }
-  *value = static_cast<Result>(converted);
-  return ok;
+  *ok = errno == 0 && end != copy.c_str();
+  return converted;
+}
+
+bool startsNegative(std::string_view text) {
+  const auto first = std::find_if_not(text.begin(), text.end(),
+                                      [](unsigned char c) { return std::isspace(c) != 0; });
+  return first != text.end() && *first == '-';
 }
 
 std::optional<uint64_t> digits(std::string_view text, unsigned base) {
@@ -49,34 +47,41 @@ std::optional<uint64_t> digits(std::string_view text, unsigned base) {
 }  // namespace
 
 bool parseString(std::optional<std::string_view> text, int64_t* value) {
-  return convert(text, value, std::strtoll);
+  bool ok = false;
+  *value = text ? convert(*text, std::strtoll, &ok) : 0;
+  return ok;
 }
 
 bool parseString(std::optional<std::string_view> text, uint64_t* value) {
-  return convert(text, value, std::strtoull);
+  bool ok = false;
+  *value = text ? convert(*text, std::strtoull, &ok) : 0;
+  return ok;
 }
 
+// The 32-bit forms behave as strtol and strtoul of that width: a value out of range gives the
+// nearest end of the range and fails.
 bool parseString(std::optional<std::string_view> text, int32_t* value) {
-  return convert(text, value, std::strtol);
+  bool ok = false;
+  const long long wide = text ? convert(*text, std::strtoll, &ok) : 0;
+  using Limits = std::numeric_limits<int32_t>;
+  *value = static_cast<int32_t>(std::clamp<long long>(wide, Limits::min(), Limits::max()));
+  return ok && wide == *value;
 }
 
 bool parseString(std::optional<std::string_view> text, uint32_t* value) {
-  // strtoul is 64 bits wide here; a minus sign negates modulo 2^32 as the 32-bit form would.
-  if (!text) {
-    *value = 0;
-    return false;
+  bool ok = false;
+  const unsigned long long wide = text ? convert(*text, std::strtoull, &ok) : 0;
+  // strtoull negates a "-" number modulo 2^64; its size decides the range, and the negation is
+  // then taken modulo 2^32.
+  const bool negative = text && startsNegative(*text);
+  const unsigned long long magnitude = negative ? 0 - wide : wide;
+  if (ok && magnitude <= std::numeric_limits<uint32_t>::max()) {
+    *value = static_cast<uint32_t>(wide);
+    return true;
   }
-  int64_t wide = 0;
-  const std::string copy(*text);
-  char* end = nullptr;
-  errno = 0;
-  const long long converted = std::strtoll(copy.c_str(), &end, 10);
-  wide = converted;
-  const bool ok = errno == 0 && end != copy.c_str() &&
-                  wide <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max()) &&
-                  wide >= -static_cast<int64_t>(std::numeric_limits<uint32_t>::max());
-  *value = static_cast<uint32_t>(wide);
-  return ok;
+  // Without digits the conversion gave 0; otherwise the value was out of range.
+  *value = wide == 0 ? 0 : std::numeric_limits<uint32_t>::max();
+  return false;
 }
 
 std::optional<uint64_t> decimalDigits(std::string_view text) {

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -17,6 +21,7 @@
 #include "ThirdParty/QueuedLogging/QLLogMessage.h"
 #include "ThirdParty/QueuedLogging/QLTTYLogger.h"
 #include "platform/core/ProcessInfo.h"
+#include "platform/system/SystemJournal.h"
 #include "platform/system/SystemLog.h"
 
 namespace {
@@ -125,10 +130,31 @@ class RecordingSystemLog : public platform::SystemLog {
   std::vector<std::pair<int, std::string>> lines;
 };
 
+// Puts the program's own log and the journal of a test in place while it lives.
+class ScopedSystemLogs {
+ public:
+  explicit ScopedSystemLogs(const std::string& journalSocket)
+      : previousLog_(platform::SystemLog::shared()),
+        previousJournal_(platform::SystemJournal::shared()) {
+    platform::SystemLog::setShared(ownLog);
+    platform::SystemJournal::setShared(
+        std::make_shared<platform::SystemJournal>(journalSocket, "kbtest"));
+  }
+  ~ScopedSystemLogs() {
+    platform::SystemLog::setShared(previousLog_);
+    platform::SystemJournal::setShared(previousJournal_);
+  }
+  const std::shared_ptr<RecordingSystemLog> ownLog = std::make_shared<RecordingSystemLog>();
+
+ private:
+  const std::shared_ptr<platform::SystemLog> previousLog_;
+  const std::shared_ptr<platform::SystemJournal> previousJournal_;
+};
+
 TEST(QLASLLoggerTest, PriorityFollowsTheSourcesLevelMask) {
-  const auto systemLog = std::make_shared<RecordingSystemLog>();
-  const auto previous = platform::SystemLog::shared();
-  platform::SystemLog::setShared(systemLog);
+  // No journal answers here: the lines go to the program's own log.
+  const ScopedSystemLogs logs("/nonexistent/kb-journal-socket");
+  const auto& systemLog = logs.ownLog;
   const auto logger = QLASLLogger::sharedInstance();
   QLLog::addLogger(logger);
   // An error (flag 1) from sources with different levels.
@@ -141,10 +167,36 @@ TEST(QLASLLoggerTest, PriorityFollowsTheSourcesLevelMask) {
   logText("fmt:y");
   QLLog::removeLogger(logger);
   QLLog::flushLog();
-  platform::SystemLog::setShared(previous);
   EXPECT_EQ(systemLog->lines,
             (std::vector<std::pair<int, std::string>>{
                 {5, "level 7"}, {4, "level 3"}, {3, "level 2"}, {2, "level 1"}, {5, "<fmt:y>"}}));
+}
+
+TEST(QLASLLoggerTest, WritesToTheJournalWhereOneAnswers) {
+  char pattern[] = "/tmp/kb-journal-XXXXXX";
+  const std::string root = ::mkdtemp(pattern);
+  const std::string socketPath = root + "/socket";
+  const int journal = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(journal, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  {
+    const ScopedSystemLogs logs(socketPath);
+    const auto logger = QLASLLogger::sharedInstance();
+    QLLog::addLogger(logger);
+    QLLog::log(false, 3, 1, 80, __FILE__, __func__, __LINE__, "disk %s", "full");
+    QLLog::removeLogger(logger);
+    QLLog::flushLog();
+    EXPECT_TRUE(logs.ownLog->lines.empty());
+  }
+  char datagram[512] = {};
+  const ssize_t n = ::recv(journal, datagram, sizeof datagram - 1, MSG_DONTWAIT);
+  ::close(journal);
+  std::filesystem::remove_all(root);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(datagram, static_cast<std::size_t>(n)),
+            "PRIORITY=4\nSYSLOG_IDENTIFIER=kbtest\nMESSAGE=disk full\n");
 }
 
 }  // namespace

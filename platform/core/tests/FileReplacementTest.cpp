@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/core/TemporaryFile.h"
 
@@ -46,8 +49,38 @@ TEST_F(FileReplacementTest, AnAtomicWriteReplacesTheContentWithAPrivateFile) {
   EXPECT_EQ(contentsOf(path), "new");
   EXPECT_EQ(std::filesystem::status(path).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".partial"));
   EXPECT_TRUE(platform::writeFileAtomically((directory / "missing" / "file").string(), {}));
+}
+
+TEST_F(FileReplacementTest, ConcurrentWritersEachLeaveAllOfTheirOwnBytes) {
+  const auto path = directory / "shared";
+  const std::vector<uint8_t> first(3 << 20, 'a');
+  const std::vector<uint8_t> second(2 << 20, 'b');
+  const auto isOneWriters = [&](const std::string& content) {
+    return content == std::string(first.begin(), first.end()) ||
+           content == std::string(second.begin(), second.end());
+  };
+  std::atomic<int> writing{2};
+  std::atomic<int> failures{0};
+  const auto writer = [&](const std::vector<uint8_t>& bytes) {
+    for (int round = 0; round < 12; ++round)
+      if (platform::writeFileAtomically(path.string(), bytes)) ++failures;
+    --writing;
+  };
+  std::thread a(writer, std::cref(first));
+  std::thread b(writer, std::cref(second));
+  int mixed = 0;
+  while (writing > 0)
+    if (std::filesystem::exists(path) && !isOneWriters(contentsOf(path))) ++mixed;
+  a.join();
+  b.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(mixed, 0) << "a reader saw bytes of both writers, or part of one";
+  EXPECT_TRUE(isOneWriters(contentsOf(path)));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no staged file is left behind";
 }
 
 TEST_F(FileReplacementTest, AFailureLeavesTheDestinationAsItWas) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,34 @@ TEST_F(UserDefaultsTest, CorruptFilesAreMovedAsideNotDeleted) {
   std::ifstream second(path_.string() + ".corrupt.1");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "{not json");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "[1, 2]");
+}
+
+TEST_F(UserDefaultsTest, WritersOfOneFileKeepTheKeysTheyDidNotChange) {
+  platform::UserDefaults first(path_);
+  platform::UserDefaults second(path_);
+  first.setString("theme", "dark");
+  second.setInteger("volume", 7);  // loaded before "theme" was written
+  first.setBool("muted", true);
+  EXPECT_EQ(first.integerForKey("volume"), 7) << "a write takes the other's values in";
+  first.removeObjectForKey("theme");
+  second.setInteger("volume", 8);  // still holds the "theme" it saw
+
+  const platform::UserDefaults reloaded(path_);
+  EXPECT_EQ(reloaded.keys(), (std::vector<std::string>{"muted", "volume"}));
+  EXPECT_EQ(reloaded.integerForKey("volume"), 8);
+  EXPECT_TRUE(reloaded.boolForKey("muted"));
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersOfOneFileLoseNoKey) {
+  const auto writer = [this](const std::string& prefix) {
+    platform::UserDefaults defaults(path_);
+    for (int i = 0; i < 40; ++i) defaults.setInteger(prefix + std::to_string(i), i);
+  };
+  std::thread a(writer, "a");
+  std::thread b(writer, "b");
+  a.join();
+  b.join();
+  EXPECT_EQ(platform::UserDefaults(path_).keys().size(), 80u);
 }
 
 // Restores an environment variable when the test is done with it.

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -60,6 +68,35 @@ TEST_F(CrashCaptureTest, SignalLeavesARecordForTheNextProcess) {
   ASSERT_FALSE(record->callStack.empty());
   EXPECT_LE(record->callStack.size(), static_cast<std::size_t>(CrashCapture::kMaximumFrames));
   EXPECT_NE(record->callStack.back().find(" [0x"), std::string::npos);
+}
+
+// The address sanitizer gives each thread an alternate signal stack of its own; the helper
+// runs without them, as a program built without it would.
+TEST_F(CrashCaptureTest, AStackOverflowOnADispatchThreadLeavesARecord) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0) variables.emplace_back(*entry);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  variables.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":use_sigaltstack=0");
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::string program = KB_STACK_OVERFLOW_HELPER;
+  std::string directory = root.string();
+  char* argv[] = {program.data(), directory.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+  const auto paths = records();
+  ASSERT_EQ(paths.size(), 1u);
+  const auto record = CrashCapture::read(paths[0]);
+  ASSERT_TRUE(record) << "the record is empty";
+  EXPECT_EQ(record->signal, SIGSEGV);
+  EXPECT_FALSE(record->callStack.empty());
 }
 
 TEST_F(CrashCaptureTest, StopPutsBackTheActionsFoundAndRemovesTheUnusedRecord) {

@@ -116,6 +116,42 @@ TEST_F(SingleInstanceTest, DropsAnOversizedHandOver) {
   EXPECT_EQ(handOvers[0], std::vector<std::string>{"kbtest:after"});
 }
 
+TEST_F(SingleInstanceTest, UrlsBeyondOneHandOverGoInFurtherOnesAndTheRestIsReported) {
+  const auto running = claimAsRunning();
+  ASSERT_TRUE(running.instance);
+  std::vector<std::string> urls;
+  for (int i = 0; i < 200; ++i) {
+    std::string url = "kbtest:" + std::to_string(i) + "?";
+    urls.push_back(url + std::string(1024 - url.size(), 'q'));
+  }
+  const std::string tooLong = "kbtest:" + std::string(SingleInstance::kMaximumHandOverBytes, 'x');
+  auto offered = urls;
+  offered.insert(offered.begin() + 100, {tooLong, "kbtest:line\nbreak"});
+
+  SingleInstance::Claim later;
+  std::atomic<bool> done{false};
+  std::thread start([&] {
+    later = SingleInstance::claim("com.example.App", offered, {}, directory);
+    done = true;
+  });
+  const bool settled = RunLoop::main().runUntil([&] { return done.load(); }, 30);
+  start.join();
+  ASSERT_TRUE(settled);
+  ASSERT_TRUE(RunLoop::main().runUntil(
+      [&] {
+        std::size_t count = 0;
+        for (const auto& group : handOvers) count += group.size();
+        return count >= urls.size();
+      },
+      10));
+  EXPECT_TRUE(later.handedOver);
+  EXPECT_GT(handOvers.size(), 1u);
+  std::vector<std::string> delivered;
+  for (const auto& group : handOvers) delivered.insert(delivered.end(), group.begin(), group.end());
+  EXPECT_EQ(delivered, urls) << "every URL arrives, in order";
+  EXPECT_EQ(later.notHandedOver, (std::vector<std::string>{tooLong, "kbtest:line\nbreak"}));
+}
+
 TEST_F(SingleInstanceTest, RefusesBadIdsAndDirectoriesOthersCanEnter) {
   std::optional<Error> error;
   for (const char* id : {"", "../evil", "a/b", ".hidden", "has space"}) {
