@@ -6,7 +6,9 @@
 #include "platform/gfx/Rect.h"
 
 // Where a menu is shown: beside a rectangle of a view, from a bar button item, a tab bar or a
-// toolbar, or in a view. The place is the interface object the caller names, passed through.
+// toolbar, or in a view. The place holds a std::shared_ptr<platform::View> (the bar's view for a
+// tab bar or toolbar), or a std::shared_ptr<platform::BarButtonItem>; without one the menu is
+// shown in the key window.
 struct VSHMenuAnchor {
   enum class Kind { kRectInView, kBarButtonItem, kTabBar, kToolbar, kView };
   Kind kind = Kind::kView;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app-interop/VSHAppUserPreferences.h"
+#include "app-interop/VSHPlatformOpenInAppPresenter.h"
 #include "app-interop/VSHRoutanaKitKeychain.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Bundle.h"
@@ -77,6 +78,7 @@ std::shared_ptr<VSHOpenInAppController> VSHOpenInAppController::createWithAppsLi
 VSHOpenInAppController::VSHOpenInAppController(const Private&,
                                                std::shared_ptr<platform::UrlLauncher> application)
     : sharedApplication_(std::move(application)),
+      presenter_(std::make_shared<VSHPlatformOpenInAppPresenter>()),
       xSourceApp_(platform::Bundle::main().infoString("CFBundleDisplayName")) {}
 
 VSHOpenInAppController::~VSHOpenInAppController() = default;

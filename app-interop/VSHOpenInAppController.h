@@ -110,6 +110,7 @@ class VSHOpenInAppController : public VSHActionSheetDelegate,
   void setDelegate(std::weak_ptr<VSHOpenInAppControllerDelegate> delegate) {
     delegate_ = std::move(delegate);
   }
+  // The platform's action sheet and the toolkit's alert unless replaced.
   void setPresenter(std::shared_ptr<VSHOpenInAppPresenter> presenter) {
     presenter_ = std::move(presenter);
   }

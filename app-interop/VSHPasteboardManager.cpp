@@ -14,6 +14,15 @@ constexpr const char* kOwnerKey = "Owner";
 constexpr const char* kLastChangeCountKey = "LastChangeCount";
 constexpr const char* kLastChangeTimestampKey = "LastChangeTimestamp";
 
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::optional<Json> dictionaryOf(const std::string& bytes) {
+  auto content = platform::PropertyList::read(bytesOf(bytes));
+  return content && content->is_object() ? content : std::nullopt;
+}
+
 }  // namespace
 
 VSHPasteboardManager::VSHPasteboardManager(std::string pasteboardName, std::string directory)
@@ -33,10 +42,7 @@ std::int64_t VSHPasteboardManager::pasteboardChangeCount() {
 std::optional<Json> VSHPasteboardManager::pasteboardContent() {
   const auto board = pasteboard();
   const auto bytes = board ? board->string() : std::nullopt;
-  if (!bytes) return std::nullopt;
-  auto content = platform::PropertyList::read(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-  return content && content->is_object() ? content : std::nullopt;
+  return bytes ? dictionaryOf(*bytes) : std::nullopt;
 }
 
 void VSHPasteboardManager::setPasteboardContent(const Json& content) {
@@ -52,9 +58,16 @@ void VSHPasteboardManager::updateCache() {
   changeCount_ = count;
   metadata_ = Json::object();
   data_ = Json::object();
-  // The platform's property lists have text keys only: a list with other keys reads as empty.
-  const auto content = pasteboardContent();
-  if (!content) return;
+  const auto board = pasteboard();
+  const auto bytes = board ? board->string() : std::nullopt;
+  if (!bytes) return;
+  const auto content = dictionaryOf(*bytes);
+  if (!content) {
+    // Keys that are not text mark the pasteboard as corrupt; other unreadable content only
+    // reads as empty.
+    if (platform::PropertyList::hasNonTextKey(bytesOf(*bytes))) removePasteboard();
+    return;
+  }
   if (const auto metadata = content->find(kMetadataKey);
       metadata != content->end() && metadata->is_object()) {
     metadata_ = *metadata;

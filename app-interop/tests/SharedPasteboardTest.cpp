@@ -92,6 +92,33 @@ TEST_F(SharedPasteboardTest, RemovalForgetsEverything) {
   EXPECT_NE(store.description().find("Pasteboard is empty."), std::string::npos);
 }
 
+TEST_F(SharedPasteboardTest, ContentWithANumericKeyIsRemovedWhenRead) {
+  VSHPasteboardManager writer("com.test.corrupt", directory.path());
+  writer.setData(Json{{"#", "v"}, {"kept", 1}});
+  // Turn the text key "#" into the integer 5: both objects take two bytes.
+  const auto board =
+      platform::NamedPasteboard::withName("com.test.corrupt", false, directory.path());
+  auto bytes = *board->string();
+  const auto at = bytes.find(std::string{'\x51', '#'});
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = '\x10';
+  bytes[at + 1] = '\x05';
+  ASSERT_TRUE(board->setString(bytes));
+
+  VSHPasteboardManager reader("com.test.corrupt", directory.path());
+  EXPECT_EQ(reader.data(), Json::object());
+  EXPECT_FALSE(platform::NamedPasteboard::withName("com.test.corrupt", false, directory.path()));
+  EXPECT_EQ(reader.objectForKey("kept"), std::nullopt);
+  EXPECT_EQ(writer.objectForKey("kept"), std::nullopt);
+
+  // Content that is no property list at all only reads as empty.
+  ASSERT_TRUE(platform::NamedPasteboard::withName("com.test.junk", true, directory.path())
+                  ->setString("junk"));
+  VSHPasteboardManager junk("com.test.junk", directory.path());
+  EXPECT_EQ(junk.data(), Json::object());
+  EXPECT_TRUE(platform::NamedPasteboard::withName("com.test.junk", false, directory.path()));
+}
+
 TEST_F(SharedPasteboardTest, SharedPreferenceRoundTripAndTheBrowserReadsIt) {
   VSHSharedPreferences preferences(directory.path());
   OpenInAmbrelController browser(std::make_shared<kbtest::FakeUrlLauncher>(), directory.path());

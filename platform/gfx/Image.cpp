@@ -1,6 +1,7 @@
 #include "platform/gfx/Image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -176,6 +177,11 @@ Image::Pixel Image::pixelAt(int x, int y) const {
 
 std::vector<std::uint8_t> Image::pngData() const {
   return encodePng(native_->surface.get());
+}
+
+std::vector<std::uint8_t> Image::jpegData(float compressionQuality) const {
+  const float quality = std::clamp(compressionQuality, 0.0f, 1.0f);
+  return encodeJpeg(native_->surface.get(), static_cast<int>(std::lround(quality * 100)));
 }
 
 }  // namespace platform

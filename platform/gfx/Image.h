@@ -98,6 +98,9 @@ class Image {
   Pixel pixelAt(int x, int y) const;
   // Empty when the image cannot be encoded.
   std::vector<std::uint8_t> pngData() const;
+  // A JPEG file at a compression quality from 0 (smallest) to 1 (best); alpha is dropped
+  // (transparent parts come out black). Empty when the image cannot be encoded.
+  std::vector<std::uint8_t> jpegData(float compressionQuality) const;
 
   // The library objects behind the image, for platform/gfx, platform/text and platform/ui
   // (internal/ImageNative.h).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -142,7 +143,86 @@ PlistPtr fromJson(const Json& value) {
   }
 }
 
+// The layout of a binary list: "bplist0x", the objects, a table of their offsets and a 32-byte
+// trailer (sizes of offsets and object references, object count, top object, table offset).
+class BinaryListScanner {
+ public:
+  explicit BinaryListScanner(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  bool hasNonTextKey() {
+    constexpr std::size_t kHeader = 8;
+    constexpr std::size_t kTrailer = 32;
+    if (bytes_.size() < kHeader + kTrailer ||
+        std::string_view(reinterpret_cast<const char*>(bytes_.data()), 7) != "bplist0")
+      return false;
+    const std::size_t trailer = bytes_.size() - kTrailer;
+    offsetSize_ = bytes_[trailer + 6];
+    refSize_ = bytes_[trailer + 7];
+    const auto count = number(trailer + 8, 8);
+    tableOffset_ = number(trailer + 24, 8).value_or(0);
+    if (!count || offsetSize_ == 0 || offsetSize_ > 8 || refSize_ == 0 || refSize_ > 8 ||
+        *count > bytes_.size() || tableOffset_ >= trailer ||
+        (trailer - tableOffset_) / offsetSize_ < *count)
+      return false;
+    count_ = *count;
+    for (std::uint64_t object = 0; object < count_; ++object)
+      if (dictionaryHasNonTextKey(object)) return true;
+    return false;
+  }
+
+ private:
+  std::optional<std::uint64_t> number(std::uint64_t at, std::size_t size) const {
+    if (at > bytes_.size() || bytes_.size() - at < size) return std::nullopt;
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) value = (value << 8) | bytes_[at + i];
+    return value;
+  }
+  std::optional<std::uint64_t> objectOffset(std::uint64_t object) const {
+    if (object >= count_) return std::nullopt;
+    const auto offset = number(tableOffset_ + object * offsetSize_, offsetSize_);
+    return offset && *offset < tableOffset_ ? offset : std::nullopt;
+  }
+  bool dictionaryHasNonTextKey(std::uint64_t object) const {
+    const auto offset = objectOffset(object);
+    if (!offset) return false;
+    const std::uint8_t marker = bytes_[*offset];
+    if ((marker >> 4) != 0xd) return false;
+    std::uint64_t entries = marker & 0xf;
+    std::uint64_t keys = *offset + 1;
+    if (entries == 0xf) {
+      // The count follows as an integer object of 2^n bytes.
+      const auto intMarker = number(keys, 1);
+      if (!intMarker || (*intMarker >> 4) != 0x1 || (*intMarker & 0xf) > 3) return false;
+      const std::size_t size = std::size_t{1} << (*intMarker & 0xf);
+      const auto value = number(keys + 1, size);
+      if (!value) return false;
+      entries = *value;
+      keys += 1 + size;
+    }
+    for (std::uint64_t i = 0; i < entries; ++i) {
+      const auto key = number(keys + i * refSize_, refSize_);
+      if (!key) return false;
+      const auto keyOffset = objectOffset(*key);
+      if (!keyOffset) return false;
+      const std::uint8_t type = bytes_[*keyOffset] >> 4;
+      // ASCII, UTF-16 and UTF-8 strings.
+      if (type != 0x5 && type != 0x6 && type != 0x7) return true;
+    }
+    return false;
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  std::size_t offsetSize_ = 0;
+  std::size_t refSize_ = 0;
+  std::uint64_t count_ = 0;
+  std::uint64_t tableOffset_ = 0;
+};
+
 }  // namespace
+
+bool PropertyList::hasNonTextKey(std::span<const std::uint8_t> bytes) {
+  return BinaryListScanner(bytes).hasNonTextKey();
+}
 
 std::optional<Json> PropertyList::read(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())

@@ -18,6 +18,9 @@ class PropertyList {
 
   // A binary or XML property list; empty when the bytes are neither.
   static std::optional<Json> read(std::span<const std::uint8_t> bytes);
+  // Whether the bytes are a binary property list with a dictionary key that is not text (such
+  // a list is refused by read, though other writers can make one).
+  static bool hasNonTextKey(std::span<const std::uint8_t> bytes);
   // The value as a binary property list; empty when it holds what a property list cannot: a
   // null, a text with a NUL character, or an integer past the signed 64-bit range.
   static std::optional<std::vector<std::uint8_t>> writeBinary(const Json& value);

@@ -8,6 +8,10 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 
+namespace {
+constexpr const char* kUnknownMachine = "unk";
+}  // namespace
+
 std::shared_ptr<VSHDevice> VSHDevice::currentDevice() {
   static std::mutex mutex;
   static std::shared_ptr<VSHDevice> device;
@@ -19,10 +23,14 @@ std::shared_ptr<VSHDevice> VSHDevice::currentDevice() {
 
 VSHDevice::VSHDevice(std::shared_ptr<platform::DeviceFacts> facts) : facts_(std::move(facts)) {}
 
-std::string VSHDevice::modelVersion() {
+std::optional<std::string> VSHDevice::modelVersion() {
   const std::lock_guard lock(mutex_);
-  if (!machineName_) machineName_ = facts_->machine();
-  return *machineName_;
+  if (!machineName_) {
+    // The facts say "unk" when uname gave nothing.
+    std::string machine = facts_->machine();
+    if (!machine.empty() && machine != kUnknownMachine) machineName_ = std::move(machine);
+  }
+  return machineName_;
 }
 
 std::uint32_t VSHDevice::iPhoneOSVersion() {

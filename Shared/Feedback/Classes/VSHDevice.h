@@ -25,8 +25,9 @@ class VSHDevice {
   VSHDevice(const VSHDevice&) = delete;
   VSHDevice& operator=(const VSHDevice&) = delete;
 
-  // The hardware model identifier: the machine field of uname ("x86_64").
-  std::string modelVersion();
+  // The hardware model identifier: the machine field of uname ("x86_64"); none when the system
+  // does not tell (asked again next time).
+  std::optional<std::string> modelVersion();
   // The system version as a number (see versionNumber).
   std::uint32_t iPhoneOSVersion();
   // 1 on systems below version 4.0, else the profile's scale.

@@ -7,6 +7,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/net/UrlRequest.h"
 #include "toolbox/VXTLogger.h"
 
@@ -95,9 +96,11 @@ void VSHFeedback::makeAnnouncement(const std::string& text) {
   sharedInstance()->announce(text);
 }
 
-std::shared_ptr<const platform::Image> VSHFeedback::createScreenshot(
-    const VSHScreenshotSource& source) {
-  return source.createScreenshot();
+std::shared_ptr<const platform::Image> VSHFeedback::createScreenshot(const platform::View& view) {
+  const auto context = platform::GraphicsContext::createBitmap(view.bounds().size, false, 1);
+  if (!context) return nullptr;
+  view.layer().renderInContext(*context);
+  return context->makeImage();
 }
 
 std::optional<std::string> VSHFeedback::reportTypeAsString(std::int32_t reportType) {

@@ -15,12 +15,12 @@
 #include "Shared/Feedback/Classes/VSHFeedbackCollectedData.h"
 #include "Shared/Feedback/Classes/VSHFeedbackOutbox.h"
 #include "Shared/Feedback/Classes/VSHFeedbackStyleSet.h"
-#include "Shared/Feedback/Classes/VSHScreenshotSource.h"
 #include "Shared/Feedback/Classes/VSHToastPresenter.h"
 #include "ThirdParty/Reachability/Reachability.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationToken.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/View.h"
 #include "toolbox/VXTHTTPFetcherService.h"
 
 // Posted on the default centre, with the feedback service as sender, as soon as a report is
@@ -74,7 +74,8 @@ class VSHFeedback : public std::enable_shared_from_this<VSHFeedback> {
   static void submitFeedbackWithCollectedDataNoToast(const VSHFeedbackCollectedData& data);
   static bool hasInternetConnection();
   static void makeAnnouncement(const std::string& text);
-  static std::shared_ptr<const platform::Image> createScreenshot(const VSHScreenshotSource& source);
+  // The view's layer tree drawn at the size of its bounds, at scale 1; null for empty bounds.
+  static std::shared_ptr<const platform::Image> createScreenshot(const platform::View& view);
   // "Crash" (0) and "User-Initiated" (1).
   static std::optional<std::string> reportTypeAsString(std::int32_t reportType);
   // The text for the key in the shared instance's string table, else the fallback.

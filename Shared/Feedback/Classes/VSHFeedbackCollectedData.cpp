@@ -1,6 +1,5 @@
 #include "Shared/Feedback/Classes/VSHFeedbackCollectedData.h"
 
-
 #include "Shared/Feedback/Classes/VSHDevice.h"
 #include "Shared/Feedback/Classes/VSHFeedback.h"
 #include "platform/core/Assert.h"
@@ -75,8 +74,9 @@ void VSHFeedbackCollectedData::setCrashReport(std::shared_ptr<VSHCrashReportData
 void VSHFeedbackCollectedData::refreshSystemData() {
   if (crashReport_) {
     timestamp_ = crashReport_->crashDate().value_or(platform::Clock::shared()->now());
-    logContents_ =
-        crashReport_->logs() ? std::optional(joined(*crashReport_->logs())) : std::nullopt;
+    // A report without log lines carries no system log, not an empty one.
+    const auto& logs = crashReport_->logs();
+    logContents_ = logs && !logs->empty() ? std::optional(joined(*logs)) : std::nullopt;
     bundleVersion_ = crashReport_->appVersion();
   } else {
     timestamp_ = platform::Clock::shared()->now();
@@ -156,7 +156,7 @@ uf::UFIOSBugReport VSHFeedbackCollectedData::exportAsProto() const {
   package.set_installerpackagename("");
 
   auto& build = *ios.mutable_builddata();
-  const std::string model = VSHDevice::currentDevice()->modelVersion();
+  const std::string model = VSHDevice::currentDevice()->modelVersion().value_or("");
   build.set_device(platformModelName());
   build.set_product(model);
   build.set_model(model);
@@ -185,7 +185,7 @@ uf::UFIOSBugReport VSHFeedbackCollectedData::exportAsProto() const {
   if (screenshot_) {
     auto& image = *userInitiated.mutable_screenshot();
     image.set_mimetype(kScreenshotMimeType);
-    image.set_content(platform::base64Encode(screenshot_->pngData()));
+    image.set_content(platform::base64Encode(screenshot_->jpegData(kScreenshotJpegQuality)));
     image.mutable_imagedimension()->set_width(screenshot_->size().width);
     image.mutable_imagedimension()->set_height(screenshot_->size().height);
   }

@@ -21,7 +21,8 @@ class VSHFeedbackCollectedData {
  public:
   static constexpr std::int32_t kReportTypeCrash = 0;
   static constexpr std::int32_t kReportTypeUserInitiated = 1;
-  static constexpr const char* kScreenshotMimeType = "image/png";
+  static constexpr const char* kScreenshotMimeType = "image/jpeg";
+  static constexpr float kScreenshotJpegQuality = 0.7f;
 
   // A report of the current state, user-initiated.
   static std::shared_ptr<VSHFeedbackCollectedData> collectedData();

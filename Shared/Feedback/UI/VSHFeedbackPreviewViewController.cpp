@@ -23,7 +23,7 @@ void VSHFeedbackPreviewViewController::updateCollectedData(
                Strings::deviceModelHeadingString(), Strings::osVersionHeadingString()};
   subheadings_ = {data_->appName(),
                   data_->bundleVersion(),
-                  VSHDevice::currentDevice()->modelVersion(),
+                  VSHDevice::currentDevice()->modelVersion().value_or(""),
                   data_->osVersion(),
                   "",
                   ""};

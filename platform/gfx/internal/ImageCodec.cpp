@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -108,6 +109,39 @@ cairo_surface_t* decodeJpegSurface(const std::uint8_t* bytes, unsigned long leng
   return surface;
 }
 
+// Only plain C objects live across setjmp here, as in the decoder. The rows are read from a
+// flushed image surface (ARGB32 or RGB24, both a native-endian 32-bit word a pixel).
+bool encodeJpegSurface(cairo_surface_t* surface, int quality, unsigned char** out,
+                       unsigned long* outSize) {
+  jpeg_compress_struct info;
+  JpegErrorManager errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = onJpegError;
+  errors.manager.output_message = ignoreJpegMessage;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, out, outSize);
+  info.image_width = static_cast<JDIMENSION>(cairo_image_surface_get_width(surface));
+  info.image_height = static_cast<JDIMENSION>(cairo_image_surface_get_height(surface));
+  info.input_components = 4;
+  info.in_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = pixels + static_cast<std::size_t>(info.next_scanline) * stride;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
 cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
   auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
   bytes->insert(bytes->end(), data, data + length);
@@ -129,6 +163,22 @@ std::vector<std::uint8_t> encodePng(cairo_surface_t* surface) {
   if (cairo_surface_write_to_png_stream(surface, appendPng, &bytes) != CAIRO_STATUS_SUCCESS) {
     return {};
   }
+  return bytes;
+}
+
+std::vector<std::uint8_t> encodeJpeg(cairo_surface_t* surface, int quality) {
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return {};
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return {};
+  if (cairo_image_surface_get_width(surface) <= 0 || cairo_image_surface_get_height(surface) <= 0)
+    return {};
+  cairo_surface_flush(surface);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  const bool encoded = encodeJpegSurface(surface, std::clamp(quality, 0, 100), &buffer, &size);
+  std::vector<std::uint8_t> bytes;
+  if (encoded && buffer) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
   return bytes;
 }
 

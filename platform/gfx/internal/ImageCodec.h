@@ -22,4 +22,8 @@ CairoSurfacePtr decodeImage(std::span<const std::uint8_t> data);
 // The surface as a PNG file.
 std::vector<std::uint8_t> encodePng(cairo_surface_t* surface);
 
+// The surface as a baseline JPEG file at a libjpeg quality (0 to 100); alpha is dropped, so
+// transparent parts come out black. Empty when the surface cannot be encoded.
+std::vector<std::uint8_t> encodeJpeg(cairo_surface_t* surface, int quality);
+
 }  // namespace platform

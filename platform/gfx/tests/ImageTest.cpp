@@ -127,6 +127,44 @@ TEST_F(ImageFileTest, JpegLoadsWithoutAlpha) {
   EXPECT_TRUE(near(image->pixelAt(5, 5), {200, 40, 40, 255}, 6));
 }
 
+// The first entry of the luminance quantisation table, which the quality scales.
+int lumaDcQuantizer(const std::vector<std::uint8_t>& jpeg) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, jpeg.data(), jpeg.size());
+  jpeg_read_header(&info, TRUE);
+  const int value = info.quant_tbl_ptrs[0]->quantval[0];
+  jpeg_destroy_decompress(&info);
+  return value;
+}
+
+TEST_F(ImageFileTest, JpegEncodingKeepsColoursDropsAlphaAndFollowsTheQuality) {
+  const auto red = canvas(8, 8, 2);
+  red->setFillColor(gfxtest::color(kRed));
+  red->fillRect({0, 0, 8, 8});
+  const auto image = red->makeImage();
+  const auto jpeg = image->jpegData(0.7f);
+  ASSERT_GT(jpeg.size(), 3u);
+  EXPECT_EQ(jpeg[0], 0xff);
+  EXPECT_EQ(jpeg[1], 0xd8);
+  const auto decoded = Image::withData(jpeg);
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(decoded->pixelWidth(), 16);
+  EXPECT_EQ(decoded->pixelHeight(), 16);
+  EXPECT_TRUE(near(decoded->pixelAt(8, 8), kRed, 6));
+
+  // libjpeg's quality q scales the standard table (16 first) by (200 - 2q) %, 1 at the least.
+  EXPECT_EQ(lumaDcQuantizer(jpeg), 10);
+  EXPECT_EQ(lumaDcQuantizer(image->jpegData(1)), 1);
+  EXPECT_EQ(lumaDcQuantizer(image->jpegData(0.5f)), 16);
+
+  const auto clear = Image::withData(canvas(8, 8)->makeImage()->jpegData(0.7f));
+  ASSERT_NE(clear, nullptr);
+  EXPECT_TRUE(near(clear->pixelAt(4, 4), {0, 0, 0, 255}, 3));
+}
+
 TEST_F(ImageFileTest, UnreadableAndOversizedFilesGiveNoImage) {
   const auto png = imageOfPixels(1, 1, {kRed})->pngData();
   EXPECT_EQ(Image::withContentsOfFile(root / "missing.png"), nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace platform {
@@ -70,6 +71,40 @@ TEST(PropertyListTest, ReadsXmlAndRefusesWhatIsNoList) {
   auto truncated = fromHex(kForeignBinary);
   truncated.resize(truncated.size() - 20);
   EXPECT_FALSE(PropertyList::read(truncated));
+}
+
+// A binary list of the value whose one-character text key "#" is turned into the integer 5 (both
+// objects take two bytes).
+std::vector<std::uint8_t> withNumericKey(const Json& value) {
+  auto bytes = *PropertyList::writeBinary(value);
+  const std::uint8_t key[] = {0x51, '#'};
+  const auto found = std::search(bytes.begin(), bytes.end(), std::begin(key), std::end(key));
+  EXPECT_NE(found, bytes.end());
+  if (found != bytes.end()) {
+    found[0] = 0x10;
+    found[1] = 5;
+  }
+  return bytes;
+}
+
+TEST(PropertyListTest, FindsDictionaryKeysThatAreNotText) {
+  const auto numeric = withNumericKey({{"Data", {{"#", "v"}}}, {"Metadata", Json::object()}});
+  EXPECT_FALSE(PropertyList::read(numeric));
+  EXPECT_TRUE(PropertyList::hasNonTextKey(numeric));
+  EXPECT_TRUE(PropertyList::hasNonTextKey(withNumericKey({{"#", 1}})));
+
+  EXPECT_FALSE(PropertyList::hasNonTextKey(fromHex(kForeignBinary)));
+  EXPECT_FALSE(PropertyList::hasNonTextKey(*PropertyList::writeBinary({{"#", {{"a", 1}}}})));
+  EXPECT_FALSE(PropertyList::hasNonTextKey({}));
+  EXPECT_FALSE(PropertyList::hasNonTextKey(bytesOf("<plist><dict><key>a</key></dict></plist>")));
+  // Damaged tables are not read past their ends.
+  for (std::size_t cut = 1; cut < numeric.size(); cut += 3) {
+    auto damaged = numeric;
+    damaged[damaged.size() - cut] ^= 0xff;
+    PropertyList::hasNonTextKey(damaged);
+    damaged.resize(numeric.size() - cut);
+    EXPECT_FALSE(PropertyList::hasNonTextKey(damaged));
+  }
 }
 
 TEST(PropertyListTest, RefusesToWriteWhatAListCannotHold) {

@@ -173,6 +173,19 @@ TEST(VSHDeviceTest, ScaleIsOneOnOldSystems) {
   EXPECT_EQ(VSHDevice::currentDevice()->screenScaleFactor(), 3.0f);
 }
 
+TEST(VSHDeviceTest, ModelIsNoneUntilTheSystemTellsThenKept) {
+  const auto facts = std::make_shared<kbtest::FakeDeviceFacts>();
+  VSHDevice device(facts);
+  for (const char* unknown : {"unk", ""}) {
+    facts->machineValue = unknown;
+    EXPECT_EQ(device.modelVersion(), std::nullopt) << unknown;
+  }
+  facts->machineValue = "aarch64";
+  EXPECT_EQ(device.modelVersion(), "aarch64");
+  facts->machineValue = "riscv64";
+  EXPECT_EQ(device.modelVersion(), "aarch64");
+}
+
 TEST(VSHDeviceTest, KeyboardSizeFollowsTheKeyboardWhileListening) {
   VSHDevice device(std::make_shared<kbtest::FakeDeviceFacts>());
   const auto show = [](const char* key) {

@@ -5,6 +5,7 @@
 #include "Shared/Feedback/Classes/tests/FeedbackTestSupport.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Clock.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/FakeRoutingSource.h"
@@ -184,27 +185,49 @@ TEST_F(VSHFeedbackCollectedDataTest, BatteryStatesOutsideTheEnumerationAreUnknow
   EXPECT_EQ(VSHFeedbackCollectedData::batteryStateAsString(4), std::nullopt);
 }
 
-TEST_F(VSHFeedbackCollectedDataTest, ScreenshotTravelsAsBase64PngWithItsSizeInPoints) {
-  // A 1 x 1 PNG, drawn at scale 2.
-  const auto png = platform::base64Decode(
-      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5Erk"
-      "Jggg==");
-  ASSERT_TRUE(png);
-  const auto image = platform::Image::withData(*png, 2);
-  ASSERT_TRUE(image);
+TEST_F(VSHFeedbackCollectedDataTest, ScreenshotTravelsAsBase64JpegWithItsSizeInPoints) {
+  // 8 x 6 pixels of one colour, drawn at scale 2.
+  const auto context = platform::GraphicsContext::createBitmap({4, 3}, true, 2);
+  context->setFillColor(platform::Color::rgba(0.2f, 0.4f, 0.8f, 1));
+  context->fillRect({0, 0, 4, 3});
+  const auto image = context->makeImage();
   const auto data = VSHFeedbackCollectedData::collectedData();
   data->setScreenshot(image);
 
   const auto report = data->exportAsProto();
   const auto& screenshot = report.iosdata().userinitiatedfeedbackdata().screenshot();
-  EXPECT_EQ(screenshot.mimetype(), "image/png");
-  EXPECT_FLOAT_EQ(screenshot.imagedimension().width(), 0.5f);
-  EXPECT_FLOAT_EQ(screenshot.imagedimension().height(), 0.5f);
+  EXPECT_EQ(screenshot.mimetype(), "image/jpeg");
+  EXPECT_FLOAT_EQ(screenshot.imagedimension().width(), 4);
+  EXPECT_FLOAT_EQ(screenshot.imagedimension().height(), 3);
+  // Standard Base64 of the JPEG at quality 0.7.
+  EXPECT_EQ(screenshot.content(), platform::base64Encode(image->jpegData(0.7f)));
   const auto content = platform::base64Decode(screenshot.content());
   ASSERT_TRUE(content);
   const auto decoded = platform::Image::withData(*content);
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->pixelAt(0, 0), image->pixelAt(0, 0));
+  EXPECT_EQ(decoded->pixelWidth(), 8);
+  const auto pixel = decoded->pixelAt(4, 3);
+  EXPECT_NEAR(pixel.red, 51, 4);
+  EXPECT_NEAR(pixel.green, 102, 4);
+  EXPECT_NEAR(pixel.blue, 204, 4);
+}
+
+TEST_F(VSHFeedbackCollectedDataTest, CrashReportWithoutLogLinesCarriesNoSystemLog) {
+  auto crash = signalReport();
+  crash->setLogs(std::vector<std::string>{});
+  const auto data = VSHFeedbackCollectedData::collectedDataWithCrashReport(crash);
+  EXPECT_FALSE(data->logContents());
+  EXPECT_FALSE(data->exportAsProto().iosdata().systemdata().has_systemlog());
+  EXPECT_EQ(data->userFacingDescription().find("System Log"), std::string::npos);
+}
+
+TEST_F(VSHFeedbackCollectedDataTest, UnknownMachineLeavesTheModelEmpty) {
+  device_->machineValue = "unk";
+  const auto data = VSHFeedbackCollectedData::collectedData();
+  const auto build = data->exportAsProto().iosdata().builddata();
+  EXPECT_EQ(build.model(), "");
+  EXPECT_EQ(build.product(), "");
+  EXPECT_NE(data->userFacingDescription().find("Model Version: (null)\n"), std::string::npos);
 }
 
 TEST_F(VSHFeedbackCollectedDataTest, UserFacingDescriptionOfASignalCrash) {

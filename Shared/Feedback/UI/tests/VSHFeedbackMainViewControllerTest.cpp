@@ -3,6 +3,8 @@
 #include "Shared/Feedback/UI/VSHFeedbackLogViewerViewController.h"
 #include "Shared/Feedback/UI/VSHFeedbackPreviewViewController.h"
 #include "Shared/Feedback/UI/tests/FeedbackScreenTestSupport.h"
+#include "platform/core/Base64.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 
@@ -226,6 +228,66 @@ TEST_F(FeedbackMainScreenTest, PreviewShowsTheStrippedReportAndItsLog) {
   EXPECT_FALSE(isShown());
 }
 
+TEST_F(FeedbackMainScreenTest, ScreenshotOfTheWindowIsOfferedPreviewedAndSentAsJpeg) {
+  auto patch = platform::View::make<platform::View>({10, 20, 40, 30});
+  patch->setBackgroundColor(platform::Color::rgba(1, 0, 0, 1));
+  root->view()->setBackgroundColor(platform::Color::white(1));
+  root->view()->addSubview(patch);
+  const auto shot = VSHFeedback::createScreenshot(*window);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->scale(), 1);
+  EXPECT_EQ(shot->size(), (platform::Size{320, 568}));
+  EXPECT_EQ(shot->pixelAt(30, 35), (platform::Image::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(shot->pixelAt(100, 100), (platform::Image::Pixel{255, 255, 255, 255}));
+
+  auto data = VSHFeedbackCollectedData::collectedData();
+  data->setScreenshot(shot);
+  show(data);
+  EXPECT_TRUE(driver->findByText("Screenshot"));
+  EXPECT_TRUE(driver->findByText("A picture of the most recent page."));
+  tapText("Preview");
+  const auto preview =
+      std::dynamic_pointer_cast<VSHFeedbackPreviewViewController>(navigation->topController());
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->screenshotImageView()->image(), shot);
+  EXPECT_TRUE(driver->findByText("Screenshot"));
+  tapText("Send");
+
+  const auto reports = sentReports();
+  ASSERT_EQ(reports.size(), 1u);
+  const auto& sent = reports[0].iosdata().userinitiatedfeedbackdata().screenshot();
+  EXPECT_EQ(sent.mimetype(), "image/jpeg");
+  EXPECT_FLOAT_EQ(sent.imagedimension().width(), 320);
+  EXPECT_FLOAT_EQ(sent.imagedimension().height(), 568);
+  const auto jpeg = platform::base64Decode(sent.content());
+  ASSERT_TRUE(jpeg);
+  const auto decoded = platform::Image::withData(*jpeg);
+  ASSERT_TRUE(decoded);
+  EXPECT_GT(decoded->pixelAt(30, 35).red, 230);
+  EXPECT_LT(decoded->pixelAt(30, 35).green, 30);
+}
+
+TEST_F(FeedbackMainScreenTest, EveryScreenTurnsToAllButUpsideDownOnAPhone) {
+  using platform::InterfaceOrientation;
+  auto data = fullData();
+  show(data);
+  const auto application = platform::Application::shared();
+  // The main screen, the preview and the log viewer, each on top in turn.
+  for (const char* next : {"Preview", "System Log", ""}) {
+    const auto top = navigation->topController();
+    driver->rotate(InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(application->statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
+    EXPECT_FLOAT_EQ(top->view()->bounds().width(), 568);
+    driver->rotate(InterfaceOrientation::PortraitUpsideDown);
+    EXPECT_EQ(application->statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
+    driver->rotate(InterfaceOrientation::Portrait);
+    EXPECT_EQ(application->statusBarOrientation(), InterfaceOrientation::Portrait);
+    if (!*next) break;
+    tapText(next);
+    EXPECT_NE(navigation->topController(), top);
+  }
+}
+
 TEST_F(FeedbackMainScreenTest, BarePreviewHasFourRowsNoneSelectable) {
   auto preview = VSHFeedbackPreviewViewController::create();
   preview->updateCollectedData(VSHFeedbackCollectedData::collectedData());
@@ -253,6 +315,22 @@ class FeedbackFormSheetTest : public feedbackuitest::FeedbackScreenFixture {
  protected:
   FeedbackFormSheetTest() : FeedbackScreenFixture(platform::PlatformProfile::pad()) {}
 };
+
+TEST_F(FeedbackFormSheetTest, EveryScreenTurnsUpsideDownOnAPad) {
+  using platform::InterfaceOrientation;
+  auto data = VSHFeedbackCollectedData::collectedData();
+  data->setLogContents("log");
+  auto navigation = present(VSHFeedbackMainViewController::create(data));
+  const auto application = platform::Application::shared();
+  for (const char* next : {"Preview", "System Log", ""}) {
+    driver->rotate(InterfaceOrientation::PortraitUpsideDown);
+    EXPECT_EQ(application->statusBarOrientation(), InterfaceOrientation::PortraitUpsideDown);
+    driver->rotate(InterfaceOrientation::Portrait);
+    if (*next) tapText(next);
+  }
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<VSHFeedbackLogViewerViewController>(navigation->topController()));
+}
 
 TEST_F(FeedbackFormSheetTest, FormSheetShrinksAboveTheKeyboardAndGrowsBackAfter) {
   auto screen = VSHFeedbackMainViewController::create(VSHFeedbackCollectedData::collectedData());
