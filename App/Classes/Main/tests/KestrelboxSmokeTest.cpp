@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Format.h"
@@ -19,6 +25,38 @@ namespace {
 
 using kbtest::awaitOutputMatch;
 using kbtest::ChildProcess;
+
+constexpr unsigned long long kStopSignals = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+
+struct ThreadMask {
+  std::string name;
+  unsigned long long blocked = 0;
+};
+
+// The name and blocked-signal mask of a task of /proc; empty once it has gone.
+std::optional<ThreadMask> readThreadMask(const std::filesystem::path& status) {
+  std::ifstream file(status);
+  ThreadMask thread;
+  bool hasMask = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line.starts_with("Name:\t")) thread.name = line.substr(6);
+    if (line.starts_with("SigBlk:\t")) {
+      thread.blocked = std::stoull(line.substr(8), nullptr, 16);
+      hasMask = true;
+    }
+  }
+  if (!hasMask) return std::nullopt;
+  return thread;
+}
+
+// Every thread of the process that is there now.
+std::vector<ThreadMask> threadMasks(const std::string& pid) {
+  std::vector<ThreadMask> threads;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error))
+    if (const auto thread = readThreadMask(task.path() / "status")) threads.push_back(*thread);
+  return threads;
+}
 
 class KestrelboxSmokeTest : public ::testing::Test {
  protected:
@@ -37,6 +75,33 @@ class KestrelboxSmokeTest : public ::testing::Test {
     return session.run(command);
   }
 
+  // The program on its own session bus, and its process id.
+  std::pair<std::unique_ptr<ChildProcess>, std::string> start(
+      const std::vector<std::string>& arguments) const {
+    // The shell names the program's own process, so that termination reaches it and not the
+    // bus.
+    std::vector<std::string> command{
+        "dbus-run-session", "--", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
+        KESTRELBOX_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    auto app = run(command);
+    std::string output;
+    const auto pid = awaitOutputMatch(*app, std::regex("pid (\\d+)\n"), output, 10);
+    return {std::move(app), pid ? (*pid)[1].str() : std::string()};
+  }
+
+  // Whether the program (not the shell before it) blocks the stop signals on its main thread
+  // within the time; ChildProcess's waits pace the polls.
+  static bool awaitMainThreadBlock(ChildProcess& app, const std::string& pid) {
+    return app.waitForOutput(
+        [&](const std::string&) {
+          const auto main = readThreadMask("/proc/" + pid + "/status");
+          return main && main->name == "kestrelbox" &&
+                 (main->blocked & kStopSignals) == kStopSignals;
+        },
+        30);
+  }
+
   // Declared first so that the programs end before the namespace goes.
   std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
   kbtest::DesktopSession session;
@@ -53,33 +118,75 @@ TEST_F(KestrelboxSmokeTest, StartsShowsItsFirstScreenAndEndsCleanlyWhenTerminate
       {{"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n"}};
   for (const auto& [arguments, firstScreen] : cases) {
     SCOPED_TRACE(firstScreen);
-    // The shell names the program's own process, so that termination reaches it and not the
-    // bus.
-    std::vector<std::string> command{
-        "dbus-run-session", "--", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
-        KESTRELBOX_PATH};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    auto app = run(command);
-    std::string output;
-    const auto pid = awaitOutputMatch(*app, std::regex("pid (\\d+)\n"), output, 10);
-    ASSERT_TRUE(pid) << app->output();
+    auto [app, pid] = start(arguments);
+    ASSERT_FALSE(pid.empty()) << app->output();
     ASSERT_TRUE(app->waitForOutput(firstScreen, 30)) << app->output();
 
-    auto kill = run({"kill", "-TERM", (*pid)[1]});
+    auto kill = run({"kill", "-TERM", pid});
     EXPECT_EQ(kill->waitForExit(10), 0) << kill->output();
     EXPECT_EQ(app->waitForExit(20), 0) << app->output();
   }
 }
 
+// A termination must reach the app however early it comes: from the first moment on, every
+// thread, also one a library starts while it loads, leaves the stop signals to the app.
+TEST_F(KestrelboxSmokeTest, EveryThreadLeavesTheStopSignalsToTheAppFromTheStart) {
+  auto [app, pid] = start({});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  ASSERT_TRUE(awaitMainThreadBlock(*app, pid)) << app->output();
+  std::set<std::string> takers;
+  const bool shown = app->waitForOutput(
+      [&, pid = pid](const std::string& output) {
+        for (const auto& thread : threadMasks(pid))
+          if ((thread.blocked & kStopSignals) != kStopSignals) takers.insert(thread.name);
+        return output.find("kestrelbox: showing app state") != std::string::npos;
+      },
+      30);
+  ASSERT_TRUE(shown) << app->output();
+  std::string names;
+  for (const auto& name : takers) names += " " + name;
+  EXPECT_TRUE(takers.empty()) << "threads that take SIGINT or SIGTERM:" << names;
+  run({"kill", "-TERM", pid})->waitForExit(10);
+  EXPECT_EQ(app->waitForExit(20), 0) << app->output();
+}
+
+TEST_F(KestrelboxSmokeTest, TerminatedWhileStartingItEndsCleanly) {
+  auto [app, pid] = start({});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  ASSERT_TRUE(awaitMainThreadBlock(*app, pid)) << app->output();
+  auto kill = run({"kill", "-TERM", pid});
+  EXPECT_EQ(kill->waitForExit(10), 0) << kill->output();
+  // 143 would be the signal's default action in some thread.
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// Wrong arguments end with 2, the reason and the usage on standard error.
 TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
   ChildProcess help({KESTRELBOX_PATH, "--help"});
   EXPECT_EQ(help.waitForExit(10), 0);
   EXPECT_NE(help.output().find("Usage: kestrelbox [launch URL]"), std::string::npos)
       << help.output();
 
-  ChildProcess wrong({KESTRELBOX_PATH, "--verbose"});
-  EXPECT_EQ(wrong.waitForExit(10), 2);
-  EXPECT_NE(wrong.output().find("Usage:"), std::string::npos) << wrong.output();
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--verbose"}, "kestrelbox: unknown option --verbose\n"},
+      {{""}, "kestrelbox: the launch URL is empty\n"},
+      {{"kestrelbox://home?x source"},
+       "kestrelbox: the launch URL kestrelbox://home?x source is not a URL (spaces, control "
+       "characters or a broken %-escape)\n"},
+      {{"home%zz"}, "kestrelbox: the launch URL home%zz is not a URL"},
+      {{"home"}, "kestrelbox: the launch URL home has no scheme\n"},
+      {{"a:b", "c:d"}, "kestrelbox: one launch URL at most, 2 arguments given\n"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    // Only standard error reaches the pipe.
+    std::vector<std::string> command{"sh", "-c", "\"$0\" \"$@\" 2>&1 >/dev/null", KESTRELBOX_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess wrong(command);
+    EXPECT_EQ(wrong.waitForExit(10), 2) << reason;
+    EXPECT_TRUE(wrong.output().starts_with(reason)) << wrong.output();
+    EXPECT_NE(wrong.output().find("Usage: kestrelbox [launch URL]"), std::string::npos)
+        << wrong.output();
+  }
 }
 
 }  // namespace
