@@ -18,6 +18,7 @@
 #include "platform/core/Url.h"
 #include "platform/host/HostWindow.h"
 #include "platform/system/StopSignals.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
     poll = platform::RunLoop::main().postAfter(0.1, awaitFirstScreen);
     host.runUntilClosed();
     platform::ApplicationLifecycle::shared().terminate();
+    // The app goes while the main thread's transfer engine is there: its requests in flight
+    // (a found device's info, say) cancel into it. At exit that engine would be gone first.
+    platform::Application::shared()->setDelegate(nullptr);
   }
   AppMain::removeSharedServices();
   return 0;

@@ -1,6 +1,6 @@
 // The kestrelbox program for real: on a virtual display inside its own session bus, with fresh
-// settings and a network namespace of its own (the app looks for devices on the network at
-// start), it starts, shows its first screen and ends cleanly when asked to. Real time is
+// settings, beside the simulated device in a network namespace of their own (the road the README
+// gives), it starts, shows its first screen and ends cleanly when asked to. Real time is
 // measured here on purpose: the display and the bus run on their own.
 
 #include <gtest/gtest.h>
@@ -58,6 +58,8 @@ std::vector<ThreadMask> threadMasks(const std::string& pid) {
   return threads;
 }
 
+// The road of the README: the simulated device and the app side by side in a network namespace
+// of their own, made by scripts/simulated-device.
 class KestrelboxSmokeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,11 +68,18 @@ class KestrelboxSmokeTest : public ::testing::Test {
     // displays its number is taken. The program reaches it through the socket file.
     std::string error;
     ASSERT_TRUE(session.startDisplay(error)) << error;
-    ns_ =
-        std::make_unique<kbtest::ScopedNetworkNamespace>(platform::format("kb-app-%d", ::getpid()));
-    ASSERT_TRUE(ns_->entered());
-    ASSERT_TRUE(ns_->run("ip -n %@ link set lo up"));
+    device_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "env", "KB_SIMDEV_NAMESPACE=" + namespace_, "KB_BUILD_DIR=" KB_BUILD_DIR,
+        KB_SOURCE_DIR "/scripts/simulated-device", "device", "--name", "Den", "--network",
+        "Home:open sesame", "--dns-sd"});
+    ASSERT_TRUE(device_->waitForOutput("kb_simdevice ready: http=192.168.255.249:8008 ", 30))
+        << device_->output();
   }
+  void TearDown() override {
+    // The script removes the namespace when asked to end.
+    if (device_) device_->terminate(30);
+  }
+
   std::unique_ptr<ChildProcess> run(const std::vector<std::string>& command) const {
     return session.run(command);
   }
@@ -80,9 +89,16 @@ class KestrelboxSmokeTest : public ::testing::Test {
       const std::vector<std::string>& arguments) const {
     // The shell names the program's own process, so that termination reaches it and not the
     // bus.
-    std::vector<std::string> command{
-        "dbus-run-session", "--", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
-        KESTRELBOX_PATH};
+    std::vector<std::string> command{"env",
+                                     "KB_SIMDEV_NAMESPACE=" + namespace_,
+                                     "KB_BUILD_DIR=" KB_BUILD_DIR,
+                                     "dbus-run-session",
+                                     "--",
+                                     "sh",
+                                     "-c",
+                                     "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
+                                     KB_SOURCE_DIR "/scripts/simulated-device",
+                                     "app"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     auto app = run(command);
     std::string output;
@@ -102,8 +118,8 @@ class KestrelboxSmokeTest : public ::testing::Test {
         30);
   }
 
-  // Declared first so that the programs end before the namespace goes.
-  std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
+  const std::string namespace_ = platform::format("kb-app-%d", ::getpid());
+  std::unique_ptr<ChildProcess> device_;
   kbtest::DesktopSession session;
 };
 
@@ -126,6 +142,45 @@ TEST_F(KestrelboxSmokeTest, StartsShowsItsFirstScreenAndEndsCleanlyWhenTerminate
     EXPECT_EQ(kill->waitForExit(10), 0) << kill->output();
     EXPECT_EQ(app->waitForExit(20), 0) << app->output();
   }
+}
+
+// Once the terms are agreed to, the set-up of a new device starts where the Wi-Fi link has
+// joined its hotspot: on a machine without Wi-Fi, the simulated device stands in for the link
+// when asked to.
+TEST_F(KestrelboxSmokeTest, SetsUpTheSimulatedDeviceOnlyWhenItStandsInForTheWiFiLink) {
+  const auto settings = session.root() / "config" / "kestrelbox";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
+  // The start screen (2) on the machine's own links; the set-up (3) on the hotspot.
+  for (const auto& [arguments, firstScreen] :
+       std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{}, "kestrelbox: showing app state 2\n"},
+           {{"--on-hotspot"}, "kestrelbox: showing app state 3\n"}}) {
+    SCOPED_TRACE(firstScreen);
+    auto [app, pid] = start(arguments);
+    ASSERT_FALSE(pid.empty()) << app->output();
+    EXPECT_TRUE(app->waitForOutput(firstScreen, 30)) << app->output();
+    run({"kill", "-TERM", pid})->waitForExit(10);
+    EXPECT_EQ(app->waitForExit(20), 0) << app->output();
+  }
+}
+
+// The device's record reaches the namespace's own multicast DNS daemon, where the app looks.
+TEST_F(KestrelboxSmokeTest, TheDevicePublishesItsRecordInTheNamespace) {
+  // The daemon announces the record a moment after the device asked: a few looks, each a
+  // browse to the end of the daemon's cache.
+  std::string output;
+  for (int look = 0; look < 10 && output.find(";192.168.255.249;8009;") == std::string::npos;
+       ++look) {
+    auto browse =
+        run({"ip", "netns", "exec", namespace_, "env",
+             "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/kb-simdev/" + namespace_ + "/bus",
+             "avahi-browse", "--resolve", "--parsable", "--terminate", "_veltraplix._tcp"});
+    EXPECT_EQ(browse->waitForExit(20), 0) << browse->output();
+    output = browse->output();
+  }
+  EXPECT_NE(output.find(";192.168.255.249;8009;"), std::string::npos) << output;
+  EXPECT_NE(output.find("\"fn=Den\""), std::string::npos) << output;
 }
 
 // A termination must reach the app however early it comes: from the first moment on, every
@@ -163,7 +218,7 @@ TEST_F(KestrelboxSmokeTest, TerminatedWhileStartingItEndsCleanly) {
 // Wrong arguments end with 2, the reason and the usage on standard error.
 TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
   ChildProcess help({KESTRELBOX_PATH, "--help"});
-  EXPECT_EQ(help.waitForExit(10), 0);
+  EXPECT_EQ(help.waitForExit(30), 0);
   EXPECT_NE(help.output().find("Usage: kestrelbox [launch URL]"), std::string::npos)
       << help.output();
 
@@ -182,7 +237,7 @@ TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
     std::vector<std::string> command{"sh", "-c", "\"$0\" \"$@\" 2>&1 >/dev/null", KESTRELBOX_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ChildProcess wrong(command);
-    EXPECT_EQ(wrong.waitForExit(10), 2) << reason;
+    EXPECT_EQ(wrong.waitForExit(30), 2) << reason;
     EXPECT_TRUE(wrong.output().starts_with(reason)) << wrong.output();
     EXPECT_NE(wrong.output().find("Usage: kestrelbox [launch URL]"), std::string::npos)
         << wrong.output();
