@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -86,19 +87,17 @@ class KestrelboxSmokeTest : public ::testing::Test {
 
   // The program on its own session bus, and its process id.
   std::pair<std::unique_ptr<ChildProcess>, std::string> start(
-      const std::vector<std::string>& arguments) const {
+      const std::vector<std::string>& arguments,
+      const std::vector<std::string>& environment = {}) const {
     // The shell names the program's own process, so that termination reaches it and not the
     // bus.
-    std::vector<std::string> command{"env",
-                                     "KB_SIMDEV_NAMESPACE=" + namespace_,
-                                     "KB_BUILD_DIR=" KB_BUILD_DIR,
-                                     "dbus-run-session",
-                                     "--",
-                                     "sh",
-                                     "-c",
-                                     "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
-                                     KB_SOURCE_DIR "/scripts/simulated-device",
-                                     "app"};
+    std::vector<std::string> command{"env", "KB_SIMDEV_NAMESPACE=" + namespace_,
+                                     "KB_BUILD_DIR=" KB_BUILD_DIR};
+    command.insert(command.end(), environment.begin(), environment.end());
+    for (const char* part :
+         {"dbus-run-session", "--", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
+          KB_SOURCE_DIR "/scripts/simulated-device", "app"})
+      command.emplace_back(part);
     command.insert(command.end(), arguments.begin(), arguments.end());
     auto app = run(command);
     std::string output;
@@ -183,10 +182,18 @@ TEST_F(KestrelboxSmokeTest, TheDevicePublishesItsRecordInTheNamespace) {
   EXPECT_NE(output.find("\"fn=Den\""), std::string::npos) << output;
 }
 
+// A library that starts a thread as it loads, before main, preloaded into the program (the
+// sanitizer's runtime then no longer comes first, which it accepts when told).
+std::vector<std::string> withThreadAtLoad() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {"LD_PRELOAD=" KB_THREAD_AT_LOAD_PATH,
+          "ASAN_OPTIONS=" + std::string(options ? options : "") + ":verify_asan_link_order=0"};
+}
+
 // A termination must reach the app however early it comes: from the first moment on, every
 // thread, also one a library starts while it loads, leaves the stop signals to the app.
 TEST_F(KestrelboxSmokeTest, EveryThreadLeavesTheStopSignalsToTheAppFromTheStart) {
-  auto [app, pid] = start({});
+  auto [app, pid] = start({}, withThreadAtLoad());
   ASSERT_FALSE(pid.empty()) << app->output();
   ASSERT_TRUE(awaitMainThreadBlock(*app, pid)) << app->output();
   std::set<std::string> takers;
@@ -206,7 +213,7 @@ TEST_F(KestrelboxSmokeTest, EveryThreadLeavesTheStopSignalsToTheAppFromTheStart)
 }
 
 TEST_F(KestrelboxSmokeTest, TerminatedWhileStartingItEndsCleanly) {
-  auto [app, pid] = start({});
+  auto [app, pid] = start({}, withThreadAtLoad());
   ASSERT_FALSE(pid.empty()) << app->output();
   ASSERT_TRUE(awaitMainThreadBlock(*app, pid)) << app->output();
   auto kill = run({"kill", "-TERM", pid});
