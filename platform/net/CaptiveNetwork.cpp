@@ -1,9 +1,12 @@
 #include "platform/net/CaptiveNetwork.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "internal/Nl80211CaptiveNetwork.h"
+#include "platform/net/SimulatedCaptiveNetwork.h"
 
 namespace platform {
 
@@ -19,12 +22,23 @@ std::shared_ptr<CaptiveNetwork>& sharedProvider() {
   return provider;
 }
 
+// The kernel's Wi-Fi state, unless the environment names a simulated link.
+std::shared_ptr<CaptiveNetwork> makeDefaultProvider() {
+  const char* setting = std::getenv(SimulatedCaptiveNetwork::kEnvironmentVariable);
+  if (!setting || !*setting) return std::make_shared<Nl80211CaptiveNetwork>();
+  if (auto network = SimulatedCaptiveNetwork::parseSetting(setting))
+    return std::make_shared<SimulatedCaptiveNetwork>(std::move(*network));
+  std::fprintf(stderr, "%s is not \"BSSID,SSID\"; reading the Wi-Fi links instead\n",
+               SimulatedCaptiveNetwork::kEnvironmentVariable);
+  return std::make_shared<Nl80211CaptiveNetwork>();
+}
+
 }  // namespace
 
 std::shared_ptr<CaptiveNetwork> CaptiveNetwork::shared() {
   const std::lock_guard lock(sharedMutex());
   auto& provider = sharedProvider();
-  if (!provider) provider = std::make_shared<Nl80211CaptiveNetwork>();
+  if (!provider) provider = makeDefaultProvider();
   return provider;
 }
 

@@ -18,7 +18,8 @@ struct WifiNetworkInfo {
 };
 
 // The current Wi-Fi network of each wireless interface. The shared instance reads the kernel's
-// nl80211 interface; tests install their own.
+// nl80211 interface, or stands for a simulated link when the environment names one
+// (SimulatedCaptiveNetwork); tests install their own.
 class CaptiveNetwork {
  public:
   virtual ~CaptiveNetwork() = default;

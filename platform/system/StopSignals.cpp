@@ -8,11 +8,25 @@
 
 namespace platform {
 
-StopSignals::StopSignals() {
+namespace {
+
+sigset_t stopSignalSet() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+}  // namespace
+
+void StopSignals::blockAtLoad(int, char**, char**) {
+  const sigset_t signals = stopSignalSet();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+StopSignals::StopSignals() {
+  const sigset_t signals = stopSignalSet();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   fd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 }

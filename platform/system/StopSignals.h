@@ -6,10 +6,17 @@
 
 namespace platform {
 
-// SIGINT and SIGTERM as events of the main run loop instead of the end of the process. Made
-// before any thread starts, so that every thread leaves the two signals to it.
+// SIGINT and SIGTERM as events of the main run loop instead of the end of the process. Every
+// thread must leave the two signals to it, so a program blocks them with blockAtLoad before any
+// thread starts: shared libraries' initialisers run before main, and some start threads.
 class StopSignals {
  public:
+  // Blocks the two in the calling thread and so in every thread it starts afterwards. For a
+  // program's pre-initialisation array, which runs before any shared library's initialiser:
+  //   [[gnu::used, gnu::section(".preinit_array")]] static constexpr auto kBlock =
+  //       &platform::StopSignals::blockAtLoad;
+  static void blockAtLoad(int argc, char** argv, char** environment);
+
   StopSignals();
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/net/SimulatedCaptiveNetwork.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 
 namespace {
@@ -42,6 +45,41 @@ TEST(CaptiveNetworkTest, SharedProviderCanBeReplaced) {
   CaptiveNetwork::setShared(previous);
   // The kernel backend answers without failing on a machine without wireless interfaces.
   for (const auto& name : previous->supportedInterfaces()) previous->currentNetworkInfo(name);
+}
+
+// Off by default; a setting that names no network leaves the kernel's links in charge.
+TEST(CaptiveNetworkTest, TheEnvironmentCanNameASimulatedLinkInPlaceOfTheKernels) {
+  using platform::SimulatedCaptiveNetwork;
+  using platform::WifiNetworkInfo;
+  const std::vector<std::pair<std::optional<std::string>, std::optional<WifiNetworkInfo>>> cases = {
+      {std::nullopt, std::nullopt},
+      {"", std::nullopt},
+      {"FA:8F:CA:00:12:AB,Living Room", WifiNetworkInfo{"Living Room", "fa:8f:ca:00:12:ab"}},
+      {"fa-8f-ca-0-12-ab,Den, upstairs", WifiNetworkInfo{"Den, upstairs", "fa:8f:ca:00:12:ab"}},
+      {"fa:8f:ca:00:12:ab,", WifiNetworkInfo{"", "fa:8f:ca:00:12:ab"}},
+      {"fa:8f:ca:00:12:ab", std::nullopt},
+      {"Living Room,fa:8f:ca:00:12:ab", std::nullopt},
+  };
+  const auto previous = CaptiveNetwork::shared();
+  for (const auto& [setting, network] : cases) {
+    SCOPED_TRACE(setting.value_or("(unset)"));
+    if (setting)
+      setenv(SimulatedCaptiveNetwork::kEnvironmentVariable, setting->c_str(), 1);
+    else
+      unsetenv(SimulatedCaptiveNetwork::kEnvironmentVariable);
+    CaptiveNetwork::setShared(nullptr);
+    const auto shared = CaptiveNetwork::shared();
+    const bool simulated = std::dynamic_pointer_cast<SimulatedCaptiveNetwork>(shared) != nullptr;
+    EXPECT_EQ(simulated, network.has_value());
+    if (!network) continue;
+    EXPECT_EQ(shared->supportedInterfaces(),
+              std::vector<std::string>{SimulatedCaptiveNetwork::kInterfaceName});
+    EXPECT_EQ(shared->currentNetworkInfo(SimulatedCaptiveNetwork::kInterfaceName), network);
+    EXPECT_EQ(shared->currentNetworkInfo("wlan0"), std::nullopt);
+    EXPECT_EQ(shared->currentBssid(), network->bssid);
+  }
+  unsetenv(SimulatedCaptiveNetwork::kEnvironmentVariable);
+  CaptiveNetwork::setShared(previous);
 }
 
 }  // namespace

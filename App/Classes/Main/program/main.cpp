@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "App/Classes/Main/AppMain.h"
 #include "platform/core/ApplicationLifecycle.h"
@@ -17,8 +18,14 @@
 #include "platform/core/Url.h"
 #include "platform/host/HostWindow.h"
 #include "platform/system/StopSignals.h"
+#include "platform/ui/Application.h"
 
 namespace {
+
+// Shared libraries' initialisers run before main and may start threads (the web engine's do):
+// the stop signals are blocked before any of them, so every thread inherits the block.
+[[gnu::used, gnu::section(".preinit_array")]] constexpr auto kBlockStopSignals =
+    &platform::StopSignals::blockAtLoad;
 
 constexpr const char* kUsage =
     "Usage: kestrelbox [launch URL]\n"
@@ -33,18 +40,24 @@ struct Arguments {
   bool help = false;
 };
 
-std::optional<Arguments> parse(int argc, char** argv) {
+// The arguments, or why they are wrong.
+std::variant<Arguments, std::string> parse(int argc, char** argv) {
   Arguments arguments;
-  if (argc > 2) return std::nullopt;
-  if (argc == 2) {
-    const std::string argument = argv[1];
-    if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-    } else {
-      if (argument.starts_with("-") || !platform::Url::parse(argument)) return std::nullopt;
-      arguments.launchURL = argument;
-    }
+  if (argc > 2) return "one launch URL at most, " + std::to_string(argc - 1) + " arguments given";
+  if (argc < 2) return arguments;
+  const std::string argument = argv[1];
+  if (argument == "--help" || argument == "-h") {
+    arguments.help = true;
+    return arguments;
   }
+  if (argument.empty()) return std::string("the launch URL is empty");
+  if (argument.starts_with("-")) return "unknown option " + argument;
+  const auto url = platform::Url::parse(argument);
+  if (!url)
+    return "the launch URL " + argument +
+           " is not a URL (spaces, control characters or a broken %-escape)";
+  if (!url->isAbsolute()) return "the launch URL " + argument + " has no scheme";
+  arguments.launchURL = argument;
   return arguments;
 }
 
@@ -56,11 +69,12 @@ void say(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto arguments = parse(argc, argv);
-  if (!arguments) {
-    std::fputs(kUsage, stderr);
+  const auto parsed = parse(argc, argv);
+  if (const auto* wrong = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "kestrelbox: %s\n\n%s", wrong->c_str(), kUsage);
     return 2;
   }
+  const auto* arguments = &std::get<Arguments>(parsed);
   if (arguments->help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -93,6 +107,9 @@ int main(int argc, char** argv) {
     poll = platform::RunLoop::main().postAfter(0.1, awaitFirstScreen);
     host.runUntilClosed();
     platform::ApplicationLifecycle::shared().terminate();
+    // The app goes while the main thread's transfer engine is there: its requests in flight
+    // (a found device's info, say) cancel into it. At exit that engine would be gone first.
+    platform::Application::shared()->setDelegate(nullptr);
   }
   AppMain::removeSharedServices();
   return 0;
