@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -130,6 +131,9 @@ class VXTOAuth2SignIn : public std::enable_shared_from_this<VXTOAuth2SignIn> {
   const std::optional<platform::Json>& userProfile() const { return userProfile_; }
   double networkLossTimeoutInterval() const { return networkLossTimeoutInterval_; }
   void setNetworkLossTimeoutInterval(double seconds) { networkLossTimeoutInterval_ = seconds; }
+  // Anything the owner keeps with the sign-in; the sign-in never reads it.
+  const std::any& userData() const { return userData_; }
+  void setUserData(std::any value) { userData_ = std::move(value); }
   // Where the reachability watch reads the routing state (the kernel's when none).
   void setRoutingSource(std::shared_ptr<platform::RoutingSource> source) {
     routingSource_ = std::move(source);
@@ -199,4 +203,5 @@ class VXTOAuth2SignIn : public std::enable_shared_from_this<VXTOAuth2SignIn> {
   std::shared_ptr<platform::NetworkReachability> reachability_;
   platform::TaskHandle networkLossTimer_;
   bool hasNotifiedNetworkLoss_ = false;
+  std::any userData_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Shared/SSOAuth/SSOCookieManager.h"
+#include "Shared/SSOAuth/SSOWebViewProvider.h"
 #include "toolbox/VXTHTTPFetcherServiceProtocol.h"
 
 // The settings with which an app creates its sign-in service: its OAuth client, the callback
@@ -74,6 +75,11 @@ class SSOConfiguration {
   void setFetcherService(std::shared_ptr<VXTHTTPFetcherServiceProtocol> service) {
     fetcherService_ = std::move(service);
   }
+  // The sign-in page's web view comes from the provider when there is one.
+  const std::shared_ptr<SSOWebViewProvider>& webViewProvider() const { return webViewProvider_; }
+  void setWebViewProvider(std::shared_ptr<SSOWebViewProvider> provider) {
+    webViewProvider_ = std::move(provider);
+  }
   const std::shared_ptr<SSOCookieManager>& cookieManager() const { return cookieManager_; }
   void setCookieManager(std::shared_ptr<SSOCookieManager> manager) {
     cookieManager_ = std::move(manager);
@@ -111,6 +117,7 @@ class SSOConfiguration {
   bool forceQuitForExternalFlow_ = false;
   bool useZirkTestStaging_ = false;
   std::shared_ptr<VXTHTTPFetcherServiceProtocol> fetcherService_;
+  std::shared_ptr<SSOWebViewProvider> webViewProvider_;
   std::shared_ptr<SSOCookieManager> cookieManager_;
   WillOpenURLBlock willOpenURLBlock_;
   std::map<std::string, std::string> additionalAuthorizationParameters_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <utility>
 
 #include "Shared/SSOAuth/SSOError.h"
 #include "Shared/SSOAuth/SSOKeychain.h"
@@ -447,7 +448,7 @@ void SSOService::signInIdentity(const Identity& identity, IdentityCallback callb
               const auto state = ExternalAuthState::withUserID(*known->userID(), callback);
               self->setExternalAuthState(state);
               state->saveState();
-              self->openURL(advice->URI()->absoluteString());
+              self->openURL(state->urlCarryingNonce(*advice->URI()).absoluteString());
               return;
             }
             break;
@@ -477,7 +478,14 @@ void SSOService::signInWithController(PresentViewController present,
   }
   PLATFORM_ASSERT(present != nullptr, "presentViewController block should not be nil.");
   PLATFORM_ASSERT(screens != nullptr, "The sign-in screens must be set before signing in.");
-  if (!callback) callback = [](const Identity&, const std::optional<Error>&) {};
+  // The flow ends once: a failure dialog ends it, and so does the page that its end takes away
+  // (or the user closing the page before the advice is in).
+  const auto ended = std::make_shared<bool>(false);
+  callback = [ended, callback = std::move(callback)](const Identity& identity,
+                                                     const std::optional<Error>& error) {
+    if (std::exchange(*ended, true)) return;
+    if (callback) callback(identity, error);
+  };
   const auto configuration = this->configuration();
   const auto identity = SSOIdentityPrivate::create(configuration);
   std::weak_ptr<SSOService> weakSelf = weak_from_this();
@@ -496,10 +504,17 @@ void SSOService::signInWithController(PresentViewController present,
   present(controller);
   identity->requestAuthAdviceReauthenticating(
       userEmail,
-      [weakSelf, controller, userEmail, callback](const std::shared_ptr<SSOAuthAdvice>& advice,
-                                                  const std::optional<Error>& error) {
-        if (const auto self = weakSelf.lock())
-          self->adviceArrivedForNewAccount(advice, error, controller, userEmail, callback);
+      [weakSelf, controller, userEmail, callback, ended](
+          const std::shared_ptr<SSOAuthAdvice>& advice, const std::optional<Error>& error) {
+        const auto self = weakSelf.lock();
+        if (!self) return;
+        if (*ended) {
+          // The user left before the advice came: nothing more to show or open.
+          std::lock_guard lock(self->mutex_);
+          self->isSigningInWithController_ = false;
+          return;
+        }
+        self->adviceArrivedForNewAccount(advice, error, controller, userEmail, callback);
       });
 }
 
@@ -534,7 +549,7 @@ void SSOService::adviceArrivedForNewAccount(const std::shared_ptr<SSOAuthAdvice>
     const auto state = ExternalAuthState::withVerifier(*advice->verifier(), userEmail, callback);
     setExternalAuthState(state);
     state->saveState();
-    openURL(advice->URI()->absoluteString());
+    openURL(state->urlCarryingNonce(*advice->URI()).absoluteString());
     return;
   }
   VXTLogger::sharedLogger()->logFuncError(__func__,
@@ -663,6 +678,14 @@ void SSOService::continueAuthenticationForURL(const platform::Url& url,
   };
   const auto& callback = state->signInCallback();
   const auto login = field("login");
+  // Only the sign-in this app started, and only while it is recent, may come back.
+  if (!state->acceptsCallbackNonce(field(ExternalAuthState::kNonceField))) {
+    VXTLogger::sharedLogger()->logFuncError(
+        __func__, "Refused a callback URL of an unknown or expired sign-in: %@://%@%@",
+        url.scheme(), url.host(), url.path());
+    callback(nullptr, incorrectStateError(true));
+    return;
+  }
 
   if (login == "code") {
     if (!state->verifier()) {

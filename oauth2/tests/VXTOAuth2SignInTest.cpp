@@ -261,6 +261,24 @@ TEST_F(VXTOAuth2SignInTest, EndsOnceWhenThePageGoesAway) {
   EXPECT_EQ(owner.finishes, 0) << "a cancel tells nobody";
 }
 
+TEST_F(VXTOAuth2SignInTest, KeepsTheOwnersDataUntilItGoes) {
+  auto data = std::make_shared<std::string>("flow 7");
+  const std::weak_ptr<std::string> kept = data;
+  std::string seen;
+  auto signIn = VXTOAuth2SignIn::create(
+      authentication("https://app.example/cb"), Url::parse(server.url("/o/oauth2/auth")), shows(),
+      [&seen](VXTOAuth2SignIn& finished, const auto&, const auto&) {
+        seen = *std::any_cast<std::shared_ptr<std::string>>(finished.userData());
+      });
+  signIn->setNetworkLossTimeoutInterval(0);
+  signIn->setUserData(std::move(data));
+  signIn->windowWasClosed();
+  EXPECT_EQ(seen, "flow 7");
+  EXPECT_FALSE(kept.expired());
+  signIn.reset();
+  EXPECT_TRUE(kept.expired());
+}
+
 TEST_F(VXTOAuth2SignInTest, AnnouncesAPageHostLostForLongerThanTheTimeOut) {
   int lost = 0;
   int found = 0;

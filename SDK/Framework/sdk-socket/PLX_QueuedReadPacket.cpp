@@ -121,3 +121,27 @@ ssize_t PLX_QueuedReadPacket::searchForTermAfterPreBuffering(ssize_t n) const {
   }
   return -1;
 }
+
+bool PLX_QueuedReadPacket::keepsLineLimits(bool complete) {
+  if (!lineLimits) return true;
+  const auto& [end, maxLineLength, maxLines] = *lineLimits;
+  const uint8_t* bytes = bufferStart() + startOffset;
+  // Line ends are found by their last byte; bytes looked at before need no second look.
+  const size_t head = end.size() - 1;
+  size_t at = std::max(lineStart_ + head, linesChecked_);
+  while (at < bytesDone) {
+    const auto* hit =
+        static_cast<const uint8_t*>(std::memchr(bytes + at, end.back(), bytesDone - at));
+    if (!hit) break;
+    const size_t next = static_cast<size_t>(hit - bytes) + 1;
+    at = next;
+    if (std::memcmp(hit - head, end.data(), head) != 0) continue;
+    if (next - lineStart_ > maxLineLength || ++lines_ > maxLines) return false;
+    lineStart_ = next;
+    at = next + head;
+  }
+  linesChecked_ = bytesDone;
+  const size_t partial = bytesDone - lineStart_;
+  if (complete) return partial <= maxLineLength && lines_ + (partial > 0 ? 1 : 0) <= maxLines;
+  return partial < maxLineLength && lines_ < maxLines;
+}

@@ -138,6 +138,10 @@ class PLX_QueuedSocket : public std::enable_shared_from_this<PLX_QueuedSocket> {
   void readDataToData(const Bytes& data, double timeout, size_t maxLength, long tag);
   void readDataToData(const Bytes& data, double timeout, std::shared_ptr<Bytes> buffer,
                       size_t offset, size_t maxLength, long tag);
+  // A terminator read whose lines are held to limits as they arrive: a line over its length or
+  // one line too many closes the socket as a read over its maximum does.
+  void readDataToData(const Bytes& data, double timeout, size_t maxLength,
+                      PLX_QueuedReadPacket::LineLimits lines, long tag);
   // Progress of the current read (NaN when there is none).
   float progressOfReadReturningTag(long* tag, size_t* done, size_t* total) const;
 

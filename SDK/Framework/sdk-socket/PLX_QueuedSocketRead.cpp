@@ -74,6 +74,17 @@ void PLX_QueuedSocket::readDataToData(const Bytes& data, double timeout,
                                                    data, tag));
 }
 
+void PLX_QueuedSocket::readDataToData(const Bytes& data, double timeout, size_t maxLength,
+                                      PLX_QueuedReadPacket::LineLimits lines, long tag) {
+  if (data.empty() || (maxLength > 0 && maxLength < data.size())) return;
+  if (lines.lineEnd.empty() || lines.maxLineLength < lines.lineEnd.size() || lines.maxLines == 0)
+    return;
+  auto packet =
+      std::make_shared<PLX_QueuedReadPacket>(nullptr, 0, maxLength, timeout, 0, data, tag);
+  packet->lineLimits = std::move(lines);
+  queueRead(std::move(packet));
+}
+
 float PLX_QueuedSocket::progressOfReadReturningTag(long* tag, size_t* done, size_t* total) const {
   float result = NAN;
   runSync([&] {
@@ -175,12 +186,20 @@ void PLX_QueuedSocket::doReadData() {
   std::optional<Error> error;
   size_t totalBytesReadForCurrentRead = 0;
 
+  // A line over its limits fails the read as soon as its bytes are in, terminator found or not.
+  const auto checkLines = [&] {
+    if (!error && !packet->keepsLineLimits(done)) {
+      done = false;
+      error = Err::readMaxedOutError();
+    }
+  };
   const auto judgeProgress = [&] {
     if (packet->readLength > 0)
       done = packet->bytesDone == packet->readLength;
     else if (packet->term) {
       if (!done && packet->maxLength > 0 && packet->bytesDone >= packet->maxLength)
         error = Err::readMaxedOutError();
+      checkLines();
     } else
       done = packet->maxLength > 0 && packet->bytesDone == packet->maxLength;
   };
@@ -269,6 +288,7 @@ void PLX_QueuedSocket::doReadData() {
         }
         if (!done && packet->maxLength > 0 && packet->bytesDone >= packet->maxLength)
           error = Err::readMaxedOutError();
+        checkLines();
       } else {
         packet->bytesDone += bytesRead;
         totalBytesReadForCurrentRead += bytesRead;

@@ -214,29 +214,75 @@ void SSOAccountSelectorViewController::updateModel() {
         row, &SSOAccountSelectorViewController::accountDidSelect));
   }
   addAccountIndexPath_.reset();
-  if (!removing_) {
-    auto add = VELTextContentViewObject::objectWithTitle(text(kSSOAuthAddAnotherAccount));
-    add->setTextFont(VELResources::sharedInstance()->textFontWithSize(16));
-    add->setShouldLayoutForRTL(false);
-    add->setAccessibilityIdentifier(kAddAccountIdentifier);
-    add->setAccessibilityTraits(add->accessibilityTraits() | platform::AccessibilityTraitButton);
-    addAccountIndexPath_ = model
-                               ->addObject(actions_->attachToObjectNavigationSelector(
-                                   add, &SSOAccountSelectorViewController::addAccountDidTap))
-                               .front();
-  }
+  if (!removing_) addAccountIndexPath_ = model->addObject(makeAddAccountRow()).front();
   if (isSignOutAllowed() && !removing_) {
-    const auto title =
-        service_->configuration()->omitAppNameSingleAppSignOut()
-            ? text(kSSOAuthGuestModeButtonLabel)
-            : platform::format(text(kSSOAuthGuestModeSubtitleFormat), shortAppName_.value_or(""));
     model->addSectionWithTitle(std::nullopt);
-    model->addObject(actions_->attachToObjectTapSelector(
-        SSOSingleAppSignOutContentViewObject::objectWithTitle(title),
-        &SSOAccountSelectorViewController::singleAppSignOutButtonDidTap));
+    model->addObject(makeSignOutRow());
   }
   setModel(model);
   if (isViewLoaded()) tableView()->reloadData();
+}
+
+LMObjectPtr SSOAccountSelectorViewController::makeAddAccountRow() {
+  auto add = VELTextContentViewObject::objectWithTitle(text(kSSOAuthAddAnotherAccount));
+  add->setTextFont(VELResources::sharedInstance()->textFontWithSize(16));
+  add->setShouldLayoutForRTL(false);
+  add->setAccessibilityIdentifier(kAddAccountIdentifier);
+  add->setAccessibilityTraits(add->accessibilityTraits() | platform::AccessibilityTraitButton);
+  return actions_->attachToObjectNavigationSelector(
+      add, &SSOAccountSelectorViewController::addAccountDidTap);
+}
+
+LMObjectPtr SSOAccountSelectorViewController::makeSignOutRow() {
+  const auto title =
+      service_->configuration()->omitAppNameSingleAppSignOut()
+          ? text(kSSOAuthGuestModeButtonLabel)
+          : platform::format(text(kSSOAuthGuestModeSubtitleFormat), shortAppName_.value_or(""));
+  return actions_->attachToObjectTapSelector(
+      SSOSingleAppSignOutContentViewObject::objectWithTitle(title),
+      &SSOAccountSelectorViewController::singleAppSignOutButtonDidTap);
+}
+
+void SSOAccountSelectorViewController::updateTableForRemoveMode() {
+  const auto model = std::dynamic_pointer_cast<VELTableViewModel>(this->model());
+  if (!model || !isViewLoaded() || model->sections().empty()) {
+    updateModel();
+    return;
+  }
+  constexpr auto kFade = platform::TableViewRowAnimation::Fade;
+  auto& table = *tableView();
+  table.beginUpdates();
+  if (removing_) {
+    if (addAccountIndexPath_) {
+      model->removeObjectAtIndexPath(*addAccountIndexPath_);
+      table.deleteRowsAtIndexPaths({*addAccountIndexPath_}, kFade);
+      addAccountIndexPath_.reset();
+    }
+    if (model->sections().size() > 1) table.deleteSections(model->removeSectionAtIndex(1), kFade);
+  } else {
+    if (!addAccountIndexPath_) {
+      addAccountIndexPath_ = model->addObject(makeAddAccountRow(), 0).front();
+      table.insertRowsAtIndexPaths({*addAccountIndexPath_}, kFade);
+    }
+    if (isSignOutAllowed() && model->sections().size() <= 1) {
+      const auto sections = model->addSectionWithTitle(std::nullopt);
+      model->addObject(makeSignOutRow());
+      table.insertSections(sections, kFade);
+    }
+  }
+  // The account rows stay; they change between the check and the remove button.
+  std::vector<platform::IndexPath> accounts;
+  for (std::size_t i = 0; i < orderedIdentities_.size(); ++i) {
+    const auto path = platform::IndexPath::forRow(static_cast<std::int32_t>(i), 0);
+    auto* row = dynamic_cast<SSOAccountSelectorIdentityContentViewObject*>(
+        model->objectAtIndexPath(path).get());
+    if (!row) continue;
+    row->setEditing(removing_);
+    row->setSelected(!removing_ && isSameUser(row->identity(), signedInIdentity_));
+    accounts.push_back(path);
+  }
+  table.reloadRowsAtIndexPaths(accounts, platform::TableViewRowAnimation::None);
+  table.endUpdates();
 }
 
 void SSOAccountSelectorViewController::updateSignedInIdentity(Identity identity,
@@ -337,7 +383,7 @@ void SSOAccountSelectorViewController::toggleRemove() {
   }
   removing_ = !removing_;
   updateHeaderBarState();
-  updateModel();
+  updateTableForRemoveMode();
   if (isViewLoaded() && tableView()->numberOfSections() > 0 &&
       tableView()->numberOfRowsInSection(0) > 0) {
     if (const auto cell = tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)))

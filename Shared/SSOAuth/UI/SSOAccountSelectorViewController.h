@@ -88,12 +88,21 @@ class SSOAccountSelectorViewController : public VELTableViewController,
   // SSOAccountSelectorIdentityContentViewDelegate.
   void accountSelectorIdentityContentViewDidTapRemove(
       SSOAccountSelectorIdentityContentViewObject& object) override;
+  // Account rows have no switch here: nothing to do.
+  bool accountSelectorIdentityContentViewDidToggle(SSOAccountSelectorIdentityContentViewObject&,
+                                                   platform::Switch&) override {
+    return true;
+  }
 
  private:
   std::shared_ptr<SSOAccountSelectorViewController> self();
   void filterIdentity(const std::shared_ptr<SSOIdentityPrivate>& identity,
                       const std::shared_ptr<SSOProfile>& profile);
   void updateModel();
+  LMObjectPtr makeAddAccountRow();
+  LMObjectPtr makeSignOutRow();
+  // Puts the add-account row and the sign-out section in or out of the shown table, animated.
+  void updateTableForRemoveMode();
   void updateHeaderBarState();
   void confirmRemoval(const std::shared_ptr<SSOIdentityPrivate>& identity);
   void removeIdentity(const std::shared_ptr<SSOIdentityPrivate>& identity);

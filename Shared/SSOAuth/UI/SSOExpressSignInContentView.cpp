@@ -96,6 +96,8 @@ void SSOExpressSignInContentView::updateViewWithObject(const LMObjectPtr& object
   }
   signInButton_->setTitle(title, platform::ControlStateNormal);
   signInButton_->setAccessibilityLabel(title);
+  // Without an account there is nothing to continue with: no button to tap.
+  signInButton_->setHidden(!identity);
   const auto delegate = cellObject_->signInDelegate();
   if (!delegate) return;
   const bool single =
@@ -119,17 +121,18 @@ void SSOExpressSignInContentView::signInDidTap() {
   if (!cellObject_) return;
   const auto object = cellObject_;
   const auto service = object->service();
+  const auto identity = service->recentlySelectedIdentity();
+  if (!identity) return;
   std::weak_ptr<SSOExpressSignInContentView> weakSelf =
       std::static_pointer_cast<SSOExpressSignInContentView>(shared_from_this());
-  service->signInIdentity(service->recentlySelectedIdentity(),
-                          [weakSelf, object](const std::shared_ptr<SSOIdentity>& identity,
-                                             const std::optional<platform::Error>& error) {
-                            const auto self = weakSelf.lock();
-                            const auto delegate = object->signInDelegate();
-                            if (self && delegate)
-                              delegate->expressSignInContentViewDidSignInIdentity(*self, identity,
-                                                                                  error);
-                          });
+  service->signInIdentity(
+      identity, [weakSelf, object](const std::shared_ptr<SSOIdentity>& identity,
+                                   const std::optional<platform::Error>& error) {
+        const auto self = weakSelf.lock();
+        const auto delegate = object->signInDelegate();
+        if (self && delegate)
+          delegate->expressSignInContentViewDidSignInIdentity(*self, identity, error);
+      });
 }
 
 void SSOExpressSignInContentView::chooseAnotherAccount() {

@@ -107,7 +107,7 @@ void SSOInterfaceController::addedAccountFinished(const Identity& identity,
                                                   bool showsCancelButton,
                                                   const SignInBlock& callback) {
   if (error) {
-    if (!isCancel(error)) dismissPushedViewControllers(true, selection(identity));
+    dismissAfterSignIn(identity, error);
     if (callback) callback(identity, error);
     return;
   }
@@ -139,8 +139,7 @@ void SSOInterfaceController::reauthenticateIdentity(const Identity& identity,
         if (const auto self = weakSelf.lock()) self->presentSignInViewController(controller, true);
       },
       [weakSelf, callback](const Identity& result, const std::optional<platform::Error>& error) {
-        const auto self = weakSelf.lock();
-        if (self && !isCancel(error)) self->dismissPushedViewControllers(true, selection(result));
+        if (const auto self = weakSelf.lock()) self->dismissAfterSignIn(result, error);
         if (callback) callback(result, error);
       });
 }
@@ -154,10 +153,16 @@ void SSOInterfaceController::reauthenticateUser(const std::string& userEmail,
         if (const auto self = weakSelf.lock()) self->presentSignInViewController(controller, true);
       },
       [weakSelf, callback](const Identity& result, const std::optional<platform::Error>& error) {
-        const auto self = weakSelf.lock();
-        if (self && !isCancel(error)) self->dismissPushedViewControllers(true, selection(result));
+        if (const auto self = weakSelf.lock()) self->dismissAfterSignIn(result, error);
         if (callback) callback(result, error);
       });
+}
+
+void SSOInterfaceController::dismissAfterSignIn(const Identity& identity,
+                                                const std::optional<platform::Error>& error) {
+  // A cancel normally means the user closed the screens; one that ends a failure dialog does
+  // not, and the screens must not stay behind with nothing left to close them.
+  if (!isCancel(error) || screensShown_) dismissPushedViewControllers(true, selection(identity));
 }
 
 void SSOInterfaceController::cancelAndDismissAnimated(bool animated) {
@@ -208,6 +213,7 @@ std::shared_ptr<platform::ViewController> SSOInterfaceController::presentingView
 
 void SSOInterfaceController::pushViewController(
     const std::shared_ptr<platform::ViewController>& viewController) {
+  screensShown_ = true;
   if (const auto delegate = this->delegate();
       delegate && delegate->interfaceControllerPushViewController(*this, viewController))
     return;
@@ -256,6 +262,7 @@ void SSOInterfaceController::presentSignInViewController(
 void SSOInterfaceController::dismissPushedViewControllers(bool animated,
                                                           const std::vector<Identity>& selected) {
   const auto self = shared_from_this();
+  screensShown_ = false;
   if (const auto delegate = this->delegate()) {
     if (delegate->interfaceControllerDismissPushedViewControllersSelectingAccounts(*this, selected,
                                                                                    animated) ||
@@ -414,22 +421,24 @@ void SSOInterfaceController::accountSelectorAddAccountButtonDidTap(
   std::weak_ptr<SSOInterfaceController> weakSelf = shared_from_this();
   std::weak_ptr<SSOAccountSelectorViewController> weakSelector =
       std::static_pointer_cast<SSOAccountSelectorViewController>(selector.shared_from_this());
+  const auto pushed = std::make_shared<std::weak_ptr<platform::ViewController>>();
   service_->signInWithController(
-      [weakSelf](const std::shared_ptr<SSOSignInController>& controller) {
+      [weakSelf, pushed](const std::shared_ptr<SSOSignInController>& controller) {
+        *pushed = std::dynamic_pointer_cast<platform::ViewController>(controller);
         if (const auto self = weakSelf.lock()) self->presentSignInViewController(controller, false);
       },
-      [weakSelf, weakSelector, indexPath](const Identity& identity,
-                                          const std::optional<platform::Error>& error) {
+      [weakSelf, weakSelector, indexPath, pushed](const Identity& identity,
+                                                  const std::optional<platform::Error>& error) {
         const auto self = weakSelf.lock();
         const auto selector = weakSelector.lock();
         if (!self || !selector) return;
         if (error) {
           selector->setExternallyTriggeredDismissal(false);
-          if (!isCancel(error)) {
-            self->showAlertViewForError(error, kSSOAuthErrorUnableToAddAcount);
-            if (selector->isViewLoaded())
-              selector->tableView()->deselectRowAtIndexPath(indexPath, true);
-          }
+          // Whatever ended it, the user is back on the chooser.
+          if (const auto screen = pushed->lock()) self->popSignInScreen(screen, *selector);
+          if (!isCancel(error)) self->showAlertViewForError(error, kSSOAuthErrorUnableToAddAcount);
+          if (selector->isViewLoaded())
+            selector->tableView()->deselectRowAtIndexPath(indexPath, true);
           return;
         }
         self->filterIdentity(identity, nullptr,
@@ -448,6 +457,15 @@ void SSOInterfaceController::accountSelectorAddAccountButtonDidTap(
                                self->showAlertView(alert);
                              });
       });
+}
+
+void SSOInterfaceController::popSignInScreen(
+    const std::shared_ptr<platform::ViewController>& screen,
+    SSOAccountSelectorViewController& selector) {
+  const auto navigation =
+      navigationController_ ? navigationController_ : vel_navigationController(selector);
+  // Backing out of the screen has taken it off the stack already.
+  if (navigation && navigation->topController() == screen) navigation->popViewController(true);
 }
 
 void SSOInterfaceController::accountSelectorDidSwitch(SSOAccountSelectorViewController& selector,

@@ -109,6 +109,11 @@ class SSOInterfaceController : public SSOAccountSelectorDelegate,
   void presentSignInViewController(const std::shared_ptr<SSOSignInController>& controller,
                                    bool showsCancelButton);
   void dismissPushedViewControllers(bool animated, const std::vector<Identity>& selected);
+  // After a sign-in that ended: the screens go, unless the user already closed them.
+  void dismissAfterSignIn(const Identity& identity, const std::optional<platform::Error>& error);
+  // Back to the chooser from a sign-in screen pushed over it, if it is still there.
+  void popSignInScreen(const std::shared_ptr<platform::ViewController>& screen,
+                       SSOAccountSelectorViewController& selector);
   void didDismissPushedViewControllers();
   std::shared_ptr<SSOAccountSelectorViewController> makeAccountSelector(
       const Identity& signedInIdentity);
@@ -134,4 +139,7 @@ class SSOInterfaceController : public SSOAccountSelectorDelegate,
   std::weak_ptr<VXTHTTPFetcher> fetcherForTokenRevocation_;
   std::shared_ptr<platform::Button> closeButton_;
   std::shared_ptr<VELAlertView> visibleAlertView_;
+  // The screens are up and nothing has asked to take them away yet: a flow that ends without
+  // the user closing them (a failure whose dialog was acknowledged) must still remove them.
+  bool screensShown_ = false;
 };

@@ -47,7 +47,9 @@ std::shared_ptr<SSOSignInViewController> SSOSignInViewController::create(
 SSOSignInViewController::SSOSignInViewController(PassKey key) : VXTOAuth2ViewControllerTouch(key) {}
 
 void SSOSignInViewController::setUp(const std::shared_ptr<SSOConfiguration>& configuration) {
-  setWebView(platform::View::make<platform::WebView>());
+  const auto& provider = configuration->webViewProvider();
+  auto provided = provider ? provider->webView() : nullptr;
+  setWebView(provided ? std::move(provided) : platform::View::make<platform::WebView>());
   cookieManager_ = configuration->cookieManager();
   title.set(SSOResources::resources().stringForID(kSSOAuthTitleSignIn));
   VXTOAuth2ViewControllerTouch::signIn()->setAdditionalAuthorizationParameters(

@@ -192,7 +192,9 @@ TEST_F(SSOServiceTest, SignsInAKnownIdentityAsTheAdviceSays) {
     if (test.opensBrowser) {
       ASSERT_TRUE(SSOTestEnvironment::waitFor(
           [&] { return environment.urlLauncher->openedUrls().size() == 1; }));
-      EXPECT_EQ(environment.urlLauncher->openedUrls()[0], "https://accounts.example/choose");
+      // The browser request carries the nonce that the callback must bring back.
+      EXPECT_EQ(environment.urlLauncher->openedUrls()[0],
+                "https://accounts.example/choose?state=" + service->externalAuthState()->nonce());
       EXPECT_EQ(service->externalAuthState()->userID(), "1");
       EXPECT_TRUE(ExternalAuthState::isInProgress());
       EXPECT_EQ(outcome.calls, 0) << "the answer comes with the callback URL";
@@ -312,14 +314,20 @@ TEST_F(SSOServiceTest, ABrowserSignInReturnsThroughTheCallbackURL) {
   const auto saved =
       environment.keychain->find(ExternalAuthState::kStateService, "com.veltra.Kestrelbox");
   ASSERT_TRUE(saved);
+  const auto nonce = service->externalAuthState()->nonce();
+  EXPECT_EQ(nonce.size(), 22u) << "16 random bytes";
   EXPECT_EQ(Json::parse(std::string(saved->data.begin(), saved->data.end())),
-            (Json{{"verifier", "v-1"}, {"expectedEmail", "b@example.com"}}));
+            (Json{{"verifier", "v-1"},
+                  {"expectedEmail", "b@example.com"},
+                  {"nonce", nonce},
+                  {"created", environment.clock->now()}}));
   EXPECT_EQ(environment.defaults->objectForKey("SSOCurrentExternalAuthState"), std::nullopt);
 
   EXPECT_FALSE(
       service->applicationOpenURL("otherapp:/authCallback?login=code", std::nullopt, std::nullopt));
   EXPECT_TRUE(service->applicationOpenURL(
-      "com.veltra.sso.123-abc:/authCallback?login=code&code=c%2F1", std::nullopt, std::nullopt));
+      "com.veltra.sso.123-abc:/authCallback?login=code&code=c%2F1&state=" + nonce, std::nullopt,
+      std::nullopt));
   EXPECT_FALSE(ExternalAuthState::isInProgress()) << "deleted before going on";
   EXPECT_EQ(service->externalAuthState(), nullptr);
   ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; }));
@@ -344,7 +352,8 @@ TEST_F(SSOServiceTest, RefusesCallbackURLsThatDoNotFitTheState) {
     state->saveState();
     Outcome outcome;
     EXPECT_TRUE(service->applicationDidFinishLaunchingWithOptions(
-        "com.veltra.sso.123-abc:/authCallback?" + query, record(outcome)));
+        "com.veltra.sso.123-abc:/authCallback?" + query + "&state=" + state->nonce(),
+        record(outcome)));
     EXPECT_FALSE(ExternalAuthState::isInProgress());
     EXPECT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; }));
     return outcome;
@@ -366,6 +375,56 @@ TEST_F(SSOServiceTest, RefusesCallbackURLsThatDoNotFitTheState) {
   EXPECT_FALSE(service->applicationDidFinishLaunchingWithOptions(
       "com.veltra.sso.123-abc:/authCallback?login=keychain", record(ignored)))
       << "nothing in progress";
+}
+
+TEST_F(SSOServiceTest, OnlyARecentSignInOfThisAppMayComeBack) {
+  stored("1", "a@example.com");
+  const auto service = makeService();
+  // Returns the error code the callback got, none for success; the state is gone either way.
+  const auto launch = [&](const std::shared_ptr<ExternalAuthState>& state,
+                          const std::string& query) -> std::optional<long> {
+    state->saveState();
+    Outcome outcome;
+    EXPECT_TRUE(service->applicationDidFinishLaunchingWithOptions(
+        "com.veltra.sso.123-abc:/authCallback?" + query, record(outcome)));
+    EXPECT_FALSE(ExternalAuthState::isInProgress()) << query;
+    EXPECT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; })) << query;
+    return outcome.error ? std::optional(outcome.error->code()) : std::nullopt;
+  };
+  const auto byUser = ExternalAuthState::withUserID("1", nullptr);
+  const auto other = ExternalAuthState::withUserID("1", nullptr);
+  EXPECT_NE(byUser->nonce(), other->nonce());
+  const std::string nonce = "&state=" + byUser->nonce();
+
+  EXPECT_EQ(launch(byUser, "login=keychain"), kSSOErrorUnexpectedCallback) << "no nonce";
+  EXPECT_EQ(launch(byUser, "login=keychain&state=" + other->nonce()), kSSOErrorUnexpectedCallback)
+      << "another sign-in's nonce";
+  environment.clock->advance(ExternalAuthState::kLifetime - 1);
+  EXPECT_EQ(launch(byUser, "login=keychain" + nonce), std::nullopt) << "still in time";
+  environment.clock->advance(2);
+  EXPECT_EQ(launch(byUser, "login=keychain" + nonce), kSSOErrorUnexpectedCallback) << "expired";
+  environment.clock->advance(30 * 24 * 3600.0);
+  EXPECT_EQ(launch(byUser, "login=keychain" + nonce), kSSOErrorUnexpectedCallback)
+      << "abandoned a month ago";
+
+  // A code is exchanged only for the flow that carries its nonce.
+  const auto byVerifier = ExternalAuthState::withVerifier("v", std::nullopt, nullptr);
+  EXPECT_EQ(launch(byVerifier, "login=code&code=forged"), kSSOErrorUnexpectedCallback);
+  EXPECT_EQ(launch(byVerifier, "login=code&code=forged&state="), kSSOErrorUnexpectedCallback);
+  EXPECT_TRUE(environment.requestsFor("/o/oauth2/token").empty()) << "no code was exchanged";
+
+  // A state kept before states had a nonce matches nothing.
+  platform::KeychainItem legacy;
+  legacy.service = ExternalAuthState::kStateService;
+  legacy.account = "com.veltra.Kestrelbox";
+  const std::string json = R"({"userID":"1"})";
+  legacy.data.assign(json.begin(), json.end());
+  ASSERT_EQ(platform::Keychain::shared()->add(legacy), platform::kKeychainSuccess);
+  Outcome outcome;
+  EXPECT_TRUE(service->applicationDidFinishLaunchingWithOptions(
+      "com.veltra.sso.123-abc:/authCallback?login=keychain&state=", record(outcome)));
+  ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; }));
+  EXPECT_EQ(outcome.error->code(), kSSOErrorUnexpectedCallback);
 }
 
 TEST_F(SSOServiceTest, ForgettingRevokesAndRemovesTheIdentity) {

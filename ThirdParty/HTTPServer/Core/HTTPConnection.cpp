@@ -10,6 +10,7 @@
 #include "ThirdParty/HTTPServer/Core/QLNumber.h"
 #include "ThirdParty/HTTPServer/Core/Responses/HTTPFileResponse.h"
 #include "ThirdParty/HTTPServer/Core/WebSocket.h"
+#include "internal/HTTPDocumentRoot.h"
 #include "internal/HTTPLog.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchSource.h"
@@ -17,6 +18,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Text.h"
 #include "platform/core/Url.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -54,11 +56,6 @@ FileStatus statusBelow(const std::string& directory, const std::string& path, bo
   return statusFollowingLinks(path);
 }
 
-bool isInside(const std::string& path, const std::string& directory) {
-  return path == directory || (path.size() > directory.size() && path.starts_with(directory) &&
-                               (directory.ends_with('/') || path[directory.size()] == '/'));
-}
-
 // Whether a comma-separated "Connection" field holds the option.
 bool hasConnectionOption(const std::optional<std::string>& field, std::string_view option) {
   if (!field) return false;
@@ -72,6 +69,12 @@ bool hasConnectionOption(const std::optional<std::string>& field, std::string_vi
   }
 }
 
+std::optional<std::string> utf8Decoded(std::string_view text) {
+  auto decoded = platform::Url::percentDecode(text);
+  if (decoded && !platform::isValidUtf8(*decoded)) decoded.reset();
+  return decoded;
+}
+
 }  // namespace
 
 HTTPConnection::HTTPConnection(SocketPtr socket, ConfigPtr config)
@@ -82,7 +85,7 @@ HTTPConnection::HTTPConnection(SocketPtr socket, ConfigPtr config)
       request_(HTTPMessage::emptyRequest()) {}
 
 HTTPConnection::~HTTPConnection() {
-  if (headTimer_) headTimer_->cancel();
+  if (readTimer_) readTimer_->cancel();
   if (asyncSocket_) {
     asyncSocket_->setDelegate({}, nullptr);
     asyncSocket_->disconnect();
@@ -135,44 +138,60 @@ void HTTPConnection::startConnection() {
 // Reading a request
 
 void HTTPConnection::startReadingRequest() {
-  // One deadline for the whole head, so a slow peer cannot hold the connection by sending its
-  // head a line at a time. A single timer per connection serves every request: it is set only
-  // when not pending, and when it fires early for a later deadline it waits out the rest.
-  headDeadline_ = platform::RunLoop::now() + kRequestHeadTimeout;
-  readingHead_ = true;
-  if (!headTimer_) {
-    headTimer_ = platform::DispatchSource::createTimer(connectionQueue_);
-    headTimer_->setEventHandler([weak = weak_from_this()](size_t) {
-      if (const auto self = weak.lock()) self->headTimerFired();
-    });
-    headTimer_->resume();
-  }
-  if (!headTimerPending_) {
-    headTimer_->setTimer(kRequestHeadTimeout, 0, 0);
-    headTimerPending_ = true;
-  }
+  setReadDeadline(kRequestHeadTimeout);
   readHeaderLines();
 }
 
-void HTTPConnection::headTimerFired() {
-  headTimerPending_ = false;
-  if (!readingHead_ || !asyncSocket_) return;
-  const double remaining = headDeadline_ - platform::RunLoop::now();
+void HTTPConnection::setReadDeadline(double seconds) {
+  // One deadline for the whole head, and for each piece of a body, so that a slow peer cannot
+  // hold the connection by sending a line or a few bytes at a time. A single timer per
+  // connection serves every deadline: it is set only when not pending, and when it fires early
+  // for a later deadline it waits out the rest.
+  readDeadline_ = platform::RunLoop::now() + seconds;
+  readDeadlineSet_ = true;
+  if (!readTimer_) {
+    readTimer_ = platform::DispatchSource::createTimer(connectionQueue_);
+    readTimer_->setEventHandler([weak = weak_from_this()](size_t) {
+      if (const auto self = weak.lock()) self->readTimerFired();
+    });
+    readTimer_->resume();
+  }
+  if (!readTimerPending_) {
+    readTimer_->setTimer(seconds, 0, 0);
+    readTimerPending_ = true;
+  }
+}
+
+void HTTPConnection::readTimerFired() {
+  readTimerPending_ = false;
+  if (!readDeadlineSet_ || !asyncSocket_) return;
+  const double remaining = readDeadline_ - platform::RunLoop::now();
   if (remaining > 0) {
-    headTimer_->setTimer(remaining, 0, 0);
-    headTimerPending_ = true;
+    readTimer_->setTimer(remaining, 0, 0);
+    readTimerPending_ = true;
     return;
   }
   asyncSocket_->disconnect();
 }
 
+void HTTPConnection::didReceiveBodyBytes(size_t count) {
+  // Each full piece earns the next piece its time.
+  bodyBytesInPiece_ += count;
+  if (bodyBytesInPiece_ < kMaxBodyPiece) return;
+  bodyBytesInPiece_ %= kMaxBodyPiece;
+  setReadDeadline(kRequestBodyPieceTimeout);
+}
+
 void HTTPConnection::readHeaderLines() {
-  // A head usually comes whole in one read: up to its empty line, within the room its lines may
-  // take together.
+  // The whole head in one read, up to its empty line; the socket holds each line to its length
+  // and the head to its lines as the bytes arrive, so that a line or a head over its limit is
+  // refused as soon as that much came instead of once the head is complete.
   static const Bytes kHeadEnd = {'\r', '\n', '\r', '\n'};
-  static constexpr size_t kMaxHeadLength =
-      (HTTPMessage::kMaxHeaderLines + 1) * HTTPMessage::kMaxHeaderLineLength;
-  asyncSocket_->readDataToData(kHeadEnd, -1, kMaxHeadLength, kTagRequestHeader);
+  // The empty line that ends the head is one line more.
+  const size_t lines = HTTPMessage::kMaxHeaderLines + 1 - numHeaderLines_;
+  asyncSocket_->readDataToData(kHeadEnd, -1, lines * HTTPMessage::kMaxHeaderLineLength,
+                               {QueuedSocket::CRLFData(), HTTPMessage::kMaxHeaderLineLength, lines},
+                               kTagRequestHeader);
 }
 
 void HTTPConnection::socketDidReadData(const SocketPtr&, std::span<const uint8_t> data, long tag) {
@@ -192,29 +211,23 @@ void HTTPConnection::socketDidReadData(const SocketPtr&, std::span<const uint8_t
 }
 
 void HTTPConnection::didReadHeaderLines(std::span<const uint8_t> data) {
-  // A line over its length, or too many lines, end the connection unanswered.
-  uint32_t lines = 0;
-  for (auto start = data.begin(); start != data.end(); ++lines) {
-    const auto end = std::find(start, data.end(), '\n');
-    const auto next = end == data.end() ? end : end + 1;
-    if (static_cast<size_t>(next - start) > HTTPMessage::kMaxHeaderLineLength)
-      return asyncSocket_->disconnect();
-    start = next;
-  }
   if (!request_->appendData(data)) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
              static_cast<const void*>(this));
     return handleInvalidRequest();
   }
-  // The empty line that ends the head does not count.
-  numHeaderLines_ += lines - (request_->isHeaderComplete() ? 1 : 0);
+  // Every line of a head that parses ends in CR LF; the empty line that ends it does not count.
+  const bool complete = request_->isHeaderComplete();
+  numHeaderLines_ +=
+      static_cast<uint32_t>(std::count(data.begin(), data.end(), '\n')) - (complete ? 1 : 0);
   if (numHeaderLines_ > HTTPMessage::kMaxHeaderLines) return asyncSocket_->disconnect();
-  if (!request_->isHeaderComplete()) return readHeaderLines();
+  // Empty lines before the request line can end a read before the head does.
+  if (!complete) return readHeaderLines();
   didReadHead();
 }
 
 void HTTPConnection::didReadHead() {
-  readingHead_ = false;
+  readDeadlineSet_ = false;
   const std::string method = request_->method();
   const std::string uri = request_->url();
   const auto transferEncoding = request_->headerField("Transfer-Encoding");
@@ -224,6 +237,13 @@ void HTTPConnection::didReadHead() {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, format, kFileName, self);
     handleInvalidRequest();
   };
+  // Framing that two parties could read two ways is refused: a proxy in front might take
+  // another length than ours and pass what we read as body on as a request of its own.
+  if (contentLength &&
+      (contentLength->empty() || request_->headerFieldCount("Content-Length") != 1))
+    return invalid("%@[%p]: Content-Length repeated or empty");
+  if (transferEncoding && contentLength)
+    return invalid("%@[%p]: Both Transfer-Encoding and Content-Length");
   const bool expectsBody = expectsRequestBodyFromMethod(method, uri);
   if (expectsBody) {
     if (transferEncoding) {
@@ -254,6 +274,10 @@ void HTTPConnection::didReadHead() {
   if (!supportsMethod(method, uri)) return handleUnknownMethod(method);
   if (!expectsBody) return replyToHTTPRequest();
   prepareForBodyWithSize(requestContentLength_);
+  if (requestContentLength_ > 0) {
+    bodyBytesInPiece_ = 0;
+    setReadDeadline(kRequestBodyPieceTimeout);
+  }
   if (requestContentLength_ == kChunkedLength) {
     chunkedReader_.emplace(numHeaderLines_);
     return readChunkedStep();
@@ -269,12 +293,14 @@ void HTTPConnection::didReadHead() {
 
 void HTTPConnection::didReadBodyPiece(std::span<const uint8_t> data) {
   requestContentLengthReceived_ += data.size();
+  didReceiveBodyBytes(data.size());
   processBodyData(data);
   if (requestContentLengthReceived_ < requestContentLength_) {
     const uint64_t left = requestContentLength_ - requestContentLengthReceived_;
     return asyncSocket_->readDataToLength(
         static_cast<size_t>(std::min<uint64_t>(left, kMaxBodyPiece)), -1, kTagRequestBody);
   }
+  readDeadlineSet_ = false;
   finishBody();
   replyToHTTPRequest();
 }
@@ -299,6 +325,7 @@ void HTTPConnection::didReadChunkedStep(std::span<const uint8_t> data) {
   const auto body = reader.consume(data);
   if (!body.empty()) {
     requestContentLengthReceived_ += body.size();
+    didReceiveBodyBytes(body.size());
     processBodyData(body);
   }
   switch (reader.step()) {
@@ -311,6 +338,7 @@ void HTTPConnection::didReadChunkedStep(std::span<const uint8_t> data) {
                kFileName, static_cast<const void*>(this));
       return handleInvalidRequest();
     case Step::kDone:
+      readDeadlineSet_ = false;
       chunkedReader_.reset();
       finishBody();
       return replyToHTTPRequest();
@@ -327,8 +355,9 @@ void HTTPConnection::replyToHTTPRequest() {
   if (version != HTTPMessage::kVersion11 && version != HTTPMessage::kVersion10)
     return handleVersionNotSupported(version);
   const std::string uri = request_->url();
-  if (WebSocket::isWebSocketRequest(*request_)) return replyToWebSocketRequest(uri);
+  // An upgrade is a request for the protected area like any other.
   if (isPasswordProtected(uri) && !isAuthenticated()) return handleAuthenticationFailed();
+  if (WebSocket::isWebSocketRequest(*request_)) return replyToWebSocketRequest(uri);
   httpResponse_ = httpResponseForMethod(request_->method(), uri);
   if (!httpResponse_) return handleResourceNotFound();
   sendResponseHeadersAndBody();
@@ -361,8 +390,8 @@ void HTTPConnection::socketDidDisconnect(const SocketPtr&, const std::optional<p
 void HTTPConnection::die() {
   if (died_) return;
   died_ = true;
-  readingHead_ = false;
-  if (headTimer_) headTimer_->cancel();
+  readDeadlineSet_ = false;
+  if (readTimer_) readTimer_->cancel();
   const auto self = shared_from_this();  // the server drops its reference on the notification
   if (httpResponse_) httpResponse_->connectionDidClose();
   httpResponse_.reset();
@@ -449,7 +478,10 @@ std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForMethod(const std::s
                                                                     const std::string& uri) {
   const auto file = fileForURI(uri, false);
   if (!file || file->status.type != std::filesystem::file_type::regular) return nullptr;
-  return HTTPFileResponse::create(file->path, file->status.size, openDocumentFile(*file),
+  // Unopened, the response would open the path itself later, unchecked.
+  auto handle = openDocumentFile(*file);
+  if (!handle) return nullptr;
+  return HTTPFileResponse::create(file->path, file->status.size, std::move(handle),
                                   weak_from_this());
 }
 
@@ -459,7 +491,9 @@ std::shared_ptr<platform::FileHandle> HTTPConnection::openDocumentFile(const Doc
   if (openFile_ && openFile_->path == file.path && openFile_->status == file.status)
     return openFileHandle_;
   openFile_ = file;
-  openFileHandle_ = platform::FileHandle::openForReading(file.path);
+  // The file was checked by its path; what opens is checked again, for the path may have
+  // changed in between.
+  openFileHandle_ = HTTPDocumentRoot::openInside(file.path, realRoot_->second);
   if (!openFileHandle_) openFile_.reset();
   return openFileHandle_;
 }
@@ -504,8 +538,9 @@ HTTPConnection::Params HTTPConnection::parseParams(std::string_view query) {
     const auto part = query.substr(0, amp);
     const auto equals = part.find('=');
     if (equals != std::string_view::npos && equals > 0) {
-      const auto key = platform::Url::percentDecode(part.substr(0, equals));
-      if (key) params[*key] = platform::Url::percentDecode(part.substr(equals + 1));
+      // Decoded bytes that are not UTF-8 are no text: such a key is skipped, such a value none.
+      const auto key = utf8Decoded(part.substr(0, equals));
+      if (key) params[*key] = utf8Decoded(part.substr(equals + 1));
     }
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
@@ -569,7 +604,7 @@ std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std
   file.path = plain ? root + relative->substr(1)
                     : std::filesystem::path(root + *relative).lexically_normal().string();
   if (*relative == "/" && !file.path.ends_with('/')) file.path.push_back('/');
-  if (!isInside(file.path, root) && file.path + "/" != root) {
+  if (!HTTPDocumentRoot::isInside(file.path, root) && file.path + "/" != root) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
              "%@[%p]: Request for file outside document root", kFileName, self);
     return std::nullopt;
@@ -598,7 +633,7 @@ std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std
   if (linked) {
     std::error_code error;
     const auto realPath = std::filesystem::weakly_canonical(file.path, error);
-    if (error || !isInside(realPath.string(), realRoot_->second)) {
+    if (error || !HTTPDocumentRoot::isInside(realPath.string(), realRoot_->second)) {
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
                "%@[%p]: Request for file outside document root", kFileName, self);
       return std::nullopt;

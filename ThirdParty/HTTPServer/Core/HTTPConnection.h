@@ -26,15 +26,16 @@ namespace platform {
 class DispatchSource;
 }
 
-// Serves one accepted connection of the server: reads HTTP/1.0 and HTTP/1.1 requests (heads
-// within an overall deadline, fixed-length and chunked bodies), checks method, version and
-// authentication, sends the chosen response (whole, as byte ranges or chunked, with at most
-// 128 KiB queued on the socket) and then reads the next request or closes. Everything runs on
-// the connection's serial queue; a server's connections take their socket events on a reactor
-// thread while idle, so the protected operations must not block (hand slow work to another
-// queue and answer through a response that tells its connection when it has data). Subclasses
-// change the behaviour through those operations; the defaults serve regular files below the
-// document root.
+// Serves one accepted connection of the server: reads HTTP/1.0 and HTTP/1.1 requests (heads in
+// one read whose lines the socket holds to their limits as they arrive, within an overall
+// deadline; fixed-length and chunked bodies with a deadline per piece; framing that could be
+// read two ways is refused), checks method, version and authentication, sends the chosen response
+// (whole, as byte ranges or chunked, with at most 128 KiB queued on the socket) and then reads the
+// next request or closes. Everything runs on the connection's serial queue; a server's connections
+// take their socket events on a reactor thread while idle, so the protected operations must not
+// block (hand slow work to another queue and answer through a response that tells its connection
+// when it has data). Subclasses change the behaviour through those operations; the defaults serve
+// regular files below the document root.
 class HTTPConnection : public QueuedSocketDelegate,
                        public std::enable_shared_from_this<HTTPConnection> {
  public:
@@ -46,6 +47,8 @@ class HTTPConnection : public QueuedSocketDelegate,
 
   // Seconds a whole request head may take, from the wait for its first line to its last.
   static constexpr double kRequestHeadTimeout = 30;
+  // Seconds each kMaxBodyPiece bytes of a request body may take (the last piece: what is left).
+  static constexpr double kRequestBodyPieceTimeout = 30;
   static constexpr double kWriteHeadTimeout = 30;
   static constexpr size_t kReadChunkSize = 131072;
   static constexpr size_t kMaxBodyPiece = 32768;
@@ -152,7 +155,9 @@ class HTTPConnection : public QueuedSocketDelegate,
   void startConnection();
   void startReadingRequest();
   void readHeaderLines();
-  void headTimerFired();
+  void setReadDeadline(double seconds);
+  void readTimerFired();
+  void didReceiveBodyBytes(size_t count);
   void readChunkedStep();
   void didReadHeaderLines(std::span<const uint8_t> data);
   void didReadHead();
@@ -215,10 +220,11 @@ class HTTPConnection : public QueuedSocketDelegate,
   bool died_ = false;
   std::optional<HTTPMessage> request_;
   uint32_t numHeaderLines_ = 0;
-  double headDeadline_ = 0;
-  bool readingHead_ = false;
-  std::shared_ptr<platform::DispatchSource> headTimer_;
-  bool headTimerPending_ = false;
+  double readDeadline_ = 0;
+  bool readDeadlineSet_ = false;
+  std::shared_ptr<platform::DispatchSource> readTimer_;
+  bool readTimerPending_ = false;
+  size_t bodyBytesInPiece_ = 0;
   // The document root as configured and with its links resolved.
   std::optional<std::pair<std::string, std::string>> realRoot_;
   // The file served last, kept open while it stays the same file.
@@ -226,8 +232,6 @@ class HTTPConnection : public QueuedSocketDelegate,
   std::shared_ptr<platform::FileHandle> openFileHandle_;
   bool sentResponseHeaders_ = false;
   bool lastWriteQueued_ = false;
-  std::optional<std::string> nonce_;
-  uint32_t lastNC_ = 0;
   std::shared_ptr<HTTPResponse> httpResponse_;
   std::vector<QLRange> ranges_;
   std::vector<std::shared_ptr<const Bytes>> rangesHeaders_;

@@ -38,21 +38,22 @@ bool HTTPConnection::isDigestAuthenticated(const HTTPAuthenticationRequest& auth
   if (!password) return false;
   if (auth.uri() != request_->url()) return false;
   if (auth.realm() != realm() || auth.qop() != "auth") return false;
-  if (auth.algorithm() && !platform::equalsIgnoringAsciiCase(*auth.algorithm(), "MD5")) return false;
+  if (auth.algorithm() && !platform::equalsIgnoringAsciiCase(*auth.algorithm(), "MD5"))
+    return false;
   if (!auth.nonce() || !auth.nc() || !auth.cnonce() || !auth.response()) return false;
-  const bool adopting = auth.nonce() != nonce_;
-  if (adopting && !HTTPDigestNonces::shared().contains(*auth.nonce())) return false;
+  // Checked on every request: a nonce expires however often it is used.
+  auto& nonces = HTTPDigestNonces::shared();
+  if (!nonces.contains(*auth.nonce())) return false;
   const auto nc = auth.nc()->size() <= 8 ? QLNumber::hexDigits(*auth.nc()) : std::nullopt;
-  if (!nc || *nc <= (adopting ? 0 : lastNC_)) return false;
+  if (!nc || *nc == 0) return false;
   const std::string ha1 = md5Hex(*auth.username() + ":" + *auth.realm() + ":" + *password);
   const std::string ha2 = md5Hex(request_->method() + ":" + *auth.uri());
   const std::string expected = md5Hex(ha1 + ":" + *auth.nonce() + ":" + *auth.nc() + ":" +
                                       *auth.cnonce() + ":" + *auth.qop() + ":" + ha2);
   if (!equalInConstantTime(expected, *auth.response())) return false;
-  // Only a verified answer moves the connection's nonce and count.
-  nonce_ = auth.nonce();
-  lastNC_ = static_cast<uint32_t>(*nc);
-  return true;
+  // Only a verified answer moves the count; one the process has seen with this nonce before,
+  // on any connection, is a replay.
+  return nonces.acceptCount(*auth.nonce(), *nc);
 }
 
 bool HTTPConnection::isBasicAuthenticated(const HTTPAuthenticationRequest& auth) {

@@ -167,9 +167,12 @@ void HTTPConnection::sendStandardPiece(const HTTPResponse::Data& data) {
   auto& response = *httpResponse_;
   const bool chunked = response.isChunked();
   if (isEmpty(data)) {
-    // A chunked response may learn that it is done only after its last piece went out.
+    // A chunked response may learn that it is done only after its last piece went out. No
+    // chunk is open then (none was sent, or the last one ended with its CR LF), so only the
+    // last chunk and the empty trailer follow.
     if (chunked && response.isDone()) {
-      queuePrefix(chunkedTransferFooter());
+      static constexpr std::string_view kLastChunk = "0\r\n\r\n";
+      queuePrefix(QLData::bytesOf(kLastChunk));
       return write(std::exchange(pendingPrefix_, {}), kWriteHeadTimeout, kTagResponse);
     }
     return flushPrefix();

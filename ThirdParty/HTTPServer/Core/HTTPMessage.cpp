@@ -46,6 +46,7 @@ HTTPMessage HTTPMessage::response(int statusCode, std::optional<std::string> des
   message.version_ = std::move(version);
   message.headerComplete_ = true;
   message.fields_.reserve(8);  // a response's usual fields, without growing
+  message.fieldLineCounts_.reserve(8);
   return message;
 }
 
@@ -118,17 +119,20 @@ bool HTTPMessage::parseFieldLine(std::string_view line) {
   const auto name = line.substr(0, colon);
   const auto value = trimmed(line.substr(colon + 1));
   if (!isToken(name) || !isFieldValue(value)) return false;
-  for (auto& [existing, existingValue] : fields_) {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    auto& [existing, existingValue] = fields_[i];
     if (platform::equalsIgnoringAsciiCase(existing, name)) {
       // An empty occurrence adds no element to the list.
       if (existingValue.empty())
         existingValue = value;
       else if (!value.empty())
         existingValue.append(", ").append(value);
+      ++fieldLineCounts_[i];
       return true;
     }
   }
   fields_.emplace_back(name, value);
+  fieldLineCounts_.push_back(1);
   return true;
 }
 
@@ -138,15 +142,24 @@ std::optional<std::string> HTTPMessage::headerField(std::string_view name) const
   return std::nullopt;
 }
 
+size_t HTTPMessage::headerFieldCount(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (platform::equalsIgnoringAsciiCase(fields_[i].first, name)) return fieldLineCounts_[i];
+  return 0;
+}
+
 bool HTTPMessage::setHeaderField(std::string_view name, std::string_view value) {
   if (!isToken(name) || !isFieldValue(value)) return false;
-  for (auto& [existing, existingValue] : fields_) {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    auto& [existing, existingValue] = fields_[i];
     if (platform::equalsIgnoringAsciiCase(existing, name)) {
       existingValue = value;
+      fieldLineCounts_[i] = 1;
       return true;
     }
   }
   fields_.emplace_back(name, value);
+  fieldLineCounts_.push_back(1);
   return true;
 }
 

@@ -48,6 +48,8 @@ class HTTPMessage {
   // In the order they were added; names as given.
   const Fields& allHeaderFields() const { return fields_; }
   std::optional<std::string> headerField(std::string_view name) const;
+  // How many field lines of that name the head carried (0 when absent); set fields count 1.
+  size_t headerFieldCount(std::string_view name) const;
   // Replaces a field of the same name or adds one. A name that is not a token or a value with
   // CR, LF or another control character is refused: nothing changes and the answer is false.
   bool setHeaderField(std::string_view name, std::string_view value);
@@ -84,6 +86,7 @@ class HTTPMessage {
   int statusCode_ = 0;
   std::string description_;
   Fields fields_;
+  std::vector<uint32_t> fieldLineCounts_;  // per field of fields_
   Bytes body_;
   std::string pending_;  // an unfinished line
 };

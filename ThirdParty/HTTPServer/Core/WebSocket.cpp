@@ -1,11 +1,18 @@
 #include "ThirdParty/HTTPServer/Core/WebSocket.h"
 
 #include "ThirdParty/HTTPServer/Core/QLData.h"
+#include "internal/HTTPLog.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/DispatchSource.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Text.h"
 #include "platform/core/Utf8.h"
+
+namespace {
+constexpr const char* kFileName = "WebSocket";
+}  // namespace
 
 WebSocket::WebSocket(HTTPMessage request, SocketPtr socket)
     : websocketQueue_(platform::DispatchQueue::createSerial("WebSocket")),
@@ -14,12 +21,41 @@ WebSocket::WebSocket(HTTPMessage request, SocketPtr socket)
       isVersion76_(isVersion76Request(request_)) {}
 
 WebSocket::~WebSocket() {
+  if (deadlineTimer_) deadlineTimer_->cancel();
   asyncSocket_->setDelegate({}, nullptr);
   asyncSocket_->disconnect();
 }
 
 void WebSocket::attachSocket() {
   asyncSocket_->synchronouslySetDelegate(weak_from_this(), websocketQueue_);
+  // The handshake's time runs from the upgrade request on.
+  deadlineTimer_ = platform::DispatchSource::createTimer(websocketQueue_);
+  deadlineTimer_->setEventHandler([weak = weak_from_this()](size_t) {
+    if (const auto self = weak.lock()) self->deadlineTimerFired();
+  });
+  deadlineTimer_->resume();
+  setDeadline(kHandshakeTimeout);
+}
+
+void WebSocket::setDeadline(double seconds) {
+  // One timer: set only when not pending; when it fires early for a later deadline it waits
+  // out the rest.
+  deadline_ = platform::RunLoop::now() + seconds;
+  if (deadlineTimerPending_ || isClosed_) return;
+  deadlineTimer_->setTimer(seconds, 0, 0);
+  deadlineTimerPending_ = true;
+}
+
+void WebSocket::deadlineTimerFired() {
+  deadlineTimerPending_ = false;
+  if (isClosed_) return;
+  const double remaining = deadline_ - platform::RunLoop::now();
+  if (remaining > 0) {
+    deadlineTimer_->setTimer(remaining, 0, 0);
+    deadlineTimerPending_ = true;
+    return;
+  }
+  asyncSocket_->disconnect();
 }
 
 bool WebSocket::isWebSocketRequest(const HTTPMessage& request) {
@@ -84,15 +120,35 @@ void WebSocket::stop() {
   websocketQueue_->async([self = shared_from_this()] { self->asyncSocket_->disconnect(); });
 }
 
-void WebSocket::sendMessage(const std::string& message) {
+bool WebSocket::sendMessage(const std::string& message) {
   // A 0xFF inside the text would end the frame early; UTF-8 never holds one.
-  PLATFORM_ASSERT(platform::isValidUtf8(message), "WebSocket messages must be UTF-8");
+  if (!platform::isValidUtf8(message)) {
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: Refused a message that is not UTF-8",
+             kFileName, static_cast<const void*>(this));
+    return false;
+  }
   Bytes frame;
   frame.reserve(message.size() + 2);
   frame.push_back(0x00);
   frame.insert(frame.end(), message.begin(), message.end());
   frame.push_back(WebSocketFrameReader::kTerminator);
-  asyncSocket_->writeData(std::move(frame), -1, kTagMessage);
+  {
+    std::lock_guard lock(outputLock_);
+    if (outputRefused_) return false;
+    if (queuedOutput_ + frame.size() <= kMaxQueuedOutput) {
+      queuedOutput_ += frame.size();
+      queuedFrames_.push_back(frame.size());
+      // Under the lock, so that frames are queued in the order their sizes are.
+      asyncSocket_->writeData(std::move(frame), -1, kTagMessage);
+      return true;
+    }
+    outputRefused_ = true;
+  }
+  HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
+           "%@[%p]: Peer does not take its messages; closing", kFileName,
+           static_cast<const void*>(this));
+  stop();
+  return false;
 }
 
 void WebSocket::readRequestBody() {
@@ -137,7 +193,18 @@ void WebSocket::readFrameType() {
   asyncSocket_->readDataToLength(1, -1, kTagPrefix);
 }
 
+void WebSocket::readNextFrameUnlessOutputWaits() {
+  // A peer that does not read what it asks for must not make us queue without end: its next
+  // message waits until the output has drained.
+  {
+    std::lock_guard lock(outputLock_);
+    readingPaused_ = queuedOutput_ >= kPauseReadingOutput;
+  }
+  if (!readingPaused_) readFrameType();
+}
+
 void WebSocket::socketDidReadData(const SocketPtr&, std::span<const uint8_t> data, long tag) {
+  if (isOpen_) setDeadline(kIdleTimeout);
   switch (tag) {
     case kTagHttpRequestBody:
       sendResponseHeaders();
@@ -151,9 +218,27 @@ void WebSocket::socketDidReadData(const SocketPtr&, std::span<const uint8_t> dat
                                           kTagMsgPlusSuffix);
     case kTagMsgPlusSuffix:
       didReceiveMessage(frameReader_.consumeMessage(data));
-      return readFrameType();
+      return readNextFrameUnlessOutputWaits();
     default:
       return;
+  }
+}
+
+void WebSocket::socketDidWriteDataWithTag(const SocketPtr&, long tag) {
+  if (isOpen_) setDeadline(kIdleTimeout);
+  if (tag != kTagMessage) return;
+  bool resume = false;
+  {
+    std::lock_guard lock(outputLock_);
+    if (!queuedFrames_.empty()) {
+      queuedOutput_ -= queuedFrames_.front();
+      queuedFrames_.pop_front();
+    }
+    resume = readingPaused_ && queuedOutput_ < kPauseReadingOutput;
+  }
+  if (resume && !isClosed_) {
+    readingPaused_ = false;
+    readFrameType();
   }
 }
 
@@ -162,7 +247,9 @@ void WebSocket::socketDidDisconnect(const SocketPtr&, const std::optional<platfo
 }
 
 void WebSocket::didOpen() {
-  readFrameType();
+  isOpen_ = true;
+  setDeadline(kIdleTimeout);
+  readNextFrameUnlessOutputWaits();
   if (const auto target = delegate()) target->webSocketDidOpen(shared_from_this());
 }
 
@@ -174,6 +261,7 @@ void WebSocket::didReceiveMessage(const std::optional<std::string>& message) {
 void WebSocket::didClose() {
   if (isClosed_) return;
   isClosed_ = true;
+  deadlineTimer_->cancel();
   const auto self = shared_from_this();  // the server drops its reference on the notification
   if (const auto target = delegate()) target->webSocketDidClose(self);
   platform::NotificationCenter::defaultCenter().post("WebSocketDidDie",

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,9 @@
 #include "ThirdParty/HTTPServer/Core/WebSocketFrameReader.h"
 
 class WebSocket;
+namespace platform {
+class DispatchSource;
+}
 
 // What a WebSocket tells its delegate, on the WebSocket's queue. Each is optional.
 class WebSocketDelegate {
@@ -34,14 +38,22 @@ class WebSocketDelegate {
 // A WebSocket of the early drafts (75, and 76 with its key handshake) on the socket of an HTTP
 // connection that asked for an upgrade: it answers the handshake, then exchanges text messages
 // framed by 0x00 and 0xFF. Messages longer than WebSocketFrameReader::kMaxMessageLength close
-// it. Applications subclass it (overriding didOpen, didReceiveMessage, didClose and calling
-// the base versions) or set a delegate. Which origins may connect is decided before one is
-// made (HTTPConnection::shouldAcceptWebSocketOrigin).
+// it, as do a handshake that takes longer than kHandshakeTimeout and kIdleTimeout without a
+// byte read or written. Output the peer does not take is bounded: while kPauseReadingOutput or
+// more waits, the peer's next message is not read; a message that would queue more than
+// kMaxQueuedOutput is refused and the WebSocket closed. Applications subclass it (overriding
+// didOpen, didReceiveMessage, didClose and calling the base versions) or set a delegate. Which
+// origins may connect is decided before one is made (HTTPConnection::shouldAcceptWebSocketOrigin).
 class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_this<WebSocket> {
  public:
   using SocketPtr = std::shared_ptr<QueuedSocket>;
   using QueuePtr = std::shared_ptr<platform::DispatchQueue>;
   using Bytes = std::vector<uint8_t>;
+
+  static constexpr double kHandshakeTimeout = 30;
+  static constexpr double kIdleTimeout = 120;
+  static constexpr size_t kPauseReadingOutput = WebSocketFrameReader::kMaxMessageLength;
+  static constexpr size_t kMaxQueuedOutput = 4 * WebSocketFrameReader::kMaxMessageLength;
 
   // Takes the socket over (its delegate becomes the WebSocket, on the WebSocket's queue).
   template <class T = WebSocket>
@@ -69,11 +81,13 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
   // Both asynchronous on the WebSocket's queue; start once.
   void start();
   void stop();
-  // From any queue. The text must be UTF-8.
-  void sendMessage(const std::string& message);
+  // From any queue. False (and an error logged) for text that is not UTF-8, or when the output
+  // waiting for the peer would grow over its bound (the WebSocket then closes).
+  bool sendMessage(const std::string& message);
 
   // Socket callbacks, on the WebSocket's queue.
   void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data, long tag) override;
+  void socketDidWriteDataWithTag(const SocketPtr& socket, long tag) override;
   void socketDidDisconnect(const SocketPtr& socket,
                            const std::optional<platform::Error>& error) override;
 
@@ -101,6 +115,9 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
   void sendResponseHeaders();
   void sendResponseBody(std::span<const uint8_t> body);
   void readFrameType();
+  void readNextFrameUnlessOutputWaits();
+  void setDeadline(double seconds);
+  void deadlineTimerFired();
   std::string originResponseHeaderValue() const;
   std::string locationResponseHeaderValue() const;
 
@@ -111,6 +128,16 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
   bool isClosed_ = false;
   const bool isVersion76_;
   WebSocketFrameReader frameReader_;
+  std::shared_ptr<platform::DispatchSource> deadlineTimer_;
+  double deadline_ = 0;
+  bool deadlineTimerPending_ = false;
+  bool isOpen_ = false;
+  bool readingPaused_ = false;
+  // Message frames queued on the socket and not yet written, oldest first.
+  std::mutex outputLock_;
+  std::deque<size_t> queuedFrames_;
+  size_t queuedOutput_ = 0;
+  bool outputRefused_ = false;  // over the bound once: closing
   mutable std::mutex delegateLock_;
   std::weak_ptr<WebSocketDelegate> delegate_;
 };

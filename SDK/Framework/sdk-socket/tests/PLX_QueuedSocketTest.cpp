@@ -132,6 +132,44 @@ TEST(PLX_QueuedSocketTest, TerminatorReadPastItsMaximumClosesWithCode6) {
   EXPECT_TRUE(c.peer.waitForClose());
 }
 
+// Lines of at most 6 bytes, at most 3 of them up to the terminator.
+TEST(PLX_QueuedSocketTest, TerminatorReadWithLineLimitsTakesWhatKeepsThem) {
+  Connected c;
+  const Bytes headEnd = bytesOf("\r\n\r\n");
+  const PLX_QueuedReadPacket::LineLimits limits{PLX_QueuedSocket::CRLFData(), 6, 3};
+  c.socket->readDataToData(headEnd, -1, 64, limits, 1);
+  // Line ends split across arrivals; a line of exactly 6 bytes; what follows stays.
+  c.peer.send("abcd\r");
+  ASSERT_TRUE(c.delegate->waitFor("partialRead"));
+  c.peer.send("\nef\r\n\r");
+  ASSERT_TRUE(c.delegate->waitFor("partialRead", 2));
+  c.peer.send("\nrest");
+  ASSERT_TRUE(c.delegate->waitFor("read"));
+  EXPECT_EQ("abcd\r\nef\r\n\r\n", c.delegate->find("read")->data);
+  c.socket->readDataToLength(4, -1, 2);
+  ASSERT_TRUE(c.delegate->waitFor("read", 2));
+  EXPECT_EQ("rest", c.delegate->find("read", 1)->data);
+}
+
+// Refused as soon as the bytes break a limit: none of these sends the terminator after the
+// fault, and a terminator in the same arrival does not save a line before it.
+TEST(PLX_QueuedSocketTest, TerminatorReadOverItsLineLimitsClosesWithCode6) {
+  const char* arrivals[] = {
+      "abcde\r\n",               // a line of 7 bytes
+      "abcdef",                  // 6 bytes and no line end yet
+      "a\r\nb\r\nc\r\n",         // a fourth line would be one too many
+      "ab\r\nabcdefgh\r\n\r\n",  // the terminator comes after a line too long
+  };
+  for (const char* arrival : arrivals) {
+    Connected c;
+    c.socket->readDataToData(bytesOf("\r\n\r\n"), -1, 64, {PLX_QueuedSocket::CRLFData(), 6, 3}, 1);
+    c.peer.send(arrival);
+    ASSERT_TRUE(c.delegate->waitFor("disconnect")) << arrival;
+    EXPECT_EQ(0u, c.delegate->count("read")) << arrival;
+    EXPECT_EQ(Err::kReadMaxedOutError, c.delegate->find("disconnect")->error->code()) << arrival;
+  }
+}
+
 TEST(PLX_QueuedSocketTest, ReadTimeoutExtendsOnTheManualClock) {
   platform::ScopedManualClock clock;
   Connected c;

@@ -59,6 +59,23 @@ TEST_F(SSOExpressSignInViewControllerTest, OneAccountNeedsNoChooserLink) {
   EXPECT_EQ(screen->footerView(), row()->footerView()) << "asked to show it always";
 }
 
+TEST_F(SSOExpressSignInViewControllerTest, WithoutAnAccountThereIsNothingToContinueWith) {
+  service = support.makeService();
+  screen = SSOExpressSignInViewController::create(service);
+  screen->setSignInDelegate(listener);
+  support.ui.window->setRootViewController(screen);
+  support.ui.run(1);
+  ASSERT_NE(row(), nullptr);
+  // A tap where the continue button sits on a row with an account.
+  const auto& button = *row()->signInButton();
+  const auto frame = button.frame();
+  driver.tap(row()->transformToScreen().apply(platform::Point{frame.midX(), frame.midY()}));
+  support.ui.run(1);
+  EXPECT_EQ(listener->calls, 0);
+  EXPECT_EQ(support.environment.requestsFor("/oauth2/v3/authadvice").size(), 0u);
+  EXPECT_NE(screen->footerView(), nullptr) << "the way to sign in is the link";
+}
+
 TEST_F(SSOExpressSignInViewControllerTest, TwoAccountsOfferTheChooser) {
   support.storeIdentity("1", "anon@example.com");
   support.storeIdentity("2", "bob@example.com", "Bob");

@@ -11,9 +11,12 @@
 #include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
 #include "platform/net/UrlError.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
 #include "platform/uidriver/UiDriver.h"
 #include "platform/uidriver/ViewFinder.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
+#include "ui-toolkit/common/VELResources.h"
+#include "ui-toolkit/dialogs/VELDialogResources.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
 
@@ -117,6 +120,39 @@ class SSOInterfaceControllerTest : public ::testing::Test {
     driver.tap(*button);
     support.ui.run(1);
   }
+  // What a finger at the point (in screen space) touches: the topmost window's view there.
+  static std::shared_ptr<platform::View> viewAt(platform::Point point) {
+    const auto windows = platform::Screen::main()->windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      if ((*it)->isHidden()) continue;
+      if (auto hit = (*it)->hitTest((*it)->transformToScreen().inverted().apply(point))) return hit;
+    }
+    return nullptr;
+  }
+  static bool isInside(std::shared_ptr<platform::View> view, const platform::View& ancestor) {
+    for (; view; view = view->superview())
+      if (view.get() == &ancestor) return true;
+    return false;
+  }
+  static platform::Point centreOf(const platform::View& view) {
+    const auto bounds = view.bounds();
+    return view.transformToScreen().apply(platform::Point{bounds.midX(), bounds.midY()});
+  }
+  // Whether the text shows where a finger can reach it (nothing covers it).
+  bool canTouchText(const std::string& text) const {
+    const auto view = driver.findByText(text);
+    if (!view || !view->window()) return false;
+    const auto hit = viewAt(centreOf(*view));
+    return hit && (isInside(hit, *view) || isInside(view, *hit));
+  }
+  // Taps the text where it shows, once a finger can reach it.
+  void tapVisibleText(const std::string& text) {
+    ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return canTouchText(text); }))
+        << text << "\n"
+        << driver.dumpViewTree();
+    driver.tap(centreOf(*driver.findByText(text)));
+    support.ui.run(1);
+  }
   kbtest::FakeWebViewEngine& engine() const { return *engines.engines().back(); }
   // Lets the page of the sign-in screen end with a new account.
   void signInOnPage(const std::string& userID, const std::string& email) {
@@ -170,6 +206,81 @@ TEST_F(SSOInterfaceControllerTest, ClosingTheWebScreenCancels) {
   ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return signIn.calls == 1; }));
   EXPECT_EQ(signIn.identity, nullptr);
   EXPECT_TRUE(SSOError::isCanceledError(*signIn.error));
+}
+
+TEST_F(SSOInterfaceControllerTest, AFailedSignInLeavesTheUserWhereTheyStarted) {
+  makeService();
+  controller.reset();
+  // The user's own screen with a button that starts a sign-in; like the app's owners, the
+  // button's owner lets go of the flow once it has reported.
+  const auto start = platform::Button::make(platform::ButtonType::System, {100, 300, 120, 44});
+  start->setTitle("Start", platform::ControlStateNormal);
+  root->view()->addSubview(start);
+  std::shared_ptr<SSOInterfaceController> flow;
+  start->addHandler(
+      [&](platform::Control&) {
+        flow = SSOInterfaceController::create(service);
+        flow->startSignIn([&](const Identity& identity, const std::optional<Error>& error) {
+          ++signIn.calls;
+          signIn.identity = identity;
+          signIn.error = error;
+          flow.reset();
+        });
+      },
+      platform::ControlEventTouchUpInside);
+  support.ui.run(1);
+  const platform::Point header{22, 42};  // where the close button of the sign-in screen sits
+  ASSERT_TRUE(isInside(viewAt(header), *root->view()));
+
+  struct Case {
+    SSOTestEnvironment::Reply advice;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {SSOTestEnvironment::json(500, "{}"), "No connection. Check your network and try again."},
+      {SSOTestEnvironment::json(200, R"({"error":"server_error"})"),
+       "The sign-in server had a problem. Please try again later."},
+  };
+  const auto acknowledge =
+      *VELDialogResources::dialogAcknowledgeString(*VELResources::sharedInstance());
+  for (const auto& c : cases) {
+    support.setAdvice(c.advice);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(c.title + ", attempt " + std::to_string(attempt));
+      signIn = {};
+      tapVisibleText("Start");
+      tapVisibleText(c.title);  // the dialog is up, and on top
+      EXPECT_EQ(signIn.calls, 0);
+      tapVisibleText(acknowledge);
+      ASSERT_EQ(signIn.calls, 1);
+      EXPECT_TRUE(SSOError::isCanceledError(*signIn.error));
+      // Back where they started: the header and the button are the user's screen again.
+      EXPECT_TRUE(isInside(viewAt(header), *root->view())) << driver.dumpViewTree();
+      EXPECT_TRUE(canTouchText("Start"));
+      EXPECT_EQ(root->presentedViewController(), nullptr);
+    }
+  }
+}
+
+TEST_F(SSOInterfaceControllerTest, AnAccountThatCannotBeAddedLeavesTheUserOnTheChooser) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  makeService();
+  controller->startSwitchAccount(service->identities().at("1"), recordSwitch());
+  support.setAdvice(SSOTestEnvironment::json(500, "{}"));
+  const auto acknowledge =
+      *VELDialogResources::dialogAcknowledgeString(*VELResources::sharedInstance());
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    settle();
+    tapVisibleText("Add another account");
+    tapVisibleText("No connection. Check your network and try again.");
+    tapVisibleText(acknowledge);
+    EXPECT_EQ(top(), chooser()) << "the sign-in screen is gone";
+    EXPECT_TRUE(canTouchText("Ada"));
+    EXPECT_EQ(switched.calls, 0) << "the flow goes on";
+  }
+  tapIdentifier(SSOInterfaceController::kCloseButtonIdentifier);
+  EXPECT_EQ(switched.calls, 1);
 }
 
 TEST_F(SSOInterfaceControllerTest, ChoosingAKnownAccountSignsItIn) {
@@ -289,6 +400,8 @@ TEST_F(SSOInterfaceControllerTest, RemovingAnAccountThenClosingReportsASignOut) 
   support.ui.run(1);
   ASSERT_NE(controller->visibleAlertView(), nullptr);
   EXPECT_EQ(controller->visibleAlertView()->title(), "ada@example.com");
+  EXPECT_EQ(controller->visibleAlertView()->subtitle(),
+            "The account will be removed from this device and signed out of Kestrelbox.");
   tapAlertButton("Remove account");
   ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return !selector->isRemoving(); }));
   EXPECT_EQ(selector->removeShieldView(), nullptr);
@@ -301,6 +414,56 @@ TEST_F(SSOInterfaceControllerTest, RemovingAnAccountThenClosingReportsASignOut) 
   EXPECT_EQ(switched.oldIdentity, ada);
   EXPECT_EQ(switched.newIdentity, nullptr);
   EXPECT_EQ(switched.error, std::nullopt);
+}
+
+TEST_F(SSOInterfaceControllerTest, RemoveModeFadesTheAddAndSignOutRowsOutAndBackIn) {
+  support.storeIdentity("1", "ada@example.com", "Ada");
+  makeService();
+  controller->startSwitchAccount(service->identities().at("1"), recordSwitch());
+  settle();
+  // Where the rows that come and go show, in the pixels of a rendered frame.
+  std::vector<platform::Rect> places;
+  for (const auto* text : {"Add another account", "Use Kestrelbox without signing in"}) {
+    const auto view = driver.findByText(text);
+    ASSERT_NE(view, nullptr) << text;
+    places.push_back(view->bounds().applying(view->transformToScreen()));
+  }
+  const auto pixels = [&] {
+    const auto frame = driver.renderFrame();
+    const float scale = frame->scale();
+    std::vector<platform::Image::Pixel> seen;
+    for (const auto& place : places)
+      for (int y = int(place.minY() * scale); y < int(place.maxY() * scale); ++y)
+        for (int x = int(place.minX() * scale); x < int(place.maxX() * scale); ++x)
+          seen.push_back(frame->pixelAt(x, y));
+    return seen;
+  };
+  const auto toggle = [&](const std::string& title) {
+    ASSERT_TRUE(canTouchText(title)) << title;
+    driver.tap(centreOf(*driver.findByText(title)));
+    driver.wait(platform::TableView::kUpdateAnimationDuration / 2);
+  };
+
+  const auto shown = pixels();
+  toggle("Manage");
+  const auto fadingOut = pixels();
+  support.ui.run(1);
+  const auto gone = pixels();
+  EXPECT_TRUE(chooser()->isRemoving());
+  EXPECT_NE(fadingOut, shown) << "the rows fade out, not stay";
+  EXPECT_NE(fadingOut, gone) << "the rows fade out, not vanish at once";
+  EXPECT_FALSE(canTouchText("Add another account"));
+  EXPECT_EQ(chooser()->tableView()->numberOfSections(), 1);
+
+  toggle("Cancel");
+  const auto fadingIn = pixels();
+  support.ui.run(1);
+  EXPECT_FALSE(chooser()->isRemoving());
+  EXPECT_NE(fadingIn, gone);
+  EXPECT_NE(fadingIn, shown);
+  EXPECT_EQ(pixels(), shown);
+  EXPECT_TRUE(canTouchText("Add another account"));
+  EXPECT_TRUE(canTouchText("Use Kestrelbox without signing in"));
 }
 
 TEST_F(SSOInterfaceControllerTest, AFailedRemovalStaysInRemoveModeAndSaysSo) {

@@ -5,6 +5,7 @@
 #include "Shared/SSOAuth/SSOError.h"
 #include "Shared/SSOAuth/UI/SSOToolkitSignInScreens.h"
 #include "Shared/SSOAuth/UI/tests/SSOUITestSupport.h"
+#include "platform/ui/WebView.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
 #include "ui-toolkit/common/VELResources.h"
@@ -75,6 +76,27 @@ TEST_F(SSOSignInViewControllerTest, SignsANewAccountInThroughThePage) {
   EXPECT_EQ(service->identities().count("77"), 1u);
   EXPECT_NE(support.environment.requestsFor("/o/oauth2/token").at(0).body.find("code=the-code"),
             std::string::npos);
+}
+
+TEST_F(SSOSignInViewControllerTest, ThePageOpensInTheProvidersWebViewWhenThereIsOne) {
+  struct Provider : SSOWebViewProvider {
+    std::shared_ptr<platform::WebView> webView() override {
+      ++asked;
+      return view;
+    }
+    std::shared_ptr<platform::WebView> view = platform::View::make<platform::WebView>();
+    int asked = 0;
+  };
+  const auto provider = std::make_shared<Provider>();
+  support.configuration->setWebViewProvider(provider);
+  support.adviseEmbeddedPage();
+  signIn();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(provider->asked, 1);
+  EXPECT_EQ(screen->view(), provider->view);
+  ASSERT_TRUE(SSOUITestSupport::waitFor([&] { return engine().isLoading(); }));
+  EXPECT_EQ(engines.engines().size(), 1u) << "no web view of its own";
+  EXPECT_EQ(engine().currentRequest()->url().path(), support.pagePath());
 }
 
 TEST_F(SSOSignInViewControllerTest, LeavingThePageCancels) {

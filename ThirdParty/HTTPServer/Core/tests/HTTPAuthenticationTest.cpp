@@ -91,6 +91,65 @@ TEST_F(DigestTest, NoncesExpire) {
   EXPECT_EQ(200, get("/secret/a", digestField(nonce, "00000001", "/secret/a")));
 }
 
+TEST_F(DigestTest, AnAnswerCountsOnceInTheWholeProcess) {
+  ASSERT_EQ(401, get("/secret/a", std::nullopt));
+  const std::string issued = nonce;
+  const auto captured = digestField(issued, "00000001", "/secret/a");
+  EXPECT_EQ(200, get("/secret/a", captured));
+  for (int i = 0; i < 3; ++i) {  // replayed on new connections
+    peer.close();
+    ASSERT_TRUE(peer.connect(port));
+    EXPECT_EQ(401, get("/secret/a", captured)) << i;
+  }
+  EXPECT_EQ(200, get("/secret/a", digestField(issued, "00000002", "/secret/a")));
+}
+
+TEST_F(DigestTest, NoncesExpireThoughAConnectionKeepsUsingThem) {
+  platform::ScopedManualClock clock;
+  ASSERT_EQ(401, get("/secret/a", std::nullopt));
+  const std::string issued = nonce;
+  char nc[9];
+  int count = 0;
+  // A request every 20 s keeps the connection open.
+  for (double elapsed = 0; elapsed < HTTPDigestNonces::kLifetime; elapsed += 20) {
+    std::snprintf(nc, sizeof nc, "%08x", ++count);
+    ASSERT_EQ(200, get("/secret/a", digestField(issued, nc, "/secret/a"))) << elapsed;
+    clock->advance(20);
+  }
+  std::snprintf(nc, sizeof nc, "%08x", ++count);
+  EXPECT_EQ(401, get("/secret/a", digestField(issued, nc, "/secret/a")));
+  EXPECT_EQ(200, get("/secret/a", digestField(nonce, "00000001", "/secret/a")));
+}
+
+TEST_F(DigestTest, ChallengesWithoutCredentialsDoNotPushOutNoncesInUse) {
+  ASSERT_EQ(401, get("/secret/a", std::nullopt));
+  const std::string inUse = nonce;
+  ASSERT_EQ(200, get("/secret/a", digestField(inUse, "00000001", "/secret/a")));
+  // What as many unauthenticated requests would ask for.
+  for (size_t i = 0; i < HTTPDigestNonces::kMaxNonces + 6; ++i)
+    HTTPDigestNonces::shared().generate();
+  peer.close();
+  ASSERT_TRUE(peer.connect(port));
+  EXPECT_EQ(200, get("/secret/a", digestField(inUse, "00000002", "/secret/a")));
+}
+
+TEST_F(DigestTest, WebSocketUpgradesAreAuthenticatedFirst) {
+  const std::string upgrade =
+      "GET /secret/echo HTTP/1.1\r\nHost: x\r\nUpgrade: WebSocket\r\nConnection: Upgrade\r\n";
+  peer.send(upgrade + "\r\n");
+  auto response = readResponse(peer);
+  ASSERT_TRUE(response);
+  ASSERT_EQ(401, response->status());
+  const auto challenge = *response->field("WWW-Authenticate");
+  const auto start = challenge.find("nonce=\"") + 7;
+  const std::string issued = challenge.substr(start, challenge.find('"', start) - start);
+  peer.send(upgrade + "Authorization: " + digestField(issued, "00000001", "/secret/echo") +
+            "\r\n\r\n");
+  response = readResponse(peer, true);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(101, response->status());
+}
+
 TEST(HTTPDigestNoncesTest, ListIsCapped) {
   auto& nonces = HTTPDigestNonces::shared();
   const std::string oldest = nonces.generate();

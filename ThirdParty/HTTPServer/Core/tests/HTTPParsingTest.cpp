@@ -224,6 +224,13 @@ TEST(HTTPConnectionHelpersTest, QueryParamsDatesAndChunkLines) {
   EXPECT_EQ("\r\n0\r\n\r\n", text(HTTPConnection::chunkedTransferFooter()));
 }
 
+TEST(HTTPConnectionHelpersTest, QueryBytesThatAreNotUtf8AreNoText) {
+  const auto params = HTTPConnection::parseParams("v=%FF&%FE=skipped&w=%C3%A9&x=%C3&y=ok");
+  const HTTPConnection::Params expected = {
+      {"v", std::nullopt}, {"w", "\xC3\xA9"}, {"x", std::nullopt}, {"y", "ok"}};
+  EXPECT_EQ(expected, params);
+}
+
 TEST(WebSocketHandshakeTest, KeysAndTheDraftExample) {
   EXPECT_EQ((std::array<uint8_t, 4>{0x00, 0x00, 0x09, 0xA5}), WebSocket::processKey("1 2 3 4 5 "));
   EXPECT_EQ((std::array<uint8_t, 4>{0, 0, 0, 0}), WebSocket::processKey("12345"));

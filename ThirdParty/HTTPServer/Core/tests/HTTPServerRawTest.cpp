@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HTTPServerTestSupport.h"
+#include "internal/HTTPDocumentRoot.h"
 #include "platform/core/Clock.h"
 
 namespace {
@@ -123,6 +124,13 @@ TEST_F(RawTest, MalformedRequestsGet400AndClose) {
       "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
       "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n-1\r\n",
       "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcXY",
+      // Framing a proxy in front could read otherwise.
+      "POST /echo HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+      "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 0\r\n\r\n0\r\n\r\n",
+      "POST /echo HTTP/1.1\r\nContent-Length:\r\nContent-Length: 5\r\n\r\nhello",
+      "POST /echo HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello",
+      "POST /echo HTTP/1.1\r\nContent-Length: \r\n\r\n",
+      "GET /ten.txt HTTP/1.1\r\nContent-Length:\r\nContent-Length: 0\r\n\r\n",
   };
   for (const char* request : requests) {
     const auto [response, closed] = exchange(request);
@@ -149,6 +157,45 @@ TEST_F(RawTest, OversizedHeadsCloseWithoutReply) {
   }
 }
 
+// Refused as soon as a line is over its length or the head over its lines, not once the
+// head's time is up.
+TEST_F(RawTest, OverlongLinesAreRefusedAsTheyArrive) {
+  platform::ScopedManualClock clock;
+  const std::string longText(300000, 'a');
+  std::string tooManyLines = "GET / HTTP/1.1\r\n";
+  for (int i = 1; i <= 100; ++i) tooManyLines += "H: v\r\n";
+  for (const std::string& start :
+       {"GET /" + longText, "GET / HTTP/1.1\r\nHost: x\r\nA: " + longText, tooManyLines}) {
+    auto peer = connect();
+    peer->send(start);
+    EXPECT_TRUE(peer->waitForClose(10)) << start.substr(0, 24);
+  }
+}
+
+// A line of the most bytes is read, one more is refused; empty lines before the request line
+// may end a read early; a body and the request after it can come with the head.
+TEST_F(RawTest, HeadsUpToTheLineLimitInAnyPieces) {
+  const size_t longest = HTTPMessage::kMaxHeaderLineLength;
+  for (const size_t length : {longest, longest + 1}) {
+    const std::string line = "A: " + std::string(length - 5, 'a') + "\r\n";
+    auto peer = connect();
+    peer->send("\r\n\r\nGET /ten.txt HTTP/1.1\r\n" + line.substr(0, length - 1));
+    peer->send(line.substr(length - 1) + "\r\n");
+    if (length > longest) {
+      EXPECT_EQ("", peer->receiveUntilClosed(10));
+      continue;
+    }
+    const auto response = readResponse(*peer);
+    ASSERT_TRUE(response);
+    EXPECT_EQ("0123456789", response->body);
+    peer->send(
+        "POST /echo HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
+        "GET /ten.txt HTTP/1.1\r\n\r\n");
+    EXPECT_EQ("POST:hello", readResponse(*peer)->body);
+    EXPECT_EQ("0123456789", readResponse(*peer)->body);
+  }
+}
+
 TEST_F(RawTest, BodiesFixedAndChunked) {
   auto peer = connect();
   peer->send("POST /echo HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
@@ -160,6 +207,23 @@ TEST_F(RawTest, BodiesFixedAndChunked) {
   const std::string big(100000, 'b');
   peer->send("POST /echo HTTP/1.1\r\nContent-Length: 100000\r\n\r\n" + big);
   EXPECT_EQ("POST:" + big, readResponse(*peer)->body);
+}
+
+TEST_F(RawTest, ChunkedBodiesEndWellWhenTheLastReadIsEmpty) {
+  writeFile("empty.tmpl", "");
+  const std::pair<const char*, const char*> cases[] = {
+      {"/dynamic/empty.tmpl", "0\r\n\r\n"},
+      {"/late-done", "3\r\nabc\r\n0\r\n\r\n"},
+  };
+  for (const auto& [path, body] : cases) {
+    auto peer = connect();
+    peer->send(std::string("GET ") + path + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const std::string reply = peer->receiveUntilClosed(10);
+    const auto headEnd = reply.find("\r\n\r\n");
+    ASSERT_NE(std::string::npos, headEnd) << path;
+    EXPECT_NE(std::string::npos, reply.find("Transfer-Encoding: chunked")) << path;
+    EXPECT_EQ(body, reply.substr(headEnd + 4)) << path;
+  }
 }
 
 TEST_F(RawTest, UnsupportedMethodGets405WithAllow) {
@@ -195,6 +259,23 @@ TEST_F(RawTest, FilesStayInsideTheDocumentRoot) {
   EXPECT_EQ("0123456789", readResponse(*peer)->body);
 }
 
+// What the connection opens after checking a path is checked again: a link put in the path's
+// place meanwhile (as here, before the open) cannot lead out of the root.
+TEST_F(RawTest, OpeningKeepsOnlyFilesInsideTheRoot) {
+  std::filesystem::create_symlink(outside / "secret.txt", root / "swapped.txt");
+  std::filesystem::create_symlink(root / "ten.txt", root / "link-in.txt");
+  std::filesystem::create_directory_symlink(outside, root / "dir-out");
+  const std::string realRoot = std::filesystem::canonical(root).string();
+  const std::pair<const char*, bool> cases[] = {
+      {"ten.txt", true},      {"link-in.txt", true},
+      {"swapped.txt", false}, {"dir-out/secret.txt", false},
+      {"missing.txt", false},
+  };
+  for (const auto& [path, opens] : cases)
+    EXPECT_EQ(opens, HTTPDocumentRoot::openInside((root / path).string(), realRoot) != nullptr)
+        << path;
+}
+
 // A head that trickles in a line at a time is cut off once its whole time is up, however
 // recent its last line.
 TEST_F(RawTest, RequestHeadHasAnOverallDeadline) {
@@ -213,6 +294,50 @@ TEST_F(RawTest, RequestHeadHasAnOverallDeadline) {
   EXPECT_FALSE(peer->waitForClose(0.3));
   RunLoop::main().runFor(2);
   EXPECT_TRUE(peer->waitForClose(10));
+}
+
+// A body must keep coming: each 32 KiB piece has its time, however the body is framed.
+TEST_F(RawTest, RequestBodiesHaveDeadlines) {
+  platform::ScopedManualClock clock;
+  auto& bodyBytes = httptest::behaviour().bodyBytes;
+  const auto received = [&](size_t count) {
+    return RunLoop::main().runUntil([&] { return bodyBytes >= count; }, 10);
+  };
+  const std::string piece(HTTPConnection::kMaxBodyPiece, 'b');
+
+  auto stalled = connect();
+  stalled->send("POST /echo HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n" + piece + "xx");
+  ASSERT_TRUE(received(piece.size()));
+  RunLoop::main().runFor(29);
+  EXPECT_FALSE(stalled->waitForClose(0.3));
+  RunLoop::main().runFor(2);
+  EXPECT_TRUE(stalled->waitForClose(10));
+
+  bodyBytes = 0;
+  auto trickling = connect();
+  trickling->send("POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+  for (size_t sent = 1; sent <= 3; ++sent) {
+    trickling->send("1\r\na\r\n");
+    ASSERT_TRUE(received(sent));
+    RunLoop::main().runFor(sent < 3 ? 10 : 9);
+  }
+  EXPECT_FALSE(trickling->waitForClose(0.3));
+  RunLoop::main().runFor(2);
+  EXPECT_TRUE(trickling->waitForClose(10));
+
+  // Steady pieces take as long as they need in all.
+  bodyBytes = 0;
+  auto steady = connect();
+  steady->send("POST /echo HTTP/1.1\r\nContent-Length: " + std::to_string(3 * piece.size()) +
+               "\r\n\r\n");
+  for (size_t pieces = 1; pieces <= 3; ++pieces) {
+    steady->send(piece);
+    ASSERT_TRUE(received(pieces * piece.size()));
+    if (pieces < 3) RunLoop::main().runFor(25);
+  }
+  const auto response = readResponse(*steady);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(200, response->status());
 }
 
 TEST_F(RawTest, ConnectionsAreBounded) {

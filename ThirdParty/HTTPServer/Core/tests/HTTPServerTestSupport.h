@@ -26,8 +26,14 @@
 
 namespace httptest {
 
+struct TestBehaviour;
+TestBehaviour& behaviour();
+
 // Echoes every message back.
 class EchoWebSocket : public WebSocket {
+ public:
+  void socketDidWriteDataWithTag(const SocketPtr& socket, long tag) override;
+
  protected:
   using WebSocket::WebSocket;
   void didReceiveMessage(const std::optional<std::string>& message) override {
@@ -36,16 +42,61 @@ class EchoWebSocket : public WebSocket {
   }
 };
 
+// Pushes kMessages messages of kMessageLength bytes once open, counting those refused.
+class PushWebSocket : public WebSocket {
+ public:
+  static constexpr int kMessages = 64;
+  static constexpr size_t kMessageLength = 128 * 1024;
+
+ protected:
+  using WebSocket::WebSocket;
+  void didOpen() override;
+};
+
+// A chunked body that learns it is done only after its one piece went out.
+class LateDoneResponse : public HTTPResponse {
+ public:
+  uint64_t contentLength() override { return 0; }
+  uint64_t offset() override { return 0; }
+  void setOffset(uint64_t) override {}
+  Data readDataOfLength(size_t) override {
+    if (reads_++ == 0) return std::make_shared<const Bytes>(Bytes{'a', 'b', 'c'});
+    return nullptr;
+  }
+  bool isDone() override { return reads_ > 1; }
+  bool isChunked() override { return true; }
+
+ private:
+  int reads_ = 0;
+};
+
 // What the test connections do, set per test before the server starts.
 struct TestBehaviour {
   bool digest = true;
   bool basicWithoutTLS = false;
   // Socket writes whose completion the connections have handled (and acted on).
   std::atomic<int> writesHandled = 0;
+  // The same for the echo WebSockets.
+  std::atomic<int> webSocketWritesHandled = 0;
+  // Request body bytes the connections have been given.
+  std::atomic<size_t> bodyBytes = 0;
+  std::atomic<int> pushesRefused = 0;
 };
 inline TestBehaviour& behaviour() {
   static TestBehaviour value;
   return value;
+}
+
+inline void EchoWebSocket::socketDidWriteDataWithTag(const SocketPtr& socket, long tag) {
+  WebSocket::socketDidWriteDataWithTag(socket, tag);
+  ++behaviour().webSocketWritesHandled;
+}
+
+inline void PushWebSocket::didOpen() {
+  WebSocket::didOpen();
+  const std::string message(kMessageLength, 'p');
+  for (int i = 0; i < kMessages; ++i)
+    if (!sendMessage(message)) ++behaviour().pushesRefused;
 }
 
 // A connection with the hooks the tests exercise: a body echo, protected paths, a redirect,
@@ -68,6 +119,7 @@ class TestConnection : public HTTPConnection {
   void prepareForBodyWithSize(uint64_t) override { body_.clear(); }
   void processBodyData(std::span<const uint8_t> data) override {
     body_.insert(body_.end(), data.begin(), data.end());
+    behaviour().bodyBytes += data.size();
   }
   std::shared_ptr<HTTPResponse> httpResponseForMethod(const std::string& method,
                                                       const std::string& uri) override {
@@ -76,6 +128,7 @@ class TestConnection : public HTTPConnection {
       return std::make_shared<HTTPDataResponse>(Bytes(text.begin(), text.end()));
     }
     if (uri == "/redirect") return HTTPRedirectResponse::create("/new");
+    if (uri == "/late-done") return std::make_shared<LateDoneResponse>();
     if (uri == "/conditional") return std::make_shared<ConditionalResponse>(*request());
     if (uri.starts_with("/secret")) return std::make_shared<HTTPDataResponse>(Bytes{'o', 'k'});
     if (uri.starts_with("/async/"))
@@ -87,7 +140,8 @@ class TestConnection : public HTTPConnection {
     return HTTPConnection::httpResponseForMethod(method, uri);
   }
   std::shared_ptr<WebSocket> webSocketForURI(const std::string& uri) override {
-    if (uri != "/echo") return nullptr;
+    if (uri == "/push") return WebSocket::create<PushWebSocket>(*request(), asyncSocket());
+    if (uri != "/echo" && uri != "/secret/echo") return nullptr;
     return WebSocket::create<EchoWebSocket>(*request(), asyncSocket());
   }
   void socketDidWriteDataWithTag(const SocketPtr& socket, long tag) override {
@@ -124,6 +178,9 @@ class ServerTest : public ::testing::Test {
     behaviour().digest = true;
     behaviour().basicWithoutTLS = false;
     behaviour().writesHandled = 0;
+    behaviour().webSocketWritesHandled = 0;
+    behaviour().bodyBytes = 0;
+    behaviour().pushesRefused = 0;
     char pattern[] = "/tmp/httpserver-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = std::filesystem::path(pattern) / "www";
