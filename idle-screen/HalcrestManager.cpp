@@ -167,19 +167,26 @@ void HalcrestManager::fetchSettings(SettingsCompletion completion) {
   builder.setValue(plx_preferredLanguageCode(), "hl");
   const auto fetcher =
       dependencies_.userFetchers->fetcherWithRequest(getRequest(builder.URLString()));
+  // What was fetched for an account that is no longer signed in is not answered: the load
+  // starts again for the one signed in now, so that its caller still gets an answer.
   const unsigned generation = signInGeneration_;
-  startFetch(
-      fetcher, true,
-      [weak = weak_from_this(), generation, completion](const auto& data, const auto& error) {
-        if (error) return completion(std::nullopt, std::nullopt, error);
-        parseInBackground<halcrest::UserSettingsResponse>(
-            data, "UserSettingsResponse", [weak, generation, completion](const auto& response) {
-              const auto self = weak.lock();
-              if (!self || self->signInGeneration_ != generation) return;
-              if (!response) return completion(std::nullopt, std::nullopt, cannotParseError());
-              self->fetchMetadata(response->usersettings(), completion);
-            });
-      });
+  SettingsCompletion answer = [weak = weak_from_this(), generation, completion](
+                                  const std::optional<halcrest::UserSettings>& settings,
+                                  const std::optional<halcrest::UserSettingMetadata>& metadata,
+                                  const std::optional<platform::Error>& error) {
+    const auto self = weak.lock();
+    if (self && self->signInGeneration_ != generation) return self->fetchSettings(completion);
+    completion(settings, metadata, error);
+  };
+  startFetch(fetcher, true, [weak = weak_from_this(), answer](const auto& data, const auto& error) {
+    if (error) return answer(std::nullopt, std::nullopt, error);
+    parseInBackground<halcrest::UserSettingsResponse>(
+        data, "UserSettingsResponse", [weak, answer](const auto& response) {
+          const auto self = weak.lock();
+          if (!response || !self) return answer(std::nullopt, std::nullopt, cannotParseError());
+          self->fetchMetadata(response->usersettings(), answer);
+        });
+  });
 }
 
 void HalcrestManager::fetchMetadata(halcrest::UserSettings settings,

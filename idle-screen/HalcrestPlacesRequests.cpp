@@ -1,5 +1,8 @@
 #include "idle-screen/HalcrestPlacesRequests.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/core/Assert.h"
 #include "toolbox/VXTNSStringURLArgumentsAdditions.h"
 
@@ -14,12 +17,22 @@ std::string argument(const std::string& name, const std::string& value) {
 HalcrestPlacesRequests::HalcrestPlacesRequests(std::string host, std::optional<std::string> apiKey)
     : host_(std::move(host)), apiKey_(apiKey.value_or("")) {}
 
+bool HalcrestPlacesRequests::isHost(const std::string& host) {
+  // A host with an optional port, nothing that would add a path, query or credentials.
+  const bool plain = std::all_of(host.begin(), host.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+  });
+  const auto url = plain ? platform::Url::parse("https://" + host + "/") : std::nullopt;
+  return url && !url->host().empty() && url->path() == "/";
+}
+
 std::optional<HalcrestPlacesRequests> HalcrestPlacesRequests::fromDefaults(
     const platform::UserDefaults& defaults) {
   const auto key = defaults.stringForKey(kAPIKeyDefaultsKey);
   if (!key || key->empty()) return std::nullopt;
-  return HalcrestPlacesRequests(defaults.stringForKey(kHostDefaultsKey).value_or(kDefaultHost),
-                                key);
+  auto host = defaults.stringForKey(kHostDefaultsKey).value_or(kDefaultHost);
+  if (!isHost(host)) return std::nullopt;
+  return HalcrestPlacesRequests(std::move(host), key);
 }
 
 platform::Url HalcrestPlacesRequests::makeURL(const std::string& path,

@@ -16,8 +16,10 @@ class HalcrestPlacesRequests {
   static constexpr const char* kDefaultHost = "maps.veltraapis.com";
 
   HalcrestPlacesRequests(std::string host, std::optional<std::string> apiKey);
-  // From the settings; none without an API key.
+  // From the settings; none without an API key or with a host setting that is not a host.
   static std::optional<HalcrestPlacesRequests> fromDefaults(const platform::UserDefaults& defaults);
+  // A host name or address, with an optional port: all that the setting may hold.
+  static bool isHost(const std::string& host);
 
   platform::Url autocompleteURL(const std::string& input, const std::string& language) const;
   platform::Url placeDetailsURL(const std::string& placeID, const std::string& language) const;

@@ -48,9 +48,9 @@ class HalcrestPlixDevice : public SetupPlixDevice {
   void setThumbnailImage(std::shared_ptr<platform::Image> image) {
     thumbnailImage_ = std::move(image);
   }
-  // Seconds since 1970.
-  double timeLinkedWithUser() const { return timeLinkedWithUser_; }
-  void setTimeLinkedWithUser(double seconds) { timeLinkedWithUser_ = seconds; }
+  // Seconds since 1970; none until the backend's list of linked devices has told it.
+  std::optional<double> timeLinkedWithUser() const { return timeLinkedWithUser_; }
+  void setTimeLinkedWithUser(std::optional<double> seconds) { timeLinkedWithUser_ = seconds; }
 
  protected:
   const char* className() const override { return "HalcrestPlixDevice"; }
@@ -62,5 +62,5 @@ class HalcrestPlixDevice : public SetupPlixDevice {
   std::optional<halcrest::GetSecondScreenExperienceResponse> content_;
   std::optional<PLXApplicationMetadata> applicationMetadata_;
   std::shared_ptr<platform::Image> thumbnailImage_;
-  double timeLinkedWithUser_ = 0;
+  std::optional<double> timeLinkedWithUser_;
 };

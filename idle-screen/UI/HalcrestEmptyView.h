@@ -27,7 +27,7 @@ class HalcrestEmptyView : public platform::View {
     kStateNoLinkedDevices = 2,
   };
   // The name of the maker's social network app in the apps list.
-  static constexpr const char* kSocialNetworkAppName = "Wexa";
+  static constexpr const char* kSocialNetworkAppName = "Veltra Wexa";
   static constexpr float kMargin = 20;
 
   // A zero frame.

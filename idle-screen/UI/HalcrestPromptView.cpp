@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppStyle.h"
@@ -17,9 +18,10 @@ using namespace platform;
 
 namespace {
 
-// The text's height when wrapped at the width.
+// The text's height when wrapped at the width, every line counted.
 float textHeight(const std::string& text, const Font& font, float width) {
-  return std::round(sizeWithFont(text, font, width, LineBreakMode::WordWrap).height);
+  const Size unlimited{width, std::numeric_limits<float>::max()};
+  return std::round(sizeWithFont(text, font, unlimited, LineBreakMode::WordWrap).height);
 }
 
 std::shared_ptr<const Image> welcomeImage() {

@@ -145,9 +145,10 @@ std::string HalcrestSelectDevicesViewController::descriptionOf(
   } else {
     text = AppLocalizedString("HALCREST_DEVICE_ON_YOUR_NETWORK");
   }
-  if (device.isLinked()) {
+  // A device linked from this screen has no date until the backend's list tells it.
+  if (device.isLinked() && device.timeLinkedWithUser()) {
     const auto date = platform::DateFormatter::shortStyles(true, false)
-                          ->stringFromDate(device.timeLinkedWithUser());
+                          ->stringFromDate(*device.timeLinkedWithUser());
     text += "\n" + AppLocalizedFormat("HALCREST_DEVICE_DATE_ADDED_FORMAT", date);
   }
   return text;

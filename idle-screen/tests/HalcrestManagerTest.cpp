@@ -195,6 +195,27 @@ TEST_F(HalcrestManagerTest, SignInChangeCancelsAPendingSaveAndEmptySettingsAreNe
   EXPECT_FALSE(manager->settingsNeedSaving());
 }
 
+TEST_F(HalcrestManagerTest, ALoadUnderWayWhenTheSignInChangesAnswersForTheNewSignIn) {
+  std::optional<halcrest::UserSettings> answered;
+  int answers = 0;
+  manager->loadSettingsWithCompletionHandler([&](const auto& s, const auto&, const auto& e) {
+    EXPECT_FALSE(e);
+    answered = s;
+    ++answers;
+  });
+  // The first fetch is for the account that was signed in; the new one has other settings.
+  center.post(HalcrestUserFetchers::kSignInStateChangeNotification);
+  serveSettings(settingsWith(halcrest::NewsId, true));
+  ASSERT_TRUE(waitFor([&] { return answers > 0; }));
+  settle();
+  EXPECT_EQ(answers, 1);
+  ASSERT_TRUE(answered && halcrest::settingWithSettingId(*answered, halcrest::NewsId));
+  EXPECT_FALSE(halcrest::settingWithSettingId(*answered, halcrest::WeatherId));
+  EXPECT_EQ(requestsTo("GET", kSettingsPath).size(), 2u);
+  ASSERT_TRUE(manager->settings());
+  EXPECT_TRUE(halcrest::settingWithSettingId(*manager->settings(), halcrest::NewsId));
+}
+
 TEST_F(HalcrestManagerTest, ReloadsEveryFiveMinutesAndPostsWhatChanged) {
   platform::ScopedManualClock clock;
   load();
@@ -278,7 +299,7 @@ TEST_F(HalcrestManagerTest, LinkedDevicesComeBackAsPlaceholdersWithTheirLinkTime
   EXPECT_EQ((*devices)[0]->friendlyName(), "Den");
   EXPECT_EQ((*devices)[0]->timeLinkedWithUser(), 1.5);
   EXPECT_FALSE((*devices)[0]->online());
-  EXPECT_EQ((*devices)[1]->timeLinkedWithUser(), 0);
+  EXPECT_EQ((*devices)[1]->timeLinkedWithUser(), std::nullopt);
 }
 
 TEST_F(HalcrestManagerTest, AlbumsPageCarriesTheEscapedResumeToken) {

@@ -1,8 +1,10 @@
+#include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "halcrest_homescreen_root.pb.h"
+#include "halcrest_jspb_root.pb.h"
 #include "halcrest_ruvo_service_root.pb.h"
 #include "halcrest_second_screen_communication_root.pb.h"
 #include "idle-screen/HalcrestContentURLOpener.h"
@@ -106,6 +108,31 @@ TEST(HalcrestThumbnailFetchersTest, AuthorizesOnlyHttpsHostsOnTheAllowList) {
   }
 }
 
+TEST(HalcrestSchemaTest, TheScriptAnnotationsAreCarriedByTheRootsThatImportThem) {
+  EXPECT_TRUE(halcrest::JsType_IsValid(halcrest::Integer));
+  EXPECT_FALSE(halcrest::JsType_IsValid(3));
+  const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+  const std::tuple<const google::protobuf::Descriptor*, int, const char*> extensions[] = {
+      {google::protobuf::FieldOptions::descriptor(), 17703, "halcrest.jstype"},
+      {google::protobuf::FieldOptions::descriptor(), 17704, "halcrest.mapKey"},
+      {google::protobuf::MessageOptions::descriptor(), 22366751, "halcrest.builder"},
+      {google::protobuf::FileOptions::descriptor(), 17702, "halcrest.jsNamespace"},
+  };
+  for (const auto& [options, number, name] : extensions) {
+    const auto* extension = pool->FindExtensionByNumber(options, number);
+    ASSERT_NE(extension, nullptr) << name;
+    EXPECT_EQ(extension->full_name(), name);
+  }
+  const auto imports = [](const google::protobuf::FileDescriptor* file) {
+    for (int i = 0; i < file->dependency_count(); ++i)
+      if (file->dependency(i)->name() == "halcrest_jspb_root.proto") return true;
+    return false;
+  };
+  EXPECT_TRUE(imports(halcrest::TopicSource_descriptor()->file()));
+  EXPECT_TRUE(imports(halcrest::GetSecondScreenExperienceRequest::descriptor()->file()));
+  EXPECT_TRUE(imports(halcrest::UserDeviceAssociationRequest::descriptor()->file()));
+}
+
 TEST(HalcrestPlacesRequestsTest, KeyComesFromSettingsAndEveryValueIsEscapedAlone) {
   const auto path = std::filesystem::path(testing::TempDir()) / "halcrest-places-defaults.json";
   std::filesystem::remove(path);
@@ -125,6 +152,32 @@ TEST(HalcrestPlacesRequestsTest, KeyComesFromSettingsAndEveryValueIsEscapedAlone
   const auto logged = places->description(url);
   EXPECT_EQ(logged.find("K3y-value"), std::string::npos);
   EXPECT_NE(logged.find("key=<redacted>"), std::string::npos);
+}
+
+TEST(HalcrestPlacesRequestsTest, AHostSettingThatIsNoHostIsRefusedNotFatal) {
+  const auto path = std::filesystem::path(testing::TempDir()) / "halcrest-places-hosts.json";
+  std::filesystem::remove(path);
+  platform::UserDefaults defaults(path);
+  defaults.setString(HalcrestPlacesRequests::kAPIKeyDefaultsKey, "key");
+  const std::pair<const char*, bool> cases[] = {
+      {"places.test", true},
+      {"127.0.0.1:8443", true},
+      {"[::1]:8443", true},
+      {"not a host", false},
+      {"", false},
+      {"places.test/other?x=", false},
+      {"user@places.test", false},
+      {"places.test#x", false},
+      {"https://places.test", false},
+  };
+  for (const auto& [host, accepted] : cases) {
+    defaults.setString(HalcrestPlacesRequests::kHostDefaultsKey, host);
+    const auto places = HalcrestPlacesRequests::fromDefaults(defaults);
+    EXPECT_EQ(places.has_value(), accepted) << host;
+    if (places) {
+      EXPECT_EQ(places->autocompleteURL("x", "en").path(), "/maps/api/place/autocomplete/json");
+    }
+  }
 }
 
 TEST(HalcrestContentURLOpenerTest, OpensOnlyWebAndConfiguredAppSchemes) {

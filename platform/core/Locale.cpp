@@ -1,5 +1,6 @@
 #include "platform/core/Locale.h"
 
+#include <unicode/coll.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
@@ -109,6 +110,20 @@ std::string Locale::displayNameForCountryCode(const std::string& countryCode) co
   icu::UnicodeString name;
   icu::Locale("", countryCode.c_str()).getDisplayCountry(icu::Locale(identifier_.c_str()), name);
   return toUtf8(name);
+}
+
+std::function<bool(const std::string&, const std::string&)> Locale::caseInsensitiveOrder() const {
+  UErrorCode status = U_ZERO_ERROR;
+  std::shared_ptr<icu::Collator> collator(
+      icu::Collator::createInstance(icu::Locale(identifier_.c_str()), status));
+  if (U_FAILURE(status) || !collator) {
+    return [](const std::string& a, const std::string& b) { return a < b; };
+  }
+  collator->setStrength(icu::Collator::SECONDARY);
+  return [collator](const std::string& a, const std::string& b) {
+    UErrorCode compareStatus = U_ZERO_ERROR;
+    return collator->compareUTF8(a, b, compareStatus) == UCOL_LESS;
+  };
 }
 
 std::string Locale::shortTimePattern() const {

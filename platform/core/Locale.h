@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class Locale {
   // Names in this locale's language.
   std::string displayNameForIdentifier(const std::string& identifier) const;
   std::string displayNameForCountryCode(const std::string& countryCode) const;
+
+  // Orders texts as lists in this locale's language are sorted, letter case aside ("Åland
+  // Islands" between "Albania" and "Algeria" in English): a comparator that holds its collator.
+  std::function<bool(const std::string&, const std::string&)> caseInsensitiveOrder() const;
 
   // The short time pattern ("h:mm a", "HH:mm").
   std::string shortTimePattern() const;

@@ -179,7 +179,10 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
                           const std::function<void()>& completion);
   void finishDismissal(const std::shared_ptr<ViewController>& dismissed, bool covers,
                        const std::function<void()>& completion);
+  // Takes what this controller presents off the screen at once, without telling this one it
+  // appears again (a window replacing its root).
   void dropPresentedAbove();
+  friend class Window;
   void forEachLoadedChild(const std::function<void(ViewController&)>& visit);
 
   std::shared_ptr<View> view_;

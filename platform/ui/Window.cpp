@@ -62,6 +62,8 @@ void Window::makeKeyAndVisible() {
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   if (controller == rootViewController_) return;
   const auto old = std::exchange(rootViewController_, std::move(controller));
+  // What the old root presents goes with it: left in the window it would cover the new root.
+  if (old) old->dropPresentedAbove();
   if (old && old->isViewLoaded() && old->view()->superview().get() == this) {
     old->view()->removeFromSuperview();
   }

@@ -44,8 +44,8 @@ class Window : public View {
   // The key window of the main screen, if any.
   static std::shared_ptr<Window> keyWindow();
 
-  // The controller whose view fills the window; replacing it swaps the views (the old one
-  // disappears, the new one appears).
+  // The controller whose view fills the window; replacing it swaps the views (the old one,
+  // with whatever it presents, disappears; the new one appears).
   const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
   void setRootViewController(std::shared_ptr<ViewController> controller);
 

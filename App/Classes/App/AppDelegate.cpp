@@ -138,7 +138,10 @@ void AppDelegate::applicationWillEnterForeground() {
   } else {
     setupSession_.reset();
   }
-  if (onHotspot != (appState_ == kAppStateNewDeviceSetup)) transitionToInitialAppState();
+  const bool settingUp = appState_ == kAppStateNewDeviceSetup;
+  // A set-up whose session was cancelled (the lost-hotspot page over the intro) has nothing
+  // left to resume: back on a hotspot it starts afresh.
+  if (onHotspot != settingUp || (settingUp && !setupSession_)) transitionToInitialAppState();
   if (!onHotspot) deviceManager_->startScan();
 }
 

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "platform/core/Bundle.h"
-#include "platform/system/DeviceFacts.h"
 #include "ui-toolkit/common/VELResources.h"
 
 std::shared_ptr<const platform::Image> AppImageNamed(const std::string& name) {
@@ -15,5 +14,6 @@ std::string AppLocalizedString(const std::string& key) {
 }
 
 std::string AppLocalizedDeviceModel() {
-  return platform::DeviceFacts::shared()->model();
+  // The program runs on a computer whose hardware model means nothing to its user.
+  return AppLocalizedString("THIS_DEVICE_KIND");
 }

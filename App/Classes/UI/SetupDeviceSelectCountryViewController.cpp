@@ -1,7 +1,6 @@
 #include "App/Classes/UI/SetupDeviceSelectCountryViewController.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <set>
 
@@ -16,17 +15,6 @@
 #include "toolbox/VXTLogger.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
-
-namespace {
-
-std::string folded(const std::string& text) {
-  std::string result = text;
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return result;
-}
-
-}  // namespace
 
 std::shared_ptr<SetupDeviceSelectCountryViewController>
 SetupDeviceSelectCountryViewController::create(std::shared_ptr<SetupSession> session) {
@@ -60,9 +48,10 @@ std::vector<std::string> SetupDeviceSelectCountryViewController::sortedCountryCo
     if (name.empty() || !names.insert(name).second) continue;
     countries.push_back({code, std::move(name)});
   }
-  std::stable_sort(countries.begin(), countries.end(), [](const Country& a, const Country& b) {
-    return folded(a.name) < folded(b.name);
-  });
+  // The names are in the user's language: so is their order.
+  const auto order = platform::Locale::current().caseInsensitiveOrder();
+  std::stable_sort(countries.begin(), countries.end(),
+                   [&](const Country& a, const Country& b) { return order(a.name, b.name); });
   std::vector<std::string> sorted;
   for (auto& country : countries) sorted.push_back(std::move(country.code));
   return sorted;

@@ -78,14 +78,16 @@ void TimeZoneTableViewController::getTimezonesOperationQueueDidFinish(
     const std::any&) {
   PLATFORM_ASSERT(&queue == getTimezonesQueue_.get(), "Got callback for the wrong queue");
   getTimezonesQueue_.reset();
+  // The request starts with the screen; its table may not be loaded yet, and then reads the
+  // zones when it is.
+  const auto& table = tableView();
   if (!error) {
     timeZones_ = getTimezonesRequest_->timeZones();
-    tableView()->reloadData();
-    for (std::size_t i = 0; i < timeZones_->size(); ++i) {
+    if (table) table->reloadData();
+    for (std::size_t i = 0; table && i < timeZones_->size(); ++i) {
       if (!isDeviceZone((*timeZones_)[i])) continue;
-      tableView()->scrollToRowAtIndexPath(
-          platform::IndexPath::forRow(static_cast<std::int32_t>(i), 0),
-          platform::TableViewScrollPosition::Middle, false);
+      table->scrollToRowAtIndexPath(platform::IndexPath::forRow(static_cast<std::int32_t>(i), 0),
+                                    platform::TableViewScrollPosition::Middle, false);
       break;
     }
   } else {

@@ -97,6 +97,29 @@ TEST_F(HalcrestCardViewsTest, PromptButtonsOneCentredAtLeast104WideOrTwoEquallyW
       << "only the newest action stays on the button";
 }
 
+TEST_F(HalcrestCardViewsTest, APromptCardGrowsWithItsDetailSoTheWholeTextShows) {
+  const auto prompt = std::make_shared<HalcrestPromptViewObject>();
+  prompt->titleText = "Personalise";
+  prompt->buttonText = "OK";
+  prompt->detailText = "Short.";
+  const float width = 300;
+  const float oneLine = *HalcrestPromptViewClass::shared().heightForObject(prompt, width);
+  prompt->detailText =
+      "Show your own photos, the weather for your places and the topics you like on your TV "
+      "while your Kestrelbox is idle.";
+  const float height = *HalcrestPromptViewClass::shared().heightForObject(prompt, width);
+  EXPECT_GT(height, oneLine);
+
+  const auto view = makeView<HalcrestPromptView>(HalcrestPromptViewClass::shared(), width, height);
+  view->updateViewWithObject(prompt);
+  show(view);
+  const auto& detail = *view->detailLabel();
+  const auto whole = detail.sizeThatFits({detail.frame().size.width, 10000});
+  EXPECT_GE(detail.frame().size.height, whole.height) << "no line of the detail is cut";
+  EXPECT_GE(view->actionButton()->frame().minY(), detail.frame().maxY());
+  EXPECT_LE(view->actionButton()->frame().maxY(), height);
+}
+
 TEST_F(HalcrestCardViewsTest, ContentCardStacksPictureTitleAndAttributions) {
   halcrest::GetSecondScreenExperienceResponse content;
   content.set_title("Sunrise");

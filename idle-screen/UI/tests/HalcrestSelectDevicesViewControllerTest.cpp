@@ -132,8 +132,8 @@ TEST_F(SelectDevicesTest, LinkingAsksFirstAndAFailureOffersARetryOfTheSameDevice
   EXPECT_EQ(associations(),
             (std::vector<std::pair<std::string, int>>{{"app-b", HalcrestManager::kLink},
                                                       {"app-b", HalcrestManager::kLink}}));
-  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [delete_item] On your network\n"
-                                             "Added on 1/1/70"});
+  // Linked just now: the date is not known until the list is read again.
+  EXPECT_EQ(rows(), std::vector<std::string>{"Bravo [delete_item] On your network"});
 }
 
 TEST_F(SelectDevicesTest, ARowShowsASpinnerWhileItsRequestIsUnderWay) {

@@ -115,7 +115,7 @@ TEST(HalcrestEmptyViewStatesTest, NoAlbumsButtonOpensTheSocialNetworkAppOnlyInTh
   const auto view = HalcrestEmptyView::create(HalcrestEmptyView::kStateNoLinkedDevices);
   view->setOpenInAppControllerMaker([launcher] {
     return VSHOpenInAppController::createWithAppsList(platform::Json::parse(R"json([
-      {"AppName": "Wexa",
+      {"AppName": "Veltra Wexa",
        "Mapping": [{"SourceScheme": "https", "SourcePattern": "^https://wexa\\.example\\.com/",
                     "DestinationScheme": "vwexa"}]}])json"),
                                                       platform::Json::array(), {}, launcher);

@@ -168,6 +168,26 @@ TEST(ViewControllerTest, PresentationLinksAndViews) {
   EXPECT_EQ(s.c->view()->superview(), nullptr);
 }
 
+TEST(ViewControllerTest, ANewRootTakesWhatTheOldOnePresentedAwayWithIt) {
+  Scene s;
+  s.b->presentViewController(s.c, false);
+  s.c->presentViewController(s.d, false);
+  s.log.clear();
+  const auto e = s.make("E");
+  s.window->setRootViewController(e);
+  // C, covered by D, had already disappeared.
+  EXPECT_EQ(s.log,
+            (Log{"D willDisappear", "D didDisappear", "E didLoad", "E willAppear", "E didAppear"}));
+  EXPECT_EQ(s.a->presentedViewController(), nullptr);
+  EXPECT_EQ(s.c->presentingViewController(), nullptr);
+  EXPECT_EQ(s.c->view()->superview(), nullptr);
+  EXPECT_EQ(s.d->view()->superview(), nullptr);
+  // The new root is what a touch reaches.
+  const auto hit = s.window->hitTest({s.window->bounds().midX(), s.window->bounds().midY()});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->isDescendantOf(*e->view()));
+}
+
 TEST(ViewControllerTest, RotationGoesToRootsPresentedAndLoadedChildren) {
   Scene s;
   s.a->addChildViewController(s.d);  // its view is loaded but elsewhere: still told

@@ -217,12 +217,15 @@ TEST_F(AppDelegateTest, ForegroundAndBackgroundFollowTheHotspot) {
     bool keepsSession;
     bool scans;
     int setupSessions;
+    bool cancelled = false;  // the intro lost the device and cancelled the session
   };
   const Case cases[] = {
       {"in set-up, still on the hotspot", true, true, 3, true, false, 1},
       {"in set-up, off every hotspot", true, false, 2, false, true, 1},
       {"outside set-up, joined a hotspot", false, true, 3, true, false, 1},
       {"outside set-up, off hotspots", false, false, 2, false, true, 0},
+      {"in a cancelled set-up, back on the hotspot", true, true, 3, true, false, 2, true},
+      {"in a cancelled set-up, off every hotspot", true, false, 2, false, true, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +234,7 @@ TEST_F(AppDelegateTest, ForegroundAndBackgroundFollowTheHotspot) {
     defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
     setOnHotspot(c.startOnHotspot);
     delegate->applicationDidFinishLaunching({});
+    if (c.cancelled) delegate->cancelSetupSession();
     const auto firstSession = delegate->setupSession();
 
     platform::ApplicationLifecycle lifecycle(center);
@@ -241,7 +245,7 @@ TEST_F(AppDelegateTest, ForegroundAndBackgroundFollowTheHotspot) {
 
     EXPECT_EQ(delegate->appState(), c.state);
     EXPECT_EQ(delegate->setupSession() != nullptr, c.keepsSession);
-    if (c.startOnHotspot && c.keepsSession) {
+    if (c.startOnHotspot && c.keepsSession && !c.cancelled) {
       EXPECT_EQ(delegate->setupSession(), firstSession);
     }
     EXPECT_EQ(delegate->deviceManager()->isScanning(), c.scans);

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "App/Classes/UI/SettingsFeedbackViewController.h"
 #include "App/Classes/UI/tests/AppScreensTestSupport.h"
 #include "platform/core/Bundle.h"
@@ -73,6 +76,21 @@ TEST_F(AppSettingsTest, WebPagesGetTheirTitleOnlyOnceLoaded) {
   EXPECT_EQ(terms->request()->url().absoluteString(), "http://www.veltra.example/policies/terms/");
   engines.engines().back()->failLoad(platform::Error("test", 1));
   EXPECT_NE(terms->title.get(), "Terms of service");
+}
+
+TEST_F(AppSettingsTest, TheLicencesPageShipsAndNamesTheLinkedLibraries) {
+  const auto page = std::dynamic_pointer_cast<VELWebViewController>(select(2, 1));
+  ASSERT_NE(page, nullptr);
+  const auto url = page->request()->url();
+  EXPECT_EQ(url.scheme(), "file");
+  const auto path = platform::Url::percentDecode(url.path()).value_or("");
+  std::ifstream file(path);
+  ASSERT_TRUE(file) << path;
+  const std::string text((std::istreambuf_iterator<char>(file)), {});
+  for (const char* library : {"libssl", "libcurl", "libprotobuf", "libicu", "libgtk-4", "nlohmann"})
+    EXPECT_NE(text.find(library), std::string::npos) << library;
+  engines.engines().back()->finishLoad("Licences");
+  EXPECT_EQ(page->title.get(), "Open-source licences");
 }
 
 TEST_F(AppSettingsTest, ThePrivacyPageIsInTheUsersLanguage) {

@@ -154,6 +154,14 @@ TEST_F(DeviceSettingsTest, TimeZonesLoadBehindTheLoadingPageAndTheChoiceIsWritte
   EXPECT_EQ(device->timeZone()->identifier(), "America/Chicago");
 }
 
+TEST_F(DeviceSettingsTest, ZonesThatArriveBeforeTheScreenIsShownAreListedWhenItIs) {
+  const auto screen = TimeZoneTableViewController::create(device);
+  ASSERT_TRUE(drive([&] { return screen->timeZones().has_value(); }));
+  push(screen);
+  ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+  EXPECT_TRUE(checked(*screen, 1));
+}
+
 TEST_F(DeviceSettingsTest, AZoneListWithoutTheDevicesZoneMarksNothing) {
   device->setTimeZone(PlixTimeZone("Asia/Tokyo", "Tokyo", 32400));
   const auto screen = TimeZoneTableViewController::create(device);

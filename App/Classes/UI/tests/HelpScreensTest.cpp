@@ -21,7 +21,7 @@ namespace {
 class HelpScreenFixture {
  public:
   explicit HelpScreenFixture(platform::PlatformProfile profile) : ui(profile) {
-    facts->modelValue = "Pocket Phone";
+    facts->modelValue = "Linux";  // what the platform names this computer
     platform::DeviceFacts::setShared(facts);
     launcher->setHandledSchemes({"http", "https"});
     platform::UrlLauncher::setShared(launcher);
@@ -82,7 +82,7 @@ TEST(ConnectDeviceHelpTest, NamesTheDeviceAndOpensTheHelpCentre) {
   fixture.show(controller);
   const auto view = controller->helpView();
   EXPECT_EQ(view->step3View()->textView()->text(),
-            "Keep your Pocket Phone near the Kestrelbox and open this app to set it up.");
+            "Keep your computer near the Kestrelbox and open this app to set it up.");
   EXPECT_EQ(view->step1View()->numberLabel()->text(), "1");
   EXPECT_EQ(view->step3View()->numberLabel()->text(), "3");
 

@@ -27,7 +27,7 @@ class SetupHelpFixture {
  public:
   explicit SetupHelpFixture(platform::PlatformProfile profile = platform::PlatformProfile::phone())
       : ui(profile) {
-    facts->modelValue = "Pocket Phone";
+    facts->modelValue = "Linux";  // what the platform names this computer
     platform::DeviceFacts::setShared(facts);
     ui.window->setRootViewController(root);
     ui.run(0);
@@ -62,7 +62,10 @@ TEST(AddDeviceHelpTest, OnATallScreenTheBlockIsCentred) {
   const float block = 20 + step1.size.height + 3 + example.size.height + 3 + step2.size.height + 20;
   EXPECT_EQ(step1.minY(), std::round((1024 - block) / 2));
   EXPECT_EQ(view->contentSize().height, 1024);
-  EXPECT_EQ(view->step1View()->textView()->text(), "Open the Wi-Fi settings of your Pocket Phone.");
+  EXPECT_EQ(view->step1View()->textView()->text(), "Open the Wi-Fi settings of your computer.");
+  // Step 2 points at the example, which stands between the two steps.
+  EXPECT_NE(view->step2View()->textView()->text().find("(it looks like the one above)"),
+            std::string::npos);
   EXPECT_EQ(view->wifiExampleView()->exampleSSIDLabel()->text(), "Kestrelbox1234");
 }
 
@@ -120,7 +123,7 @@ TEST_F(LostHotspotTest, OffTheHotspotTheScreenShowsTheDevicesNetworkAndLeavesAft
   const auto view = screen->lostHotspotView();
   EXPECT_EQ(view->wifiExampleView()->exampleSSIDLabel()->text(), "Living Room");
   EXPECT_EQ(view->titleLabel()->text(), "Connection lost");
-  EXPECT_EQ(view->step1View()->textView()->text(), "Open the Wi-Fi settings of your Pocket Phone.");
+  EXPECT_EQ(view->step1View()->textView()->text(), "Open the Wi-Fi settings of your computer.");
 
   const std::shared_ptr<LostHotspotScreen> asAppScreen = screen;
   asAppScreen->dismissWithDelay();

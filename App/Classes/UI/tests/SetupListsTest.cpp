@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
+#include <set>
 
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/DeviceNameView.h"
@@ -49,22 +49,34 @@ class SetupListsTest : public FakeDeviceScreenTest {
   std::shared_ptr<VELUINavigationController> navigation;
 };
 
-TEST(CountryList, OneRowPerNameSortedWithoutRegardToCase) {
+TEST(CountryList, OneRowPerNameInTheLanguagesOwnOrder) {
   kbtest::ScopedLocaleEnvironment locale(nullptr, nullptr, "en_US.UTF-8");
   const auto all = plx_countryCodes();
   const auto codes =
       SetupDeviceSelectCountryViewController::sortedCountryCodes({all.begin(), all.end()});
   ASSERT_GT(codes.size(), 100u);
-  std::vector<std::string> names;
+  std::set<std::string> names;
   for (const auto& code : codes) {
-    auto name = SetupDeviceSelectCountryViewController::countryName(code);
+    const auto name = SetupDeviceSelectCountryViewController::countryName(code);
     EXPECT_FALSE(name.empty()) << code;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    names.push_back(name);
+    names.insert(name);
   }
-  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_EQ(names.size(), codes.size());
+  const auto at = [&](const std::string& code) {
+    return std::find(codes.begin(), codes.end(), code) - codes.begin();
+  };
+  // Accented letters sort with their base letter, not after "Z".
+  const std::pair<const char*, const char*> neighbours[] = {
+      {"AF", "AX"},  // Afghanistan, Åland Islands
+      {"AX", "AL"},  // Åland Islands, Albania
+      {"CW", "CY"},  // Curaçao, Cyprus
+      {"RE", "RO"},  // Réunion, Romania
+      {"ZM", "ZW"},  // Zambia, Zimbabwe: the last two
+  };
+  for (const auto& [before, after] : neighbours) {
+    EXPECT_EQ(at(before) + 1, at(after)) << before << " " << after;
+  }
+  EXPECT_EQ(codes.back(), "ZW");
   // A code whose name another code already took is left out; the first one stays.
   EXPECT_EQ(SetupDeviceSelectCountryViewController::sortedCountryCodes({"DE", "FR", "FR", "de"}),
             (std::vector<std::string>{"FR", "DE"}));
