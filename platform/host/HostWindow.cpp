@@ -25,6 +25,7 @@
 #include "platform/host/PointerTouchRouter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/DisplayDamage.h"
 #include "platform/ui/Pasteboard.h"
 
 namespace platform {
@@ -146,8 +147,11 @@ struct HostWindow::Impl {
   }
 
   Launch launch;
-  // Whatever the run loop ran may have changed the screen.
-  GLibRunLoopSource runLoopSource{RunLoop::main(), [this] { requestFrame(); }};
+  // The run loop's work asks for a frame only when it changed something the screen shows: at
+  // rest, periodic work (the device search, timers) composes nothing.
+  GLibRunLoopSource runLoopSource{RunLoop::main(), [this] {
+                                    if (DisplayDamage::count() != damageShown) requestFrame();
+                                  }};
   std::shared_ptr<Screen> screen;
   std::unique_ptr<Compositor> compositor;
   DisplayTransform display;
@@ -170,6 +174,8 @@ struct HostWindow::Impl {
   // The pending frame's tick callback; 0 while no frame is asked for.
   guint frameTick = 0;
   std::uint64_t frames = 0;
+  // The damage count the last frame composed.
+  std::uint64_t damageShown = 0;
   // Read once: looking the zone up reads the file system.
   GTimeZone* localZone = g_time_zone_new_local();
   std::string timeOfDay;
@@ -182,7 +188,8 @@ struct HostWindow::Impl {
   bool followScreen();
   // Lays out, composes and shows the next display frame, and the frames after it while
   // anything keeps changing. Asked for by everything that may change the screen: the run
-  // loop's work, input, web views, the device and the clock; nothing is drawn otherwise.
+  // loop's work when it damaged the display, input, web views, the device and the clock;
+  // nothing is drawn otherwise.
   void requestFrame();
   // Whether anything changed.
   bool nextFrame();
@@ -295,6 +302,7 @@ bool HostWindow::Impl::nextFrame() {
   ++frames;
   bool changed = followScreen();
   changed = !compositor->renderFrame().isEmpty() || changed;
+  damageShown = DisplayDamage::count();
   if (auto look = StatusBarLook::current(*Application::shared(), *screen, display, timeOfDay);
       !(look == statusBar)) {
     statusBar = std::move(look);
@@ -308,6 +316,7 @@ bool HostWindow::Impl::nextFrame() {
 void HostWindow::Impl::tickClock() {
   const double now = Clock::current().now();
   timeOfDay = StatusBarLook::timeOfDay(localZone, now);
+  requestFrame();
   minuteTimer = RunLoop::main().postAfter(60 - std::fmod(now, 60.0), [this] { tickClock(); });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/system/UrlLauncher.h"
+#include "platform/ui/DisplayDamage.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -77,12 +78,14 @@ void Application::setStatusBarHidden(bool hidden, bool /*animated*/) {
       kApplicationWillChangeStatusBarFrameNotification,
       {{kApplicationStatusBarFrameUserInfoKey, statusBarFrameFor(statusBarOrientation(), hidden)}});
   statusBarHidden_.set(hidden);
+  DisplayDamage::note();
   center.post(kApplicationDidChangeStatusBarFrameNotification,
               {{kApplicationStatusBarFrameUserInfoKey, before}});
 }
 
 void Application::setStatusBarStyle(StatusBarStyle style, bool /*animated*/) {
   statusBarStyle_.set(style);
+  DisplayDamage::note();
 }
 
 ObservationToken Application::observeStatusBarHidden(std::function<void(bool)> observer) {

@@ -8,6 +8,7 @@
 #include "platform/core/Assert.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/ui/BasicAnimation.h"
+#include "platform/ui/DisplayDamage.h"
 #include "platform/ui/Transaction.h"
 #include "platform/ui/Transition.h"
 
@@ -20,6 +21,8 @@ std::shared_ptr<Layer> Layer::create() {
 Layer::Layer() = default;
 
 Layer::~Layer() {
+  // A window's root layer goes without a change of any superlayer.
+  DisplayDamage::note();
   for (const auto& sublayer : sublayers_) sublayer->superlayer_ = nullptr;
 }
 
@@ -196,6 +199,7 @@ void Layer::drawInContext(GraphicsContext& /*context*/) {}
 
 void Layer::changed() {
   ++generation_;
+  DisplayDamage::note();
 }
 
 std::shared_ptr<Animation> Layer::actionFor(std::string_view key) {

@@ -4,6 +4,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/SharedInstance.h"
+#include "platform/ui/DisplayDamage.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -34,6 +35,12 @@ Rect Screen::bounds() const {
   return {{0, 0}, size};
 }
 
+void Screen::setOrientation(InterfaceOrientation orientation) {
+  if (orientation == orientation_) return;
+  orientation_ = orientation;
+  DisplayDamage::note();
+}
+
 std::vector<std::shared_ptr<Window>> Screen::windows() const {
   std::vector<std::shared_ptr<Window>> visible = allWindows();
   std::erase_if(visible, [](const auto& window) { return window->isHidden(); });
@@ -53,6 +60,7 @@ std::vector<std::shared_ptr<Window>> Screen::allWindows() const {
 void Screen::addWindow(const std::shared_ptr<Window>& window) {
   removeWindow(*window);
   windows_.push_back(window);
+  DisplayDamage::note();
 }
 
 void Screen::removeWindow(const Window& window) {
@@ -60,6 +68,7 @@ void Screen::removeWindow(const Window& window) {
     const auto live = weak.lock();
     return !live || live.get() == &window;
   });
+  DisplayDamage::note();
 }
 
 }  // namespace platform

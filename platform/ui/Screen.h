@@ -27,7 +27,7 @@ class Screen {
   float scale() const { return profile_.scale; }
   UserInterfaceIdiom idiom() const { return profile_.idiom; }
   InterfaceOrientation orientation() const { return orientation_; }
-  void setOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
+  void setOrientation(InterfaceOrientation orientation);
 
   // Visible windows from the lowest level up; equal levels in the order they became visible.
   std::vector<std::shared_ptr<Window>> windows() const;

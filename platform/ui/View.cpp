@@ -10,6 +10,7 @@
 #include "platform/core/Assert.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/ui/BasicAnimation.h"
+#include "platform/ui/DisplayDamage.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Transaction.h"
@@ -352,6 +353,7 @@ void View::autoresize(Size oldSuperSize, Size newSuperSize) {
 void View::setNeedsLayout() {
   if (needsLayout_) return;
   needsLayout_ = true;
+  DisplayDamage::note();
   scheduleLayoutPass(shared_from_this());
 }
 

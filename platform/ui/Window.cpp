@@ -38,6 +38,13 @@ const WindowClass& WindowClass::shared() {
   return metadata;
 }
 
+void Window::setWindowLevel(float level) {
+  if (level == windowLevel_) return;
+  windowLevel_ = level;
+  // Drawn again where it is, now in its new order among the windows.
+  layer().setNeedsDisplay();
+}
+
 std::shared_ptr<Window> Window::make(std::shared_ptr<Screen> screen) {
   const Rect frame = screen->bounds();
   auto window = View::make<Window>(frame, std::move(screen));

@@ -38,7 +38,7 @@ class Window : public View {
 
   const std::shared_ptr<Screen>& screen() const { return screen_; }
   float windowLevel() const { return windowLevel_; }
-  void setWindowLevel(float level) { windowLevel_ = level; }
+  void setWindowLevel(float level);
   void makeKeyAndVisible();
   bool isKeyWindow() const { return key_; }
   // The key window of the main screen, if any.

@@ -147,9 +147,15 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
                       "/cookie.html app_cookie=from-storage",
                       "/next.html app_cookie=from-storage; page_cookie=from-page"}));
 
-  // At rest the host composes no frames and runs no GL rasteriser, in the demo or its pages.
+  // At rest the host composes no frames and runs no GL rasteriser, in the demo or its pages,
+  // also while the run loop keeps running work that changes nothing shown; work that changes a
+  // label is shown.
   demo->write("idle\n");
   EXPECT_TRUE(demo->waitForOutput("idle frames 0 gl-threads 0\n", 20)) << demo->output();
+  demo->write("label\n");
+  const auto labelled = awaitOutputMatch(*demo, std::regex("label frames (\\d+)\\n"), output, 20);
+  ASSERT_TRUE(labelled) << demo->output();
+  EXPECT_GT(std::stoi((*labelled)[1]), 0);
 
   demo->write("quit\n");
   EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();

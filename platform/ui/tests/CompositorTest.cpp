@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ImageTestSupport.h"
 #include "platform/core/Clock.h"
@@ -12,6 +16,8 @@
 #include "platform/text/PangoTextEngine.h"
 #include "platform/text/StringDrawing.h"
 #include "platform/text/TextEngine.h"
+#include "platform/ui/BasicAnimation.h"
+#include "platform/ui/DisplayDamage.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Window.h"
 
@@ -155,6 +161,56 @@ TEST_F(CompositorTest, FramesAfterARotationHaveTheTurnedSize) {
   compositor_.renderFrame();
   EXPECT_EQ(compositor_.image()->pixelWidth(), 640);
   EXPECT_EQ(compositor_.image()->pixelHeight(), 1136);
+}
+
+// A host composes only when the damage count moved: every change a frame would show must move
+// it, and a frame over an unchanged screen must not.
+TEST_F(CompositorTest, EveryChangeAFrameShowsMovesTheDamageCount) {
+  std::shared_ptr<Window> other;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"label text", [&] { label_->setText("Kitchen"); }},
+      {"layer property", [&] { card_->layer().setCornerRadius(4); }},
+      {"layout request", [&] { card_->setNeedsLayout(); }},
+      {"subview added",
+       [&] {
+         card_->addSubview(View::make({0, 0, 10, 10}));
+       }},
+      {"subview removed", [&] { label_->removeFromSuperview(); }},
+      {"animation added",
+       [&] {
+         auto fade = BasicAnimation::withKeyPath("opacity");
+         fade->setFromValue(AnimationValue(0.5f));
+         fade->setDuration(1);
+         card_->layer().addAnimation(fade, "fade");
+       }},
+      {"window shown",
+       [&] {
+         other = Window::make(screen_);
+         other->setFrame({0, 0, 50, 50});
+         other->setBackgroundColor(Color::white(0));
+         other->setWindowLevel(Window::kLevelAlert);
+         other->makeKeyAndVisible();
+       }},
+      {"window level", [&] { other->setWindowLevel(Window::kLevelNormal - 1); }},
+      {"window gone", [&] { other.reset(); }},
+      {"window hidden", [&] { window_->setHidden(true); }},
+      {"orientation", [&] { screen_->setOrientation(InterfaceOrientation::LandscapeLeft); }},
+  };
+  for (const auto& [name, change] : changes) {
+    // Settled: a frame after the last change, and one after the animation's end.
+    compositor_.renderFrame();
+    compositor_.renderFrame();
+    const std::uint64_t before = DisplayDamage::count();
+    EXPECT_EQ(compositor_.renderFrame(), Rect::zero()) << name;
+    EXPECT_EQ(DisplayDamage::count(), before) << "a frame of nothing new, before " << name;
+    change();
+    EXPECT_NE(DisplayDamage::count(), before) << name;
+    // Each change was one the screen shows (a layout request shows only once it lays out).
+    if (std::string_view(name) != "layout request") {
+      EXPECT_NE(compositor_.renderFrame(), Rect::zero()) << name;
+    }
+    card_->layer().removeAllAnimations();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +148,7 @@ int glThreads(pid_t root) {
 struct Scene {
   std::shared_ptr<Window> window;
   std::shared_ptr<TextField> field;
+  std::shared_ptr<Button> button;
   std::shared_ptr<WebView> webView;
   std::shared_ptr<PageLog> pageLog;
   std::shared_ptr<CookieJar> cookies = std::make_shared<CookieJar>();
@@ -169,6 +171,7 @@ std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const st
       },
       ControlEventTouchUpInside);
   scene->window->addSubview(button);
+  scene->button = button;
 
   auto field = View::make<TextField>(kFieldFrame);
   field->setBackgroundColor(Color::white(1));
@@ -225,6 +228,9 @@ int main(int argc, char** argv) {
     // Commands, one a line: "quit", or "snapshot <path>" (answers "saved").
     std::string pending;
     TaskHandle next;
+    // Run-loop work that shows nothing, as a periodic device search does.
+    std::function<void()> busy;
+    busy = [&] { next = RunLoop::main().postAfter(0.1, busy); };
     struct Idle {
       HostWindow* host;
       std::uint64_t from = 0;
@@ -239,9 +245,9 @@ int main(int argc, char** argv) {
         pending.erase(0, end + 1);
         if (line == "quit") host.close();
         if (line == "idle") {
-          next = {};
+          busy();
           if (const auto shown = scene.lock()) shown->field->resignFirstResponder();
-          // GLib's own timers: work of the run loop would itself ask the host for a frame.
+          // GLib's own timers: they are no work of the run loop.
           g_timeout_add(
               1000,
               +[](gpointer data) {
@@ -256,6 +262,19 @@ int main(int argc, char** argv) {
                 const auto& at = *static_cast<Idle*>(data);
                 say("idle frames " + std::to_string(at.host->framesComposed() - at.from) +
                     " gl-threads " + std::to_string(glThreads(getpid())));
+                return G_SOURCE_REMOVE;
+              },
+              &idle);
+        }
+        // A change of a label by run-loop work is shown: "label frames <count>" a second on.
+        if (line == "label") {
+          idle.from = host.framesComposed();
+          if (const auto shown = scene.lock()) shown->button->setTitle("Done", ControlStateNormal);
+          g_timeout_add(
+              1000,
+              +[](gpointer data) {
+                const auto& at = *static_cast<Idle*>(data);
+                say("label frames " + std::to_string(at.host->framesComposed() - at.from));
                 return G_SOURCE_REMOVE;
               },
               &idle);
