@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -247,9 +248,12 @@ int main(int argc, char** argv) {
         if (line == "idle") {
           busy();
           if (const auto shown = scene.lock()) shown->field->resignFirstResponder();
+          // The status bar's clock draws a frame at each new minute: measure between two.
+          const auto second = static_cast<guint>(time(nullptr) % 60);
+          const guint wait = second >= 55 ? (61 - second) * 1000 : 0;
           // GLib's own timers: they are no work of the run loop.
           g_timeout_add(
-              1000,
+              wait + 1000,
               +[](gpointer data) {
                 auto& at = *static_cast<Idle*>(data);
                 at.from = at.host->framesComposed();
@@ -257,7 +261,7 @@ int main(int argc, char** argv) {
               },
               &idle);
           g_timeout_add(
-              3000,
+              wait + 3000,
               +[](gpointer data) {
                 const auto& at = *static_cast<Idle*>(data);
                 say("idle frames " + std::to_string(at.host->framesComposed() - at.from) +
