@@ -7,18 +7,29 @@
 //
 // Counters: startup_s (start to the first drawn screen), idle_cpu_pct (the program),
 // web_cpu_pct (its child processes: WebKit's network and web processes).
+//
+// The peers are the floor a desktop program starts from, run the same way by this binary
+// (--peer): a GTK 4 window with one drawing area that does nothing (beside the native screens),
+// and the same window showing a short page in WebKit's web view (beside the terms page, a web
+// page), both drawn with Cairo and without OpenGL as the program is.
 
 #include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
+#include <webkit/webkit.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/fixtures/ChildProcess.h"
@@ -31,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kSettleSeconds = 5;
 constexpr double kIdleSeconds = 20;
+constexpr const char* kPeerDrawn = "peer: first frame drawn\n";
 
 // CPU seconds (user and system) the process has used.
 double cpuSeconds(const std::string& pid) {
@@ -67,8 +79,10 @@ std::string program() {
   return other && *other ? other : KESTRELBOX_PATH;
 }
 
-void AppAtRest(benchmark::State& state, std::vector<std::string> arguments,
-               std::string firstScreen) {
+// Runs the command on a fresh desktop until it prints firstScreen, lets it settle, and counts
+// the CPU it and its children use while nothing happens.
+void AtRest(benchmark::State& state, const std::vector<std::string>& arguments,
+            const std::string& firstScreen) {
   std::unique_ptr<kbtest::ScopedNetworkNamespace> ns;
   if (geteuid() == 0) {
     ns = std::make_unique<kbtest::ScopedNetworkNamespace>("kb-bench-" + std::to_string(getpid()));
@@ -78,9 +92,8 @@ void AppAtRest(benchmark::State& state, std::vector<std::string> arguments,
     kbtest::DesktopSession session;
     std::string error;
     if (!session.startDisplay(error)) return state.SkipWithError(("no display: " + error).c_str());
-    std::vector<std::string> command{
-        "dbus-run-session", "--", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
-        program()};
+    std::vector<std::string> command{"dbus-run-session", "--", "sh", "-c",
+                                     "\"$0\" \"$@\" & echo \"pid $!\"; wait $!"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const auto started = Clock::now();
     auto app = session.run(command);
@@ -107,9 +120,26 @@ void AppAtRest(benchmark::State& state, std::vector<std::string> arguments,
   }
 }
 
+void AppAtRest(benchmark::State& state, std::vector<std::string> arguments,
+               std::string firstScreen) {
+  arguments.insert(arguments.begin(), program());
+  AtRest(state, arguments, firstScreen);
+}
+
+void PeerAtRest(benchmark::State& state, std::string kind) {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return state.SkipWithError("cannot find this program");
+  AtRest(state, {self.string(), "--peer", kind}, kPeerDrawn);
+}
+
 // A fresh user's terms of service (a web page), and the idle-screen home a launch URL opens.
 BENCHMARK_CAPTURE(AppAtRest, terms, std::vector<std::string>{},
                   std::string("kestrelbox: showing app state 1\n"))
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PeerAtRest, gtk_webview, std::string("web"))
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -118,7 +148,69 @@ BENCHMARK_CAPTURE(AppAtRest, home, std::vector<std::string>{"kestrelbox://home?x
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PeerAtRest, gtk_window, std::string("window"))
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The peer program: a window that says when its first frame is drawn and then waits.
+
+constexpr const char* kPeerPage =
+    "<!DOCTYPE html><html><body><h1>Terms of Service</h1>"
+    "<p>A short page that stays still once it is shown.</p></body></html>";
+
+int runPeer(std::string_view kind) {
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  g_setenv("GDK_DEBUG", "gl-disable", FALSE);
+  if (!gtk_init_check()) {
+    std::fputs("peer: no display\n", stderr);
+    return 1;
+  }
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(window), 320, 568);
+  if (kind == "web") {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+    g_object_unref(settings);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPeerPage, nullptr);
+    gtk_window_set_child(GTK_WINDOW(window), view);
+  } else {
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_drawing_area_set_draw_func(
+        GTK_DRAWING_AREA(area),
+        +[](GtkDrawingArea*, cairo_t* cr, int, int, gpointer) {
+          cairo_set_source_rgb(cr, 1, 1, 1);
+          cairo_paint(cr);
+        },
+        nullptr, nullptr);
+    gtk_window_set_child(GTK_WINDOW(window), area);
+  }
+  // The first frame is drawn once the window's frame clock has painted.
+  g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+                     GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+                     g_signal_connect(clock, "after-paint",
+                                      G_CALLBACK(+[](GdkFrameClock*, gpointer) {
+                                        static bool told = false;
+                                        if (std::exchange(told, true)) return;
+                                        std::fputs(kPeerDrawn, stdout);
+                                        std::fflush(stdout);
+                                      }),
+                                      nullptr);
+                   }),
+                   nullptr);
+  gtk_window_present(GTK_WINDOW(window));
+  for (;;) g_main_context_iteration(nullptr, TRUE);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--peer") return runPeer(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

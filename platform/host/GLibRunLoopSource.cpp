@@ -68,6 +68,10 @@ GLibRunLoopSource::GLibRunLoopSource(RunLoop& loop, std::function<void()> afterW
   self->afterWork = &impl_->afterWork;
   self->tag = g_source_add_unix_fd(source, loop.pollFd(), G_IO_IN);
   g_source_set_name(source, "RunLoop");
+  // GLib takes a source that may not recurse off its poll set for each dispatch and puts it
+  // back after, and each of those changes wakes GLib's own poll once more: every timer fire
+  // would cost a second pass through the main loop. The loop's runReady() is reentrant.
+  g_source_set_can_recurse(source, TRUE);
   g_source_attach(source, nullptr);
   impl_->source = source;
 }

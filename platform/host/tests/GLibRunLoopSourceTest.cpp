@@ -95,6 +95,45 @@ TEST_F(GLibRunLoopSourceTest, TellsOnlyWhenTheLoopRanSomething) {
   EXPECT_EQ(told, 2);
 }
 
+// GLib's polls while the test runs, and how many of them found a descriptor ready.
+struct PollCount {
+  int ready = 0;
+};
+PollCount* countedPolls = nullptr;
+
+gint countingPoll(GPollFD* fds, guint count, gint timeout) {
+  const gint result = g_poll(fds, count, timeout);
+  if (result > 0 && countedPolls) ++countedPolls->ready;
+  return result;
+}
+
+TEST_F(GLibRunLoopSourceTest, RunningTheLoopLeavesGLibNothingToWakeFor) {
+  GLibRunLoopSource source(loop);
+  GMainContext* context = g_main_context_default();
+  const GPollFunc plain = g_main_context_get_poll_func(context);
+  PollCount polls;
+  countedPolls = &polls;
+  g_main_context_set_poll_func(context, countingPoll);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  polls = {};
+
+  // A timer's fire, as the device search's each second: one dispatch and nothing after it. A
+  // descriptor found ready afterwards would be a wake-up that GLib gave itself.
+  bool fired = false;
+  auto timer = loop.postAfter(1, [&] { fired = true; });
+  clock->advance(1);
+  g_main_context_iteration(nullptr, FALSE);
+  ASSERT_TRUE(fired);
+  polls = {};
+  g_main_context_iteration(nullptr, FALSE);
+  g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(polls.ready, 0);
+
+  g_main_context_set_poll_func(context, plain);
+  countedPolls = nullptr;
+}
+
 TEST_F(GLibRunLoopSourceTest, ADestroyedSourceNoLongerRunsTheLoop) {
   std::optional<GLibRunLoopSource> source(std::in_place, loop);
   source.reset();
