@@ -40,8 +40,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kSettleSeconds = 5;
-constexpr double kIdleSeconds = 20;
+// WebKit collects the page's garbage once, some 15 s after it was shown: at rest means after.
+constexpr double kSettleSeconds = 20;
+// The kernel counts CPU time in hundredths of a second: 30 s tell 0.033 % of a core apart.
+constexpr double kIdleSeconds = 30;
 constexpr const char* kPeerDrawn = "peer: first frame drawn\n";
 
 // CPU seconds (user and system) the process has used.

@@ -180,6 +180,7 @@ struct HostWindow::Impl {
   GTimeZone* localZone = g_time_zone_new_local();
   std::string timeOfDay;
   TaskHandle minuteTimer;
+  std::function<void()> firstDrawn;
 
   void build(const std::string& title);
   void installActions();
@@ -194,7 +195,7 @@ struct HostWindow::Impl {
   // Whether anything changed.
   bool nextFrame();
   void tickClock();
-  void draw(cairo_t* cr) const;
+  void draw(cairo_t* cr);
   void trackMinimizing();
 
   static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer data);
@@ -270,9 +271,11 @@ void HostWindow::Impl::build(const std::string& title) {
   trackMinimizing();
 }
 
-void HostWindow::Impl::draw(cairo_t* cr) const {
+void HostWindow::Impl::draw(cairo_t* cr) {
   const auto image = compositor->image();
   if (!image) return;
+  // Told after this draw: the frame is shown once GTK has painted it.
+  if (firstDrawn) RunLoop::main().post(std::exchange(firstDrawn, nullptr));
   cairo_save(cr);
   const AffineTransform& t = display.screenToDisplay();
   const cairo_matrix_t toDisplay{t.a, t.b, t.c, t.d, t.tx, t.ty};
@@ -549,6 +552,11 @@ bool HostWindow::initializeToolkit() {
       g_setenv("GDK_DEBUG", debug.c_str(), TRUE);
     }
   }
+  // WebKit's memory pressure monitor reads /proc/meminfo and the cgroup's files a byte per
+  // system call every few seconds for as long as the program runs, web page or not: at rest it
+  // cost more than the whole program. Memory pressure still reaches the engine through its web
+  // processes' own limits.
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   return gtk_init_check();
 }
 
@@ -579,6 +587,10 @@ const std::shared_ptr<Screen>& HostWindow::screen() const {
 
 void HostWindow::setProfile(const PlatformProfile& profile) {
   impl_->launchOn(profile);
+}
+
+void HostWindow::whenFirstDrawn(std::function<void()> drawn) {
+  impl_->firstDrawn = std::move(drawn);
 }
 
 void HostWindow::runUntilClosed() {

@@ -37,6 +37,9 @@ class HostWindow {
   // launched on it anew.
   void setProfile(const PlatformProfile& profile);
 
+  // Called once, when the window first shows the program's screen (not before it was drawn).
+  void whenFirstDrawn(std::function<void()> drawn);
+
   // Runs the main loops until the window is closed.
   void runUntilClosed();
   void close();

@@ -196,14 +196,34 @@ WebKitSettings* makeSettings() {
   return settings;
 }
 
+// A web process measures its own memory by reading the whole of /proc/self/smaps, by default
+// every 30 s, tens of milliseconds each time: at rest that was most of what the web process
+// spent. The pages shown here are small and few; a look every five minutes is enough.
+constexpr double kMemoryPollSeconds = 300;
+
+// The web processes' context, made with the first web view and kept for the program's life
+// as WebKit's default context would be.
+WebKitWebContext* webContext() {
+  static WebKitWebContext* const context = [] {
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+    auto* made = WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
+    return made;
+  }();
+  return context;
+}
+
 }  // namespace
 
 WebKitWebViewEngine::WebKitWebViewEngine(PassKey<WebKitWebViewEngine>,
                                          std::weak_ptr<WebOverlay> overlay)
     : session_(webkit_network_session_new_ephemeral()),
       settings_(makeSettings()),
-      view_(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
-          WEBKIT_TYPE_WEB_VIEW, "network-session", session_, "settings", settings_, nullptr)))),
+      view_(WEBKIT_WEB_VIEW(g_object_ref_sink(
+          g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext(), "network-session",
+                       session_, "settings", settings_, nullptr)))),
       overlay_(std::move(overlay)) {
   // Shown once its web view is placed in a visible window.
   gtk_widget_set_visible(GTK_WIDGET(view_), FALSE);

@@ -6,7 +6,6 @@
 //   kestrelbox --help
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +13,6 @@
 
 #include "App/Classes/Main/AppMain.h"
 #include "platform/core/ApplicationLifecycle.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/Url.h"
 #include "platform/host/HostWindow.h"
 #include "platform/system/StopSignals.h"
@@ -94,17 +92,11 @@ int main(int argc, char** argv) {
     });
     // Termination and interruption close the window, so the app hears that it terminates.
     const auto closer = stopSignals.watch([&host] { host.close(); });
-    // The first screen is up once the window has been drawn.
-    platform::TaskHandle poll;
-    std::function<void()> awaitFirstScreen = [&] {
-      if (!host.snapshot()) {
-        poll = platform::RunLoop::main().postAfter(0.1, awaitFirstScreen);
-        return;
-      }
+    // Said once the window has shown the first screen.
+    host.whenFirstDrawn([] {
       const auto app = AppDelegate::shared();
       say("kestrelbox: showing app state " + std::to_string(app ? app->appState() : 0));
-    };
-    poll = platform::RunLoop::main().postAfter(0.1, awaitFirstScreen);
+    });
     host.runUntilClosed();
     platform::ApplicationLifecycle::shared().terminate();
     // The app goes while the main thread's transfer engine is there: its requests in flight
