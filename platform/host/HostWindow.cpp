@@ -154,6 +154,9 @@ struct HostWindow::Impl {
                                   }};
   std::shared_ptr<Screen> screen;
   std::unique_ptr<Compositor> compositor;
+  // The compositor's last frame as drawn: taken again only when the screen changed, so that
+  // redrawing the status bar (each minute) or the window copies no screen.
+  std::shared_ptr<const Image> shown;
   DisplayTransform display;
   StatusBarLook statusBar;
   PointerTouchRouter router;
@@ -272,7 +275,7 @@ void HostWindow::Impl::build(const std::string& title) {
 }
 
 void HostWindow::Impl::draw(cairo_t* cr) {
-  const auto image = compositor->image();
+  const auto& image = shown;
   if (!image) return;
   // Told after this draw: the frame is shown once GTK has painted it.
   if (firstDrawn) RunLoop::main().post(std::exchange(firstDrawn, nullptr));
@@ -304,7 +307,9 @@ void HostWindow::Impl::requestFrame() {
 bool HostWindow::Impl::nextFrame() {
   ++frames;
   bool changed = followScreen();
-  changed = !compositor->renderFrame().isEmpty() || changed;
+  const bool damaged = !compositor->renderFrame().isEmpty();
+  if (damaged || !shown) shown = compositor->image();
+  changed = damaged || changed;
   damageShown = DisplayDamage::count();
   if (auto look = StatusBarLook::current(*Application::shared(), *screen, display, timeOfDay);
       !(look == statusBar)) {
@@ -530,6 +535,7 @@ void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
   Screen::setMain(screen);
   Application::setShared(std::make_shared<Application>());
   compositor = std::make_unique<Compositor>(screen);
+  shown.reset();
   followScreen();
   router = PointerTouchRouter(screen);
   keyboard = KeyboardInput(screen);
