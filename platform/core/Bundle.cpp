@@ -173,6 +173,20 @@ std::optional<std::string> Bundle::bundleIdentifier() const {
   return infoString("CFBundleIdentifier");
 }
 
+std::vector<std::string> Bundle::urlSchemes() const {
+  std::vector<std::string> schemes;
+  const auto types = state_->info.find("CFBundleURLTypes");
+  if (types == state_->info.end() || !types->is_array()) return schemes;
+  for (const auto& type : *types) {
+    const auto list = type.is_object() ? type.find("CFBundleURLSchemes") : type.end();
+    if (list == type.end() || !list->is_array()) continue;
+    for (const auto& scheme : *list)
+      if (scheme.is_string() && std::find(schemes.begin(), schemes.end(), scheme) == schemes.end())
+        schemes.push_back(scheme.get<std::string>());
+  }
+  return schemes;
+}
+
 std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type,
                                                 const std::string& subdirectory) const {
   const std::string extension = type.starts_with('.') ? type.substr(1) : type;

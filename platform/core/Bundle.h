@@ -46,6 +46,9 @@ class Bundle {
   std::optional<std::string> infoString(const std::string& key) const;
   // "CFBundleIdentifier".
   std::optional<std::string> bundleIdentifier() const;
+  // The URL schemes the program handles: every "CFBundleURLSchemes" text of the
+  // "CFBundleURLTypes" entries, in order, each once.
+  std::vector<std::string> urlSchemes() const;
 
   // The file "<name>.<type>" (or "<name>" when type is empty; a leading dot of the type is
   // ignored) in the bundle or its subdirectory, when it exists. Names that would leave the

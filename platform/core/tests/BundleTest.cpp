@@ -57,6 +57,16 @@ TEST_F(BundleTest, ReadsTheInfoDictionary) {
   EXPECT_EQ(empty.bundleIdentifier(), std::nullopt);
 }
 
+TEST_F(BundleTest, UrlSchemesAreTheTextsOfEveryUrlTypeOnceEach) {
+  EXPECT_TRUE(Bundle(root).urlSchemes().empty());
+  writeFile(root / "Schemes" / "Info.json", R"({"CFBundleURLTypes": [
+      {"CFBundleURLName": "a", "CFBundleURLSchemes": ["one", 2, "two"]},
+      {"CFBundleURLSchemes": "three"}, "four",
+      {"CFBundleURLSchemes": ["two", "five"]}]})");
+  EXPECT_EQ(Bundle(root / "Schemes").urlSchemes(),
+            (std::vector<std::string>{"one", "two", "five"}));
+}
+
 TEST_F(BundleTest, FindsResourcesByNameAndTypeButNeverOutsideTheBundle) {
   const Bundle bundle(root);
   EXPECT_EQ(bundle.pathForResource("anchor", "crt"), root / "anchor.crt");
