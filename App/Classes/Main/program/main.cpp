@@ -109,13 +109,15 @@ int installDesktopEntry() {
 }
 
 // Each hand-over's URLs reach the app as a launch URL does; a plain start again brings the
-// window to the front.
+// window to the front. Hand-overs arrive on the main run loop, which runs only while the window,
+// and the app in it, are there.
 void openHandedOver(const std::vector<std::string>& urls, platform::HostWindow* host) {
-  const auto app = AppDelegate::shared();
-  if (urls.empty() || !app) {
+  if (urls.empty()) {
     if (host) host->present();
     return;
   }
+  const auto app = AppDelegate::shared();
+  if (!app) return;
   for (const auto& url : urls) app->applicationOpenURL(url, std::nullopt, std::nullopt);
   say("kestrelbox: showing app state " + std::to_string(app->appState()));
 }
