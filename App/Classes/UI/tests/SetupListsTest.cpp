@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "App/Classes/UI/AppResources.h"
@@ -110,8 +111,19 @@ TEST_F(SetupListsTest, WithoutACountryThePhonesOwnIsMarked) {
   EXPECT_EQ(country->selectedCountryCode(), "CA");
   const auto& codes = country->countryCodes();
   const auto ca = static_cast<int>(std::find(codes.begin(), codes.end(), "CA") - codes.begin());
-  EXPECT_TRUE(
-      checked(country->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(ca, 0))));
+  const auto cell = country->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(ca, 0));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_TRUE(checked(cell));
+  // In the middle of the list as the window shows it, under a banner measured for the list's
+  // width (the list has the screen's size from the start, not only once it is laid out).
+  const auto& table = *country->tableView();
+  const auto list = table.convertRectToView(table.bounds(), nullptr);
+  const auto row = cell->convertRectToView(cell->bounds(), nullptr);
+  EXPECT_NEAR(row.midY(), list.midY(), row.height()) << row.description() << list.description();
+  const auto& banner = *table.tableHeaderView();
+  EXPECT_EQ(banner.frame().width(), list.width());
+  EXPECT_EQ(banner.frame().height(),
+            banner.sizeThatFits({list.width(), std::numeric_limits<float>::max()}).height);
 }
 
 TEST_F(SetupListsTest, AFailedCountryExplainsOnTheHotspotAndLeadsBackToItOff) {
