@@ -213,7 +213,7 @@ TEST_F(SetupListsTest, AnOtherNetworkKeepsWhatWasTypedUntilAScannedOneIsChosen) 
   const auto typedIn = session->selectedWiFiNetwork();
   ASSERT_TRUE(typedIn && typedIn->scanSSID());
   EXPECT_EQ(typedIn->authType(), WPAAuthUnknown);
-  typedIn->setSsid("Attic");
+  ASSERT_TRUE(driver.typeText("Attic"));
   typedIn->setAuthType(WPAAuthWPA2_PSK);
 
   tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
@@ -228,6 +228,22 @@ TEST_F(SetupListsTest, AnOtherNetworkKeepsWhatWasTypedUntilAScannedOneIsChosen) 
   EXPECT_FALSE(session->selectedWiFiNetwork()->scanSSID());
   EXPECT_TRUE(form->wifiView()->otherNetworkSSIDField()->isHidden());
   EXPECT_TRUE(form->wifiView()->otherNetworkSelectAuthTypeButton()->isHidden());
+}
+
+// What is typed as another network's name stays while its security is chosen.
+TEST_F(SetupListsTest, TheTypedNameOfAnotherNetworkOutlastsChoosingItsSecurity) {
+  const auto form = push(SetupDeviceWiFiViewController::create(session));
+  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  tapText(AppLocalizedString("SETUP_OTHER_NETWORK"));
+  ASSERT_EQ(navigation->topController(), form);
+  const auto field = form->wifiView()->otherNetworkSSIDField();
+  ASSERT_TRUE(field->isFirstResponder());
+  ASSERT_TRUE(driver.typeText("Cellar"));
+  tap(SetupDeviceWiFiView::kSelectAuthTypeIdentifier);
+  tapText("WPA2");
+  ASSERT_EQ(navigation->topController(), form);
+  EXPECT_EQ(field->text(), "Cellar");
+  EXPECT_EQ(session->selectedWiFiNetwork()->ssid(), "Cellar");
 }
 
 TEST_F(SetupListsTest, AFailedScanOffersRetryOrGoesBackWithoutANetwork) {
