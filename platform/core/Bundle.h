@@ -11,8 +11,9 @@
 namespace platform {
 
 // A directory of resources with an information dictionary and localized string tables. The main
-// bundle is the program's resources directory ($KB_RESOURCES_DIR, else the one of the build);
-// each library keeps its own bundle, a directory "<Name>.bundle" inside it.
+// bundle is the program's resources directory ($KB_RESOURCES_DIR, else the one of the sources);
+// the resources the build makes ($KB_GENERATED_RESOURCES_DIR, else the build's "resources") are
+// found through it too. Each library keeps its own bundle, a directory "<Name>.bundle" inside it.
 //
 // Layout of a bundle directory:
 //   Info.json                        the information dictionary (a JSON object)
