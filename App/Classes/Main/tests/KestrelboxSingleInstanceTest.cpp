@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "OfflineDesktopTest.h"
 #include "platform/core/Format.h"
 #include "tests/fixtures/ChildProcess.h"
-#include "tests/fixtures/DesktopSession.h"
-#include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
 
@@ -32,20 +31,8 @@ std::string readFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-// A desktop of its own (display and runtime directory, so parallel tests never meet) in a
-// network namespace where the app finds no device and reaches nothing.
-class KestrelboxSingleInstanceTest : public ::testing::Test {
+class KestrelboxSingleInstanceTest : public kbtest::OfflineDesktopTest {
  protected:
-  void SetUp() override {
-    KB_REQUIRE_ROOT_FOR_NAMESPACES();
-    std::string error;
-    ASSERT_TRUE(session.startDisplay(error)) << error;
-    ns_ =
-        std::make_unique<kbtest::ScopedNetworkNamespace>(platform::format("kb-one-%d", ::getpid()));
-    ASSERT_TRUE(ns_->entered());
-    ASSERT_TRUE(ns_->run("ip -n %@ link set lo up"));
-  }
-
   // The program on a session bus of its own.
   std::unique_ptr<ChildProcess> start(const std::vector<std::string>& environment,
                                       const std::vector<std::string>& arguments = {}) const {
@@ -55,9 +42,6 @@ class KestrelboxSingleInstanceTest : public ::testing::Test {
     command.insert(command.end(), arguments.begin(), arguments.end());
     return session.run(command);
   }
-
-  std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
-  kbtest::DesktopSession session;
 };
 
 TEST_F(KestrelboxSingleInstanceTest, ALaterStartHandsItsUrlToTheRunningAppAndEnds) {

@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "OfflineDesktopTest.h"
 #include "ProgramWindow.h"
-#include "platform/core/Format.h"
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
-#include "tests/fixtures/DesktopSession.h"
-#include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
 
@@ -33,18 +31,8 @@ bool isWhite(const Image::Pixel& p) {
   return p.red > 245 && p.green > 245 && p.blue > 245;
 }
 
-class KestrelboxWebScreensTest : public ::testing::Test {
+class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
  protected:
-  void SetUp() override {
-    KB_REQUIRE_ROOT_FOR_NAMESPACES();
-    std::string error;
-    ASSERT_TRUE(session.startDisplay(error)) << error;
-    ns_ =
-        std::make_unique<kbtest::ScopedNetworkNamespace>(platform::format("kb-web-%d", ::getpid()));
-    ASSERT_TRUE(ns_->entered());
-    ASSERT_TRUE(ns_->run("ip -n %@ link set lo up"));
-  }
-
   // Starts the program and waits for its first screen and its window.
   void start(const std::vector<std::string>& arguments, const std::string& firstScreen) {
     std::vector<std::string> command{"dbus-run-session", "--", KESTRELBOX_PATH};
@@ -55,8 +43,6 @@ class KestrelboxWebScreensTest : public ::testing::Test {
     ASSERT_TRUE(window_);
   }
 
-  std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
-  kbtest::DesktopSession session;
   std::unique_ptr<ChildProcess> app_;
   std::optional<kbtest::ProgramWindow> window_;
 };
