@@ -1,7 +1,8 @@
-#include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <type_traits>
 
 #include "halcrest_homescreen_root.pb.h"
 #include "halcrest_jspb_root.pb.h"
@@ -111,25 +112,26 @@ TEST(HalcrestThumbnailFetchersTest, AuthorizesOnlyHttpsHostsOnTheAllowList) {
 TEST(HalcrestSchemaTest, TheScriptAnnotationsAreCarriedByTheRootsThatImportThem) {
   EXPECT_TRUE(halcrest::JsType_IsValid(halcrest::Integer));
   EXPECT_FALSE(halcrest::JsType_IsValid(3));
-  const auto* pool = google::protobuf::DescriptorPool::generated_pool();
-  const std::tuple<const google::protobuf::Descriptor*, int, const char*> extensions[] = {
-      {google::protobuf::FieldOptions::descriptor(), 17703, "halcrest.jstype"},
-      {google::protobuf::FieldOptions::descriptor(), 17704, "halcrest.mapKey"},
-      {google::protobuf::MessageOptions::descriptor(), 22366751, "halcrest.builder"},
-      {google::protobuf::FileOptions::descriptor(), 17702, "halcrest.jsNamespace"},
-  };
-  for (const auto& [options, number, name] : extensions) {
-    const auto* extension = pool->FindExtensionByNumber(options, number);
-    ASSERT_NE(extension, nullptr) << name;
-    EXPECT_EQ(extension->full_name(), name);
-  }
-  const auto imports = [](const google::protobuf::FileDescriptor* file) {
+  // Each annotation is written into the options of its kind under its own number.
+  const auto* message = halcrest::GetSecondScreenExperienceRequest::descriptor();
+  std::decay_t<decltype(message->field(0)->options())> fieldOptions;
+  fieldOptions.SetExtension(halcrest::jstype, halcrest::Integer);
+  fieldOptions.SetExtension(halcrest::mapKey, "k");
+  EXPECT_EQ(fieldOptions.SerializeAsString(), std::string("\xb8\xd2\x08\x64\xc2\xd2\x08\x01k", 9));
+  std::decay_t<decltype(message->options())> messageOptions;
+  messageOptions.SetExtension(halcrest::builder, true);
+  EXPECT_EQ(messageOptions.SerializeAsString(), std::string("\xf8\xa1\xa9\x55\x01", 5));
+  std::decay_t<decltype(message->file()->options())> fileOptions;
+  fileOptions.SetExtension(halcrest::jsNamespace, "n");
+  EXPECT_EQ(fileOptions.SerializeAsString(), std::string("\xb2\xd2\x08\x01n", 5));
+
+  const auto imports = [](const auto* file) {
     for (int i = 0; i < file->dependency_count(); ++i)
       if (file->dependency(i)->name() == "halcrest_jspb_root.proto") return true;
     return false;
   };
   EXPECT_TRUE(imports(halcrest::TopicSource_descriptor()->file()));
-  EXPECT_TRUE(imports(halcrest::GetSecondScreenExperienceRequest::descriptor()->file()));
+  EXPECT_TRUE(imports(message->file()));
   EXPECT_TRUE(imports(halcrest::UserDeviceAssociationRequest::descriptor()->file()));
 }
 

@@ -92,6 +92,7 @@ StringTable readStringTable(const fs::path& file) {
 
 struct Bundle::State {
   fs::path path;
+  std::optional<fs::path> generatedPath;
   Json info;
   std::vector<std::string> localizations;
   std::vector<std::string> preferred;
@@ -118,10 +119,16 @@ Bundle::Bundle(fs::path path) : state_(std::make_shared<State>()) {
 }
 
 const Bundle& Bundle::main() {
-  static const Bundle bundle([] {
-    const char* fromEnvironment = std::getenv("KB_RESOURCES_DIR");
-    return fs::path(fromEnvironment && *fromEnvironment ? fromEnvironment : KB_RESOURCES_DIR);
-  }());
+  static const Bundle bundle = [] {
+    const auto directory = [](const char* variable, const char* builtIn) {
+      const char* fromEnvironment = std::getenv(variable);
+      return fs::path(fromEnvironment && *fromEnvironment ? fromEnvironment : builtIn);
+    };
+    Bundle made(directory("KB_RESOURCES_DIR", KB_RESOURCES_DIR));
+    made.state_->generatedPath =
+        directory("KB_GENERATED_RESOURCES_DIR", KB_GENERATED_RESOURCES_DIR);
+    return made;
+  }();
   return bundle;
 }
 
@@ -166,6 +173,20 @@ std::optional<std::string> Bundle::bundleIdentifier() const {
   return infoString("CFBundleIdentifier");
 }
 
+std::vector<std::string> Bundle::urlSchemes() const {
+  std::vector<std::string> schemes;
+  const auto types = state_->info.find("CFBundleURLTypes");
+  if (types == state_->info.end() || !types->is_array()) return schemes;
+  for (const auto& type : *types) {
+    const auto list = type.is_object() ? type.find("CFBundleURLSchemes") : type.end();
+    if (list == type.end() || !list->is_array()) continue;
+    for (const auto& scheme : *list)
+      if (scheme.is_string() && std::find(schemes.begin(), schemes.end(), scheme) == schemes.end())
+        schemes.push_back(scheme.get<std::string>());
+  }
+  return schemes;
+}
+
 std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type,
                                                 const std::string& subdirectory) const {
   const std::string extension = type.starts_with('.') ? type.substr(1) : type;
@@ -173,9 +194,13 @@ std::optional<fs::path> Bundle::pathForResource(const std::string& name, const s
   if (!isPlainName(name) || !isPlainName(fileName) || !isInsideRelative(subdirectory)) {
     return std::nullopt;
   }
-  const fs::path path = state_->path / subdirectory / fileName;
-  std::error_code error;
-  return fs::exists(path, error) ? std::optional(path) : std::nullopt;
+  const auto inside = [&](const fs::path& directory) -> std::optional<fs::path> {
+    fs::path path = directory / subdirectory / fileName;
+    std::error_code error;
+    return fs::exists(path, error) ? std::optional(std::move(path)) : std::nullopt;
+  };
+  if (auto path = inside(state_->path)) return path;
+  return state_->generatedPath ? inside(*state_->generatedPath) : std::nullopt;
 }
 
 std::vector<std::string> Bundle::localizations() const {

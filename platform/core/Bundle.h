@@ -11,8 +11,9 @@
 namespace platform {
 
 // A directory of resources with an information dictionary and localized string tables. The main
-// bundle is the program's resources directory ($KB_RESOURCES_DIR, else the one of the build);
-// each library keeps its own bundle, a directory "<Name>.bundle" inside it.
+// bundle is the program's resources directory ($KB_RESOURCES_DIR, else the one of the sources);
+// the resources the build makes ($KB_GENERATED_RESOURCES_DIR, else the build's "resources") are
+// found through it too. Each library keeps its own bundle, a directory "<Name>.bundle" inside it.
 //
 // Layout of a bundle directory:
 //   Info.json                        the information dictionary (a JSON object)
@@ -45,6 +46,9 @@ class Bundle {
   std::optional<std::string> infoString(const std::string& key) const;
   // "CFBundleIdentifier".
   std::optional<std::string> bundleIdentifier() const;
+  // The URL schemes the program handles: every "CFBundleURLSchemes" text of the
+  // "CFBundleURLTypes" entries, in order, each once.
+  std::vector<std::string> urlSchemes() const;
 
   // The file "<name>.<type>" (or "<name>" when type is empty; a leading dot of the type is
   // ignored) in the bundle or its subdirectory, when it exists. Names that would leave the

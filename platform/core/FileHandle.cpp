@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <system_error>
 
 namespace platform {
 
@@ -56,6 +58,14 @@ std::optional<FileHandle::Status> FileHandle::statusOfFile(const std::string& pa
   status.modifiedNanoseconds =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return status;
+}
+
+std::optional<std::string> FileHandle::openedPath() const {
+  std::error_code error;
+  const auto path =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor_), error);
+  if (error) return std::nullopt;
+  return path.string();
 }
 
 std::optional<std::size_t> FileHandle::readAt(std::span<std::uint8_t> buffer, std::uint64_t offset,

@@ -46,6 +46,9 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
 
   int descriptor() const { return descriptor_; }
+  // The path of the file the descriptor refers to, links resolved, as the system names it now;
+  // empty when it cannot tell.
+  std::optional<std::string> openedPath() const;
   // Writes all bytes (retrying short writes); false when the descriptor refuses them.
   bool writeAll(std::string_view bytes) const;
   // Reads into buffer from offset: the count read (0 at the end of the file), or empty with

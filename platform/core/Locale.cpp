@@ -41,6 +41,12 @@ std::string toUtf8(const icu::UnicodeString& text) {
   return utf8;
 }
 
+// The language names are shown in. The C locale's programs speak English: its root locale
+// would name a country by its code.
+icu::Locale displayLocale(const std::string& identifier) {
+  return identifier.empty() ? icu::Locale::getEnglish() : icu::Locale(identifier.c_str());
+}
+
 }  // namespace
 
 Locale::Locale(std::string identifier) : identifier_(std::move(identifier)) {}
@@ -102,13 +108,13 @@ std::string Locale::countryCode() const {
 
 std::string Locale::displayNameForIdentifier(const std::string& identifier) const {
   icu::UnicodeString name;
-  icu::Locale(identifier.c_str()).getDisplayName(icu::Locale(identifier_.c_str()), name);
+  icu::Locale(identifier.c_str()).getDisplayName(displayLocale(identifier_), name);
   return toUtf8(name);
 }
 
 std::string Locale::displayNameForCountryCode(const std::string& countryCode) const {
   icu::UnicodeString name;
-  icu::Locale("", countryCode.c_str()).getDisplayCountry(icu::Locale(identifier_.c_str()), name);
+  icu::Locale("", countryCode.c_str()).getDisplayCountry(displayLocale(identifier_), name);
   return toUtf8(name);
 }
 

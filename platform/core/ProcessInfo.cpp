@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -26,6 +28,13 @@ std::optional<std::string> ProcessInfo::environmentValue(const std::string& name
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+std::optional<std::string> ProcessInfo::executablePath() {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !path.is_absolute()) return std::nullopt;
+  return path.string();
 }
 
 }  // namespace platform

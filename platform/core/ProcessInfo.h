@@ -18,6 +18,8 @@ class ProcessInfo {
   static uintptr_t currentThreadHandle();
   // The value of an environment variable; empty when the variable is not set.
   static std::optional<std::string> environmentValue(const std::string& name);
+  // The absolute path of the running program's file; empty when it can't be had.
+  static std::optional<std::string> executablePath();
 };
 
 }  // namespace platform

@@ -609,6 +609,10 @@ void HostWindow::close() {
   g_main_context_wakeup(nullptr);
 }
 
+void HostWindow::present() {
+  if (!impl_->closed) gtk_window_present(GTK_WINDOW(impl_->window));
+}
+
 std::shared_ptr<const Image> HostWindow::snapshot() const {
   return renderWidget(impl_->overlay);
 }

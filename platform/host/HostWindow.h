@@ -43,6 +43,8 @@ class HostWindow {
   // Runs the main loops until the window is closed.
   void runUntilClosed();
   void close();
+  // Brings the window to the front, as the desktop allows.
+  void present();
 
   // The device area as the toolkit draws it (web content included), in device-independent
   // pixels; null when it has not been laid out yet.

@@ -20,6 +20,13 @@
 namespace platform {
 namespace {
 
+// Before a view leaves the window: a first responder inside it resigns, which ends its editing
+// as it goes.
+void resignFirstResponderLeaving(const View& view, const Window& window) {
+  const auto responder = window.firstResponder();
+  if (responder && responder->isDescendantOf(view)) responder->resignFirstResponder();
+}
+
 // One axis of the flexible-margin algorithm: the change of the superview's extent is shared
 // among the flexible parts (leading margin, size, trailing margin) in proportion to their
 // current lengths, or equally when those are all zero.
@@ -208,6 +215,7 @@ void View::insertSubview(const std::shared_ptr<View>& subview, std::size_t index
   } else {
     const std::shared_ptr<Window> oldWindow = view->window();
     const std::shared_ptr<Window> newWindow = window();
+    if (oldWindow && oldWindow != newWindow) resignFirstResponderLeaving(*view, *oldWindow);
     if (oldParent) oldParent->willRemoveSubview(view);
     view->willMoveToSuperview(self);
     if (oldWindow != newWindow) view->notifyWindowChange(oldWindow, newWindow, true);
@@ -267,9 +275,10 @@ void View::removeFromSuperview() {
   const std::shared_ptr<View> parent = superview();
   if (!parent) return;
   const std::shared_ptr<View> self = shared_from_this();
+  const std::shared_ptr<Window> oldWindow = window();
+  if (oldWindow) resignFirstResponderLeaving(*this, *oldWindow);
   parent->willRemoveSubview(self);
   willMoveToSuperview(nullptr);
-  const std::shared_ptr<Window> oldWindow = window();
   if (oldWindow) notifyWindowChange(oldWindow, nullptr, true);
   std::erase(parent->subviews_, self);
   detach(true);

@@ -5,9 +5,13 @@
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 
 void SetupListViewController::loadView() {
-  tableView_ = platform::View::make<platform::TableView>({}, platform::TableViewStyle::Plain);
+  // The screen's size from the start, as any loaded view has: the screens measure their
+  // headers and scroll to their rows before the first layout.
+  tableView_ = platform::View::make<platform::TableView>(platform::Screen::main()->bounds(),
+                                                         platform::TableViewStyle::Plain);
   tableView_->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
                                   platform::AutoresizingFlexibleHeight);
   tableView_->setBackgroundColor(AppBackgroundColor());

@@ -168,10 +168,13 @@ class PythonUdpPeer {
     waitForLines("ok", before + 1);
   }
   // The datagrams received so far, as "HOST PORT TEXT".
-  std::vector<std::string> received() {
-    std::vector<std::string> lines;
-    std::istringstream in(process_.output());
-    for (std::string line; std::getline(in, line);) {
+  std::vector<std::string> received() const { return datagramsIn(process_.output()); }
+  bool waitForDatagrams(size_t n, double seconds = 10) { return waitForLines("got ", n, seconds); }
+
+  // The datagrams a peer's output reports, as "HOST PORT TEXT".
+  static std::vector<std::string> datagramsIn(const std::string& output) {
+    std::vector<std::string> datagrams;
+    for (const auto& line : linesOf(output)) {
       if (!line.starts_with("got ")) continue;
       std::istringstream fields(line.substr(4));
       std::string host, port, hex;
@@ -179,19 +182,26 @@ class PythonUdpPeer {
       std::string text;
       for (size_t i = 0; i + 1 < hex.size(); i += 2)
         text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-      lines.push_back(host + " " + port + " " + text);
+      datagrams.push_back(host + " " + port + " " + text);
     }
-    return lines;
+    return datagrams;
   }
-  bool waitForDatagrams(size_t n, double seconds = 10) { return waitForLines("got ", n, seconds); }
-
- private:
-  size_t count(const std::string& prefix) const {
+  static size_t countLines(const std::string& output, const std::string& prefix) {
     size_t n = 0;
-    std::istringstream in(process_.output());
-    for (std::string line; std::getline(in, line);) n += line.starts_with(prefix);
+    for (const auto& line : linesOf(output)) n += line.starts_with(prefix);
     return n;
   }
+
+ private:
+  // The finished lines only: the peer may write a line in pieces (with unbuffered output each
+  // printed word is a write of its own), so a read can end inside one.
+  static std::vector<std::string> linesOf(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output.substr(0, output.rfind('\n') + 1));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  size_t count(const std::string& prefix) const { return countLines(process_.output(), prefix); }
   // Real seconds: the peer runs on its own clock.
   bool waitForLines(const std::string& prefix, size_t n, double seconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

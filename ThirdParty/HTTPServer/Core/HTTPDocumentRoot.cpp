@@ -1,7 +1,5 @@
 #include "internal/HTTPDocumentRoot.h"
 
-#include <filesystem>
-
 #include "platform/core/FileHandle.h"
 
 bool HTTPDocumentRoot::isInside(const std::string& path, const std::string& directory) {
@@ -13,11 +11,7 @@ std::shared_ptr<platform::FileHandle> HTTPDocumentRoot::openInside(const std::st
                                                                    const std::string& realRoot) {
   auto file = platform::FileHandle::openForReading(path);
   if (!file) return nullptr;
-  // The kernel's name for the descriptor is the path of the file actually opened, links
-  // resolved.
-  std::error_code error;
-  const auto opened =
-      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file->descriptor()), error);
-  if (error || !isInside(opened.string(), realRoot)) return nullptr;
+  const auto opened = file->openedPath();
+  if (!opened || !isInside(*opened, realRoot)) return nullptr;
   return file;
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/fixtures/ScopedEnvironmentVariable.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -16,20 +18,6 @@ void writeFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path) << text;
 }
-
-// Sets an environment variable for one test and puts back what was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class BundleTest : public ::testing::Test {
  protected:
@@ -50,10 +38,10 @@ class BundleTest : public ::testing::Test {
   ~BundleTest() override { fs::remove_all(root); }
 
   const fs::path root = fs::temp_directory_path() / ("kb_bundle_test_" + std::to_string(getpid()));
-  ScopedEnv noLanguage{"LANGUAGE", nullptr};
-  ScopedEnv noLcAll{"LC_ALL", nullptr};
-  ScopedEnv noLcMessages{"LC_MESSAGES", nullptr};
-  ScopedEnv lang{"LANG", "C.UTF-8"};
+  kbtest::ScopedEnvironmentVariable noLanguage{"LANGUAGE", nullptr};
+  kbtest::ScopedEnvironmentVariable noLcAll{"LC_ALL", nullptr};
+  kbtest::ScopedEnvironmentVariable noLcMessages{"LC_MESSAGES", nullptr};
+  kbtest::ScopedEnvironmentVariable lang{"LANG", "C.UTF-8"};
 };
 
 TEST_F(BundleTest, ReadsTheInfoDictionary) {
@@ -67,6 +55,16 @@ TEST_F(BundleTest, ReadsTheInfoDictionary) {
   const Bundle empty(root / "nowhere");
   EXPECT_TRUE(empty.infoDictionary().empty());
   EXPECT_EQ(empty.bundleIdentifier(), std::nullopt);
+}
+
+TEST_F(BundleTest, UrlSchemesAreTheTextsOfEveryUrlTypeOnceEach) {
+  EXPECT_TRUE(Bundle(root).urlSchemes().empty());
+  writeFile(root / "Schemes" / "Info.json", R"({"CFBundleURLTypes": [
+      {"CFBundleURLName": "a", "CFBundleURLSchemes": ["one", 2, "two"]},
+      {"CFBundleURLSchemes": "three"}, "four",
+      {"CFBundleURLSchemes": ["two", "five"]}]})");
+  EXPECT_EQ(Bundle(root / "Schemes").urlSchemes(),
+            (std::vector<std::string>{"one", "two", "five"}));
 }
 
 TEST_F(BundleTest, FindsResourcesByNameAndTypeButNeverOutsideTheBundle) {
@@ -86,7 +84,7 @@ TEST_F(BundleTest, FindsResourcesByNameAndTypeButNeverOutsideTheBundle) {
 }
 
 TEST_F(BundleTest, LocalizedStringsFallBackToDevelopmentLanguageThenDefaultThenKey) {
-  ScopedEnv german{"LANGUAGE", "de_AT:fr"};
+  kbtest::ScopedEnvironmentVariable german{"LANGUAGE", "de_AT:fr"};
   const Bundle bundle(root);
   EXPECT_EQ(bundle.localizations(), (std::vector<std::string>{"de", "en", "fr"}));
   EXPECT_EQ(bundle.preferredLocalizations(), (std::vector<std::string>{"de", "fr", "en"}));
@@ -116,7 +114,7 @@ TEST_F(BundleTest, LocalizedStringsFallBackToDevelopmentLanguageThenDefaultThenK
 
 TEST_F(BundleTest, UsesTheDevelopmentLanguageForUnknownOrNoUserLanguage) {
   for (const char* language : {"ja_JP.UTF-8", "C"}) {
-    ScopedEnv userLanguage{"LANG", language};
+    kbtest::ScopedEnvironmentVariable userLanguage{"LANG", language};
     const Bundle bundle(root);
     EXPECT_EQ(bundle.preferredLocalizations(), (std::vector<std::string>{"en"})) << language;
     EXPECT_EQ(bundle.localizedString("Closed", "", "QueuedSocket"), "Closed (en)");

@@ -30,6 +30,21 @@ TEST(FileHandleTest, ReadsAtAnyOffsetUpToTheEnd) {
   std::remove(file->path().c_str());
 }
 
+TEST(FileHandleTest, TheOpenedPathIsTheFileReachedThroughLinks) {
+  const auto file = TemporaryFile::create("file-handle-");
+  ASSERT_TRUE(file);
+  file->close();
+  const std::filesystem::path target = std::filesystem::canonical(file->path());
+  const auto link = target.string() + ".link";
+  std::filesystem::create_symlink(target, link);
+  const auto handle = FileHandle::openForReading(link);
+  std::filesystem::remove(link);
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(handle->openedPath(), target.string());
+  EXPECT_FALSE(FileHandle(-1, false).openedPath());
+  std::filesystem::remove(target);
+}
+
 TEST(FileHandleTest, AMissingFileHasNoSizeAndDoesNotOpen) {
   int error = 0;
   EXPECT_FALSE(FileHandle::openForReading("/nonexistent/file", &error));

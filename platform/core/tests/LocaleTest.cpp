@@ -21,6 +21,9 @@ TEST(LocaleTest, PreferredLanguagesAndCurrentLocaleFromTheEnvironment) {
     kbtest::ScopedLocaleEnvironment env(nullptr, "C.UTF-8", "fr_FR");
     EXPECT_TRUE(Locale::preferredLanguages().empty());
     EXPECT_EQ(Locale::current().languageCode(), "");
+    // Names in the C locale are English ones, not codes.
+    EXPECT_EQ(Locale::current().displayNameForCountryCode("DE"), "Germany");
+    EXPECT_EQ(Locale::current().displayNameForIdentifier("fr_CA"), "French (Canada)");
   }
   {
     kbtest::ScopedLocaleEnvironment env(nullptr, nullptr, "pt_BR.UTF-8@x");

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/ScopedEnvironmentVariable.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,31 +119,13 @@ TEST_F(UserDefaultsTest, ConcurrentWritersOfOneFileLoseNoKey) {
   EXPECT_EQ(platform::UserDefaults(path_).keys().size(), 80u);
 }
 
-// Restores an environment variable when the test is done with it.
-class ScopedEnvironment {
- public:
-  explicit ScopedEnvironment(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) saved_ = value;
-  }
-  ~ScopedEnvironment() {
-    if (saved_)
-      setenv(name_, saved_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
 TEST_F(UserDefaultsTest, StandardPathFollowsTheConfigHome) {
-  const ScopedEnvironment config("XDG_CONFIG_HOME");
-  const ScopedEnvironment home("HOME");
-  setenv("XDG_CONFIG_HOME", "/tmp/config-home", 1);
-  EXPECT_EQ(platform::UserDefaults::standardPath(), "/tmp/config-home/kestrelbox/defaults.json");
-  unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", "/tmp/home", 1);
+  const kbtest::ScopedEnvironmentVariable home("HOME", "/tmp/home");
+  {
+    const kbtest::ScopedEnvironmentVariable config("XDG_CONFIG_HOME", "/tmp/config-home");
+    EXPECT_EQ(platform::UserDefaults::standardPath(), "/tmp/config-home/kestrelbox/defaults.json");
+  }
+  const kbtest::ScopedEnvironmentVariable noConfig("XDG_CONFIG_HOME", nullptr);
   EXPECT_EQ(platform::UserDefaults::standardPath(), "/tmp/home/.config/kestrelbox/defaults.json");
 }
 

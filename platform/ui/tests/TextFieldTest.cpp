@@ -120,6 +120,32 @@ TEST_F(TextFieldTest, BeginEndAndReturnFollowTheDelegate) {
   EXPECT_EQ(delegate->log.back(), "did-end");
 }
 
+// A field that leaves the window while it is edited ends its editing: its delegate hears it,
+// so what was typed is not lost (a screen pushed over a form takes the form off the window).
+TEST_F(TextFieldTest, LeavingTheWindowEndsTheEditing) {
+  const auto form = View::make({0, 0, 300, 100});
+  window->addSubview(form);
+  form->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  field->insertText("Cellar");
+  delegate->log.clear();
+  form->removeFromSuperview();
+  EXPECT_EQ(delegate->log, std::vector<std::string>{"did-end"});
+  EXPECT_FALSE(field->isEditing());
+  window->addSubview(form);
+  EXPECT_FALSE(field->isFirstResponder());
+
+  // Moving within the window keeps it; moving to another window ends it.
+  ASSERT_TRUE(field->becomeFirstResponder());
+  delegate->log.clear();
+  window->addSubview(field);
+  EXPECT_TRUE(field->isFirstResponder());
+  const auto other = Window::make();
+  other->addSubview(field);
+  EXPECT_EQ(delegate->log, std::vector<std::string>{"did-end"});
+  EXPECT_FALSE(field->isEditing());
+}
+
 TEST_F(TextFieldTest, SecureEntryAndPlaceholder) {
   field->setPlaceholder("Password");
   field->setSecureTextEntry(true);

@@ -9,6 +9,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "tests/fixtures/ScopedEnvironmentVariable.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/side-view/VELSideViewAvatarView.h"
 #include "ui-toolkit/side-view/VELSideViewItem.h"
@@ -128,30 +129,9 @@ TEST(VELSideViewCellLayoutTest, SectionHeaderCentresTitleAboveDivider) {
 
 namespace {
 
-// The user's languages for one test.
-class ScopedLanguage {
- public:
-  explicit ScopedLanguage(const char* language) {
-    if (const char* old = std::getenv("LANGUAGE")) old_ = old;
-    setenv("LANGUAGE", language, 1);
-  }
-  ~ScopedLanguage() {
-    if (old_) {
-      setenv("LANGUAGE", old_->c_str(), 1);
-    } else {
-      unsetenv("LANGUAGE");
-    }
-  }
-  ScopedLanguage(const ScopedLanguage&) = delete;
-  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST(VELSideViewCellLayoutTest, RowsMirrorForALanguageWrittenRightToLeft) {
   kbtest::UiTestEnvironment environment;
-  ScopedLanguage hebrew("he_IL:en");
+  kbtest::ScopedEnvironmentVariable hebrew("LANGUAGE", "he_IL:en");
   auto item = VELSideViewItem::sideViewItemWithTitle("Inbox", imageOfSize({24, 24}));
   item->setAccessoryView(platform::View::make<platform::View>(Rect{0, 0, 20, 10}));
   auto cell = platform::View::make<VELSideViewItemCell>(Rect{0, 0, 320, 48});

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Screen.h"
 #include "platform/uidriver/UiDriver.h"
+#include "tests/fixtures/ScopedEnvironmentVariable.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/switch/VELSwitchContentView.h"
 #include "ui-toolkit/switch/VELSwitchContentViewObject.h"
@@ -16,27 +17,6 @@
 namespace {
 
 using platform::Point;
-
-// The user's languages for the lifetime of the object.
-class ScopedLanguage {
- public:
-  explicit ScopedLanguage(const char* language) {
-    if (const char* old = getenv("LANGUAGE")) old_ = old;
-    setenv("LANGUAGE", language, 1);
-  }
-  ~ScopedLanguage() {
-    if (old_) {
-      setenv("LANGUAGE", old_->c_str(), 1);
-    } else {
-      unsetenv("LANGUAGE");
-    }
-  }
-  ScopedLanguage(const ScopedLanguage&) = delete;
-  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
 
 // A phone window with a switch at (100, 100) whose value-changed events are counted. The thumb
 // is 23 wide, 2 from either end: its centre is at 13.5 when off and 46.5 when on.
@@ -112,7 +92,7 @@ TEST_F(SwitchTest, LabelsFollowTheFirstPreferredLanguage) {
     float onWidth, offWidth;
   };
   for (const auto& c : {Case{"en_GB:de", 11, 17}, Case{"de:en_GB", 3, 5}}) {
-    ScopedLanguage language(c.language);
+    kbtest::ScopedEnvironmentVariable language("LANGUAGE", c.language);
     const auto made = VELSwitch::switchControl();
     EXPECT_FLOAT_EQ(made->switchLabelOn()->frame().size.width, c.onWidth) << c.language;
     EXPECT_FLOAT_EQ(made->switchLabelOff()->frame().size.width, c.offWidth) << c.language;

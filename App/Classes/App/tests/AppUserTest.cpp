@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Shared/SSOAuth/SSOError.h"
 #include "Shared/SSOAuth/SSOKeychain.h"
 #include "Shared/SSOAuth/tests/SSOTestEnvironment.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/security/MemoryKeychain.h"
 
@@ -61,6 +64,16 @@ TEST_F(AppUserTest, TheAppsClientAndScopes) {
   EXPECT_EQ(user->fileSafeSSOIdentityUserID(), "incognito");
   EXPECT_EQ(user->storeIdentifier(), "incognito.store");
   EXPECT_EQ(user->cacheIdentifier(), "incognito.store.cache");
+}
+
+// The desktop hands the app only the URLs of the schemes its information lists: the sign-in
+// callback's among them, or the browser sign-in never comes back.
+TEST_F(AppUserTest, TheAppListsItsSignInCallbackSchemeAmongItsUrlSchemes) {
+  const auto scheme = AppUser::makeConfiguration(nullptr)->schemeForAuthenticationCallback();
+  ASSERT_TRUE(scheme);
+  const auto schemes = platform::Bundle::main().urlSchemes();
+  EXPECT_NE(std::find(schemes.begin(), schemes.end(), *scheme), schemes.end()) << *scheme;
+  EXPECT_NE(std::find(schemes.begin(), schemes.end(), "kestrelbox"), schemes.end());
 }
 
 TEST_F(AppUserTest, FlowResultsFollowTheErrorCategory) {

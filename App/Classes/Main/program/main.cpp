@@ -1,8 +1,10 @@
 // The Kestrelbox companion app in a desktop window that shows a phone (the window's menu
 // switches to another device). An optional URL is handed to the app as its launch URL, as
-// another app would open it.
+// another app would open it. One instance runs per user session: a later start hands its URL
+// to the running one and ends.
 //
 //   kestrelbox [launch URL]
+//   kestrelbox --install-desktop-entry
 //   kestrelbox --help
 
 #include <cstdio>
@@ -13,10 +15,15 @@
 
 #include "App/Classes/Main/AppMain.h"
 #include "platform/core/ApplicationLifecycle.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/ProcessInfo.h"
 #include "platform/core/Url.h"
 #include "platform/host/HostWindow.h"
+#include "platform/system/DesktopEntry.h"
+#include "platform/system/SingleInstance.h"
 #include "platform/system/StopSignals.h"
 #include "platform/ui/Application.h"
+#include "toolbox/VXTLogger.h"
 
 namespace {
 
@@ -27,15 +34,21 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: kestrelbox [launch URL]\n"
+    "       kestrelbox --install-desktop-entry\n"
     "       kestrelbox --help\n"
     "\n"
     "Runs the Kestrelbox companion app in a window that shows a phone; the window's menu\n"
     "switches to a tablet or another screen size and turns the device. A launch URL opens\n"
-    "the app as another app would open it with that URL.\n";
+    "the app as another app would open it with that URL. One instance runs per user\n"
+    "session: started again, the program hands its launch URL to the running app and ends.\n"
+    "\n"
+    "--install-desktop-entry makes this program the desktop's handler of the app's URLs\n"
+    "(the browser sign-in's callback, other apps' calls) and ends.\n";
 
 struct Arguments {
   std::optional<std::string> launchURL;
   bool help = false;
+  bool installDesktopEntry = false;
 };
 
 // The arguments, or why they are wrong.
@@ -46,6 +59,10 @@ std::variant<Arguments, std::string> parse(int argc, char** argv) {
   const std::string argument = argv[1];
   if (argument == "--help" || argument == "-h") {
     arguments.help = true;
+    return arguments;
+  }
+  if (argument == "--install-desktop-entry") {
+    arguments.installDesktopEntry = true;
     return arguments;
   }
   if (argument.empty()) return std::string("the launch URL is empty");
@@ -64,6 +81,45 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// Writes the program's desktop entry, with the URL schemes of the app's information, for the
+// user; 0, or 1 with the reason.
+int installDesktopEntry() {
+  const auto& bundle = platform::Bundle::main();
+  platform::DesktopEntry entry;
+  entry.applicationId = bundle.bundleIdentifier().value_or("");
+  entry.name = bundle.infoString("CFBundleDisplayName").value_or("Kestrelbox");
+  entry.executable = platform::ProcessInfo::executablePath().value_or("");
+  entry.urlSchemes = bundle.urlSchemes();
+  const auto dataHome = platform::DesktopEntry::defaultDataHome();
+  const auto configHome = platform::DesktopEntry::defaultConfigHome();
+  if (dataHome.empty() || configHome.empty()) {
+    std::fputs("kestrelbox: neither XDG_DATA_HOME/XDG_CONFIG_HOME nor HOME is set\n", stderr);
+    return 1;
+  }
+  if (const auto error = entry.install(dataHome, configHome)) {
+    std::fprintf(stderr, "kestrelbox: the desktop entry was not installed: %s\n",
+                 error->localizedDescription().c_str());
+    return 1;
+  }
+  say("kestrelbox: wrote " + dataHome + "/applications/" + entry.applicationId +
+      ".desktop and made it the handler of its URL schemes in " + configHome + "/mimeapps.list");
+  return 0;
+}
+
+// Each hand-over's URLs reach the app as a launch URL does; a plain start again brings the
+// window to the front. Hand-overs arrive on the main run loop, which runs only while the window,
+// and the app in it, are there.
+void openHandedOver(const std::vector<std::string>& urls, platform::HostWindow* host) {
+  if (urls.empty()) {
+    if (host) host->present();
+    return;
+  }
+  const auto app = AppDelegate::shared();
+  if (!app) return;
+  for (const auto& url : urls) app->applicationOpenURL(url, std::nullopt, std::nullopt);
+  say("kestrelbox: showing app state " + std::to_string(app->appState()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +133,28 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (arguments->installDesktopEntry) return installDesktopEntry();
   const platform::StopSignals stopSignals;
+  // The running instance takes this start's URL, else this process becomes the running one.
+  platform::HostWindow* host = nullptr;  // while the window is there
+  std::vector<std::string> urls;
+  if (arguments->launchURL) urls.push_back(*arguments->launchURL);
+  std::optional<platform::Error> claimError;
+  auto claim = platform::SingleInstance::claim(
+      platform::Bundle::main().bundleIdentifier().value_or(""), urls,
+      [&host](const auto& handed) { openHandedOver(handed, host); },
+      platform::SingleInstance::defaultDirectory(), &claimError);
+  if (claim.handedOver) {
+    if (claim.notHandedOver.empty()) return 0;
+    std::string refused;
+    for (const auto& url : claim.notHandedOver) refused += " " + url;
+    std::fprintf(stderr, "kestrelbox: the running instance did not take:%s\n", refused.c_str());
+    return 1;
+  }
+  if (!claim.instance)
+    VXTLogger::sharedLogger()->logInfo(
+        "kestrelbox runs as an instance of its own: %@",
+        claimError ? claimError->localizedDescription() : std::string("no claim"));
   if (!platform::HostWindow::initializeToolkit()) {
     std::fputs("kestrelbox: no display\n", stderr);
     return 1;
@@ -85,19 +162,23 @@ int main(int argc, char** argv) {
   {
     AppMain::installFeedbackScreens();
     AppMain::installIdleScreenManager();
-    platform::HostWindow host("Kestrelbox", platform::PlatformProfile::phone(), [&](const auto&) {
+    platform::HostWindow window("Kestrelbox", platform::PlatformProfile::phone(), [&](const auto&) {
       AppDelegate::LaunchOptions options;
       options.url = arguments->launchURL;
       return std::static_pointer_cast<void>(AppMain::launch({}, options));
     });
+    host = &window;
     // Termination and interruption close the window, so the app hears that it terminates.
-    const auto closer = stopSignals.watch([&host] { host.close(); });
+    const auto closer = stopSignals.watch([&window] { window.close(); });
     // Said once the window has shown the first screen.
-    host.whenFirstDrawn([] {
+    window.whenFirstDrawn([] {
       const auto app = AppDelegate::shared();
       say("kestrelbox: showing app state " + std::to_string(app ? app->appState() : 0));
     });
-    host.runUntilClosed();
+    window.runUntilClosed();
+    // A start from now on runs as its own instance: this one ends.
+    claim.instance.reset();
+    host = nullptr;
     platform::ApplicationLifecycle::shared().terminate();
     // The app goes while the main thread's transfer engine is there: its requests in flight
     // (a found device's info, say) cancel into it. At exit that engine would be gone first.

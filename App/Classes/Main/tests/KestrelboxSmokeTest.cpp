@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramWindow.h"
 #include "platform/core/Format.h"
+#include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/DesktopSession.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
@@ -219,6 +221,190 @@ TEST_F(KestrelboxSmokeTest, TerminatedWhileStartingItEndsCleanly) {
   auto kill = run({"kill", "-TERM", pid});
   EXPECT_EQ(kill->waitForExit(10), 0) << kill->output();
   // 143 would be the signal's default action in some thread.
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+bool isBlue(const platform::Image::Pixel& p) {
+  return p.blue > 180 && p.red < 140 && p.blue > p.red + 80;
+}
+bool isDark(const platform::Image::Pixel& p) {
+  return p.red < 70 && p.green < 70 && p.blue < 70;
+}
+
+// What the set-up's screens show, in points of the phone's screen: a 20-point status bar, a
+// navigation bar below it to 64 points with the back chevron on the left and the screen's
+// button on the right, and the screen's content under it.
+struct SetupScreens {
+  using Image = platform::Image;
+  using Area = kbtest::DeviceArea;
+
+  // A blue button on the navigation bar's right: "Next" or the wider "Set up".
+  static bool hasNextButton(const Image& w, const Area& a) {
+    return a.count(w, 262, 30, 312, 68, isBlue) > 300 && a.count(w, 250, 40, 258, 58, isBlue) == 0;
+  }
+  static bool hasSetUpButton(const Image& w, const Area& a) {
+    return a.count(w, 253, 40, 259, 58, isBlue) > 20 && a.count(w, 262, 30, 312, 68, isBlue) > 300;
+  }
+  static bool hasBackChevron(const Image& w, const Area& a) {
+    return a.count(w, 14, 35, 34, 65, [](const Image::Pixel& p) {
+      return p.red < 160 && p.green < 160 && p.blue < 160;
+    }) > 10;
+  }
+  // Rows in the range drawn as a dark line across the screen: the form's field separators.
+  static int fieldLines(const Image& w, const Area& a, int top, int bottom) {
+    int lines = 0;
+    for (int y = top; y < bottom; ++y)
+      if (a.count(w, 10, y, 310, y + 1, [](const Image::Pixel& p) {
+            return p.red < 120 && p.green < 120 && p.blue < 120;
+          }) > 280)
+        ++lines;
+    return lines;
+  }
+
+  static bool terms(const Image& w, const Area& a) {
+    // The page's links above, the blue "Accept" button below.
+    return a.count(w, 0, 90, 320, 430,
+                   [](const Image::Pixel& p) {
+                     return p.blue > 200 && p.red < 90 && std::abs(p.red - p.green) < 12;
+                   }) > 20 &&
+           a.count(w, 80, 445, 240, 480, isBlue) > 2000;
+  }
+  static bool intro(const Image& w, const Area& a) {
+    // "Next" once the device's info is verified, under it the picture of the device.
+    return hasNextButton(w, a) && !hasBackChevron(w, a) &&
+           a.count(w, 110, 110, 210, 210, isDark) > 3000;
+  }
+  static bool code(const Image& w, const Area& a) {
+    // The picture of a TV with the code on it in blue.
+    return hasNextButton(w, a) && hasBackChevron(w, a) &&
+           a.count(w, 20, 225, 300, 395, isDark) > 3000 &&
+           a.count(w, 100, 270, 280, 340, isBlue) > 300;
+  }
+  // The row of the marked country, which is in the list's middle; none while it is not in view.
+  static std::optional<int> markedCountry(const Image& w, const Area& a) {
+    if (!hasBackChevron(w, a) || a.count(w, 280, 84, 316, 568, isBlue) < 15) return std::nullopt;
+    long sum = 0;
+    int found = 0;
+    for (int y = 84; y < 568; ++y) {
+      const int blue = a.count(w, 0, y, 240, y + 1, isBlue);
+      sum += static_cast<long>(blue) * y;
+      found += blue;
+    }
+    if (found < 30) return std::nullopt;
+    return static_cast<int>(sum / found);
+  }
+  static bool name(const Image& w, const Area& a) {
+    return hasNextButton(w, a) && hasBackChevron(w, a) && fieldLines(w, a, 130, 215) == 2;
+  }
+  static bool wifiForm(const Image& w, const Area& a) {
+    return hasSetUpButton(w, a) && hasBackChevron(w, a) && fieldLines(w, a, 130, 215) == 2;
+  }
+  static bool networks(const Image& w, const Area& a) {
+    // The first network's name, the blue "Scan again" under the rows, no button above.
+    return hasBackChevron(w, a) && a.count(w, 250, 30, 316, 68, isBlue) == 0 &&
+           a.count(w, 8, 85, 120, 115, isDark) > 50 && a.count(w, 100, 175, 220, 200, isBlue) > 30;
+  }
+  static bool passwordField(const Image& w, const Area& a) {
+    return wifiForm(w, a) && fieldLines(w, a, 215, 260) == 1;
+  }
+  static bool passwordTyped(const Image& w, const Area& a) {
+    // A dot for every character.
+    return passwordField(w, a) && a.count(w, 8, 205, 250, 235, isDark) > 100;
+  }
+  static bool progress(const Image& w, const Area& a) {
+    // No navigation bar, the spinner in blue in the middle.
+    return !hasBackChevron(w, a) && a.count(w, 250, 30, 316, 68, isBlue) == 0 &&
+           a.count(w, 120, 245, 200, 325, isBlue) > 100 &&
+           a.count(w, 125, 250, 195, 320, isBlue) < 2000;
+  }
+  static bool end(const Image& w, const Area& a) {
+    // The large blue mark and the blue "Learn more" button.
+    return a.count(w, 125, 250, 195, 320, isBlue) > 3000 &&
+           a.count(w, 120, 440, 200, 475, isBlue) > 1000;
+  }
+};
+
+// The set-up of a new device walked in the program's window the way a newcomer does it, by
+// clicks and keys alone, the simulated device standing in for the Wi-Fi link's hotspot.
+class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
+ protected:
+  // The device's info as it answers it now, from inside the namespace.
+  std::string deviceInfo() const {
+    auto curl = run({"ip", "netns", "exec", namespace_, "curl", "-sS", "--max-time", "10",
+                     "http://192.168.255.249:8008/setup/sorvik_info"});
+    curl->waitForExit(20);
+    return curl->output();
+  }
+
+  // Saves the last picture for a failure's message and says where.
+  std::string keptPicture(const kbtest::ProgramWindow& window, const std::string& step) const {
+    if (!window.lastPicture()) return "no picture of the window";
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      platform::format("KestrelboxSetupWalkTest-%d-%@.png", ::getpid(), step);
+    const auto png = window.lastPicture()->pngData();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return "the window as last seen: " + path.string();
+  }
+};
+
+TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
+  // A newcomer in English, whose own country the country list marks.
+  auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 1\n", 60)) << app->output();
+  const auto window = kbtest::ProgramWindow::await(session);
+  ASSERT_TRUE(window);
+  const auto reach = [&](const std::string& step, const kbtest::ProgramWindow::Shows& shows,
+                         double seconds = 60) {
+    const bool reached = window->awaitSettled(shows, seconds) != nullptr;
+    EXPECT_TRUE(reached) << "no " << step << " screen; " << keptPicture(*window, step) << "\n"
+                         << app->output();
+    return reached;
+  };
+
+  ASSERT_TRUE(reach("terms", SetupScreens::terms));
+  ASSERT_TRUE(window->click(160, 462));  // Accept
+  ASSERT_TRUE(reach("intro", SetupScreens::intro, 90));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+  ASSERT_TRUE(reach("code", SetupScreens::code));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+
+  std::optional<int> marked;
+  ASSERT_TRUE(reach("country", [&](const auto& w, const auto& a) {
+    marked = SetupScreens::markedCountry(w, a);
+    return marked.has_value();
+  }));
+  EXPECT_NEAR(*marked, 324, 60) << "the marked country away from the list's middle";
+  ASSERT_TRUE(window->click(160, *marked));
+
+  ASSERT_TRUE(reach("name", SetupScreens::name));
+  // The field has the keyboard with the device's name in it.
+  ASSERT_TRUE(window->key({"ctrl+a"}));
+  ASSERT_TRUE(window->type("Attic"));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+
+  ASSERT_TRUE(reach("Wi-Fi form", SetupScreens::wifiForm));
+  ASSERT_TRUE(window->click(160, 174));  // Choose a network
+  ASSERT_TRUE(reach("network list", SetupScreens::networks));
+  ASSERT_TRUE(window->click(118, 100));  // Home
+  // The password field comes, with the keyboard.
+  ASSERT_TRUE(reach("password", SetupScreens::passwordField));
+  ASSERT_TRUE(window->type("open sesame"));
+  ASSERT_TRUE(reach("typed password", SetupScreens::passwordTyped));
+  ASSERT_TRUE(window->click(281, 49));  // Set up
+
+  EXPECT_TRUE(window->awaitPicture(SetupScreens::progress, 30))
+      << "no progress screen; " << keptPicture(*window, "progress");
+  ASSERT_TRUE(reach("end", SetupScreens::end, 180));
+
+  // The device took the name typed and joined the network chosen with the password typed.
+  const auto info = deviceInfo();
+  EXPECT_NE(info.find("\"name\":\"Attic\""), std::string::npos) << info;
+  EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
+  EXPECT_NE(info.find("\"connected\":true"), std::string::npos) << info;
+
+  run({"kill", "-TERM", pid})->waitForExit(10);
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
 

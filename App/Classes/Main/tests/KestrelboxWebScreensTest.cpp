@@ -6,44 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/core/Format.h"
+#include "OfflineDesktopTest.h"
+#include "ProgramWindow.h"
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
-#include "tests/fixtures/DesktopSession.h"
-#include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
 
 using kbtest::ChildProcess;
+using kbtest::DeviceArea;
 using platform::Image;
-
-constexpr int kDeviceWidth = 320;
-constexpr int kDeviceHeight = 568;
-
-// The device area inside the window: centred across the window and at the bottom of its
-// content, which a frame of equal width surrounds on the left, right and bottom.
-struct DeviceArea {
-  int x = 0;
-  int y = 0;
-
-  static DeviceArea of(const Image& window) {
-    const int width = window.pixelWidth();
-    const int height = window.pixelHeight();
-    const int left = (width - kDeviceWidth) / 2;
-    const auto background = window.pixelAt(left - 2, height / 2);
-    int frame = left - 2;
-    while (frame > 0 && window.pixelAt(frame - 1, height / 2) == background) --frame;
-    return {left, height - frame - kDeviceHeight};
-  }
-};
 
 bool isLinkBlue(const Image::Pixel& p) {
   return p.blue > 200 && p.red < 90 && std::abs(p.red - p.green) < 12;
@@ -53,73 +31,30 @@ bool isWhite(const Image::Pixel& p) {
   return p.red > 245 && p.green > 245 && p.blue > 245;
 }
 
-class KestrelboxWebScreensTest : public ::testing::Test {
+class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
  protected:
-  void SetUp() override {
-    KB_REQUIRE_ROOT_FOR_NAMESPACES();
-    std::string error;
-    ASSERT_TRUE(session.startDisplay(error)) << error;
-    ns_ =
-        std::make_unique<kbtest::ScopedNetworkNamespace>(platform::format("kb-web-%d", ::getpid()));
-    ASSERT_TRUE(ns_->entered());
-    ASSERT_TRUE(ns_->run("ip -n %@ link set lo up"));
-  }
-
   // Starts the program and waits for its first screen and its window.
   void start(const std::vector<std::string>& arguments, const std::string& firstScreen) {
     std::vector<std::string> command{"dbus-run-session", "--", KESTRELBOX_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     app_ = session.run(command);
     ASSERT_TRUE(app_->waitForOutput(firstScreen, 30)) << app_->output();
-    auto search = session.run({"xdotool", "search", "--sync", "--name", "Kestrelbox"});
-    ASSERT_EQ(search->waitForExit(10), 0) << search->output();
-    window_ = search->output().substr(0, search->output().find('\n'));
+    window_ = kbtest::ProgramWindow::await(session);
+    ASSERT_TRUE(window_);
   }
 
-  std::shared_ptr<const Image> capture() const {
-    const std::string path = (session.root() / "window.png").string();
-    auto tool = session.run({WINDOW_CAPTURE_PATH, window_, path});
-    if (tool->waitForExit(10) != 0) return nullptr;
-    return Image::withContentsOfFile(path);
-  }
-
-  // Waits up to the time for a picture of the window that satisfies the condition.
-  std::shared_ptr<const Image> awaitPicture(
-      const std::function<bool(const Image&, const DeviceArea&)>& shows, double seconds) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    std::shared_ptr<const Image> picture;
-    do {
-      picture = capture();
-      if (picture && shows(*picture, DeviceArea::of(*picture))) return picture;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    } while (std::chrono::steady_clock::now() < end);
-    return nullptr;
-  }
-
-  // Clicks a point of the device's screen.
-  void click(int x, int y) const {
-    const auto picture = capture();
-    ASSERT_TRUE(picture);
-    const DeviceArea area = DeviceArea::of(*picture);
-    auto tool = session.run({"xdotool", "mousemove", "--window", window_,
-                             std::to_string(area.x + x), std::to_string(area.y + y), "click", "1"});
-    ASSERT_EQ(tool->waitForExit(10), 0) << tool->output();
-  }
-
-  std::unique_ptr<kbtest::ScopedNetworkNamespace> ns_;
-  kbtest::DesktopSession session;
   std::unique_ptr<ChildProcess> app_;
-  std::string window_;
+  std::optional<kbtest::ProgramWindow> window_;
 };
 
 TEST_F(KestrelboxWebScreensTest, TheTermsOfServiceShowTheirPage) {
   start({}, "kestrelbox: showing app state 1\n");
   // The page's links, in the page's own blue, between the title bar and the buttons.
-  const auto shown = awaitPicture(
+  const auto shown = window_->awaitPicture(
       [](const Image& window, const DeviceArea& area) {
         int blue = 0;
         for (int y = area.y + 90; y < area.y + 430; ++y)
-          for (int x = area.x; x < area.x + kDeviceWidth; ++x)
+          for (int x = area.x; x < area.x + DeviceArea::kWidth; ++x)
             if (isLinkBlue(window.pixelAt(x, y))) ++blue;
         return blue > 20;
       },
@@ -138,18 +73,18 @@ TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveI
   };
   bool opened = false;
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-    click(29, 51);
-    opened = awaitPicture(panelOpen, 5) != nullptr;
+    ASSERT_TRUE(window_->click(29, 51));
+    opened = window_->awaitPicture(panelOpen, 5) != nullptr;
   }
   ASSERT_TRUE(opened) << app_->output();
-  click(88, 159);
+  ASSERT_TRUE(window_->click(88, 159));
 
   // The dialog dims the whole screen, the page's area included, with its own box on top.
   const auto dimmed = [](const Image& window, const DeviceArea& area, int x, int y) {
     const auto p = window.pixelAt(area.x + x, area.y + y);
     return p.red < 200 && p.green < 200 && p.blue < 200;
   };
-  const auto shown = awaitPicture(
+  const auto shown = window_->awaitPicture(
       [&](const Image& window, const DeviceArea& area) {
         return dimmed(window, area, 160, 100) &&
                isWhite(window.pixelAt(area.x + 160, area.y + 284));
@@ -162,7 +97,7 @@ TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveI
     EXPECT_TRUE(dimmed(*shown, area, 6, y));
   }
   int white = 0;
-  for (int y = 0; y < kDeviceHeight; ++y)
+  for (int y = 0; y < DeviceArea::kHeight; ++y)
     if (isWhite(shown->pixelAt(area.x + 160, area.y + y))) ++white;
   EXPECT_GT(white, 20) << "the dialog's box";
   EXPECT_LT(white, 300) << "a white page over the dimmed screen";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "App/Classes/UI/AppResources.h"
@@ -110,8 +111,19 @@ TEST_F(SetupListsTest, WithoutACountryThePhonesOwnIsMarked) {
   EXPECT_EQ(country->selectedCountryCode(), "CA");
   const auto& codes = country->countryCodes();
   const auto ca = static_cast<int>(std::find(codes.begin(), codes.end(), "CA") - codes.begin());
-  EXPECT_TRUE(
-      checked(country->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(ca, 0))));
+  const auto cell = country->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(ca, 0));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_TRUE(checked(cell));
+  // In the middle of the list as the window shows it, under a banner measured for the list's
+  // width (the list has the screen's size from the start, not only once it is laid out).
+  const auto& table = *country->tableView();
+  const auto list = table.convertRectToView(table.bounds(), nullptr);
+  const auto row = cell->convertRectToView(cell->bounds(), nullptr);
+  EXPECT_NEAR(row.midY(), list.midY(), row.height()) << row.description() << list.description();
+  const auto& banner = *table.tableHeaderView();
+  EXPECT_EQ(banner.frame().width(), list.width());
+  EXPECT_EQ(banner.frame().height(),
+            banner.sizeThatFits({list.width(), std::numeric_limits<float>::max()}).height);
 }
 
 TEST_F(SetupListsTest, AFailedCountryExplainsOnTheHotspotAndLeadsBackToItOff) {
@@ -201,7 +213,7 @@ TEST_F(SetupListsTest, AnOtherNetworkKeepsWhatWasTypedUntilAScannedOneIsChosen) 
   const auto typedIn = session->selectedWiFiNetwork();
   ASSERT_TRUE(typedIn && typedIn->scanSSID());
   EXPECT_EQ(typedIn->authType(), WPAAuthUnknown);
-  typedIn->setSsid("Attic");
+  ASSERT_TRUE(driver.typeText("Attic"));
   typedIn->setAuthType(WPAAuthWPA2_PSK);
 
   tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
@@ -216,6 +228,22 @@ TEST_F(SetupListsTest, AnOtherNetworkKeepsWhatWasTypedUntilAScannedOneIsChosen) 
   EXPECT_FALSE(session->selectedWiFiNetwork()->scanSSID());
   EXPECT_TRUE(form->wifiView()->otherNetworkSSIDField()->isHidden());
   EXPECT_TRUE(form->wifiView()->otherNetworkSelectAuthTypeButton()->isHidden());
+}
+
+// What is typed as another network's name stays while its security is chosen.
+TEST_F(SetupListsTest, TheTypedNameOfAnotherNetworkOutlastsChoosingItsSecurity) {
+  const auto form = push(SetupDeviceWiFiViewController::create(session));
+  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+  tapText(AppLocalizedString("SETUP_OTHER_NETWORK"));
+  ASSERT_EQ(navigation->topController(), form);
+  const auto field = form->wifiView()->otherNetworkSSIDField();
+  ASSERT_TRUE(field->isFirstResponder());
+  ASSERT_TRUE(driver.typeText("Cellar"));
+  tap(SetupDeviceWiFiView::kSelectAuthTypeIdentifier);
+  tapText("WPA2");
+  ASSERT_EQ(navigation->topController(), form);
+  EXPECT_EQ(field->text(), "Cellar");
+  EXPECT_EQ(session->selectedWiFiNetwork()->ssid(), "Cellar");
 }
 
 TEST_F(SetupListsTest, AFailedScanOffersRetryOrGoesBackWithoutANetwork) {

@@ -1,0 +1,117 @@
+#include "ProgramWindow.h"
+
+#include <chrono>
+#include <thread>
+
+namespace kbtest {
+
+using platform::Image;
+
+namespace {
+
+// A text caret's blink changes about this many pixels; an animation far more.
+constexpr int kStillDifference = 120;
+
+bool inside(const Image& image, int x, int y) {
+  return x >= 0 && y >= 0 && x < image.pixelWidth() && y < image.pixelHeight();
+}
+
+// How many pixels of the device's screen two pictures of the window differ in, below the
+// status bar (its clock turns with the minute).
+int difference(const Image& a, const Image& b, const DeviceArea& area) {
+  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight())
+    return DeviceArea::kWidth * DeviceArea::kHeight;
+  int differing = 0;
+  for (int y = area.y + 20; y < area.y + DeviceArea::kHeight; ++y)
+    for (int x = area.x; x < area.x + DeviceArea::kWidth; ++x)
+      if (inside(a, x, y) && !(a.pixelAt(x, y) == b.pixelAt(x, y))) ++differing;
+  return differing;
+}
+
+}  // namespace
+
+DeviceArea DeviceArea::of(const Image& window) {
+  const int width = window.pixelWidth();
+  const int height = window.pixelHeight();
+  const int left = (width - kWidth) / 2;
+  if (left < 2) return {};
+  const auto background = window.pixelAt(left - 2, height / 2);
+  int frame = left - 2;
+  while (frame > 0 && window.pixelAt(frame - 1, height / 2) == background) --frame;
+  return {left, height - frame - kHeight};
+}
+
+Image::Pixel DeviceArea::at(const Image& window, int deviceX, int deviceY) const {
+  if (!inside(window, x + deviceX, y + deviceY)) return {};
+  return window.pixelAt(x + deviceX, y + deviceY);
+}
+
+int DeviceArea::count(const Image& window, int left, int top, int right, int bottom,
+                      const std::function<bool(const Image::Pixel&)>& test) const {
+  int found = 0;
+  for (int row = top; row < bottom; ++row)
+    for (int column = left; column < right; ++column)
+      if (inside(window, x + column, y + row) && test(window.pixelAt(x + column, y + row))) ++found;
+  return found;
+}
+
+std::optional<ProgramWindow> ProgramWindow::await(const DesktopSession& session, double seconds) {
+  auto search = session.run({"timeout", std::to_string(static_cast<int>(seconds)), "xdotool",
+                             "search", "--sync", "--name", "Kestrelbox"});
+  if (search->waitForExit(seconds + 5) != 0) return std::nullopt;
+  return ProgramWindow(session, search->output().substr(0, search->output().find('\n')));
+}
+
+std::shared_ptr<const Image> ProgramWindow::capture() const {
+  const std::string path = (session_->root() / "window.png").string();
+  auto tool = session_->run({WINDOW_CAPTURE_PATH, id_, path});
+  if (tool->waitForExit(20) != 0) return nullptr;
+  auto picture = Image::withContentsOfFile(path);
+  if (picture) last_ = picture;
+  return picture;
+}
+
+std::shared_ptr<const Image> ProgramWindow::awaitPicture(const Shows& shows, double seconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    const auto picture = capture();
+    if (picture && shows(*picture, DeviceArea::of(*picture))) return picture;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  } while (std::chrono::steady_clock::now() < end);
+  return nullptr;
+}
+
+std::shared_ptr<const Image> ProgramWindow::awaitSettled(const Shows& shows, double seconds) const {
+  std::shared_ptr<const Image> before;
+  return awaitPicture(
+      [&](const Image& picture, const DeviceArea& area) {
+        const bool still = before && difference(*before, picture, area) <= kStillDifference;
+        before = last_;
+        return still && shows(picture, area);
+      },
+      seconds);
+}
+
+bool ProgramWindow::click(int x, int y) const {
+  const auto picture = capture();
+  if (!picture) return false;
+  const DeviceArea area = DeviceArea::of(*picture);
+  return runTool({"xdotool", "mousemove", "--window", id_, std::to_string(area.x + x),
+                  std::to_string(area.y + y), "click", "1"});
+}
+
+bool ProgramWindow::type(const std::string& text) const {
+  return runTool({"xdotool", "type", "--delay", "40", text});
+}
+
+bool ProgramWindow::key(const std::vector<std::string>& keys) const {
+  std::vector<std::string> command{"xdotool", "key"};
+  command.insert(command.end(), keys.begin(), keys.end());
+  return runTool(command);
+}
+
+bool ProgramWindow::runTool(std::vector<std::string> command) const {
+  return session_->run(command)->waitForExit(20) == 0;
+}
+
+}  // namespace kbtest

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+#include "tests/fixtures/DesktopSession.h"
+
+namespace kbtest {
+
+// The phone's screen inside the program's window: centred across the window and at the bottom
+// of its content, which a frame of equal width surrounds on the left, right and bottom.
+struct DeviceArea {
+  static constexpr int kWidth = 320;
+  static constexpr int kHeight = 568;
+
+  int x = 0;
+  int y = 0;
+
+  static DeviceArea of(const platform::Image& window);
+  // The window's pixel at a point of the device's screen.
+  platform::Image::Pixel at(const platform::Image& window, int deviceX, int deviceY) const;
+  // How many pixels of a rectangle of the device's screen satisfy the test.
+  int count(const platform::Image& window, int left, int top, int right, int bottom,
+            const std::function<bool(const platform::Image::Pixel&)>& test) const;
+};
+
+// The kestrelbox program's window on the session's display, seen and worked from outside as a
+// user does: pictures of its pixels, clicks and keys through xdotool. Real time on purpose:
+// the program runs on its own.
+class ProgramWindow {
+ public:
+  using Shows = std::function<bool(const platform::Image&, const DeviceArea&)>;
+
+  // The window titled "Kestrelbox" once it is there; empty when it did not come up in time.
+  static std::optional<ProgramWindow> await(const DesktopSession& session, double seconds = 10);
+
+  std::shared_ptr<const platform::Image> capture() const;
+  // The first picture within the time that shows what is asked, polled a few times a second;
+  // null when none did.
+  std::shared_ptr<const platform::Image> awaitPicture(const Shows& shows, double seconds) const;
+  // A picture once the window has stopped changing (a caret's blink aside) and shows what is
+  // asked: what a user sees when an animation has ended.
+  std::shared_ptr<const platform::Image> awaitSettled(const Shows& shows, double seconds) const;
+  // The last picture taken, for a failure's message.
+  const std::shared_ptr<const platform::Image>& lastPicture() const { return last_; }
+
+  // Clicks a point of the device's screen; false when the tool failed.
+  bool click(int x, int y) const;
+  // Types text, or presses keys ("ctrl+a", "BackSpace"), into the window that has the focus.
+  bool type(const std::string& text) const;
+  bool key(const std::vector<std::string>& keys) const;
+
+ private:
+  ProgramWindow(const DesktopSession& session, std::string id)
+      : session_(&session), id_(std::move(id)) {}
+  bool runTool(std::vector<std::string> command) const;
+
+  const DesktopSession* session_;
+  std::string id_;
+  mutable std::shared_ptr<const platform::Image> last_;
+};
+
+}  // namespace kbtest
