@@ -40,8 +40,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// WebKit collects the page's garbage once, some 15 s after it was shown: at rest means after.
-constexpr double kSettleSeconds = 20;
+// At rest means after what a screen still does once shown: WebKit collects the page's garbage
+// some 15 s after showing it, and the home's back-to-the-caller banner leaves after some 50 s.
+constexpr double kSettleSeconds = 60;
 // The kernel counts CPU time in hundredths of a second: 30 s tell 0.033 % of a core apart.
 constexpr double kIdleSeconds = 30;
 constexpr const char* kPeerDrawn = "peer: first frame drawn\n";
