@@ -26,6 +26,7 @@
 #include "App/Classes/UI/SetupDeviceVerifyCodeViewController.h"
 #include "App/Classes/UI/SetupDeviceWiFiView.h"
 #include "App/Classes/UI/SetupDeviceWiFiViewController.h"
+#include "App/Classes/UI/tests/CountryRowTap.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
@@ -192,16 +193,7 @@ TEST_F(SimulatedHotspotRoadTest, FromTheIntroToTheEndScreenWithTheDeviceOnTheHom
 
   const auto country = top<SetupDeviceSelectCountryViewController>();
   ASSERT_NE(country, nullptr);
-  const auto& codes = country->countryCodes();
-  const auto us = std::find(codes.begin(), codes.end(), "US");
-  ASSERT_NE(us, codes.end());
-  const auto row = platform::IndexPath::forRow(static_cast<std::int32_t>(us - codes.begin()), 0);
-  country->tableView()->scrollToRowAtIndexPath(row, platform::TableViewScrollPosition::Middle,
-                                               false);
-  ui.run(1);
-  const auto cell = country->tableView()->cellForRowAtIndexPath(row);
-  ASSERT_NE(cell, nullptr);
-  driver.tap(*cell);
+  ASSERT_TRUE(setupscreenstest::tapCountryRow(*country, "US", driver, [&] { ui.run(1); }));
 
   // The device takes the country and scans for networks behind a loading page.
   ASSERT_NE(awaitTop<SetupDeviceNameViewController>(), nullptr);

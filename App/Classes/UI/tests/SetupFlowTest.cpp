@@ -16,6 +16,7 @@
 #include "App/Classes/UI/SetupDeviceVerifyCodeViewController.h"
 #include "App/Classes/UI/SetupDeviceWiFiView.h"
 #include "App/Classes/UI/SetupDeviceWiFiViewController.h"
+#include "App/Classes/UI/tests/CountryRowTap.h"
 #include "SetupLib/Source/PlixSecurityUtils.h"
 #include "SetupScreensTestSupport.h"
 #include "platform/core/Format.h"
@@ -156,16 +157,7 @@ TEST_F(SetupFlowTest, FromTheIntroThroughTheCodeToTheCountrySentToTheDevice) {
 
   const auto country = top<SetupDeviceSelectCountryViewController>();
   ASSERT_NE(country, nullptr);
-  const auto& codes = country->countryCodes();
-  const auto us = std::find(codes.begin(), codes.end(), "US");
-  ASSERT_NE(us, codes.end());
-  const auto row = platform::IndexPath::forRow(static_cast<std::int32_t>(us - codes.begin()), 0);
-  country->tableView()->scrollToRowAtIndexPath(row, platform::TableViewScrollPosition::Middle,
-                                               false);
-  run(1);
-  const auto cell = country->tableView()->cellForRowAtIndexPath(row);
-  ASSERT_NE(cell, nullptr);
-  driver.tap(*cell);
+  ASSERT_TRUE(setupscreenstest::tapCountryRow(*country, "US", driver, [&] { run(1); }));
   // The device hears of the country behind the loading page, then scans for networks.
   EXPECT_NE(std::dynamic_pointer_cast<LoadingViewController>(topPresented()), nullptr);
   ASSERT_TRUE(drive([&] { return session->countryCode() == "US" && session->wifiNetworks(); }));
