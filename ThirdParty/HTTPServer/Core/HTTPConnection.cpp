@@ -244,6 +244,9 @@ void HTTPConnection::didReadHead() {
     return invalid("%@[%p]: Content-Length repeated or empty");
   if (transferEncoding && contentLength)
     return invalid("%@[%p]: Both Transfer-Encoding and Content-Length");
+  // An HTTP/1.0 intermediary knows no chunked framing and would read the chunks as requests.
+  if (transferEncoding && request_->version() == HTTPMessage::kVersion10)
+    return invalid("%@[%p]: Transfer-Encoding in an HTTP/1.0 request");
   const bool expectsBody = expectsRequestBodyFromMethod(method, uri);
   if (expectsBody) {
     if (transferEncoding) {

@@ -131,13 +131,20 @@ TEST_F(RawTest, MalformedRequestsGet400AndClose) {
       "POST /echo HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello",
       "POST /echo HTTP/1.1\r\nContent-Length: \r\n\r\n",
       "GET /ten.txt HTTP/1.1\r\nContent-Length:\r\nContent-Length: 0\r\n\r\n",
+      // HTTP/1.0 has no chunked framing: a 1.0 proxy would pass the chunks on as requests.
+      "POST /echo HTTP/1.0\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "3\r\nabc\r\n0\r\n\r\nGET /ten.txt HTTP/1.0\r\n\r\n",
   };
   for (const char* request : requests) {
-    const auto [response, closed] = exchange(request);
+    auto peer = connect();
+    peer->send(request);
+    const auto response = readResponse(*peer);
     ASSERT_TRUE(response) << request;
     EXPECT_EQ(400, response->status()) << request;
     EXPECT_EQ("close", response->field("Connection")) << request;
-    EXPECT_TRUE(closed) << request;
+    // Nothing after the reply: what followed the refused head is not read as a request.
+    EXPECT_EQ("", peer->receiveUntilClosed(10)) << request;
+    EXPECT_TRUE(peer->waitForClose(0)) << request;
   }
 }
 
