@@ -69,9 +69,10 @@ bool HTTPConnection::isBasicAuthenticated(const HTTPAuthenticationRequest& auth)
 }
 
 void HTTPConnection::addDigestAuthChallenge(HTTPMessage& response) {
+  const auto host = asyncSocket_ ? asyncSocket_->connectedHost() : std::nullopt;
+  const std::string nonce = HTTPDigestNonces::shared().generate(host.value_or(""));
   response.setHeaderField("WWW-Authenticate", "Digest realm=\"" + realm() +
-                                                  "\", qop=\"auth\", nonce=\"" +
-                                                  HTTPDigestNonces::shared().generate() + "\"");
+                                                  "\", qop=\"auth\", nonce=\"" + nonce + "\"");
 }
 
 void HTTPConnection::addBasicAuthChallenge(HTTPMessage& response) {

@@ -37,10 +37,15 @@ class DigestTest : public ServerTest {
     ServerTest::TearDown();
   }
   int get(const std::string& uri, const std::optional<std::string>& authorization) {
+    return getOn(peer, uri, authorization);
+  }
+  // The same from another client; nonce holds the challenge it got.
+  int getOn(TcpTestPeer& client, const std::string& uri,
+            const std::optional<std::string>& authorization) {
     std::string request = "GET " + uri + " HTTP/1.1\r\n";
     if (authorization) request += "Authorization: " + *authorization + "\r\n";
-    peer.send(request + "\r\n");
-    const auto response = readResponse(peer);
+    client.send(request + "\r\n");
+    const auto response = readResponse(client);
     if (!response) return 0;
     if (const auto challenge = response->field("WWW-Authenticate")) {
       const auto start = challenge->find("nonce=\"") + 7;
@@ -125,12 +130,32 @@ TEST_F(DigestTest, ChallengesWithoutCredentialsDoNotPushOutNoncesInUse) {
   ASSERT_EQ(401, get("/secret/a", std::nullopt));
   const std::string inUse = nonce;
   ASSERT_EQ(200, get("/secret/a", digestField(inUse, "00000001", "/secret/a")));
-  // What as many unauthenticated requests would ask for.
+  // What as many unauthenticated requests from as many hosts would ask for.
   for (size_t i = 0; i < HTTPDigestNonces::kMaxNonces + 6; ++i)
-    HTTPDigestNonces::shared().generate();
+    HTTPDigestNonces::shared().generate("flood" + std::to_string(i));
   peer.close();
   ASSERT_TRUE(peer.connect(port));
   EXPECT_EQ(200, get("/secret/a", digestField(inUse, "00000002", "/secret/a")));
+}
+
+TEST_F(DigestTest, OneHostsChallengesDoNotPushOutAnothersUnansweredOne) {
+  platform::ScopedManualClock clock;
+  ASSERT_EQ(401, get("/secret/a", std::nullopt));
+  const std::string waiting = nonce;
+  TcpTestPeer flooder;
+  ASSERT_TRUE(flooder.connectFrom("127.0.0.2", port));
+  std::vector<std::string> flooded;
+  for (size_t i = 0; i <= HTTPDigestNonces::kMaxNonces; ++i) {
+    ASSERT_EQ(401, getOn(flooder, "/secret/a", std::nullopt)) << i;
+    flooded.push_back(nonce);
+  }
+  clock->advance(20);  // the password is being typed
+  EXPECT_EQ(200, get("/secret/a", digestField(waiting, "00000001", "/secret/a")));
+  // The flooding host's own oldest challenge went instead (answered last: a refusal challenges
+  // anew).
+  EXPECT_EQ(200, getOn(flooder, "/secret/a", digestField(flooded.back(), "00000001", "/secret/a")));
+  EXPECT_EQ(401, getOn(flooder, "/secret/a", digestField(flooded[0], "00000001", "/secret/a")));
+  flooder.close();
 }
 
 TEST_F(DigestTest, WebSocketUpgradesAreAuthenticatedFirst) {
@@ -150,11 +175,44 @@ TEST_F(DigestTest, WebSocketUpgradesAreAuthenticatedFirst) {
   EXPECT_EQ(101, response->status());
 }
 
+// A list of their own: what other tests of the process left in the shared one stays out.
 TEST(HTTPDigestNoncesTest, ListIsCapped) {
-  auto& nonces = HTTPDigestNonces::shared();
-  const std::string oldest = nonces.generate();
-  for (size_t i = 0; i < HTTPDigestNonces::kMaxNonces; ++i) nonces.generate();
+  HTTPDigestNonces nonces;
+  const std::string oldest = nonces.generate("first");
+  for (size_t i = 0; i < HTTPDigestNonces::kMaxNonces; ++i)
+    nonces.generate("host" + std::to_string(i));
   EXPECT_FALSE(nonces.contains(oldest));
+  EXPECT_EQ(HTTPDigestNonces::kMaxNonces, nonces.count());
+}
+
+TEST(HTTPDigestNoncesTest, AHostsOwnOldestUnansweredGoesFirst) {
+  HTTPDigestNonces nonces;
+  const std::string waiting = nonces.generate("typing");
+  const std::string inUse = nonces.generate("flooding");
+  ASSERT_TRUE(nonces.acceptCount(inUse, 1));
+  std::vector<std::string> flooded;
+  for (size_t i = 0; i <= HTTPDigestNonces::kMaxUnansweredPerPeer; ++i)
+    flooded.push_back(nonces.generate("flooding"));
+  EXPECT_TRUE(nonces.contains(waiting));
+  EXPECT_TRUE(nonces.contains(inUse));
+  EXPECT_FALSE(nonces.contains(flooded[0]));
+  EXPECT_TRUE(nonces.contains(flooded[1]));
+  EXPECT_EQ(HTTPDigestNonces::kMaxUnansweredPerPeer + 2, nonces.count());
+}
+
+TEST(HTTPDigestNoncesTest, AFullListPushesOutTheBusiestHostsOldest) {
+  HTTPDigestNonces nonces;
+  const std::string waiting = nonces.generate("typing");
+  // Many hosts, each up to its own cap: together more than the list holds.
+  std::vector<std::string> first;
+  const size_t hosts = HTTPDigestNonces::kMaxNonces / HTTPDigestNonces::kMaxUnansweredPerPeer + 8;
+  for (size_t round = 0; round < HTTPDigestNonces::kMaxUnansweredPerPeer; ++round)
+    for (size_t host = 0; host < hosts; ++host) {
+      const std::string issued = nonces.generate("busy" + std::to_string(host));
+      if (round == 0) first.push_back(issued);
+    }
+  EXPECT_TRUE(nonces.contains(waiting));
+  EXPECT_FALSE(nonces.contains(first.front()));
   EXPECT_EQ(HTTPDigestNonces::kMaxNonces, nonces.count());
 }
 
