@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Shared/SSOAuth/SSOKeychain.h"
 #include "Shared/SSOAuth/SSOUtilities.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
@@ -96,14 +97,17 @@ platform::Url ExternalAuthState::urlCarryingNonce(const platform::Url& url) cons
   return platform::Url::parse(text).value_or(url);
 }
 
-bool ExternalAuthState::acceptsCallbackNonce(const std::optional<std::string>& nonce) const {
+bool ExternalAuthState::hasExpired() const {
   const double age = platform::Clock::current().now() - creationDate_;
-  // A date that is not a number compares false both ways and is refused.
-  if (!(std::abs(age) <= kLifetime)) return false;
+  // A date that is not a number compares false both ways: such a state has expired.
+  return nonce_.empty() || !(std::abs(age) <= kLifetime);
+}
+
+bool ExternalAuthState::matchesCallbackNonce(const std::optional<std::string>& nonce) const {
   return !nonce_.empty() && nonce && sameText(*nonce, nonce_);
 }
 
-bool ExternalAuthState::saveState() const {
+std::optional<platform::Error> ExternalAuthState::saveState() const {
   platform::Json json = platform::Json::object();
   if (verifier_) json["verifier"] = *verifier_;
   if (expectedEmail_) json["expectedEmail"] = *expectedEmail_;
@@ -125,7 +129,8 @@ bool ExternalAuthState::saveState() const {
     item.accessibility = *changes.accessibility;
     status = keychain->add(item);
   }
-  return status == platform::kKeychainSuccess;
+  if (status == platform::kKeychainSuccess) return std::nullopt;
+  return SSOKeychain::keychainErrorWithStatus(status);
 }
 
 bool ExternalAuthState::isInProgress() {

@@ -52,11 +52,14 @@ class ExternalAuthState {
 
   // The browser request with the nonce added to its query.
   platform::Url urlCarryingNonce(const platform::Url& url) const;
-  // Whether a callback with that nonce belongs to this state, which has not expired.
-  bool acceptsCallbackNonce(const std::optional<std::string>& nonce) const;
+  // Whether the state can no longer be completed: older than its lifetime, or kept without a
+  // nonce or date.
+  bool hasExpired() const;
+  // Whether a callback with that nonce belongs to this state.
+  bool matchesCallbackNonce(const std::optional<std::string>& nonce) const;
 
-  // Persists the three fields; false when the keychain refused them.
-  bool saveState() const;
+  // Persists the state; the keychain's error when it refused it.
+  std::optional<platform::Error> saveState() const;
   static bool isInProgress();
   static void clearState();
 

@@ -81,6 +81,14 @@ std::string appDisplayName() {
   return platform::ProcessInfo::processName().value_or("");
 }
 
+std::optional<std::string> queryField(const platform::Url& url, const char* key) {
+  const auto fields =
+      VXTOAuth2Authentication::dictionaryWithResponseString(url.query().value_or(""))
+          .value_or(VXTOAuth2FormFields());
+  const auto it = fields.find(key);
+  return it == fields.end() ? std::nullopt : std::optional(it->second);
+}
+
 template <class Callback, class... Args>
 void callBackLater(Callback callback, Args... args) {
   if (!callback) return;
@@ -445,10 +453,8 @@ void SSOService::signInIdentity(const Identity& identity, IdentityCallback callb
             return;
           case SSOAuthAdvice::kExternal:
             if (advice->URI() && known->userID()) {
-              const auto state = ExternalAuthState::withUserID(*known->userID(), callback);
-              self->setExternalAuthState(state);
-              state->saveState();
-              self->openURL(state->urlCarryingNonce(*advice->URI()).absoluteString());
+              self->openBrowserSignIn(ExternalAuthState::withUserID(*known->userID(), callback),
+                                      *advice->URI());
               return;
             }
             break;
@@ -460,6 +466,20 @@ void SSOService::signInIdentity(const Identity& identity, IdentityCallback callb
             __func__, "adviceCode must be EXTERNAL or KEYCHAIN for %@.", known->description());
         callback(nullptr, unexpectedAdviceError());
       });
+}
+
+void SSOService::openBrowserSignIn(const std::shared_ptr<ExternalAuthState>& state,
+                                   const platform::Url& uri) {
+  // A state the keychain cannot keep could never be completed by a fresh launch: the sign-in
+  // fails now, with the keychain's reason, instead of after a round through the browser.
+  if (const auto error = state->saveState()) {
+    VXTLogger::sharedLogger()->logFuncError(__func__, "Unable to keep the browser sign-in: %ld",
+                                            error->code());
+    state->signInCallback()(nullptr, error);
+    return;
+  }
+  setExternalAuthState(state);
+  openURL(state->urlCarryingNonce(uri).absoluteString());
 }
 
 void SSOService::signInWithController(PresentViewController present, IdentityCallback callback) {
@@ -546,10 +566,8 @@ void SSOService::adviceArrivedForNewAccount(const std::shared_ptr<SSOAuthAdvice>
   }
   // A browser road needs its verifier to exchange the code that comes back.
   if (advice->adviceCode() == SSOAuthAdvice::kExternal && advice->verifier() && advice->URI()) {
-    const auto state = ExternalAuthState::withVerifier(*advice->verifier(), userEmail, callback);
-    setExternalAuthState(state);
-    state->saveState();
-    openURL(state->urlCarryingNonce(*advice->URI()).absoluteString());
+    openBrowserSignIn(ExternalAuthState::withVerifier(*advice->verifier(), userEmail, callback),
+                      *advice->URI());
     return;
   }
   VXTLogger::sharedLogger()->logFuncError(__func__,
@@ -649,6 +667,11 @@ bool SSOService::applicationDidFinishLaunchingWithOptions(
   if (!url) return false;
   if (!callback) callback = [](const Identity&, const std::optional<Error>&) {};
   const auto state = ExternalAuthState::fromPreferences(std::move(callback));
+  if (refusesForgedCallback(*url, *state)) {
+    // The real callback comes to the running app.
+    if (!externalAuthState()) setExternalAuthState(state);
+    return true;
+  }
   ExternalAuthState::clearState();
   continueAuthenticationForURL(*url, state);
   return true;
@@ -661,9 +684,24 @@ bool SSOService::applicationOpenURL(const std::string& url,
   if (!state || !isCallbackURL(url)) return false;
   const auto parsed = platform::Url::parse(url);
   if (!parsed) return false;
+  if (refusesForgedCallback(*parsed, *state)) return true;
   ExternalAuthState::clearState();
   setExternalAuthState(nullptr);
   continueAuthenticationForURL(*parsed, state);
+  return true;
+}
+
+bool SSOService::refusesForgedCallback(const platform::Url& url,
+                                       const ExternalAuthState& state) const {
+  // Anyone may open the app's scheme: a callback without the nonce of the sign-in in progress
+  // must not end it, or it would cancel the user's sign-in. An expired state ends either way.
+  if (state.hasExpired() ||
+      state.matchesCallbackNonce(queryField(url, ExternalAuthState::kNonceField)))
+    return false;
+  // The nonces are secrets and the query may hold a code: only the rest is logged.
+  VXTLogger::sharedLogger()->logFuncError(
+      __func__, "Refused a callback URL that is not of the sign-in in progress: %@://%@%@",
+      url.scheme(), url.host(), url.path());
   return true;
 }
 
@@ -679,7 +717,7 @@ void SSOService::continueAuthenticationForURL(const platform::Url& url,
   const auto& callback = state->signInCallback();
   const auto login = field("login");
   // Only the sign-in this app started, and only while it is recent, may come back.
-  if (!state->acceptsCallbackNonce(field(ExternalAuthState::kNonceField))) {
+  if (state->hasExpired() || !state->matchesCallbackNonce(field(ExternalAuthState::kNonceField))) {
     VXTLogger::sharedLogger()->logFuncError(
         __func__, "Refused a callback URL of an unknown or expired sign-in: %@://%@%@",
         url.scheme(), url.host(), url.path());

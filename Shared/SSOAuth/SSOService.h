@@ -121,7 +121,8 @@ class SSOService : public std::enable_shared_from_this<SSOService> {
   // Revokes the identity's token and removes it from the keychain and the table.
   std::shared_ptr<VXTHTTPFetcher> forgetIdentity(const Identity& identity, ErrorCallback callback);
 
-  // The browser's return through the callback URL; true when the URL was taken.
+  // The browser's return through the callback URL; true when the URL was taken. One without
+  // the nonce of the sign-in in progress is refused and leaves that sign-in waiting.
   bool applicationDidFinishLaunchingWithOptions(const std::optional<std::string>& launchURL,
                                                 IdentityCallback callback);
   bool applicationOpenURL(const std::string& url,
@@ -165,6 +166,8 @@ class SSOService : public std::enable_shared_from_this<SSOService> {
   static std::shared_ptr<SSOIdentityPrivate> privateIdentity(const Identity& identity);
   void postIdentityListChange(const std::vector<std::string>& added,
                               const std::vector<std::string>& removed);
+  void openBrowserSignIn(const std::shared_ptr<ExternalAuthState>& state, const platform::Url& uri);
+  bool refusesForgedCallback(const platform::Url& url, const ExternalAuthState& state) const;
   void continueAuthenticationForURL(const platform::Url& url,
                                     const std::shared_ptr<ExternalAuthState>& state);
   void finishCodeSignIn(const std::shared_ptr<SSOIdentityPrivate>& identity,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "Shared/SSOAuth/SSOError.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Base64.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/system/PropertyList.h"
+#include "toolbox/VXTLogger.h"
 
 namespace {
 
@@ -62,6 +64,25 @@ struct Outcome {
   int calls = 0;
   std::shared_ptr<SSOIdentity> identity;
   std::optional<Error> error;
+};
+
+// Keeps the shared logger's lines for the guard's lifetime.
+class ScopedLogRecorder final : public VXTLogWriter {
+ public:
+  ScopedLogRecorder() = default;
+  ~ScopedLogRecorder() override { VXTLogger::setSharedLogger(previous_); }
+  ScopedLogRecorder(const ScopedLogRecorder&) = delete;
+  ScopedLogRecorder& operator=(const ScopedLogRecorder&) = delete;
+  static std::shared_ptr<ScopedLogRecorder> install() {
+    auto recorder = std::make_shared<ScopedLogRecorder>();
+    VXTLogger::setSharedLogger(VXTLogger::loggerWithWriter(recorder, nullptr, nullptr));
+    return recorder;
+  }
+  void logMessage(const std::string& message, VXTLoggerLevel) override { lines.push_back(message); }
+  std::vector<std::string> lines;
+
+ private:
+  std::shared_ptr<VXTLogger> previous_ = VXTLogger::sharedLogger();
 };
 
 // Records the identity-list notices of one service.
@@ -392,13 +413,9 @@ TEST_F(SSOServiceTest, OnlyARecentSignInOfThisAppMayComeBack) {
     return outcome.error ? std::optional(outcome.error->code()) : std::nullopt;
   };
   const auto byUser = ExternalAuthState::withUserID("1", nullptr);
-  const auto other = ExternalAuthState::withUserID("1", nullptr);
-  EXPECT_NE(byUser->nonce(), other->nonce());
+  EXPECT_NE(byUser->nonce(), ExternalAuthState::withUserID("1", nullptr)->nonce());
   const std::string nonce = "&state=" + byUser->nonce();
 
-  EXPECT_EQ(launch(byUser, "login=keychain"), kSSOErrorUnexpectedCallback) << "no nonce";
-  EXPECT_EQ(launch(byUser, "login=keychain&state=" + other->nonce()), kSSOErrorUnexpectedCallback)
-      << "another sign-in's nonce";
   environment.clock->advance(ExternalAuthState::kLifetime - 1);
   EXPECT_EQ(launch(byUser, "login=keychain" + nonce), std::nullopt) << "still in time";
   environment.clock->advance(2);
@@ -406,12 +423,6 @@ TEST_F(SSOServiceTest, OnlyARecentSignInOfThisAppMayComeBack) {
   environment.clock->advance(30 * 24 * 3600.0);
   EXPECT_EQ(launch(byUser, "login=keychain" + nonce), kSSOErrorUnexpectedCallback)
       << "abandoned a month ago";
-
-  // A code is exchanged only for the flow that carries its nonce.
-  const auto byVerifier = ExternalAuthState::withVerifier("v", std::nullopt, nullptr);
-  EXPECT_EQ(launch(byVerifier, "login=code&code=forged"), kSSOErrorUnexpectedCallback);
-  EXPECT_EQ(launch(byVerifier, "login=code&code=forged&state="), kSSOErrorUnexpectedCallback);
-  EXPECT_TRUE(environment.requestsFor("/o/oauth2/token").empty()) << "no code was exchanged";
 
   // A state kept before states had a nonce matches nothing.
   platform::KeychainItem legacy;
@@ -425,6 +436,133 @@ TEST_F(SSOServiceTest, OnlyARecentSignInOfThisAppMayComeBack) {
       "com.veltra.sso.123-abc:/authCallback?login=keychain&state=", record(outcome)));
   ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; }));
   EXPECT_EQ(outcome.error->code(), kSSOErrorUnexpectedCallback);
+}
+
+TEST_F(SSOServiceTest, AForgedCallbackLeavesTheSignInWaitingForItsOwn) {
+  stored("1", "a@example.com");
+  environment.defaults->setString("VXTOAuth2MainDomain", "0.0.1");  // the test server's host
+  environment.server.route("POST", "/o/oauth2/token", tokenFor("88", "b@example.com"));
+  const std::string callbackURL = "com.veltra.sso.123-abc:/authCallback?";
+  const std::string wrongState = "&state=" + std::string(22, 'A');
+  const auto log = ScopedLogRecorder::install();
+  std::vector<std::string> nonces{wrongState.substr(7)};
+  struct Case {
+    const char* what;
+    bool byVerifier;
+    std::string forged;
+    bool forgedAtLaunch;
+    bool realAtLaunch;
+  } cases[] = {
+      {"wrong state", false, "login=keychain" + wrongState, false, false},
+      {"no state", false, "login=keychain", false, false},
+      {"a code, empty state", true, "login=code&code=forged&state=", false, false},
+      {"wrong state at launch", false, "login=keychain" + wrongState, true, false},
+      {"no state at launch, then another launch", false, "login=keychain", true, true},
+      {"a code at launch", true, "login=code&code=forged" + wrongState, true, false},
+  };
+  for (const auto& test : cases) {
+    const auto service = makeService();
+    Outcome outcome;
+    const auto state = test.byVerifier
+                           ? ExternalAuthState::withVerifier("v", std::nullopt, record(outcome))
+                           : ExternalAuthState::withUserID("1", record(outcome));
+    ASSERT_EQ(state->saveState(), std::nullopt);
+    // Without a launch URL the app started the sign-in itself and holds it.
+    if (!test.forgedAtLaunch) service->setExternalAuthState(state);
+
+    EXPECT_TRUE(test.forgedAtLaunch ? service->applicationDidFinishLaunchingWithOptions(
+                                          callbackURL + test.forged, record(outcome))
+                                    : service->applicationOpenURL(callbackURL + test.forged,
+                                                                  std::nullopt, std::nullopt))
+        << test.what;
+    EXPECT_EQ(outcome.calls, 0) << test.what;
+    EXPECT_TRUE(ExternalAuthState::isInProgress()) << test.what;
+    nonces.push_back(state->nonce());
+
+    const std::string real = callbackURL +
+                             (test.byVerifier ? "login=code&code=real" : "login=keychain") +
+                             "&state=" + state->nonce();
+    // A later launch is another start of the app; else the callback comes to the running one.
+    const auto completer = test.realAtLaunch ? makeService() : service;
+    EXPECT_TRUE(test.realAtLaunch
+                    ? completer->applicationDidFinishLaunchingWithOptions(real, record(outcome))
+                    : completer->applicationOpenURL(real, std::nullopt, std::nullopt))
+        << test.what;
+    ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; })) << test.what;
+    EXPECT_EQ(outcome.error, std::nullopt) << test.what;
+    EXPECT_EQ(outcome.identity ? outcome.identity->userID() : std::nullopt,
+              test.byVerifier ? "88" : "1")
+        << test.what;
+    EXPECT_FALSE(ExternalAuthState::isInProgress()) << test.what;
+    EXPECT_EQ(completer->externalAuthState(), nullptr) << test.what;
+  }
+  // Only the real codes were exchanged (the other token requests refresh the new identities).
+  std::vector<std::string> exchanged;
+  for (const auto& request : environment.requestsFor("/o/oauth2/token")) {
+    const auto fields = *VXTOAuth2Authentication::dictionaryWithResponseString(request.body);
+    if (const auto code = fields.find("code"); code != fields.end())
+      exchanged.push_back(code->second);
+  }
+  EXPECT_EQ(exchanged, (std::vector<std::string>{"real", "real"}));
+  // Each refusal is logged, and no line gives a nonce away.
+  EXPECT_EQ(
+      std::count_if(log->lines.begin(), log->lines.end(),
+                    [](const std::string& line) { return line.find("Refused") != line.npos; }),
+      std::ssize(cases));
+  for (const auto& line : log->lines)
+    for (const auto& nonce : nonces) EXPECT_EQ(line.find(nonce), line.npos) << line;
+
+  // An expired sign-in ends, whatever callback comes.
+  for (const bool atLaunch : {false, true}) {
+    const auto service = makeService();
+    Outcome outcome;
+    const auto state = ExternalAuthState::withUserID("1", record(outcome));
+    ASSERT_EQ(state->saveState(), std::nullopt);
+    if (!atLaunch) service->setExternalAuthState(state);
+    environment.clock->advance(ExternalAuthState::kLifetime + 1);
+    const std::string forged = callbackURL + "login=keychain" + wrongState;
+    EXPECT_TRUE(atLaunch
+                    ? service->applicationDidFinishLaunchingWithOptions(forged, record(outcome))
+                    : service->applicationOpenURL(forged, std::nullopt, std::nullopt));
+    ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; })) << atLaunch;
+    EXPECT_EQ(outcome.error->code(), kSSOErrorUnexpectedCallback) << atLaunch;
+    EXPECT_FALSE(ExternalAuthState::isInProgress()) << atLaunch;
+    EXPECT_EQ(service->externalAuthState(), nullptr) << atLaunch;
+  }
+}
+
+TEST_F(SSOServiceTest, ABrowserSignInTheKeychainCannotKeepFailsBeforeTheBrowser) {
+  stored("1", "a@example.com");
+  const auto service = makeService();
+  const auto identity = service->identities().at("1");
+  environment.urlLauncher->setHandledSchemes({"https"});
+  // No Secret Service answers for the state.
+  environment.keychain->failUpdate[ExternalAuthState::kStateService] =
+      platform::kKeychainNotAvailable;
+  environment.keychain->failAdd[ExternalAuthState::kStateService] = platform::kKeychainNotAvailable;
+  const std::function<void(const SSOService::IdentityCallback&)> roads[] = {
+      [&](const SSOService::IdentityCallback& callback) {
+        giveAdvice(R"({"advice_code":"EXTERNAL","uri":"https://accounts.example/choose"})");
+        service->signInIdentity(identity, callback);
+      },
+      [&](const SSOService::IdentityCallback& callback) {
+        giveAdvice(
+            R"({"advice_code":"EXTERNAL","uri":"https://accounts.example/x","verifier":"v"})");
+        service->reauthenticateUser(
+            "a@example.com", [](const auto&) {}, callback);
+      },
+  };
+  for (const auto& road : roads) {
+    Outcome outcome;
+    road(record(outcome));
+    ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; }));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->domain(), kSSOKeychainErrorDomain);
+    EXPECT_EQ(outcome.error->code(), platform::kKeychainNotAvailable);
+    EXPECT_EQ(outcome.identity, nullptr);
+    EXPECT_TRUE(environment.urlLauncher->openedUrls().empty()) << "no browser";
+    EXPECT_EQ(service->externalAuthState(), nullptr);
+  }
 }
 
 TEST_F(SSOServiceTest, ForgettingRevokesAndRemovesTheIdentity) {
