@@ -27,12 +27,20 @@ std::shared_ptr<FileHandle> FileHandle::openForAppending(const std::string& path
 }
 
 std::shared_ptr<FileHandle> FileHandle::openForReading(const std::string& path, int* error) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    if (error) *error = errno;
+  const auto fail = [error](int code) {
+    if (error) *error = code;
     return nullptr;
-  }
-  return std::make_shared<FileHandle>(descriptor, true);
+  };
+  // Non-blocking until the kind is known: what opens may not be what was looked at by path.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return fail(errno);
+  auto file = std::make_shared<FileHandle>(descriptor, true);
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) return fail(errno);
+  if (!S_ISREG(info.st_mode)) return fail(EINVAL);
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(errno);
+  return file;
 }
 
 std::optional<std::uint64_t> FileHandle::sizeOfFile(const std::string& path) {

@@ -21,7 +21,9 @@ class FileHandle {
   // Opens path write-only for appending, creating it with the permission bits mode when
   // missing; null when the open fails.
   static std::shared_ptr<FileHandle> openForAppending(const std::string& path, mode_t mode);
-  // Opens an existing file read-only; null when the open fails, with errno in *error.
+  // Opens an existing regular file read-only. Never waits on the open (a FIFO without a writer
+  // would) and never takes a terminal as controlling one: anything but a regular file is refused.
+  // Null when the open fails, with errno in *error (EINVAL for a file that is not regular).
   static std::shared_ptr<FileHandle> openForReading(const std::string& path, int* error = nullptr);
   // The size of the file at path; empty when it cannot be read.
   static std::optional<std::uint64_t> sizeOfFile(const std::string& path);

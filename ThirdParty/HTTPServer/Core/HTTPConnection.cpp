@@ -69,6 +69,20 @@ bool hasConnectionOption(const std::optional<std::string>& field, std::string_vi
   }
 }
 
+// The path below the document root that the URI serves: its path, escapes decoded and dot
+// segments removed; none when it does not parse or decode, or leads above the root (nothing is
+// served then).
+std::optional<std::string> servedPath(const std::string& uri) {
+  const auto url = platform::Url::parse(uri);
+  if (!url) return std::nullopt;
+  const auto decoded = platform::Url::percentDecode(url->path());
+  if (!decoded) return std::nullopt;
+  const auto relative = std::filesystem::path("./" + *decoded).lexically_normal();
+  if (!relative.empty() && *relative.begin() == "..") return std::nullopt;
+  const std::string text = relative.string();
+  return text == "." ? "/" : "/" + text;
+}
+
 std::optional<std::string> utf8Decoded(std::string_view text) {
   auto decoded = platform::Url::percentDecode(text);
   if (decoded && !platform::isValidUtf8(*decoded)) decoded.reset();
@@ -359,11 +373,19 @@ void HTTPConnection::replyToHTTPRequest() {
     return handleVersionNotSupported(version);
   const std::string uri = request_->url();
   // An upgrade is a request for the protected area like any other.
-  if (isPasswordProtected(uri) && !isAuthenticated()) return handleAuthenticationFailed();
+  if (isProtectedRequest(uri) && !isAuthenticated()) return handleAuthenticationFailed();
   if (WebSocket::isWebSocketRequest(*request_)) return replyToWebSocketRequest(uri);
   httpResponse_ = httpResponseForMethod(request_->method(), uri);
   if (!httpResponse_) return handleResourceNotFound();
   sendResponseHeadersAndBody();
+}
+
+bool HTTPConnection::isProtectedRequest(const std::string& uri) {
+  if (isPasswordProtected(uri)) return true;
+  // Another spelling of a protected path ("/x/../secret", "/%73ecret", an absolute URI) names
+  // the same file.
+  const auto path = servedPath(uri);
+  return path && *path != uri && isPasswordProtected(*path);
 }
 
 void HTTPConnection::replyToWebSocketRequest(const std::string& uri) {

@@ -95,6 +95,10 @@ class HTTPConnection : public QueuedSocketDelegate,
   virtual bool expectsRequestBodyFromMethod(const std::string& method, const std::string& path);
   virtual bool isSecureServer();
   virtual std::shared_ptr<const platform::TlsIdentity> sslIdentityAndCertificates();
+  // Asked with the request target as it came (as sent: perhaps absolute, with escapes, dot
+  // segments and a query) and, where it differs, with the path that the target serves below the
+  // document root (escapes decoded, dot segments removed, no query, beginning with "/"): the
+  // request, a WebSocket upgrade too, is protected when either answer is true.
   virtual bool isPasswordProtected(const std::string& path);
   // Digest by default. Basic credentials travel in the clear, so without TLS digest is used
   // unless allowsBasicAuthenticationWithoutTLS() answers true.
@@ -165,6 +169,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   void didReadChunkedStep(std::span<const uint8_t> data);
   void replyToHTTPRequest();
   void replyToWebSocketRequest(const std::string& uri);
+  bool isProtectedRequest(const std::string& uri);
   void die();
   void postDidDie();
   void finishResponse();

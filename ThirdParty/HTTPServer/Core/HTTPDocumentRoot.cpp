@@ -7,6 +7,12 @@ bool HTTPDocumentRoot::isInside(const std::string& path, const std::string& dire
                                (directory.ends_with('/') || path[directory.size()] == '/'));
 }
 
+std::optional<uint64_t> HTTPDocumentRoot::regularFileLength(const std::string& path) {
+  const auto status = platform::FileHandle::statusOfFile(path, true);
+  if (!status || status->type != std::filesystem::file_type::regular) return std::nullopt;
+  return status->size;
+}
+
 std::shared_ptr<platform::FileHandle> HTTPDocumentRoot::openInside(const std::string& path,
                                                                    const std::string& realRoot) {
   auto file = platform::FileHandle::openForReading(path);

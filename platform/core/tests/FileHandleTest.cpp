@@ -1,9 +1,15 @@
 #include "platform/core/FileHandle.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,28 @@ TEST(FileHandleTest, AMissingFileHasNoSizeAndDoesNotOpen) {
   EXPECT_FALSE(FileHandle::openForReading("/nonexistent/file", &error));
   EXPECT_EQ(error, ENOENT);
   EXPECT_FALSE(FileHandle::sizeOfFile("/nonexistent/file"));
+}
+
+// A FIFO without a writer would hold a blocking open for good; it, a directory and a device are
+// refused at once. Should the open wait after all, a writer comes by to end it.
+TEST(FileHandleTest, OnlyRegularFilesOpenAndNoneWaits) {
+  char pattern[] = "/tmp/file-handle-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::filesystem::path directory = pattern;
+  const std::string fifo = directory / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, directory.string(), std::string("/dev/null")}) {
+    auto opening = std::async(std::launch::async, [&] {
+      int error = 0;
+      return std::pair(FileHandle::openForReading(path, &error) != nullptr, error);
+    });
+    if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << path << " waits";
+      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_EQ(opening.get(), std::pair(false, EINVAL)) << path;
+  }
+  std::filesystem::remove_all(directory);
 }
 
 TEST(FileHandleTest, StatusTellsKindSizeAndChangesAndLinksOnRequest) {

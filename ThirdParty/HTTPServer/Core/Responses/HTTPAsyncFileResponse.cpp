@@ -4,6 +4,7 @@
 #include <span>
 
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
+#include "internal/HTTPDocumentRoot.h"
 #include "internal/HTTPLog.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/FileHandle.h"
@@ -18,7 +19,7 @@ std::optional<uint64_t> HTTPAsyncFileResponse::fileLengthForCreation(const std::
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", className);
     return std::nullopt;
   }
-  const auto length = platform::FileHandle::sizeOfFile(filePath);
+  const auto length = HTTPDocumentRoot::regularFileLength(filePath);
   if (!length) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
              "%@: Init failed - Unable to get file attributes. filePath: %@", className, filePath);

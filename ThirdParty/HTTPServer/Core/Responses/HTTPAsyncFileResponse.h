@@ -23,7 +23,7 @@ class DispatchQueue;
 class HTTPAsyncFileResponse : public HTTPResponse,
                               public std::enable_shared_from_this<HTTPAsyncFileResponse> {
  public:
-  // None (and a warning) for an empty path or a file whose size cannot be read.
+  // None (and a warning) for an empty path or anything but a regular file.
   static std::shared_ptr<HTTPAsyncFileResponse> create(const std::string& filePath,
                                                        std::weak_ptr<HTTPConnection> connection);
   ~HTTPAsyncFileResponse() override;

@@ -1,6 +1,7 @@
 #include "ThirdParty/HTTPServer/Core/Responses/HTTPFileResponse.h"
 
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
+#include "internal/HTTPDocumentRoot.h"
 #include "internal/HTTPLog.h"
 #include "platform/core/FileHandle.h"
 
@@ -14,7 +15,7 @@ std::shared_ptr<HTTPFileResponse> HTTPFileResponse::create(
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", kFileName);
     return nullptr;
   }
-  const auto fileLength = platform::FileHandle::sizeOfFile(filePath);
+  const auto fileLength = HTTPDocumentRoot::regularFileLength(filePath);
   if (!fileLength) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
              "%@: Init failed - Unable to get file attributes. filePath: %@", kFileName, filePath);

@@ -12,12 +12,12 @@ class FileHandle;
 
 class HTTPConnection;
 
-// A file read synchronously on the connection's queue, opened when first needed. A failure
-// (file gone, unreadable) is logged and aborts the response, which closes the connection once
-// what is queued has been written.
+// A regular file read synchronously on the connection's queue, opened when first needed. A
+// failure (file gone, unreadable, not a regular file any more) is logged and aborts the response,
+// which closes the connection once what is queued has been written.
 class HTTPFileResponse : public HTTPResponse {
  public:
-  // None (and a warning) for an empty path or a file whose size cannot be read.
+  // None (and a warning) for an empty path or anything but a regular file.
   static std::shared_ptr<HTTPFileResponse> create(const std::string& filePath,
                                                   std::weak_ptr<HTTPConnection> connection);
   // For a file whose length is known, perhaps already open (reads name their offsets, so the
