@@ -59,16 +59,20 @@ TEST_F(LimitsTest, ResponsePiecesHaveDeadlines) {
   server->setMaxConnections(1);
   makeFile("big.bin", 16 << 20);
 
-  // Without a small receive buffer, so that it reads at its own pace rather than the kernel's.
+  // Reads in steps that leave the server room to write (it hears of room once a third of its
+  // send buffer is free), and lets a third of a piece's time pass between them.
   auto steady = connect();
   steady->send("GET /big.bin HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(readResponse(*steady, true));
+  const auto& written = httptest::behaviour().writesHandled;
   size_t received = 0;
   while (received < (16 << 20)) {
-    const auto piece = steady->receive(1 << 20);
+    const int before = written;
+    const auto piece = steady->receive(2 << 20);
     ASSERT_FALSE(piece.empty()) << received;
     received += piece.size();
-    RunLoop::main().runFor(HTTPConnection::kWriteBodyPieceTimeout * 2 / 3);
+    RunLoop::main().runUntil([&] { return written > before; }, 1);
+    RunLoop::main().runFor(HTTPConnection::kWriteBodyPieceTimeout / 3);
   }
   steady.reset();
   ASSERT_TRUE(waitForConnections(0));
