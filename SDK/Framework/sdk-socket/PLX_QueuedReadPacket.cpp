@@ -1,6 +1,7 @@
 #include "SDK/Framework/sdk-socket/PLX_QueuedReadPacket.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "SDK/Framework/sdk-socket/PLX_QueuedSocketPreBuffer.h"
@@ -10,6 +11,19 @@ namespace {
 constexpr const char* kNotForTermReads = "This method does not apply to term reads";
 constexpr const char* kNotForNonTermReads = "This method does not apply to non-term reads";
 constexpr const char* kInvalidHint = "Invalid parameter: bytesAvailable";
+
+// Resizes as platform::resizeBuffer does, but reserves no more than most when the size fits in
+// it: doubling past the most a read may take would hold memory it can never use.
+void resizeWithin(platform::ByteBuffer& buffer, size_t size, size_t most) {
+  if (size <= buffer.capacity() || size > most || buffer.capacity() * 2 <= most)
+    return platform::resizeBuffer(buffer, size);
+  platform::ByteBuffer grown;
+  grown.reserve(most);
+  grown.resize(size);
+  if (!buffer.empty()) std::memcpy(grown.data(), buffer.data(), buffer.size());
+  buffer.swap(grown);
+}
+
 }  // namespace
 
 PLX_QueuedReadPacket::PLX_QueuedReadPacket(std::shared_ptr<std::vector<uint8_t>> data,
@@ -43,7 +57,7 @@ void PLX_QueuedReadPacket::ensureCapacityForAdditionalDataOfLength(size_t n) {
   const size_t room = roomInBuffer();
   if (room >= n) return;
   if (bufferOwner)
-    platform::resizeBuffer(ownBuffer, ownBuffer.size() + (n - room));
+    resizeWithin(ownBuffer, ownBuffer.size() + (n - room), maxLength > 0 ? maxLength : SIZE_MAX);
   else
     buffer->resize(buffer->size() + (n - room));
 }
@@ -62,7 +76,9 @@ size_t PLX_QueuedReadPacket::readLengthForTermWithHint(size_t bytesAvailable,
   PLATFORM_ASSERT(bytesAvailable > 0, kInvalidHint);
   size_t result = bytesAvailable;
   if (maxLength > 0) result = std::min(result, maxLength - bytesDone);
-  if (shouldPreBuffer) *shouldPreBuffer = roomInBuffer() < result;
+  // A buffer of the packet's own grows to take the bytes in place: by way of the pre-buffer they
+  // would be held twice, and copied once more.
+  if (shouldPreBuffer) *shouldPreBuffer = !bufferOwner && roomInBuffer() < result;
   return result;
 }
 

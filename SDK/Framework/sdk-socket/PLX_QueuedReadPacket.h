@@ -34,7 +34,8 @@ class PLX_QueuedReadPacket {
   void ensureCapacityForAdditionalDataOfLength(size_t n);
   // Bytes to read next, from the hint of bytes at hand; for reads without a terminator.
   size_t readLengthForNonTermWithHint(size_t bytesAvailable) const;
-  // The same for a terminator read; *shouldPreBuffer when the buffer lacks the room.
+  // The same for a terminator read; *shouldPreBuffer when the caller's buffer lacks the room (a
+  // buffer of the packet's own grows instead).
   size_t readLengthForTermWithHint(size_t bytesAvailable, bool* shouldPreBuffer) const;
   // Pre-buffer bytes this terminator read takes: up to and including the terminator (then
   // *found) or all it may take. The search starts up to t - 1 bytes back in the buffer.

@@ -96,7 +96,9 @@ HTTPConnection::HTTPConnection(SocketPtr socket, ConfigPtr config)
                                        : platform::DispatchQueue::createSerial("HTTPConnection")),
       asyncSocket_(std::move(socket)),
       config_(std::move(config)),
-      request_(HTTPMessage::emptyRequest()) {}
+      request_(HTTPMessage::emptyRequest()) {
+  if (const auto server = config_->server()) headCharge_.setBudget(server->heldBytesBudget());
+}
 
 HTTPConnection::~HTTPConnection() {
   if (readTimer_) readTimer_->cancel();
@@ -224,7 +226,18 @@ void HTTPConnection::socketDidReadData(const SocketPtr&, std::span<const uint8_t
   }
 }
 
+void HTTPConnection::socketDidReadPartialDataOfLength(const SocketPtr&, size_t partialLength,
+                                                      long tag) {
+  // Each head may be long, and many together would hold more than the server can spare.
+  if (tag != kTagRequestHeader || !asyncSocket_ || headCharge_.add(partialLength)) return;
+  HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
+           "%@[%p]: Unfinished requests hold all the server may hold; closing", kFileName,
+           static_cast<const void*>(this));
+  asyncSocket_->disconnect();
+}
+
 void HTTPConnection::didReadHeaderLines(std::span<const uint8_t> data) {
+  headCharge_.clear();
   if (!request_->appendData(data)) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
              static_cast<const void*>(this));
@@ -392,8 +405,10 @@ void HTTPConnection::replyToWebSocketRequest(const std::string& uri) {
   if (!shouldAcceptWebSocketOrigin(request_->headerField("Origin"), uri)) return handleForbidden();
   const auto webSocket = webSocketForURI(uri);
   if (!webSocket) return handleResourceNotFound();
+  const auto server = config_->server();
+  if (server) webSocket->setHeldBytesBudget(server->heldBytesBudget());
   webSocket->start();
-  if (const auto server = config_->server())
+  if (server)
     server->addWebSocket(webSocket);
   else
     webSocket->stop();
@@ -416,6 +431,7 @@ void HTTPConnection::die() {
   if (died_) return;
   died_ = true;
   readDeadlineSet_ = false;
+  headCharge_.clear();
   if (readTimer_) readTimer_->cancel();
   const auto self = shared_from_this();  // the server drops its reference on the notification
   if (httpResponse_) httpResponse_->connectionDidClose();

@@ -14,6 +14,7 @@
 
 #include "SDK/Framework/sdk-socket/QueuedSocket.h"
 #include "ThirdParty/HTTPServer/Core/HTTPChunkedBodyReader.h"
+#include "ThirdParty/HTTPServer/Core/HTTPMemoryCharge.h"
 #include "ThirdParty/HTTPServer/Core/HTTPMessage.h"
 #include "ThirdParty/HTTPServer/Core/HTTPResponse.h"
 #include "ThirdParty/HTTPServer/Core/QLRange.h"
@@ -28,14 +29,15 @@ class DispatchSource;
 
 // Serves one accepted connection of the server: reads HTTP/1.0 and HTTP/1.1 requests (heads in
 // one read whose lines the socket holds to their limits as they arrive, within an overall
-// deadline; fixed-length and chunked bodies with a deadline per piece; framing that could be
-// read two ways is refused), checks method, version and authentication, sends the chosen response
-// (whole, as byte ranges or chunked, with at most 128 KiB queued on the socket) and then reads the
-// next request or closes. Everything runs on the connection's serial queue; a server's connections
-// take their socket events on a reactor thread while idle, so the protected operations must not
-// block (hand slow work to another queue and answer through a response that tells its connection
-// when it has data). Subclasses change the behaviour through those operations; the defaults serve
-// regular files below the document root.
+// deadline, and whose bytes so far are taken from the server's held-bytes budget; fixed-length
+// and chunked bodies with a deadline per piece; framing that could be read two ways is refused),
+// checks method, version and authentication, sends the chosen response (whole, as byte ranges or
+// chunked, with at most 128 KiB queued on the socket and a deadline for each piece written) and
+// then reads the next request or closes. Everything runs on the connection's serial queue; a
+// server's connections take their socket events on a reactor thread while idle, so the protected
+// operations must not block (hand slow work to another queue and answer through a response that
+// tells its connection when it has data). Subclasses change the behaviour through those operations;
+// the defaults serve regular files below the document root.
 class HTTPConnection : public QueuedSocketDelegate,
                        public std::enable_shared_from_this<HTTPConnection> {
  public:
@@ -50,6 +52,9 @@ class HTTPConnection : public QueuedSocketDelegate,
   // Seconds each kMaxBodyPiece bytes of a request body may take (the last piece: what is left).
   static constexpr double kRequestBodyPieceTimeout = 30;
   static constexpr double kWriteHeadTimeout = 30;
+  // Seconds each piece of a response body (at most kReadChunkSize bytes, with the head or
+  // framing that goes out with it) may take to be written: a peer that stops reading is closed.
+  static constexpr double kWriteBodyPieceTimeout = 30;
   static constexpr size_t kReadChunkSize = 131072;
   static constexpr size_t kMaxBodyPiece = 32768;
   static constexpr uint64_t kChunkedLength = UINT64_MAX;
@@ -82,6 +87,8 @@ class HTTPConnection : public QueuedSocketDelegate,
 
   // Socket callbacks, on the connection's queue.
   void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data, long tag) override;
+  void socketDidReadPartialDataOfLength(const SocketPtr& socket, size_t partialLength,
+                                        long tag) override;
   void socketDidWriteDataWithTag(const SocketPtr& socket, long tag) override;
   void socketDidDisconnect(const SocketPtr& socket,
                            const std::optional<platform::Error>& error) override;
@@ -225,6 +232,7 @@ class HTTPConnection : public QueuedSocketDelegate,
   bool died_ = false;
   std::optional<HTTPMessage> request_;
   uint32_t numHeaderLines_ = 0;
+  HTTPMemoryCharge headCharge_;  // the bytes of the head being read
   double readDeadline_ = 0;
   bool readDeadlineSet_ = false;
   std::shared_ptr<platform::DispatchSource> readTimer_;

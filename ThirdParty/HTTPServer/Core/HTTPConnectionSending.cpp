@@ -92,13 +92,14 @@ void HTTPConnection::writeBody(const HTTPResponse::Data& data, long tag,
                                std::span<const uint8_t> suffix) {
   if (tag == kTagResponse) lastWriteQueued_ = true;
   responseDataSizes_.push_back(data->size());
-  if (pendingPrefix_.empty() && suffix.empty()) return asyncSocket_->writeData(data, -1, tag);
+  if (pendingPrefix_.empty() && suffix.empty())
+    return asyncSocket_->writeData(data, kWriteBodyPieceTimeout, tag);
   // One write: small writes in a row would each wait for the previous one to be acknowledged.
   Bytes combined = std::exchange(pendingPrefix_, {});
   combined.reserve(combined.size() + data->size() + suffix.size());
   combined.insert(combined.end(), data->begin(), data->end());
   combined.insert(combined.end(), suffix.begin(), suffix.end());
-  asyncSocket_->writeData(std::move(combined), -1, tag);
+  asyncSocket_->writeData(std::move(combined), kWriteBodyPieceTimeout, tag);
 }
 
 void HTTPConnection::sendResponseHeadersAndBody() {

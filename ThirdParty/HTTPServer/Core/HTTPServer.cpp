@@ -4,6 +4,7 @@
 
 #include "ThirdParty/HTTPServer/Core/HTTPConfig.h"
 #include "ThirdParty/HTTPServer/Core/HTTPConnection.h"
+#include "ThirdParty/HTTPServer/Core/HTTPMemoryBudget.h"
 #include "ThirdParty/HTTPServer/Core/WebSocket.h"
 #include "internal/HTTPLog.h"
 #include "platform/core/Assert.h"
@@ -69,6 +70,7 @@ HTTPServer::HTTPServer(const Private&, platform::ServicePublisher::Factory publi
       connectionFactory_([](SocketPtr socket, ConfigPtr config) {
         return HTTPConnection::create<HTTPConnection>(std::move(socket), std::move(config));
       }),
+      heldBytesBudget_(std::make_shared<HTTPMemoryBudget>(kDefaultMaxHeldBytes)),
       publisherFactory_(std::move(publisherFactory)) {}
 
 HTTPServer::~HTTPServer() {
@@ -151,6 +153,14 @@ size_t HTTPServer::maxConnections() const {
 
 void HTTPServer::setMaxConnections(size_t maxConnections) {
   maxConnections_ = maxConnections;
+}
+
+size_t HTTPServer::maxHeldBytes() const {
+  return heldBytesBudget_->limit();
+}
+
+void HTTPServer::setMaxHeldBytes(size_t bytes) {
+  heldBytesBudget_->setLimit(bytes);
 }
 
 std::string HTTPServer::domain() const {

@@ -18,6 +18,7 @@
 #include "platform/net/ServicePublisher.h"
 
 class HTTPConfig;
+class HTTPMemoryBudget;
 class WebSocket;
 
 // The embedded HTTP and WebSocket server: listens on a TCP port, makes one connection object
@@ -57,6 +58,14 @@ class HTTPServer : public QueuedSocketDelegate, public std::enable_shared_from_t
   uint16_t listeningPort() const;
   size_t maxConnections() const;
   void setMaxConnections(size_t maxConnections);
+  // The bytes that unfinished request heads and WebSocket messages and WebSocket output not yet
+  // taken by its peer may hold in all, connections and WebSockets together: a connection that
+  // would take more is closed. Each line and message keeps its own limit besides.
+  static constexpr size_t kDefaultMaxHeldBytes = size_t{128} << 20;
+  size_t maxHeldBytes() const;
+  void setMaxHeldBytes(size_t bytes);
+  // What the connections and WebSockets take those bytes from.
+  const std::shared_ptr<HTTPMemoryBudget>& heldBytesBudget() const { return heldBytesBudget_; }
 
   // DNS-SD; nothing is published while the type is none. An empty name is the host's name.
   std::string domain() const;
@@ -113,6 +122,7 @@ class HTTPServer : public QueuedSocketDelegate, public std::enable_shared_from_t
   std::optional<std::string> interface_;
   uint16_t port_ = 0;
   std::atomic<size_t> maxConnections_ = kDefaultMaxConnections;
+  const std::shared_ptr<HTTPMemoryBudget> heldBytesBudget_;
   std::string domain_ = "local.";
   std::optional<std::string> type_;
   std::string name_;

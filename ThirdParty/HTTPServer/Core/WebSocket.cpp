@@ -103,6 +103,12 @@ void WebSocket::setDelegate(std::weak_ptr<WebSocketDelegate> delegate) {
   delegate_ = std::move(delegate);
 }
 
+void WebSocket::setHeldBytesBudget(std::shared_ptr<HTTPMemoryBudget> budget) {
+  messageCharge_.setBudget(budget);
+  std::lock_guard lock(outputLock_);
+  outputCharge_.setBudget(std::move(budget));
+}
+
 void WebSocket::start() {
   websocketQueue_->async([self = shared_from_this()] {
     if (self->isStarted_) return;
@@ -135,11 +141,11 @@ bool WebSocket::sendMessage(const std::string& message) {
   {
     std::lock_guard lock(outputLock_);
     if (outputRefused_) return false;
-    if (queuedOutput_ + frame.size() <= kMaxQueuedOutput) {
+    if (queuedOutput_ + frame.size() <= kMaxQueuedOutput && outputCharge_.add(frame.size())) {
       queuedOutput_ += frame.size();
       queuedFrames_.push_back(frame.size());
       // Under the lock, so that frames are queued in the order their sizes are.
-      asyncSocket_->writeData(std::move(frame), -1, kTagMessage);
+      asyncSocket_->writeData(std::move(frame), kMessageWriteTimeout, kTagMessage);
       return true;
     }
     outputRefused_ = true;
@@ -177,7 +183,7 @@ void WebSocket::sendResponseHeaders() {
                           originResponseHeaderValue());
   response.setHeaderField(isVersion76_ ? "Sec-WebSocket-Location" : "WebSocket-Location",
                           locationResponseHeaderValue());
-  asyncSocket_->writeData(response.messageData(), -1, kTagHttpResponseHeaders);
+  asyncSocket_->writeData(response.messageData(), kHandshakeTimeout, kTagHttpResponseHeaders);
 }
 
 void WebSocket::sendResponseBody(std::span<const uint8_t> body) {
@@ -186,7 +192,7 @@ void WebSocket::sendResponseBody(std::span<const uint8_t> body) {
   asyncSocket_->writeData(
       handshakeAnswer(request_.headerField("Sec-WebSocket-Key1").value_or(""),
                       request_.headerField("Sec-WebSocket-Key2").value_or(""), body),
-      -1, kTagHttpResponseBody);
+      kHandshakeTimeout, kTagHttpResponseBody);
 }
 
 void WebSocket::readFrameType() {
@@ -217,11 +223,20 @@ void WebSocket::socketDidReadData(const SocketPtr&, std::span<const uint8_t> dat
                                           WebSocketFrameReader::kMaxMessageLength + 1,
                                           kTagMsgPlusSuffix);
     case kTagMsgPlusSuffix:
+      messageCharge_.clear();
       didReceiveMessage(frameReader_.consumeMessage(data));
       return readNextFrameUnlessOutputWaits();
     default:
       return;
   }
+}
+
+void WebSocket::socketDidReadPartialDataOfLength(const SocketPtr&, size_t partialLength, long tag) {
+  if (tag != kTagMsgPlusSuffix || isClosed_ || messageCharge_.add(partialLength)) return;
+  HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
+           "%@[%p]: Unfinished messages hold all the server may hold; closing", kFileName,
+           static_cast<const void*>(this));
+  asyncSocket_->disconnect();
 }
 
 void WebSocket::socketDidWriteDataWithTag(const SocketPtr&, long tag) {
@@ -232,6 +247,7 @@ void WebSocket::socketDidWriteDataWithTag(const SocketPtr&, long tag) {
     std::lock_guard lock(outputLock_);
     if (!queuedFrames_.empty()) {
       queuedOutput_ -= queuedFrames_.front();
+      outputCharge_.remove(queuedFrames_.front());
       queuedFrames_.pop_front();
     }
     resume = readingPaused_ && queuedOutput_ < kPauseReadingOutput;
@@ -262,6 +278,12 @@ void WebSocket::didClose() {
   if (isClosed_) return;
   isClosed_ = true;
   deadlineTimer_->cancel();
+  // The socket dropped what it had not written.
+  messageCharge_.clear();
+  {
+    std::lock_guard lock(outputLock_);
+    outputCharge_.clear();
+  }
   const auto self = shared_from_this();  // the server drops its reference on the notification
   if (const auto target = delegate()) target->webSocketDidClose(self);
   platform::NotificationCenter::defaultCenter().post("WebSocketDidDie",

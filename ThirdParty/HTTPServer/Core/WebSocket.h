@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "SDK/Framework/sdk-socket/QueuedSocket.h"
+#include "ThirdParty/HTTPServer/Core/HTTPMemoryCharge.h"
 #include "ThirdParty/HTTPServer/Core/HTTPMessage.h"
 #include "ThirdParty/HTTPServer/Core/WebSocketFrameReader.h"
 
+class HTTPMemoryBudget;
 class WebSocket;
 namespace platform {
 class DispatchSource;
@@ -38,10 +40,12 @@ class WebSocketDelegate {
 // A WebSocket of the early drafts (75, and 76 with its key handshake) on the socket of an HTTP
 // connection that asked for an upgrade: it answers the handshake, then exchanges text messages
 // framed by 0x00 and 0xFF. Messages longer than WebSocketFrameReader::kMaxMessageLength close
-// it, as do a handshake that takes longer than kHandshakeTimeout and kIdleTimeout without a
-// byte read or written. Output the peer does not take is bounded: while kPauseReadingOutput or
-// more waits, the peer's next message is not read; a message that would queue more than
-// kMaxQueuedOutput is refused and the WebSocket closed. Applications subclass it (overriding
+// it, as do a handshake that takes longer than kHandshakeTimeout, kIdleTimeout without a byte
+// read or written, and a message the peer does not take within kMessageWriteTimeout. Output the
+// peer does not take is bounded: while kPauseReadingOutput or more waits, the peer's next message
+// is not read; a message that would queue more than kMaxQueuedOutput, or more than the server's
+// held-bytes budget can spare, is refused and the WebSocket closed. An unfinished incoming
+// message takes its bytes from that budget too. Applications subclass it (overriding
 // didOpen, didReceiveMessage, didClose and calling the base versions) or set a delegate. Which
 // origins may connect is decided before one is made (HTTPConnection::shouldAcceptWebSocketOrigin).
 class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_this<WebSocket> {
@@ -52,6 +56,8 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
 
   static constexpr double kHandshakeTimeout = 30;
   static constexpr double kIdleTimeout = 120;
+  // Seconds the peer has to take each message frame, from when its writing began.
+  static constexpr double kMessageWriteTimeout = 60;
   static constexpr size_t kPauseReadingOutput = WebSocketFrameReader::kMaxMessageLength;
   static constexpr size_t kMaxQueuedOutput = 4 * WebSocketFrameReader::kMaxMessageLength;
 
@@ -77,6 +83,9 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
   std::shared_ptr<WebSocketDelegate> delegate() const;
   void setDelegate(std::weak_ptr<WebSocketDelegate> delegate);
   const QueuePtr& websocketQueue() const { return websocketQueue_; }
+  // Where unfinished incoming messages and unsent output take their bytes from (the server's);
+  // set before start. Without one only the WebSocket's own bounds apply.
+  void setHeldBytesBudget(std::shared_ptr<HTTPMemoryBudget> budget);
 
   // Both asynchronous on the WebSocket's queue; start once.
   void start();
@@ -87,6 +96,8 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
 
   // Socket callbacks, on the WebSocket's queue.
   void socketDidReadData(const SocketPtr& socket, std::span<const uint8_t> data, long tag) override;
+  void socketDidReadPartialDataOfLength(const SocketPtr& socket, size_t partialLength,
+                                        long tag) override;
   void socketDidWriteDataWithTag(const SocketPtr& socket, long tag) override;
   void socketDidDisconnect(const SocketPtr& socket,
                            const std::optional<platform::Error>& error) override;
@@ -137,7 +148,9 @@ class WebSocket : public QueuedSocketDelegate, public std::enable_shared_from_th
   std::mutex outputLock_;
   std::deque<size_t> queuedFrames_;
   size_t queuedOutput_ = 0;
-  bool outputRefused_ = false;  // over the bound once: closing
+  HTTPMemoryCharge outputCharge_;
+  bool outputRefused_ = false;      // over the bound once: closing
+  HTTPMemoryCharge messageCharge_;  // the incoming message being read; on the queue only
   mutable std::mutex delegateLock_;
   std::weak_ptr<WebSocketDelegate> delegate_;
 };
