@@ -4,6 +4,14 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# mold links the large sanitizer test programs in a third of the default linker's time; where it
+# is missing, the default linker links.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=mold KB_HAVE_MOLD)
+if(KB_HAVE_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 option(KB_WERROR "Treat warnings as errors" OFF)
 
 add_library(kb_options INTERFACE)
