@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,7 +213,7 @@ TEST_F(UserDefaultsTest, AWriteWaitsForTheLockFileOpenedForWriting) {
 }
 
 // The changes of one turn of the main loop are written together at its end, and none is lost
-// when the turn does not end: synchronize(), the object going and the process exiting write them.
+// when the turn does not end: synchronize() and the object going write them.
 TEST_F(UserDefaultsTest, ChangesOfOneTurnAreWrittenTogetherAndNoneIsLost) {
   {
     platform::UserDefaults defaults(path_);
@@ -238,20 +237,6 @@ TEST_F(UserDefaultsTest, ChangesOfOneTurnAreWrittenTogetherAndNoneIsLost) {
        }},
       {"the object going",
        [this](const std::string& key) { platform::UserDefaults(path_).setBool(key, true); }},
-      {"the process exiting",
-       [this](const std::string& key) {
-         // A holder that exit() never releases keeps the standard defaults to the end.
-         const pid_t child = ::fork();
-         if (child == 0) {
-           platform::UserDefaults::setStandard(std::make_shared<platform::UserDefaults>(path_));
-           const auto held = platform::UserDefaults::standard();
-           held->setBool(key, true);
-           std::exit(0);
-         }
-         int status = -1;
-         ASSERT_EQ(::waitpid(child, &status, 0), child);
-         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-       }},
   };
   for (const auto& [name, end] : endings) {
     SCOPED_TRACE(name);
@@ -259,6 +244,27 @@ TEST_F(UserDefaultsTest, ChangesOfOneTurnAreWrittenTogetherAndNoneIsLost) {
     EXPECT_TRUE(platform::UserDefaults(path_).boolForKey(name));
     EXPECT_EQ(platform::UserDefaults(path_).integerForKey("burst19"), 19) << "kept by the merge";
   }
+}
+
+// The app ends its termination by returning from main: exit() writes the standard defaults'
+// changes still waiting for their turn to end, though something holds the defaults to the end.
+TEST_F(UserDefaultsTest, ChangesNotWrittenYetAreWrittenWhenTheProcessExits) {
+  // A child that runs the test anew (the thread-safe death-test style) finds the file in the
+  // environment, and removes the directory of its own it made.
+  constexpr const char* kFileVariable = "KB_TEST_DEFAULTS_FILE";
+  std::optional<kbtest::ScopedEnvironmentVariable> file;
+  if (std::getenv(kFileVariable) == nullptr) file.emplace(kFileVariable, path_.c_str());
+  EXPECT_EXIT(
+      {
+        const fs::path path = std::getenv(kFileVariable);
+        if (path != path_) fs::remove_all(dir_);
+        platform::UserDefaults::setStandard(std::make_shared<platform::UserDefaults>(path));
+        const auto held = platform::UserDefaults::standard();
+        held->setBool("exited", true);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(platform::UserDefaults(path_).boolForKey("exited"));
 }
 
 TEST_F(UserDefaultsTest, StandardPathFollowsTheConfigHome) {
