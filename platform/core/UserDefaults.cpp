@@ -8,23 +8,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "platform/core/FileReplacement.h"
 #include "platform/core/JsonLookup.h"
 #include "platform/core/ProcessInfo.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
 #include "platform/core/UniqueFd.h"
 
 namespace platform {
 namespace {
-
-SharedInstance<UserDefaults>& standardDefaults() {
-  static SharedInstance<UserDefaults> instance;
-  return instance;
-}
 
 void report(const std::string& message) {
   std::fprintf(stderr, "UserDefaults: %s\n", message.c_str());
@@ -79,19 +79,22 @@ Stored readStoredValues(const std::filesystem::path& path, Json* values) {
   return Stored::kUnreadable;
 }
 
-// Held while a writer reads, merges and replaces the file. The directory is locked rather
-// than the file, which each write replaces.
-UniqueFd lockDirectoryOf(const std::filesystem::path& path, int* error) {
-  const auto parent = path.parent_path();
-  UniqueFd directory(
-      ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  while (directory.valid() && ::flock(directory.get(), LOCK_EX) != 0) {
+// Held while a writer reads, merges and replaces the file. A file of its own beside the
+// defaults is locked rather than the defaults, which each write replaces; it is opened for
+// writing because network file systems carry the lock out as a byte-range lock, which needs
+// that, and it is never removed, as others may hold it.
+UniqueFd lockBeside(const std::filesystem::path& path, int* error) {
+  std::filesystem::path lockPath = path;
+  lockPath += UserDefaults::kLockFileSuffix;
+  UniqueFd lock(
+      ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+  while (lock.valid() && ::flock(lock.get(), LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     *error = errno;
     return {};
   }
-  if (!directory.valid()) *error = errno;
-  return directory;
+  if (!lock.valid()) *error = errno;
+  return lock;
 }
 
 Error writeError(const std::filesystem::path& path, int code, const std::string& reason) {
@@ -101,12 +104,48 @@ Error writeError(const std::filesystem::path& path, int code, const std::string&
 
 }  // namespace
 
+struct UserDefaults::State {
+  explicit State(std::filesystem::path file) : path(std::move(file)) {}
+
+  // Merges the changes not yet in the file into it and takes in its other values. The caller
+  // holds mutex.
+  std::optional<Error> writeLocked();
+  // Writes the changes not yet in the file, if there are any.
+  void writeUnwritten() {
+    std::lock_guard lock(mutex);
+    writeScheduled = false;
+    if (unwritten.empty()) return;
+    if (const auto error = writeLocked()) report(error->localizedDescription());
+  }
+
+  const std::filesystem::path path;
+  std::mutex mutex;
+  Json values = Json::object();
+  // Keys changed here whose change the file does not hold yet (removed: empty).
+  std::map<std::string, std::optional<Json>> unwritten;
+  // Whether a write of the unwritten changes waits for the end of the main loop's turn.
+  bool writeScheduled = false;
+};
+
+SharedInstance<UserDefaults>& UserDefaults::standardInstance() {
+  static SharedInstance<UserDefaults> instance;
+  // Registered once the instance is made, so that it runs before the instance goes: changes
+  // still waiting for the end of their turn are written when the process exits.
+  [[maybe_unused]] static const bool writesAtExit =
+      std::atexit([] {
+        if (const auto defaults =
+                standardInstance().get([] { return std::shared_ptr<UserDefaults>(); }))
+          defaults->state_->writeUnwritten();
+      }) == 0;
+  return instance;
+}
+
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-  return standardDefaults().get([] { return std::make_shared<UserDefaults>(standardPath()); });
+  return standardInstance().get([] { return std::make_shared<UserDefaults>(standardPath()); });
 }
 
 void UserDefaults::setStandard(std::shared_ptr<UserDefaults> defaults) {
-  standardDefaults().set(std::move(defaults));
+  standardInstance().set(std::move(defaults));
 }
 
 std::filesystem::path UserDefaults::standardPath() {
@@ -122,43 +161,52 @@ std::filesystem::path UserDefaults::standardPath() {
   return base / kDirectoryName / kFileName;
 }
 
-UserDefaults::UserDefaults(std::filesystem::path path) : path_(std::move(path)) {
-  if (!path_.empty()) readStoredValues(path_, &values_);
+UserDefaults::UserDefaults(std::filesystem::path path)
+    : state_(std::make_shared<State>(std::move(path))) {
+  if (!state_->path.empty()) readStoredValues(state_->path, &state_->values);
+}
+
+UserDefaults::~UserDefaults() {
+  state_->writeUnwritten();
+}
+
+const std::filesystem::path& UserDefaults::path() const {
+  return state_->path;
 }
 
 std::vector<std::string> UserDefaults::keys() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(state_->mutex);
   std::vector<std::string> names;
-  for (const auto& [name, value] : values_.items()) names.push_back(name);
+  for (const auto& [name, value] : state_->values.items()) names.push_back(name);
   std::sort(names.begin(), names.end());  // the object keeps the file's order
   return names;
 }
 
 std::optional<Json> UserDefaults::objectForKey(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  const Json* value = jsonValueForKey(values_, key);
+  std::lock_guard lock(state_->mutex);
+  const Json* value = jsonValueForKey(state_->values, key);
   if (value == nullptr) return std::nullopt;
   return *value;
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  return jsonString(jsonValueForKey(values_, key));
+  std::lock_guard lock(state_->mutex);
+  return jsonString(jsonValueForKey(state_->values, key));
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  return jsonBool(jsonValueForKey(values_, key)).value_or(false);
+  std::lock_guard lock(state_->mutex);
+  return jsonBool(jsonValueForKey(state_->values, key)).value_or(false);
 }
 
 long UserDefaults::integerForKey(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  return jsonInteger(jsonValueForKey(values_, key)).value_or(0);
+  std::lock_guard lock(state_->mutex);
+  return jsonInteger(jsonValueForKey(state_->values, key)).value_or(0);
 }
 
 double UserDefaults::doubleForKey(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  return jsonDouble(jsonValueForKey(values_, key)).value_or(0.0);
+  std::lock_guard lock(state_->mutex);
+  return jsonDouble(jsonValueForKey(state_->values, key)).value_or(0.0);
 }
 
 void UserDefaults::setObject(const std::string& key, Json value) {
@@ -186,36 +234,43 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 }
 
 void UserDefaults::store(const std::string& key, std::optional<Json> value) {
-  std::lock_guard lock(mutex_);
-  jsonSetValueForKey(values_, key, value);
-  if (path_.empty()) return;
-  unwritten_.insert_or_assign(key, std::move(value));
-  if (const auto error = writeLocked()) report(error->localizedDescription());
+  {
+    std::lock_guard lock(state_->mutex);
+    jsonSetValueForKey(state_->values, key, value);
+    if (state_->path.empty()) return;
+    state_->unwritten.insert_or_assign(key, std::move(value));
+    if (std::exchange(state_->writeScheduled, true)) return;
+  }
+  // A write locks, reads and flushes the file twice: the changes of a burst (a start, a
+  // settings screen) share one.
+  RunLoop::main().post([weakState = std::weak_ptr(state_)] {
+    if (const auto state = weakState.lock()) state->writeUnwritten();
+  });
 }
 
 std::optional<Error> UserDefaults::synchronize() {
-  std::lock_guard lock(mutex_);
-  return writeLocked();
+  std::lock_guard lock(state_->mutex);
+  return state_->writeLocked();
 }
 
-std::optional<Error> UserDefaults::writeLocked() {
-  if (path_.empty()) return std::nullopt;
+std::optional<Error> UserDefaults::State::writeLocked() {
+  if (path.empty()) return std::nullopt;
   std::error_code code;
-  std::filesystem::create_directories(path_.parent_path(), code);
+  std::filesystem::create_directories(path.parent_path(), code);
   int lockError = 0;
-  const UniqueFd directoryLock = lockDirectoryOf(path_, &lockError);
-  if (!directoryLock.valid()) return writeError(path_, lockError, std::strerror(lockError));
+  const UniqueFd writerLock = lockBeside(path, &lockError);
+  if (!writerLock.valid()) return writeError(path, lockError, std::strerror(lockError));
   // Another writer's keys come from the file; an unreadable file (moved aside) leaves ours.
   Json merged = Json::object();
-  if (readStoredValues(path_, &merged) == Stored::kUnreadable) merged = values_;
-  for (const auto& [key, value] : unwritten_) jsonSetValueForKey(merged, key, value);
+  if (readStoredValues(path, &merged) == Stored::kUnreadable) merged = values;
+  for (const auto& [key, value] : unwritten) jsonSetValueForKey(merged, key, value);
   const std::string text = writeJson(merged);
   if (const auto failure = writeFileAtomically(
-          path_.string(),
+          path.string(),
           std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
-    return writeError(path_, EIO, *failure);
-  values_ = std::move(merged);
-  unwritten_.clear();
+    return writeError(path, EIO, *failure);
+  values = std::move(merged);
+  unwritten.clear();
   return std::nullopt;
 }
 

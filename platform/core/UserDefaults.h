@@ -13,16 +13,25 @@
 
 namespace platform {
 
+template <class T>
+class SharedInstance;
+
 // The application's stored preferences: one JSON object in a file, read when the defaults are
-// created and written again (atomically, mode 0600) after every change. A write holds a lock
-// on the file's directory, reads the file again and changes only the keys this object changed,
-// so that several objects or processes on one file keep each other's values (and this object
-// takes theirs in). A file that can't be read or parsed is reported on standard error and
-// moved aside, never deleted; the defaults then start empty. Safe to use from any thread.
+// created. The changes made in one turn of the main run loop are written together (atomically,
+// mode 0600) at the end of that turn, and those not written yet by synchronize(), when the
+// object goes and, for the standard defaults, when the process exits. A write holds a lock on
+// "<file>.lock" beside the file (made 0600 when missing, opened for writing so that the lock
+// also holds on network file systems), reads the file again and changes only the keys this
+// object changed, so that several objects or processes on one file keep each other's values
+// (and this object takes theirs in). A file that can't be read or parsed is reported on
+// standard error and moved aside, never deleted; the defaults then start empty. Safe to use
+// from any thread.
 class UserDefaults {
  public:
   static constexpr const char* kDirectoryName = "kestrelbox";
   static constexpr const char* kFileName = "defaults.json";
+  // Appended to the file's name: the lock file beside it, which stays.
+  static constexpr const char* kLockFileSuffix = ".lock";
 
   // The process-wide defaults, stored at standardPath().
   static std::shared_ptr<UserDefaults> standard();
@@ -33,10 +42,12 @@ class UserDefaults {
 
   // Defaults kept at path; an empty path keeps them in memory only.
   explicit UserDefaults(std::filesystem::path path);
+  // Writes the changes not written yet.
+  ~UserDefaults();
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const;
 
   // Every key held, in sorted order.
   std::vector<std::string> keys() const;
@@ -58,14 +69,12 @@ class UserDefaults {
   std::optional<Error> synchronize();
 
  private:
+  struct State;
+  // The holder of standard(), which writes its unwritten changes when the process exits.
+  static SharedInstance<UserDefaults>& standardInstance();
   void store(const std::string& key, std::optional<Json> value);
-  std::optional<Error> writeLocked();
 
-  const std::filesystem::path path_;
-  mutable std::mutex mutex_;
-  Json values_ = Json::object();
-  // Keys changed here whose change the file does not hold yet (removed: empty).
-  std::map<std::string, std::optional<Json>> unwritten_;
+  std::shared_ptr<State> state_;  // shared weakly with the write at the end of the turn
 };
 
 }  // namespace platform

@@ -58,6 +58,7 @@ class VerboseSwitchTest : public testing::Test {
   void TearDown() override {
     unsetenv("VXTVerboseLogging");
     platform::UserDefaults::setStandard(nullptr);
+    defaults_.reset();  // writes what it holds before the directory goes
     std::filesystem::remove_all(dir_);
   }
 
@@ -88,7 +89,8 @@ TEST_F(VerboseSwitchTest, StoredSettingDecidesWithoutTheEnvironment) {
   EXPECT_FALSE(infoAllowed());
   defaults_->setBool("VXTVerboseLogging", true);
   EXPECT_TRUE(infoAllowed());
-  // Read from the file, as the next run of the program would.
+  // Read from the file, as the next run of the program would once this one has written it.
+  EXPECT_FALSE(defaults_->synchronize());
   platform::UserDefaults::setStandard(
       std::make_shared<platform::UserDefaults>(dir_ / "defaults.json"));
   EXPECT_TRUE(infoAllowed());
