@@ -60,7 +60,8 @@ function(kb_add_library name)
 endfunction()
 
 # kb_add_test(name SOURCES ... DEPS ...): a unit-test executable whose cases ctest runs one by
-# one (listed after each build).
+# one (listed after each build). Its files compile together in batches of eight: alone, each
+# would spend most of its compile time on the same gtest, gmock and fixture headers.
 function(kb_add_test name)
   if(NOT KB_BUILD_TESTS)
     return()
@@ -68,6 +69,7 @@ function(kb_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kb_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   set(cases ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D OUT=${cases}

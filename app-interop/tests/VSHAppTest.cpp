@@ -10,7 +10,7 @@ namespace {
 using platform::Json;
 using platform::Url;
 
-Url url(const std::string& text) {
+Url checkedUrl(const std::string& text) {
   auto parsed = Url::parse(text);
   EXPECT_TRUE(parsed) << text;
   return *parsed;
@@ -103,57 +103,61 @@ TEST_F(VSHAppTest, SourceSchemesSplitIntoEqualRulesWithTheTldAlternatives) {
 
 TEST_F(VSHAppTest, AppURLsFromPatternsSchemesAndParameters) {
   const auto app = make(mapsRow());
-  EXPECT_EQ(app->appURLforURL(url("https://maps.example.com/place?q=cafe"))->absoluteString(),
-            "vmaps://place?h=maps.example.com&q=cafe?q=cafe");
+  EXPECT_EQ(
+      app->appURLforURL(checkedUrl("https://maps.example.com/place?q=cafe"))->absoluteString(),
+      "vmaps://place?h=maps.example.com&q=cafe?q=cafe");
   // Text taken from the link is never read as a group reference.
-  EXPECT_EQ(app->appURLforURL(url("https://maps.example.com/p?q=$1"))->absoluteString(),
+  EXPECT_EQ(app->appURLforURL(checkedUrl("https://maps.example.com/p?q=$1"))->absoluteString(),
             "vmaps://p?h=maps.example.com&q=$1?q=$1");
-  EXPECT_EQ(app->appURLforURL(url("mailto:a@b.c?subject=x"))->absoluteString(),
+  EXPECT_EQ(app->appURLforURL(checkedUrl("mailto:a@b.c?subject=x"))->absoluteString(),
             "vmail:a@b.c?subject=x");
-  EXPECT_EQ(app->appURLforURL(url("geo:1,2"))->absoluteString(), "vgeo://?u=geo%3A1%2C2");
+  EXPECT_EQ(app->appURLforURL(checkedUrl("geo:1,2"))->absoluteString(), "vgeo://?u=geo%3A1%2C2");
   // A link the pattern does not take, on a scheme without another rule: none.
-  EXPECT_FALSE(app->appURLforURL(url("http://other.example.com/x")));
+  EXPECT_FALSE(app->appURLforURL(checkedUrl("http://other.example.com/x")));
   // No rule for the scheme, but the app registers it: the link itself.
-  EXPECT_EQ(app->appURLforURL(url("vgeo:here"), "id 1")->absoluteString(), "vgeo:here?huid=id%201");
-  EXPECT_FALSE(app->appURLforURL(url("ftp://x")));
+  EXPECT_EQ(app->appURLforURL(checkedUrl("vgeo:here"), "id 1")->absoluteString(),
+            "vgeo:here?huid=id%201");
+  EXPECT_FALSE(app->appURLforURL(checkedUrl("ftp://x")));
 }
 
 TEST_F(VSHAppTest, HashedUserIdOnlyForAppsThatTakeIt) {
   const auto app = make(mapsRow());
-  EXPECT_EQ(app->appURLforURL(url("mailto:a@b.c"), "E")->absoluteString(), "vmail:a@b.c?huid=E");
+  EXPECT_EQ(app->appURLforURL(checkedUrl("mailto:a@b.c"), "E")->absoluteString(),
+            "vmail:a@b.c?huid=E");
   auto row = mapsRow();
   row["AuthUserEnabled"] = false;
-  EXPECT_EQ(make(row)->appURLforURL(url("mailto:a@b.c"), "E")->absoluteString(), "vmail:a@b.c");
+  EXPECT_EQ(make(row)->appURLforURL(checkedUrl("mailto:a@b.c"), "E")->absoluteString(),
+            "vmail:a@b.c");
 
   EXPECT_EQ(VSHApp::URLStringWithHashedUserId("E", "a://b?x=1#f"), "a://b?x=1&huid=E#f");
   EXPECT_EQ(VSHApp::URLStringWithHashedUserId("E", "a://b"), "a://b?huid=E");
   EXPECT_EQ(VSHApp::URLStringWithHashedUserId("a&b", "a://b?x?y#f#g"), "a://b?x&y&huid=a%26b#f");
   EXPECT_EQ(VSHApp::URLStringWithHashedUserId(std::nullopt, "a://b?x"), "a://b?x");
 
-  EXPECT_EQ(VSHApp::hashedUserIdForURL(url("a://b?x=1&huid=a%26b&huid=2")), "a&b");
-  EXPECT_EQ(VSHApp::hashedUserIdForURL(url("a://x-callback-url/go?huid=1&huid=z%3D")), "z=");
-  EXPECT_EQ(VSHApp::hashedUserIdForURL(url("a://b?huid")), std::nullopt);
-  EXPECT_EQ(VSHApp::hashedUserIdForURL(url("a://b")), std::nullopt);
+  EXPECT_EQ(VSHApp::hashedUserIdForURL(checkedUrl("a://b?x=1&huid=a%26b&huid=2")), "a&b");
+  EXPECT_EQ(VSHApp::hashedUserIdForURL(checkedUrl("a://x-callback-url/go?huid=1&huid=z%3D")), "z=");
+  EXPECT_EQ(VSHApp::hashedUserIdForURL(checkedUrl("a://b?huid")), std::nullopt);
+  EXPECT_EQ(VSHApp::hashedUserIdForURL(checkedUrl("a://b")), std::nullopt);
 }
 
 TEST_F(VSHAppTest, XCallbackURLsCarryTheLinkAndTheRuleParameters) {
   const auto app = make(mapsRow());
   const auto callback =
-      app->appXCallbackURLforURL(url("https://site.example/a?b=1"), "Kestrel", {}, url("me://ok"),
-                                 {}, {}, {{"extra", std::nullopt}}, "E");
+      app->appXCallbackURLforURL(checkedUrl("https://site.example/a?b=1"), "Kestrel", {},
+                                 checkedUrl("me://ok"), {}, {}, {{"extra", std::nullopt}}, "E");
   ASSERT_TRUE(callback);
   EXPECT_EQ(callback->absoluteString(),
             "vmaps-x://x-callback-url/open?x-source=Kestrel&x-success=me%3A%2F%2Fok&extra&"
             "h=site.example&huid=E&url=https%3A%2F%2Fsite.example%2Fa%3Fb%3D1");
-  EXPECT_FALSE(app->appXCallbackURLforURL(url("mailto:a@b.c"), {}, {}, {}, {}, {}, {}));
+  EXPECT_FALSE(app->appXCallbackURLforURL(checkedUrl("mailto:a@b.c"), {}, {}, {}, {}, {}, {}));
 }
 
 TEST_F(VSHAppTest, SecureRulesAnswerByExactScheme) {
   const auto app = make(mapsRow());
-  EXPECT_TRUE(app->shouldSecureURL(url("https://maps.example.com/x"), false));
-  EXPECT_TRUE(app->shouldSecureURL(url("https://elsewhere.example/x"), true));
-  EXPECT_FALSE(app->shouldSecureURL(url("HTTPS://maps.example.com/x"), false));
-  EXPECT_FALSE(app->shouldSecureURL(url("ftp://x"), false));
+  EXPECT_TRUE(app->shouldSecureURL(checkedUrl("https://maps.example.com/x"), false));
+  EXPECT_TRUE(app->shouldSecureURL(checkedUrl("https://elsewhere.example/x"), true));
+  EXPECT_FALSE(app->shouldSecureURL(checkedUrl("HTTPS://maps.example.com/x"), false));
+  EXPECT_FALSE(app->shouldSecureURL(checkedUrl("ftp://x"), false));
 }
 
 TEST_F(VSHAppTest, InstalledVersionChoosesTheRules) {
@@ -167,7 +171,7 @@ TEST_F(VSHAppTest, InstalledVersionChoosesTheRules) {
       {"VersionScheme": "empty", "Mapping": []},
       {"Mapping": [{"SourceScheme": "https", "DestinationScheme": "nosentinel"}]}
     ]})json");
-  const auto target = url("https://n.example/1");
+  const auto target = checkedUrl("https://n.example/1");
 
   // Nothing installed: the store version.
   auto app = make(row);
@@ -208,10 +212,10 @@ TEST_F(VSHAppTest, StoreURLAndSystemApps) {
   const auto browser = make(Json::parse(R"json({"AppName": "Browser", "IsSystemApp": 1})json"));
   EXPECT_TRUE(browser->isInstalled());
   EXPECT_FALSE(browser->canOpenInAppStore());
-  EXPECT_EQ(browser->appURLforURL(url("ftp://x/y"))->absoluteString(), "ftp://x/y");
-  EXPECT_FALSE(browser->canOpenURL(url("ftp://x/y")));
+  EXPECT_EQ(browser->appURLforURL(checkedUrl("ftp://x/y"))->absoluteString(), "ftp://x/y");
+  EXPECT_FALSE(browser->canOpenURL(checkedUrl("ftp://x/y")));
   launcher->setHandledSchemes({"ftp"});
-  EXPECT_TRUE(browser->canOpenURL(url("ftp://x/y")));
+  EXPECT_TRUE(browser->canOpenURL(checkedUrl("ftp://x/y")));
 }
 
 TEST_F(VSHAppTest, DescriptionListsTheActiveRules) {

@@ -15,7 +15,7 @@ namespace {
 using platform::Json;
 
 // Atlas takes map links when installed; Maps can also be fetched from the store.
-Json appsList() {
+Json mapAppsList() {
   return Json::parse(R"json([
     {"AppName": "Maps", "StoreID": "1",
      "Mapping": [{"SourceScheme": "https", "SourcePattern": "^https://maps\\.example\\.com/(.*)$",
@@ -63,7 +63,7 @@ class OpenInMenuTest : public ::testing::Test, public kbtest::UiWindowTestEnviro
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>("");
   std::shared_ptr<kbtest::FakeUrlLauncher> launcher = std::make_shared<kbtest::FakeUrlLauncher>();
   std::shared_ptr<VSHOpenInAppController> controller =
-      VSHOpenInAppController::createWithAppsList(appsList(), Json::array(), {}, launcher);
+      VSHOpenInAppController::createWithAppsList(mapAppsList(), Json::array(), {}, launcher);
   std::shared_ptr<platform::ViewController> root = std::make_shared<platform::ViewController>();
   std::optional<platform::UiDriver> driver;
 };

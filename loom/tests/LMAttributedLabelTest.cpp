@@ -28,9 +28,7 @@ Url url(const char* text) {
   return *Url::parse(text);
 }
 
-std::shared_ptr<const Image> makeImage(Size size) {
-  return GraphicsContext::createBitmap(size, false, 1)->makeImage();
-}
+using loomtest::makeImage;
 
 // Whether anything is drawn in the pixel column at x between the two heights. Glyph boxes of
 // the fake engine leave the first and last tenth of each advance empty.

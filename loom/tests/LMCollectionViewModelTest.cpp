@@ -23,8 +23,8 @@ using loomtest::row;
 using platform::IndexPath;
 
 // A cell that records the objects it shows; its class may ask for per-object-class reuse.
-class RecordingCell : public platform::CollectionViewCell,
-                      public loomtest::ObjectRecorder<LMCollectionViewCell> {
+class RecordingItemCell : public platform::CollectionViewCell,
+                          public loomtest::ObjectRecorder<LMCollectionViewCell> {
  public:
   class Class : public loomtest::NamedCellClass<LMCollectionViewCellClass> {
    public:
@@ -32,18 +32,18 @@ class RecordingCell : public platform::CollectionViewCell,
     const ViewClass* superclass() const override { return &CollectionViewCellClass::shared(); }
     std::shared_ptr<platform::CollectionReusableView> makeView(
         const platform::Rect& frame) const override {
-      return View::make<RecordingCell>(frame, *this);
+      return View::make<RecordingItemCell>(frame, *this);
     }
   };
 
-  explicit RecordingCell(const Class& cellClass) : cellClass(cellClass) {}
+  explicit RecordingItemCell(const Class& cellClass) : cellClass(cellClass) {}
   const platform::ViewClass& metadata() const override { return cellClass; }
 
   const Class& cellClass;
 };
 
-const RecordingCell::Class kShared("SharedItem", std::nullopt);
-const RecordingCell::Class kPerClass("PerClassItem", true);
+const RecordingItemCell::Class kSharedItem("SharedItem", std::nullopt);
+const RecordingItemCell::Class kPerClassItem("PerClassItem", true);
 
 // An item of the test's own classes that names its cell class.
 template <class Base>
@@ -107,9 +107,9 @@ TEST_F(LMCollectionViewModelTest, HoldsSectionsAndAnswersEdits) {
 }
 
 TEST_F(LMCollectionViewModelTest, CellsComeFromTheFactoryOnePoolPerObjectClassWhenAsked) {
-  const auto rowItem = std::make_shared<Item<loomtest::Row>>("row", &kPerClass);
-  const auto specialItem = std::make_shared<Item<loomtest::SpecialRow>>("special", &kPerClass);
-  const auto shared = std::make_shared<Item<loomtest::SpecialRow>>("shared", &kShared);
+  const auto rowItem = std::make_shared<Item<loomtest::Row>>("row", &kPerClassItem);
+  const auto specialItem = std::make_shared<Item<loomtest::SpecialRow>>("special", &kPerClassItem);
+  const auto shared = std::make_shared<Item<loomtest::SpecialRow>>("shared", &kSharedItem);
   const auto model = std::make_shared<LMCollectionViewModel>(
       std::vector<LMObjectPtr>{rowItem, specialItem, shared}, factory);
   show(model);
@@ -117,7 +117,7 @@ TEST_F(LMCollectionViewModelTest, CellsComeFromTheFactoryOnePoolPerObjectClassWh
   std::vector<std::string> identifiers;
   for (const auto& cell : view->visibleCells()) {
     identifiers.push_back(cell->reuseIdentifier());
-    EXPECT_EQ(std::dynamic_pointer_cast<RecordingCell>(cell)->shown.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<RecordingItemCell>(cell)->shown.size(), 1u);
   }
   EXPECT_EQ(identifiers, (std::vector<std::string>{"PerClassItem.Row", "PerClassItem.SpecialRow",
                                                    "SharedItem"}));
@@ -126,17 +126,17 @@ TEST_F(LMCollectionViewModelTest, CellsComeFromTheFactoryOnePoolPerObjectClassWh
 }
 
 TEST_F(LMCollectionViewModelTest, FactoryMappingsAndNone) {
-  factory->mapObjectClass(loomtest::Row::classObject(), kShared);
+  factory->mapObjectClass(loomtest::Row::classObject(), kSharedItem);
   const auto special = std::make_shared<loomtest::SpecialRow>("s");
-  EXPECT_EQ(factory->collectionViewCellClassFromObject(special), &kShared);
-  EXPECT_EQ(factory->objectToCellMap().at(&loomtest::SpecialRow::classObject()), &kShared);
+  EXPECT_EQ(factory->collectionViewCellClassFromObject(special), &kSharedItem);
+  EXPECT_EQ(factory->objectToCellMap().at(&loomtest::SpecialRow::classObject()), &kSharedItem);
 
   const auto plain = std::make_shared<LMCollectionViewCellObject>();
   EXPECT_EQ(factory->collectionViewCellClassFromObject(plain), nullptr);
   EXPECT_EQ(factory->collectionViewCellClassFromObject(plain), nullptr) << "cached none";
   EXPECT_EQ(factory->collectionViewCellClassFromObject(
-                LMCollectionViewCellObject::objectWithCellClass(&kPerClass)),
-            &kPerClass);
+                LMCollectionViewCellObject::objectWithCellClass(&kPerClassItem)),
+            &kPerClassItem);
   const LMCollectionViewModel model(std::vector<LMObjectPtr>{special, plain}, {});
   EXPECT_EQ(factory->collectionViewCellClassForItemAtIndexPath(IndexPath::forItem(1, 0), model),
             nullptr);
@@ -147,11 +147,11 @@ TEST_F(LMCollectionViewModelTest, FactoryMappingsAndNone) {
 }
 
 TEST_F(LMCollectionViewModelTest, ActionsRunOnlyForModelItems) {
-  auto x = std::make_shared<Item<loomtest::Row>>("x", &kShared);
+  auto x = std::make_shared<Item<loomtest::Row>>("x", &kSharedItem);
   actions->attachToObjectTapSelector(x, &loomtest::Screen::tappedObject);
   actions->attachToObjectDetailSelector(x, &loomtest::Screen::detailed);
   actions->attachToObjectNavigationSelector(x, &loomtest::Screen::navigated);
-  const auto plain = std::make_shared<Item<loomtest::Row>>("plain", &kShared);
+  const auto plain = std::make_shared<Item<loomtest::Row>>("plain", &kSharedItem);
   const auto model =
       std::make_shared<LMCollectionViewModel>(std::vector<LMObjectPtr>{x, plain}, factory);
   show(model);

@@ -15,9 +15,7 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<const Image> makeImage(Size size, float scale = 1) {
-  return GraphicsContext::createBitmap(size, false, scale)->makeImage();
-}
+using loomtest::makeImage;
 
 TEST(LMCoreTest, ClampRaisesABackwardMaximumToTheMinimumFirst) {
   struct Case {

@@ -7,6 +7,7 @@
 
 #include "loom/LMImageMemoryCache.h"
 #include "loom/Loom.h"
+#include "loom/tests/LoomTestSupport.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -17,9 +18,7 @@ namespace {
 
 constexpr double kHour = 3600;
 
-std::shared_ptr<const Image> makeImage(Size size, float scale = 1) {
-  return GraphicsContext::createBitmap(size, false, scale)->makeImage();
-}
+using loomtest::makeImage;
 
 std::string stringIn(const std::any& object) {
   const auto* string = std::any_cast<std::string>(&object);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "oauth2/tests/OAuth2TestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -19,10 +20,7 @@ using platform::RunLoop;
 using platform::Url;
 using platform::UrlRequest;
 using Reply = kbtest::TestHttpServer::Reply;
-
-Reply jsonReply(int status, const std::string& body) {
-  return Reply::text(status, body, "application/json");
-}
+using oauth2test::jsonReply;
 
 std::shared_ptr<UrlRequest> requestFor(const std::string& url) {
   return std::make_shared<UrlRequest>(*Url::parse(url));

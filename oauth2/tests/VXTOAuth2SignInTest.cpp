@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "oauth2/VXTOAuth2SignInInternal.h"
+#include "oauth2/tests/OAuth2TestSupport.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
@@ -22,10 +23,7 @@ using platform::RunLoop;
 using platform::Url;
 using platform::UrlRequest;
 using Reply = kbtest::TestHttpServer::Reply;
-
-Reply jsonReply(int status, const std::string& body) {
-  return Reply::text(status, body, "application/json");
-}
+using oauth2test::jsonReply;
 
 std::string base64url(const std::string& text) {
   std::string encoded = platform::base64Encode(std::vector<uint8_t>(text.begin(), text.end()));

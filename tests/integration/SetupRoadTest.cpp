@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FinishRecorder.h"
+#include "IntegrationTestSupport.h"
 #include "SetupLib/Source/ConnectToNetworkRequestAsyncOperation.h"
 #include "SetupLib/Source/GetLogReportRequest.h"
 #include "SetupLib/Source/GetScannedNetworksRequestAsyncOperation.h"
@@ -39,7 +40,7 @@ using kbtest::SimulatedDevice;
 using Fault = SimulatedDevice::Fault;
 using platform::RunLoop;
 
-constexpr const char* kUserAgent = "Kestrelbox/1.0";
+using integrationtest::kUserAgent;
 
 SimulatedDevice::Config homeWithNetworks() {
   SimulatedDevice::Config config;

@@ -26,6 +26,7 @@
 #include "App/Classes/UI/SetupDeviceWiFiViewController.h"
 #include "App/Classes/UI/StartupView.h"
 #include "App/Classes/UI/StartupViewController.h"
+#include "IntegrationTestSupport.h"
 #include "SetupLib/Source/GetDeviceInfoRequest.h"
 #include "SetupLib/Source/PlixSecurityUtils.h"
 #include "SetupLib/Source/SetDeviceInfoRequest.h"
@@ -57,7 +58,7 @@ namespace {
 using kbtest::SimulatedDevice;
 using platform::RunLoop;
 
-constexpr const char* kUserAgent = "Kestrelbox/1.0";
+using integrationtest::kUserAgent;
 // An SSDP port nobody answers on: the set-up device scanner then never sees the device.
 constexpr std::uint16_t kNobodysSsdpPort = 1901;
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using RingLines = std::vector<std::string>;
 
 class CALLogRingTest : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class CALLogRingTest : public ::testing::Test {
   void setSlot(const std::string& name, const std::string& text) {
     factory->pasteboardWithName(name, true)->setString(text);
   }
-  std::optional<Lines> read() { return CALLogReader("ring", factory).logs(); }
+  std::optional<RingLines> read() { return CALLogReader("ring", factory).logs(); }
 
   std::string directory;
   std::shared_ptr<CALDefaultPasteboardFactory> factory;
@@ -43,7 +43,7 @@ TEST_F(CALLogRingTest, RingOfThreeAfterFiveLines) {
   EXPECT_EQ(slot("ring.2"), "c");
   EXPECT_EQ(CALLogDescription::logDescriptionFromJSONString(slot("ring.description")),
             CALLogDescription(2, 3));
-  EXPECT_EQ(read(), (Lines{"c", "d", "e"}));
+  EXPECT_EQ(read(), (RingLines{"c", "d", "e"}));
 }
 
 TEST_F(CALLogRingTest, WriterContinuesAFittingRingAndRestartsOtherwise) {
@@ -55,13 +55,13 @@ TEST_F(CALLogRingTest, WriterContinuesAFittingRingAndRestartsOtherwise) {
   CALLogWriter continued("ring", 5, factory);
   EXPECT_EQ(continued.logCount(), 2u);
   continued.logMessage("c");
-  EXPECT_EQ(read(), (Lines{"a", "b", "c"}));
+  EXPECT_EQ(read(), (RingLines{"a", "b", "c"}));
 
   setSlot("ring.description", R"({"version":1,"log_index":0,"log_count":8})");
   CALLogWriter restarted("ring", 5, factory);
   EXPECT_EQ(restarted.logIndex(), 0u);
   EXPECT_EQ(restarted.logCount(), 0u);
-  EXPECT_EQ(read(), Lines{});
+  EXPECT_EQ(read(), RingLines{});
 }
 
 TEST_F(CALLogRingTest, ReaderRefusesMissingOrInvalidDescriptions) {
@@ -74,14 +74,14 @@ TEST_F(CALLogRingTest, ReaderRefusesMissingOrInvalidDescriptions) {
     EXPECT_EQ(read(), std::nullopt) << text;
   }
   setSlot("ring.description", R"({"version":0,"log_index":0,"log_count":0})");
-  EXPECT_EQ(read(), Lines{});
+  EXPECT_EQ(read(), RingLines{});
 }
 
 TEST_F(CALLogRingTest, ReaderSkipsMissingLinesAndWraps) {
   setSlot("ring.description", R"({"version":1,"log_index":1,"log_count":3})");
   setSlot("ring.0", "third");
   setSlot("ring.2", "second");
-  EXPECT_EQ(read(), (Lines{"second", "third"}));
+  EXPECT_EQ(read(), (RingLines{"second", "third"}));
 }
 
 // The description comes from another program: a count no ring holds, or a start outside the
@@ -97,13 +97,13 @@ TEST_F(CALLogRingTest, ReaderRefusesCorruptRings) {
     EXPECT_EQ(read(), std::nullopt) << text;
   }
   setSlot("ring.description", R"({"version":1,"log_index":0,"log_count":10000})");
-  EXPECT_EQ(read(), Lines{"first"});
+  EXPECT_EQ(read(), RingLines{"first"});
 }
 
 TEST_F(CALLogRingTest, RingOfNoLinesKeepsNothing) {
   CALLogWriter writer("ring", 0, factory);
   writer.logMessage("a");
-  EXPECT_EQ(read(), Lines{});
+  EXPECT_EQ(read(), RingLines{});
 }
 
 TEST(CALLogWriterTest, DebugFactoryGivesNoWriter) {
@@ -114,14 +114,14 @@ TEST(CALLogWriterTest, DebugFactoryGivesNoWriter) {
 
 namespace {
 
-struct RecordingWriter : VXTLogWriter {
+struct MessageRecorder : VXTLogWriter {
   void logMessage(const std::string& message, VXTLoggerLevel) override { lines.push_back(message); }
-  Lines lines;
+  RingLines lines;
 };
 
 TEST_F(CALLogRingTest, ActiveWriterKeepsSharedLoggerLinesAndPassesThemOn) {
   const auto previousLogger = VXTLogger::sharedLogger();
-  const auto recorder = std::make_shared<RecordingWriter>();
+  const auto recorder = std::make_shared<MessageRecorder>();
   VXTLogger::setSharedLogger(VXTLogger::loggerWithWriter(recorder, nullptr, nullptr));
 
   const auto writer = std::make_shared<CALLogWriter>("ring", 2, factory);
@@ -131,8 +131,8 @@ TEST_F(CALLogRingTest, ActiveWriterKeepsSharedLoggerLinesAndPassesThemOn) {
   VXTLogger::sharedLogger()->logError("second");
   VXTLogger::sharedLogger()->logError("third");
 
-  EXPECT_EQ(recorder->lines, (Lines{"first 1", "second", "third"}));
-  EXPECT_EQ(read(), (Lines{"second", "third"}));
+  EXPECT_EQ(recorder->lines, (RingLines{"first 1", "second", "third"}));
+  EXPECT_EQ(read(), (RingLines{"second", "third"}));
   VXTLogger::setSharedLogger(previousLogger);
 }
 

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "toolbox/VXTFetcherUserAgent.h"
+#include "toolbox/tests/ToolboxTestSupport.h"
 
 namespace {
 
-std::vector<uint8_t> bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
+using toolboxtest::bytes;
 
 TEST(VXTHTTPFetcherLoggingTest, SnipsSecretsOutOfHeadersAndBodies) {
   EXPECT_EQ(VXTHTTPFetcherLogging::snipSubstringOfString("a=1&b=2", "a=", "&"), "a=_snip_&b=2");

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <random>
 
+#include "toolbox/tests/ToolboxTestSupport.h"
+
 using namespace std::literals;
 
 namespace {
 
 using Encoding = std::shared_ptr<VXTStringEncoding>;
 
-std::vector<std::uint8_t> bytes(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using toolboxtest::bytes;
 
 struct Vector {
   std::string plain;

@@ -9,10 +9,10 @@
 
 namespace {
 
-const platform::Error kFailure("TestDomain", 7);
+const platform::Error kOperationFailure("TestDomain", 7);
 
 TEST(AsyncOperationTest, FinishingSetsTheOutcomeAndTellsTheDelegateTheSameError) {
-  for (const auto& result : {std::optional<platform::Error>(), std::optional(kFailure)}) {
+  for (const auto& result : {std::optional<platform::Error>(), std::optional(kOperationFailure)}) {
     auto operation = std::make_shared<ManualOperation>();
     auto delegate = std::make_shared<RecordingDelegate>();
     operation->setDelegate(delegate);
@@ -107,13 +107,13 @@ TEST(AsyncOperationErrorTest, UserInfoHoldsOnlyThePresentEntries) {
   EXPECT_TRUE(bare.userInfo().empty());
 
   auto operation = std::make_shared<ManualOperation>();
-  const AsyncOperationError full("D", -4, kFailure, operation);
+  const AsyncOperationError full("D", -4, kOperationFailure, operation);
   EXPECT_EQ(full.domain(), "D");
   EXPECT_EQ(full.code(), -4);
-  EXPECT_EQ(full.underlyingError(), kFailure);
+  EXPECT_EQ(full.underlyingError(), kOperationFailure);
   const platform::Error asPlain = full;
   EXPECT_EQ(AsyncOperationError::failedOperation(asPlain), operation);
-  EXPECT_EQ(AsyncOperationError::failedOperation(kFailure), nullptr);
+  EXPECT_EQ(AsyncOperationError::failedOperation(kOperationFailure), nullptr);
 }
 
 using AsyncOperationDeathTest = ::testing::Test;

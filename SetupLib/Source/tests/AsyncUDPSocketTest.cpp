@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SetupLib/Source/tests/SetupLibTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 
@@ -18,7 +19,7 @@ struct Received {
   std::string host;
 };
 
-class RecordingDelegate : public AsyncUDPSocketDelegate {
+class RecordingUDPDelegate : public AsyncUDPSocketDelegate {
  public:
   void onUDPSocketDidSendData(AsyncUDPSocket&, long tag) override { sent.push_back(tag); }
   void onUDPSocketDidNotSendData(AsyncUDPSocket&, long tag, const platform::Error& e) override {
@@ -46,13 +47,11 @@ class RecordingDelegate : public AsyncUDPSocketDelegate {
   int closed = 0;
 };
 
-std::vector<std::uint8_t> bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
+using setuptest::bytes;
 
 struct Pair {
-  std::shared_ptr<RecordingDelegate> senderDelegate = std::make_shared<RecordingDelegate>();
-  std::shared_ptr<RecordingDelegate> receiverDelegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<RecordingUDPDelegate> senderDelegate = std::make_shared<RecordingUDPDelegate>();
+  std::shared_ptr<RecordingUDPDelegate> receiverDelegate = std::make_shared<RecordingUDPDelegate>();
   std::shared_ptr<AsyncUDPSocket> sender = AsyncUDPSocket::create(senderDelegate);
   std::shared_ptr<AsyncUDPSocket> receiver = AsyncUDPSocket::create(receiverDelegate);
   Pair() { EXPECT_TRUE(receiver->bindToAddress("127.0.0.1", 0)); }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "SetupLib/Source/tests/SetupLibTestSupport.h"
+
 namespace {
 
-std::vector<std::uint8_t> bytes(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using setuptest::bytes;
 
 TEST(SetupBase64Test, EncodesWithPaddingAndNoLineBreaks) {
   EXPECT_EQ(setup_base64EncodedString(bytes("")), "");

@@ -7,13 +7,14 @@
 
 #include "ThirdParty/QueuedLogging/QLLog.h"
 #include "ThirdParty/QueuedLogging/QLLogMessage.h"
+#include "ThirdParty/QueuedLogging/tests/QueuedLoggingTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchSemaphore.h"
 
 namespace {
 
-constexpr double kRealTimeout = 10;
+using logtest::kRealTimeout;
 
 // Counts the storage hooks; the timed ones signal a semaphore.
 class CountingDatabaseLogger : public QLAbstractDatabaseLogger {

@@ -10,6 +10,7 @@
 #include "ThirdParty/QueuedLogging/QLLog.h"
 #include "ThirdParty/QueuedLogging/QLLogFileInfo.h"
 #include "ThirdParty/QueuedLogging/tests/LogDirectoryFixture.h"
+#include "ThirdParty/QueuedLogging/tests/QueuedLoggingTestSupport.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
@@ -17,7 +18,6 @@
 namespace logtest {
 namespace {
 
-constexpr double kRealTimeout = 10;
 const std::regex kLogFileName("log-[0-9A-F]{6}(\\.archived)?\\.txt");
 const std::regex kLine(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d:\d{3}  (.*))");
 

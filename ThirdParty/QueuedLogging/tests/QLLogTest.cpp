@@ -12,6 +12,7 @@
 #include "ThirdParty/QueuedLogging/QLFileNameFromPath.h"
 #include "ThirdParty/QueuedLogging/QLLogFormatter.h"
 #include "ThirdParty/QueuedLogging/QLLogMessage.h"
+#include "ThirdParty/QueuedLogging/tests/QueuedLoggingTestSupport.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double kRealTimeout = 10;
+using logtest::kRealTimeout;
 
 // Records what QLLog asks of it, and on which queue.
 class RecordingLogger : public QLAbstractLogger {

@@ -12,6 +12,7 @@
 #include "idle-screen/UI/HalcrestSettingsViewController.h"
 #include "idle-screen/UI/PlixingViewObject.h"
 #include "idle-screen/UI/tests/HalcrestHomeTestSupport.h"
+#include "idle-screen/UI/tests/HalcrestSettingsTestSupport.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/uidriver/UiDriver.h"
@@ -29,7 +30,7 @@ using Home = HalcrestContentViewController;
 using idletest::protobufReply;
 using idletest::waitFor;
 
-constexpr const char* kDevicesPath = "/plix/kestrelbox/home/devices";
+using settingstest::kDevicesPath;
 
 halcrest::GetSecondScreenExperienceResponse contentWithActions(
     const std::vector<std::string>& actions, const std::string& imageURL = {}) {

@@ -10,10 +10,7 @@
 
 namespace {
 
-bool storedEnabled(const halcrest::UserSettings& settings, int32_t id) {
-  const auto* setting = halcrest::settingWithSettingId(settings, id);
-  return setting && setting->enabled();
-}
+using settingstest::storedEnabled;
 
 std::vector<std::string> storedAlbums(const halcrest::UserSettings& settings,
                                       const std::string& userID = "user-7") {

@@ -9,6 +9,7 @@
 
 #include "idle-screen/HalcrestManager.h"
 #include "idle-screen/HalcrestPlixDevice.h"
+#include "idle-screen/UserSettingsLookup.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -26,6 +27,12 @@ inline constexpr const char* kSettingsPath = "/plix/kestrelbox/home/settings/new
 inline constexpr const char* kMetadataPath = "/plix/kestrelbox/home/settings/metadata";
 inline constexpr const char* kDevicesPath = "/plix/kestrelbox/home/devices";
 inline constexpr const char* kAlbumsPath = "/plix/kestrelbox/home/albums";
+
+// Whether the settings hold the setting with that id, switched on.
+inline bool storedEnabled(const halcrest::UserSettings& settings, int32_t id) {
+  const auto* setting = halcrest::settingWithSettingId(settings, id);
+  return setting && setting->enabled();
+}
 
 // The manager's own save dialog; the screens' tests never expect it.
 class NoAlerts : public HalcrestAlertPresenter {

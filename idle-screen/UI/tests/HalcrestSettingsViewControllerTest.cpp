@@ -31,10 +31,7 @@ Metadata toggle(int32_t id, const std::string& title) {
   return option(id, halcrest::SettingType_Toggle, title);
 }
 
-bool storedEnabled(const halcrest::UserSettings& settings, int32_t id) {
-  const auto* setting = halcrest::settingWithSettingId(settings, id);
-  return setting && setting->enabled();
-}
+using settingstest::storedEnabled;
 
 class SettingsScreenTest : public settingstest::ScreenTest {
  protected:

@@ -8,10 +8,7 @@
 
 namespace {
 
-bool storedEnabled(const halcrest::UserSettings& settings, int32_t id) {
-  const auto* setting = halcrest::settingWithSettingId(settings, id);
-  return setting && setting->enabled();
-}
+using settingstest::storedEnabled;
 
 halcrest::Location place(const std::string& name, double latitude = 1, double longitude = 2) {
   halcrest::Location location;

@@ -46,8 +46,6 @@ TEST(ApplicationLifecycleSharedTest, PostsOnTheDefaultCenter) {
                                       platform::kApplicationWillEnterForegroundNotification}));
 }
 
-}  // namespace
-
 TEST_F(ApplicationLifecycleTest, MemoryWarningPostsInAnyStateWithoutMoving) {
   lifecycle.enterBackground();
   lifecycle.receiveMemoryWarning();
@@ -58,3 +56,5 @@ TEST_F(ApplicationLifecycleTest, MemoryWarningPostsInAnyStateWithoutMoving) {
                                       platform::kApplicationDidReceiveMemoryWarningNotification}));
   EXPECT_TRUE(lifecycle.isInBackground());
 }
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchSemaphore.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/tests/CoreTestSupport.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using platform::DispatchQueue;
 using platform::DispatchSemaphore;
 using platform::RunLoop;
 
-constexpr double kRealTimeout = 5;
+using platform::coretest::kRealTimeout;
 
 TEST(DispatchGroupTest, NotifyRunsOnItsQueueAfterEveryMemberLeft) {
   DispatchGroup group;

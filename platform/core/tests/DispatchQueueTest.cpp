@@ -14,6 +14,7 @@
 #include "platform/core/DispatchSemaphore.h"
 #include "platform/core/DispatchSource.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/tests/CoreTestSupport.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using platform::DispatchQueue;
 using platform::DispatchSemaphore;
 using platform::RunLoop;
 
-constexpr double kRealTimeout = 5;
+using platform::coretest::kRealTimeout;
 
 class DispatchQueueTest : public ::testing::Test {
  protected:

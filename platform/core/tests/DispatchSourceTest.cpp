@@ -14,6 +14,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchSemaphore.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/tests/CoreTestSupport.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using platform::DispatchSemaphore;
 using platform::DispatchSource;
 using platform::RunLoop;
 
-constexpr double kRealTimeout = 5;
+using platform::coretest::kRealTimeout;
 
 class Pipe {
  public:

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <ostream>
 
 #include "../internal/GraphicsContextNative.h"
@@ -30,6 +31,8 @@ inline void PrintTo(const Size& size, std::ostream* out) {
 }  // namespace platform
 
 namespace platform::gfxtest {
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 inline constexpr Image::Pixel kClear{0, 0, 0, 0};
 inline constexpr Image::Pixel kRed{255, 0, 0, 255};

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
+
+#include "platform/gfx/tests/GfxTestSupport.h"
 
 namespace platform {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using gfxtest::kPi;
 
 Point bezierPoint(Point p0, const Path::Element& curve, float t) {
   const float u = 1 - t;
@@ -17,7 +18,7 @@ Point bezierPoint(Point p0, const Path::Element& curve, float t) {
           u * u * u * p0.y + 3 * u * u * t * c[0].y + 3 * u * t * t * c[1].y + t * t * t * c[2].y};
 }
 
-void expectNear(Point actual, Point expected, float tolerance = 1e-4f) {
+void expectPathPointNear(Point actual, Point expected, float tolerance = 1e-4f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance) << actual.description();
   EXPECT_NEAR(actual.y, expected.y, tolerance) << actual.description();
 }
@@ -30,13 +31,13 @@ TEST(PathTest, ArcToPointMeetsBothTangentLines) {
   const auto& elements = path.elements();
   ASSERT_EQ(elements.size(), 3u);
   EXPECT_EQ(elements[1].type, Path::ElementType::LineTo);
-  expectNear(elements[1].points[0], {0, 5});
+  expectPathPointNear(elements[1].points[0], {0, 5});
   ASSERT_EQ(elements[2].type, Path::ElementType::CurveTo);
-  expectNear(elements[2].points[2], {5, 0});
+  expectPathPointNear(elements[2].points[2], {5, 0});
   // The arc bulges towards the corner: its middle lies on the circle around (5, 5).
   const float inset = 5 - 5 * std::cos(kPi / 4);
-  expectNear(bezierPoint({0, 5}, elements[2], 0.5f), {inset, inset}, 2e-3f);
-  expectNear(*path.currentPoint(), {5, 0});
+  expectPathPointNear(bezierPoint({0, 5}, elements[2], 0.5f), {inset, inset}, 2e-3f);
+  expectPathPointNear(*path.currentPoint(), {5, 0});
 }
 
 TEST(PathTest, ArcToPointTurningTheOtherWay) {
@@ -44,10 +45,10 @@ TEST(PathTest, ArcToPointTurningTheOtherWay) {
   Path path;
   path.moveTo({10, 0});
   path.addArcToPoint({0, 0}, {0, 10}, 4);
-  expectNear(path.elements()[1].points[0], {4, 0});
-  expectNear(path.elements()[2].points[2], {0, 4});
+  expectPathPointNear(path.elements()[1].points[0], {4, 0});
+  expectPathPointNear(path.elements()[2].points[2], {0, 4});
   const float inset = 4 - 4 * std::cos(kPi / 4);
-  expectNear(bezierPoint({4, 0}, path.elements()[2], 0.5f), {inset, inset}, 2e-3f);
+  expectPathPointNear(bezierPoint({4, 0}, path.elements()[2], 0.5f), {inset, inset}, 2e-3f);
 }
 
 TEST(PathTest, DegenerateArcToPointAndMissingCurrentPoint) {
@@ -76,15 +77,15 @@ TEST(PathTest, ArcDirectionFollowsTheClockwiseFlag) {
   // Increasing angles from 0 to π/2 pass through positive y.
   Path increasing;
   increasing.addArc({0, 0}, 10, 0, kPi / 2, false);
-  expectNear(increasing.elements().front().points[0], {10, 0});
-  expectNear(*increasing.currentPoint(), {0, 10});
+  expectPathPointNear(increasing.elements().front().points[0], {10, 0});
+  expectPathPointNear(*increasing.currentPoint(), {0, 10});
   EXPECT_NEAR(increasing.boundingBox().minY(), 0, 1e-4);
   EXPECT_NEAR(increasing.boundingBox().minX(), 0, 1e-4);
 
   // The other way round goes three quarters through negative y and x.
   Path decreasing;
   decreasing.addArc({0, 0}, 10, 0, kPi / 2, true);
-  expectNear(*decreasing.currentPoint(), {0, 10});
+  expectPathPointNear(*decreasing.currentPoint(), {0, 10});
   EXPECT_LT(decreasing.boundingBox().minY(), -9.9f);
   EXPECT_LT(decreasing.boundingBox().minX(), -9.9f);
 
@@ -99,12 +100,12 @@ TEST(PathTest, ShapesAndCurrentPoint) {
   Path rect;
   rect.addRect({3, 4, -2, 2});
   ASSERT_EQ(rect.elements().size(), 5u);
-  expectNear(rect.elements()[0].points[0], {1, 4});
-  expectNear(rect.elements()[1].points[0], {3, 4});
-  expectNear(rect.elements()[2].points[0], {3, 6});
-  expectNear(rect.elements()[3].points[0], {1, 6});
+  expectPathPointNear(rect.elements()[0].points[0], {1, 4});
+  expectPathPointNear(rect.elements()[1].points[0], {3, 4});
+  expectPathPointNear(rect.elements()[2].points[0], {3, 6});
+  expectPathPointNear(rect.elements()[3].points[0], {1, 6});
   EXPECT_EQ(rect.elements()[4].type, Path::ElementType::CloseSubpath);
-  expectNear(*rect.currentPoint(), {1, 4});
+  expectPathPointNear(*rect.currentPoint(), {1, 4});
 
   Path oval;
   oval.addEllipse({0, 0, 20, 10});
@@ -117,11 +118,11 @@ TEST(PathTest, ShapesAndCurrentPoint) {
   Path rounded;
   rounded.addRoundedRect({0, 0, 30, 10}, 50);
   EXPECT_NEAR(rounded.boundingBox().minY(), 0, 1e-4);
-  expectNear(rounded.elements()[0].points[0], {5, 0});
+  expectPathPointNear(rounded.elements()[0].points[0], {5, 0});
 
   const Path moved = rect.applying(AffineTransform::translation(10, 0));
-  expectNear(moved.elements()[0].points[0], {11, 4});
-  expectNear(*moved.currentPoint(), {11, 4});
+  expectPathPointNear(moved.elements()[0].points[0], {11, 4});
+  expectPathPointNear(*moved.currentPoint(), {11, 4});
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <numbers>
-
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/Transform3D.h"
+#include "platform/gfx/tests/GfxTestSupport.h"
 
 namespace platform {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using gfxtest::kPi;
 
 void expectNear(const AffineTransform& actual, const AffineTransform& expected) {
   EXPECT_NEAR(actual.a, expected.a, 1e-5) << actual.description();

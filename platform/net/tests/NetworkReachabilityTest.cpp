@@ -7,6 +7,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/tests/NetTestSupport.h"
 #include "tests/fixtures/FakeRoutingSource.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 
@@ -17,8 +18,8 @@ using platform::NetworkReachability;
 using platform::RoutingTable;
 using platform::RunLoop;
 
-constexpr std::uint32_t kReachable = platform::kReachabilityReachable;
-constexpr std::uint32_t kDirect = platform::kReachabilityIsDirect;
+using platform::nettest::kDirect;
+using platform::nettest::kReachable;
 
 RoutingTable tableWithEthernet(bool running) {
   RoutingTable table;

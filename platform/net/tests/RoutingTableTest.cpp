@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/net/tests/NetTestSupport.h"
+
 namespace {
 
 using platform::Ipv4Address;
 using platform::RoutingTable;
 using Type = RoutingTable::RouteType;
 
-constexpr std::uint32_t kReachable = platform::kReachabilityReachable;
-constexpr std::uint32_t kDirect = platform::kReachabilityIsDirect;
+using platform::nettest::kDirect;
+using platform::nettest::kReachable;
 
 Ipv4Address ip(const char* text) {
   return *Ipv4Address::parse(text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/security/Digest.h"
+#include "platform/security/tests/SecurityTestSupport.h"
 #include "tests/fixtures/TestDeviceChain.h"
 
 namespace platform {
@@ -10,9 +11,7 @@ namespace {
 
 using kbtest::TestDeviceChain;
 
-std::vector<std::uint8_t> bytesOf(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using securitytest::bytesOf;
 
 TEST(DigestTest, Sha1OfKnownTexts) {
   // FIPS 180 test vectors.

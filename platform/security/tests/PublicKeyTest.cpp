@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/security/Digest.h"
+#include "platform/security/tests/SecurityTestSupport.h"
 
 namespace platform {
 namespace {
@@ -44,9 +45,7 @@ std::vector<std::uint8_t> decrypt(EVP_PKEY* key, const std::vector<std::uint8_t>
   return plain;
 }
 
-std::vector<std::uint8_t> bytesOf(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using securitytest::bytesOf;
 
 std::string hex(std::span<const std::uint8_t> bytes) {
   std::string text;

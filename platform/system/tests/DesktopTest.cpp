@@ -5,22 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/RunLoop.h"
 #include "platform/system/DesktopEntry.h"
 #include "platform/system/GioUrlLauncher.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/system/tests/SystemTestSupport.h"
 
 namespace platform {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using systemtest::readFile;
 
 void writeFile(const std::string& path, const std::string& text, bool executable = false) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -7,19 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/RunLoop.h"
+#include "platform/system/tests/SystemTestSupport.h"
 
 namespace platform {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using systemtest::readFile;
 
 std::vector<std::string> splitNul(const std::string& text) {
   std::vector<std::string> parts;

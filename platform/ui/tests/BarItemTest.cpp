@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-class Receiver : public View {
+class DoneReceiver : public View {
  public:
   bool canPerformAction(std::string_view action, const Responder*) const override {
     return action == "done";
@@ -46,7 +46,7 @@ TEST(BarItemTest, ObserversSeeChangesUntilTheirTokenGoes) {
 TEST(BarItemTest, ItemsSendTheirActionWhileEnabled) {
   auto window = Window::make();
   window->makeKeyAndVisible();
-  auto receiver = View::make<Receiver>();
+  auto receiver = View::make<DoneReceiver>();
   window->addSubview(receiver);
 
   BarButtonItem item("Done", BarButtonItemStyle::Done);

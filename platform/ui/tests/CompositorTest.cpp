@@ -24,21 +24,21 @@
 namespace platform {
 namespace {
 
-class TextViewClass final : public ViewClass {
+class TextLineViewClass final : public ViewClass {
  public:
-  static const TextViewClass& shared() {
-    static const TextViewClass metadata;
+  static const TextLineViewClass& shared() {
+    static const TextLineViewClass metadata;
     return metadata;
   }
-  std::string_view name() const override { return "TextView"; }
+  std::string_view name() const override { return "TextLineView"; }
   const ViewClass* superclass() const override { return &ViewClass::shared(); }
   bool drawsContent() const override { return true; }
 };
 
 // Draws one line of text: the drawRect path of the compositor.
-class TextView : public View {
+class TextLineView : public View {
  public:
-  const ViewClass& metadata() const override { return TextViewClass::shared(); }
+  const ViewClass& metadata() const override { return TextLineViewClass::shared(); }
   void setText(std::string text) {
     text_ = std::move(text);
     setNeedsDisplay();
@@ -65,7 +65,7 @@ class CompositorTest : public ::testing::Test {
     card_->layer().setShadowOffset({0, 4});
     window_->addSubview(card_);
 
-    label_ = View::make<TextView>({16, 16, 228, 28});
+    label_ = View::make<TextLineView>({16, 16, 228, 28});
     label_->setText("Living Room");
     card_->addSubview(label_);
 
@@ -116,7 +116,7 @@ class CompositorTest : public ::testing::Test {
   std::shared_ptr<Screen> screen_ = std::make_shared<Screen>(PlatformProfile::phone());
   std::shared_ptr<Window> window_;
   std::shared_ptr<View> card_;
-  std::shared_ptr<TextView> label_;
+  std::shared_ptr<TextLineView> label_;
   Compositor compositor_{screen_};
 };
 

@@ -25,7 +25,7 @@ const std::map<std::uint32_t, std::string> kEventNames = {
     {ControlEventTouchCancel, "cancel"},
 };
 
-class Receiver : public View {
+class PressedReceiver : public View {
  public:
   bool canPerformAction(std::string_view action, const Responder*) const override {
     return action == "pressed";
@@ -118,8 +118,8 @@ TEST(ControlTest, CancelAndDisabledState) {
 
 TEST(ControlTest, TargetsGetTheirActionAndNullTargetsGoToTheFirstResponder) {
   ControlScene scene;
-  auto target = View::make<Receiver>();
-  auto focused = View::make<Receiver>();
+  auto target = View::make<PressedReceiver>();
+  auto focused = View::make<PressedReceiver>();
   scene.window->addSubview(focused);
   ASSERT_TRUE(focused->becomeFirstResponder());
   scene.control->addTarget(target, "pressed", ControlEventTouchUpInside);
@@ -136,7 +136,7 @@ TEST(ControlTest, TargetsGetTheirActionAndNullTargetsGoToTheFirstResponder) {
   EXPECT_EQ(focused->received.size(), 2u);
 
   // A target that went away is skipped, not sent to the first responder instead.
-  auto gone = View::make<Receiver>();
+  auto gone = View::make<PressedReceiver>();
   scene.control->addTarget(gone, "pressed", ControlEventValueChanged);
   gone.reset();
   scene.control->sendActionsForControlEvents(ControlEventValueChanged);

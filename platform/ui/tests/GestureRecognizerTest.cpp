@@ -32,7 +32,7 @@ const char* stateName(GestureRecognizerState state) {
   return "?";
 }
 
-class TouchLogView : public View {
+class TapCountLogView : public View {
  public:
   void touchesBegan(const TouchSet& touches, const Event&) override {
     log.emplace_back("began");
@@ -85,8 +85,8 @@ class Delegate : public GestureRecognizerDelegate {
 };
 
 // outer (0,0,200,200) holds inner (50,50,100,100); gestures start at (100,100), inside both.
-struct Scene {
-  Scene() {
+struct GestureScene {
+  GestureScene() {
     window->makeKeyAndVisible();
     window->addSubview(outer);
     outer->addSubview(inner);
@@ -134,15 +134,15 @@ struct Scene {
 
   ScopedManualClock clock;
   std::shared_ptr<Window> window = Window::make();
-  std::shared_ptr<TouchLogView> outer = View::make<TouchLogView>({0, 0, 200, 200});
-  std::shared_ptr<TouchLogView> inner = View::make<TouchLogView>({50, 50, 100, 100});
+  std::shared_ptr<TapCountLogView> outer = View::make<TapCountLogView>({0, 0, 200, 200});
+  std::shared_ptr<TapCountLogView> inner = View::make<TapCountLogView>({50, 50, 100, 100});
   std::vector<std::string> log;
 };
 
 struct ArbitrationCase {
   const char* name;
-  std::function<void(Scene&)> setUp;
-  std::function<void(Scene&)> gesture;
+  std::function<void(GestureScene&)> setUp;
+  std::function<void(GestureScene&)> gesture;
   std::vector<std::string> expected;
   // What the inner view saw of the touches, when the case is about that.
   std::optional<std::vector<std::string>> innerTouches = std::nullopt;
@@ -152,137 +152,141 @@ TEST(GestureRecognizerTest, ArbitrationTable) {
   const auto delegate = std::make_shared<Delegate>();
   const std::vector<ArbitrationCase> cases = {
       {"tap alone",
-       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "tap"); },
-       &Scene::tap,
+       [](GestureScene& s) { s.add<TapGestureRecognizer>(s.inner, "tap"); },
+       &GestureScene::tap,
        {"tap:ended"}},
       {"tap beats pan on a short touch",
-       [](Scene& s) {
+       [](GestureScene& s) {
          s.add<TapGestureRecognizer>(s.inner, "tap");
          s.add<PanGestureRecognizer>(s.inner, "pan");
        },
-       &Scene::tap,
+       &GestureScene::tap,
        {"tap:ended"}},
       {"pan beats tap on a drag",
-       [](Scene& s) {
+       [](GestureScene& s) {
          s.add<TapGestureRecognizer>(s.inner, "tap");
          s.add<PanGestureRecognizer>(s.outer, "pan");
        },
-       &Scene::drag,
+       &GestureScene::drag,
        {"pan:began", "pan:changed", "pan:ended"}},
       {"inner pan wins over outer pan",
-       [](Scene& s) {
+       [](GestureScene& s) {
          s.add<PanGestureRecognizer>(s.outer, "outer");
          s.add<PanGestureRecognizer>(s.inner, "inner");
        },
-       &Scene::drag,
+       &GestureScene::drag,
        {"inner:began", "inner:changed", "inner:ended"}},
       {"simultaneous pans both run",
-       [&](Scene& s) {
+       [&](GestureScene& s) {
          s.add<PanGestureRecognizer>(s.outer, "outer");
          s.add<PanGestureRecognizer>(s.inner, "inner")->setDelegate(delegate);
          delegate->simultaneous = true;
        },
-       &Scene::drag,
+       &GestureScene::drag,
        {"inner:began", "outer:began", "inner:changed", "outer:changed", "inner:ended",
         "outer:ended"}},
       {"tap waits for the long press to fail",
-       [](Scene& s) {
+       [](GestureScene& s) {
          auto tap = s.add<TapGestureRecognizer>(s.inner, "tap");
          tap->requireGestureRecognizerToFail(s.add<LongPressGestureRecognizer>(s.inner, "press"));
        },
-       &Scene::tap,
+       &GestureScene::tap,
        {"tap:ended"}},
       {"a long press that recognizes fails the tap waiting on it",
-       [](Scene& s) {
+       [](GestureScene& s) {
          auto tap = s.add<TapGestureRecognizer>(s.inner, "tap");
          tap->requireGestureRecognizerToFail(s.add<LongPressGestureRecognizer>(s.inner, "press"));
        },
-       &Scene::hold,
+       &GestureScene::hold,
        {"press:began", "press:ended"}},
       {"a tap that requires another to fail loses when that one recognizes",
-       [](Scene& s) {
+       [](GestureScene& s) {
          auto inner = s.add<TapGestureRecognizer>(s.inner, "inner");
          inner->requireGestureRecognizerToFail(s.add<TapGestureRecognizer>(s.outer, "outer"));
        },
-       &Scene::tap,
+       &GestureScene::tap,
        {"outer:ended"}},
       {"a delegate refusing to begin leaves the gesture to the other",
-       [&](Scene& s) {
+       [&](GestureScene& s) {
          s.add<TapGestureRecognizer>(s.inner, "tap");
          s.add<PanGestureRecognizer>(s.outer, "pan")->setDelegate(delegate);
          delegate->shouldBegin = false;
        },
-       &Scene::drag,
+       &GestureScene::drag,
        {}},
       {"a recognizer refusing the touch never sees it",
-       [&](Scene& s) {
+       [&](GestureScene& s) {
          s.add<TapGestureRecognizer>(s.inner, "tap")->setDelegate(delegate);
          delegate->shouldReceive = false;
        },
-       &Scene::tap,
+       &GestureScene::tap,
        {}},
       {"a delegate can make a tap wait for another to fail",
-       [&](Scene& s) {
+       [&](GestureScene& s) {
          s.add<TapGestureRecognizer>(s.inner, "inner")->setDelegate(delegate);
          s.add<TapGestureRecognizer>(s.outer, "outer");
          delegate->requiresFailure = true;
        },
-       &Scene::tap,
+       &GestureScene::tap,
        {"outer:ended"}},
       {"a delegate can make others wait for its recognizer to fail",
-       [&](Scene& s) {
+       [&](GestureScene& s) {
          s.add<PanGestureRecognizer>(s.outer, "outer")->setDelegate(delegate);
          s.add<PanGestureRecognizer>(s.inner, "inner");
          delegate->requiredToFail = true;
        },
-       &Scene::drag,
+       &GestureScene::drag,
        {"outer:began", "outer:changed", "outer:ended"}},
       {"a tap that cannot prevent others lets the outer tap recognize too",
-       [](Scene& s) {
+       [](GestureScene& s) {
          s.add<TapThatCannotPrevent>(s.inner, "inner");
          s.add<TapGestureRecognizer>(s.outer, "outer");
        },
-       &Scene::tap,
+       &GestureScene::tap,
        {"inner:ended", "outer:ended"}},
       {"a tap that cannot be prevented recognizes after the inner one",
-       [](Scene& s) {
+       [](GestureScene& s) {
          s.add<TapGestureRecognizer>(s.inner, "inner");
          s.add<TapThatCannotBePrevented>(s.outer, "outer");
        },
-       &Scene::tap,
+       &GestureScene::tap,
        {"inner:ended", "outer:ended"}},
       {"a recognizing tap cancels the view's touch",
-       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "tap"); },
-       &Scene::tap,
+       [](GestureScene& s) { s.add<TapGestureRecognizer>(s.inner, "tap"); },
+       &GestureScene::tap,
        {"tap:ended"},
        {{"began", "cancelled"}}},
       {"delaying the beginning keeps a recognized tap from the view altogether",
-       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "tap")->setDelaysTouchesBegan(true); },
-       &Scene::tap,
+       [](GestureScene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "tap")->setDelaysTouchesBegan(true);
+       },
+       &GestureScene::tap,
        {"tap:ended"},
        {{}}},
       {"a failing tap hands the held beginning and moves over in order",
-       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "tap")->setDelaysTouchesBegan(true); },
-       &Scene::drag,
+       [](GestureScene& s) {
+         s.add<TapGestureRecognizer>(s.inner, "tap")->setDelaysTouchesBegan(true);
+       },
+       &GestureScene::drag,
        {},
        {{"began", "moved", "moved", "moved", "ended"}}},
       {"a double tap holds the first lift and cancels both touches when it recognizes",
-       [](Scene& s) { s.add<TapGestureRecognizer>(s.inner, "double", 2); },
-       &Scene::doubleTap,
+       [](GestureScene& s) { s.add<TapGestureRecognizer>(s.inner, "double", 2); },
+       &GestureScene::doubleTap,
        {"double:ended"},
        {{"began", "began", "cancelled", "cancelled"}}},
       {"without delaying ends the first lift reaches the view at once",
-       [](Scene& s) {
+       [](GestureScene& s) {
          s.add<TapGestureRecognizer>(s.inner, "double", 2)->setDelaysTouchesEnded(false);
        },
-       &Scene::doubleTap,
+       &GestureScene::doubleTap,
        {"double:ended"},
        {{"began", "ended", "began", "cancelled"}}},
       {"a double tap that times out hands the held lift to the view",
-       [](Scene& s) {
+       [](GestureScene& s) {
          s.add<TapGestureRecognizer>(s.inner, "double", 2)->setCancelsTouchesInView(false);
        },
-       [](Scene& s) {
+       [](GestureScene& s) {
          s.tap();
          RunLoop::main().runFor(0.3);
          EXPECT_EQ(s.inner->log, std::vector<std::string>{"began"}) << "still held";
@@ -292,7 +296,7 @@ TEST(GestureRecognizerTest, ArbitrationTable) {
   };
   for (const auto& test : cases) {
     *delegate = Delegate{};
-    Scene scene;
+    GestureScene scene;
     test.setUp(scene);
     test.gesture(scene);
     RunLoop::main().runFor(1);  // any multi-tap interval runs out
@@ -357,7 +361,7 @@ TEST(GestureRecognizerTest, MultiTapTable) {
        {"double:ended", "single:ended"}},
   };
   for (const auto& test : cases) {
-    Scene scene;
+    GestureScene scene;
     scene.addSingleAndDoubleTap();
     for (const auto& step : test.steps) {
       RunLoop::main().runFor(step.pause);
@@ -372,7 +376,7 @@ TEST(GestureRecognizerTest, MultiTapTable) {
 }
 
 TEST(GestureRecognizerTest, StateObserversSeeFailuresAndResetsTheActionsDoNot) {
-  Scene scene;
+  GestureScene scene;
   auto tap = scene.add<TapGestureRecognizer>(scene.inner, "tap");
   std::vector<std::string> seen;
   auto token =
@@ -384,7 +388,7 @@ TEST(GestureRecognizerTest, StateObserversSeeFailuresAndResetsTheActionsDoNot) {
 }
 
 TEST(GestureRecognizerTest, PanFollowsItsTouchLimits) {
-  Scene scene;
+  GestureScene scene;
   auto pan = scene.add<PanGestureRecognizer>(scene.inner, "pan");
   pan->setMaximumNumberOfTouches(1);
   scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
@@ -408,7 +412,7 @@ TEST(GestureRecognizerTest, PanFollowsItsTouchLimits) {
 
 TEST(GestureRecognizerTest, RecognizingCancelsTheViewsTouchesUnlessToldNot) {
   for (const bool cancels : {true, false}) {
-    Scene scene;
+    GestureScene scene;
     scene.add<PanGestureRecognizer>(scene.outer, "pan")->setCancelsTouchesInView(cancels);
     scene.drag();
     const std::vector<std::string> expected =
@@ -419,7 +423,7 @@ TEST(GestureRecognizerTest, RecognizingCancelsTheViewsTouchesUnlessToldNot) {
 }
 
 TEST(GestureRecognizerTest, PanReportsTranslationAndVelocityAfterTheSlop) {
-  Scene scene;
+  GestureScene scene;
   auto pan = scene.add<PanGestureRecognizer>(scene.inner, "pan");
   scene.inner->setTransform(AffineTransform::scale(2, 2));  // inner space is half size
   scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
@@ -441,7 +445,7 @@ TEST(GestureRecognizerTest, PanReportsTranslationAndVelocityAfterTheSlop) {
 }
 
 TEST(GestureRecognizerTest, DisablingMidGestureCancels) {
-  Scene scene;
+  GestureScene scene;
   auto pan = scene.add<PanGestureRecognizer>(scene.inner, "pan");
   scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
   scene.window->sendTouch(1, TouchPhase::Moved, {130, 100});
@@ -453,7 +457,7 @@ TEST(GestureRecognizerTest, DisablingMidGestureCancels) {
 }
 
 TEST(GestureRecognizerTest, LongPressNeedsTheFullDurationAndAStillFinger) {
-  Scene scene;
+  GestureScene scene;
   auto press = scene.add<LongPressGestureRecognizer>(scene.inner, "press");
   scene.window->sendTouch(1, TouchPhase::Began, {100, 100});
   RunLoop::main().runFor(0.4);

@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-class Recorder : public SearchBarDelegate {
+class SearchBarRecorder : public SearchBarDelegate {
  public:
   void searchBarTextDidBeginEditing(SearchBar&) override { log.emplace_back("begin"); }
   void searchBarTextDidEndEditing(SearchBar&) override { log.emplace_back("end"); }
@@ -27,7 +27,7 @@ TEST(SearchBarTest, ReportsEditingSearchAndCancel) {
   window->makeKeyAndVisible();
   auto bar = SearchBar::make({0, 0, 320, 44});
   window->addSubview(bar);
-  auto recorder = std::make_shared<Recorder>();
+  auto recorder = std::make_shared<SearchBarRecorder>();
   bar->setDelegate(recorder);
   bar->setShowsCancelButton(true);
   bar->layoutIfNeeded();

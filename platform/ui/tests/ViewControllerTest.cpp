@@ -15,8 +15,9 @@ using test::RecordingController;
 using Controller = std::shared_ptr<RecordingController>;
 
 // A root A in the window with a child B in its view; C and D stand by.
-struct Scene : ControllerTest {
-  explicit Scene(PlatformProfile profile = PlatformProfile::phone()) : ControllerTest(profile) {
+struct ControllerScene : ControllerTest {
+  explicit ControllerScene(PlatformProfile profile = PlatformProfile::phone())
+      : ControllerTest(profile) {
     embed(a, b);
     window->setRootViewController(a);
     c->view();
@@ -28,8 +29,8 @@ struct Scene : ControllerTest {
 
 struct AppearanceCase {
   const char* name;
-  std::function<void(Scene&)> arrange;  // not logged
-  std::function<void(Scene&)> act;
+  std::function<void(ControllerScene&)> arrange;  // not logged
+  std::function<void(ControllerScene&)> act;
   Log atOnce;      // before the run loop turns
   Log afterwards;  // once animations ended
   PlatformProfile profile = PlatformProfile::phone();
@@ -38,32 +39,32 @@ struct AppearanceCase {
 TEST(ViewControllerTest, AppearanceCallbacksComeInThePlatformOrder) {
   const AppearanceCase cases[] = {
       {"a root entering a window passes its appearance to the child in its view",
-       [](Scene& s) { s.window->setRootViewController(nullptr); },
-       [](Scene& s) { s.window->setRootViewController(s.a); },
+       [](ControllerScene& s) { s.window->setRootViewController(nullptr); },
+       [](ControllerScene& s) { s.window->setRootViewController(s.a); },
        {"A willAppear", "B willAppear", "A didAppear", "B didAppear"},
        {}},
       {"a new root: the old one leaves first",
-       [](Scene&) {},
-       [](Scene& s) { s.window->setRootViewController(s.c); },
+       [](ControllerScene&) {},
+       [](ControllerScene& s) { s.window->setRootViewController(s.c); },
        {"A willDisappear", "B willDisappear", "A didDisappear", "B didDisappear", "C willAppear",
         "C didAppear"},
        {}},
       {"a child's view entering and leaving a shown parent's view",
-       [](Scene& s) { s.a->addChildViewController(s.c); },
-       [](Scene& s) {
+       [](ControllerScene& s) { s.a->addChildViewController(s.c); },
+       [](ControllerScene& s) {
          s.a->view()->addSubview(s.c->view());
          s.c->view()->removeFromSuperview();
        },
        {"C willAppear", "C didAppear", "C willDisappear", "C didDisappear"},
        {}},
       {"a child's view entering a parent outside any window hears nothing",
-       [](Scene& s) { s.c->addChildViewController(s.d); },
-       [](Scene& s) { s.c->view()->addSubview(s.d->view()); },
+       [](ControllerScene& s) { s.c->addChildViewController(s.d); },
+       [](ControllerScene& s) { s.c->view()->addSubview(s.d->view()); },
        {},
        {}},
       {"a transition between children brackets the animation",
-       [](Scene& s) { s.a->addChildViewController(s.c); },
-       [](Scene& s) {
+       [](ControllerScene& s) { s.a->addChildViewController(s.c); },
+       [](ControllerScene& s) {
          s.a->transitionFromViewController(
              s.b, s.c, 0.25, 0, [] {},
              [&s](bool finished) {
@@ -73,22 +74,26 @@ TEST(ViewControllerTest, AppearanceCallbacksComeInThePlatformOrder) {
        {"B willDisappear animated", "C willAppear animated"},
        {"B didDisappear animated", "C didAppear animated", "completion finished"}},
       {"presenting full screen, animated",
-       [](Scene&) {},
-       [](Scene& s) { s.b->presentViewController(s.c, true, [&s] { s.log.push_back("done"); }); },
+       [](ControllerScene&) {},
+       [](ControllerScene& s) {
+         s.b->presentViewController(s.c, true, [&s] { s.log.push_back("done"); });
+       },
        {"A willDisappear animated", "B willDisappear animated", "C willAppear animated"},
        {"A didDisappear animated", "B didDisappear animated", "C didAppear animated", "done"}},
       {"dismissing, not animated",
-       [](Scene& s) { s.a->presentViewController(s.c, false); },
-       [](Scene& s) { s.c->dismissViewController(false, [&s] { s.log.push_back("done"); }); },
+       [](ControllerScene& s) { s.a->presentViewController(s.c, false); },
+       [](ControllerScene& s) {
+         s.c->dismissViewController(false, [&s] { s.log.push_back("done"); });
+       },
        {"C willDisappear", "A willAppear", "B willAppear", "C didDisappear", "A didAppear",
         "B didAppear", "done"},
        {}},
       {"dismissing from the presenter takes what the presented presents along",
-       [](Scene& s) {
+       [](ControllerScene& s) {
          s.a->presentViewController(s.c, false);
          s.c->presentViewController(s.d, false);
        },
-       [](Scene& s) {
+       [](ControllerScene& s) {
          s.a->dismissViewController(false);
          EXPECT_EQ(s.a->view()->superview(), s.window);
          EXPECT_EQ(s.c->view()->superview(), nullptr);
@@ -98,15 +103,17 @@ TEST(ViewControllerTest, AppearanceCallbacksComeInThePlatformOrder) {
         "B didAppear"},
        {}},
       {"a form sheet on a pad leaves the presenter shown",
-       [](Scene& s) { s.c->setModalPresentationStyle(ModalPresentationStyle::FormSheet); },
-       [](Scene& s) { s.a->presentViewController(s.c, false); },
+       [](ControllerScene& s) {
+         s.c->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+       },
+       [](ControllerScene& s) { s.a->presentViewController(s.c, false); },
        {"C willAppear", "C didAppear"},
        {},
        PlatformProfile::pad()},
   };
   for (const AppearanceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Scene scene(c.profile);
+    ControllerScene scene(c.profile);
     c.arrange(scene);
     scene.log.clear();
     c.act(scene);
@@ -148,7 +155,7 @@ TEST(ViewControllerTest, ContainmentTellsOnlyWhatThePlatformTells) {
 }
 
 TEST(ViewControllerTest, PresentationLinksAndViews) {
-  Scene s;
+  ControllerScene s;
   s.b->presentViewController(s.c, false);
   // The outermost ancestor presents; children see it through their ancestors.
   EXPECT_EQ(s.a->presentedViewController(), s.c);
@@ -169,7 +176,7 @@ TEST(ViewControllerTest, PresentationLinksAndViews) {
 }
 
 TEST(ViewControllerTest, ANewRootTakesWhatTheOldOnePresentedAwayWithIt) {
-  Scene s;
+  ControllerScene s;
   s.b->presentViewController(s.c, false);
   s.c->presentViewController(s.d, false);
   s.log.clear();
@@ -189,7 +196,7 @@ TEST(ViewControllerTest, ANewRootTakesWhatTheOldOnePresentedAwayWithIt) {
 }
 
 TEST(ViewControllerTest, RotationGoesToRootsPresentedAndLoadedChildren) {
-  Scene s;
+  ControllerScene s;
   s.a->addChildViewController(s.d);  // its view is loaded but elsewhere: still told
   const auto unloaded = s.make("E");
   s.a->addChildViewController(unloaded);
@@ -207,7 +214,7 @@ TEST(ViewControllerTest, RotationGoesToRootsPresentedAndLoadedChildren) {
 }
 
 TEST(ViewControllerTest, PresentedSheetsStayCentredAcrossRotation) {
-  Scene s(PlatformProfile::pad());
+  ControllerScene s(PlatformProfile::pad());
   s.c->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
   s.a->presentViewController(s.c, false);
   EXPECT_EQ(s.c->view()->frame(), Rect(114, 202, 540, 620));
@@ -219,7 +226,7 @@ TEST(ViewControllerTest, PresentedSheetsStayCentredAcrossRotation) {
 TEST(ViewControllerTest, WhereTheScreenDoesNotTurnTheWindowsContentTurns) {
   PlatformProfile older = PlatformProfile::phone();
   older.features.fixedCoordinateSpace = false;
-  Scene s(older);
+  ControllerScene s(older);
   auto& app = *Application::shared();
   app.rotate(InterfaceOrientation::LandscapeLeft);
   s.a->presentViewController(s.d, false);
@@ -239,7 +246,7 @@ TEST(ViewControllerTest, WhereTheScreenDoesNotTurnTheWindowsContentTurns) {
 }
 
 TEST(ViewControllerTest, TheDecidingControllerCanHoldTheInterfaceBack) {
-  Scene s;
+  ControllerScene s;
   auto& app = *Application::shared();
   app.rotate(InterfaceOrientation::PortraitUpsideDown);  // not on a phone
   EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
@@ -257,7 +264,7 @@ TEST(ViewControllerTest, TheDecidingControllerCanHoldTheInterfaceBack) {
 }
 
 TEST(ViewControllerTest, StatusBarFollowsTheDecidingControllerAndTheChildItNames) {
-  Scene s;
+  ControllerScene s;
   auto& app = *Application::shared();
   std::vector<bool> hiddenTold;
   const auto token = app.observeStatusBarHidden([&](bool h) { hiddenTold.push_back(h); });
@@ -292,14 +299,14 @@ TEST(ViewControllerTest, AWindowShownWithItsRootTakesTheRootsStatusBar) {
 TEST(ViewControllerTest, WithoutControllerBasedStatusBarTheApplicationKeepsItsOwn) {
   PlatformProfile older = PlatformProfile::phone();
   older.features.controllerBasedStatusBar = false;
-  Scene s(older);
+  ControllerScene s(older);
   s.a->hidesStatusBar = true;
   s.a->setNeedsStatusBarAppearanceUpdate();
   EXPECT_FALSE(Application::shared()->isStatusBarHidden());
 }
 
 TEST(ViewControllerTest, ARootSwappedUnderACrossDissolveIsInPlaceAtOnce) {
-  Scene s;
+  ControllerScene s;
   bool finished = false;
   View::transition(
       s.window, 0.5, ViewAnimationOptionTransitionCrossDissolve,
@@ -317,7 +324,7 @@ TEST(ViewControllerTest, ARootSwappedUnderACrossDissolveIsInPlaceAtOnce) {
 }
 
 TEST(ViewControllerTest, MemoryWarningReachesTheWindowsControllers) {
-  Scene s;
+  ControllerScene s;
   s.a->presentViewController(s.c, false);
   s.log.clear();
   int posted = 0;

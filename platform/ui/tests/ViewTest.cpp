@@ -66,7 +66,7 @@ TEST(ViewTest, ZeroSizedFlexiblePartsShareEqually) {
   expectRect(child->frame(), {20, 0, 20, 100});
 }
 
-class Recorder : public View {
+class HierarchyRecordingView : public View {
  public:
   std::vector<std::string>* log = nullptr;
   std::string name;
@@ -92,9 +92,9 @@ class Recorder : public View {
   std::function<void()> onLayout;
 };
 
-std::shared_ptr<Recorder> recorder(std::vector<std::string>& log, std::string name,
-                                   Rect frame = {0, 0, 10, 10}) {
-  auto view = View::make<Recorder>(frame);
+std::shared_ptr<HierarchyRecordingView> recorder(std::vector<std::string>& log, std::string name,
+                                                 Rect frame = {0, 0, 10, 10}) {
+  auto view = View::make<HierarchyRecordingView>(frame);
   view->log = &log;
   view->name = std::move(name);
   return view;

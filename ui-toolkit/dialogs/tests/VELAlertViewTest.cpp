@@ -36,15 +36,15 @@ class Receiver : public Responder {
   std::shared_ptr<Responder> responderPointer() override { return nullptr; }
 };
 
-struct ButtonInfo {
+struct AlertButtonInfo {
   std::string title;
   std::optional<std::string> identifier;
   std::int32_t style;
-  bool operator==(const ButtonInfo&) const = default;
+  bool operator==(const AlertButtonInfo&) const = default;
 };
 
-std::vector<ButtonInfo> buttons(const VELAlertView& alert) {
-  std::vector<ButtonInfo> result;
+std::vector<AlertButtonInfo> buttons(const VELAlertView& alert) {
+  std::vector<AlertButtonInfo> result;
   for (const auto& action : alert.dialogView()->actions()) {
     result.push_back({action.button->currentTitle().value_or(""),
                       action.button->accessibilityIdentifier(), action.style});
@@ -60,7 +60,7 @@ TEST(VELAlertViewTest, FactoriesMakeTheirButtonsAndEachPressTellsTheDelegateHowI
   struct Case {
     std::string name;
     std::function<std::shared_ptr<VELAlertView>(std::vector<std::string>&)> make;
-    std::vector<ButtonInfo> expected;
+    std::vector<AlertButtonInfo> expected;
     std::string tapped;
     std::vector<std::string> calls;
     std::vector<std::string> heard;

@@ -33,7 +33,7 @@ class RecordingModalView : public VELModalView {
 };
 
 // A selector's receiver.
-class Receiver : public Responder {
+class SelectorReceiver : public Responder {
  public:
   void confirm(VELModalView& /*sender*/) { confirmed += 1; }
   void pick(VELModalView& /*sender*/, const std::shared_ptr<void>& object) { picked = object; }
@@ -138,14 +138,14 @@ TEST(VELModalViewTest, AModalViewThatDoesNotDimLeavesAfterItsHideDuration) {
 
 TEST(VELModalViewTest, ButtonsRunTheirActionThenDismissAsCancelOnlyForTheCancelIdentifier) {
   veltest::DialogFixture ui;
-  const auto receiver = std::make_shared<Receiver>();
+  const auto receiver = std::make_shared<SelectorReceiver>();
   const auto modal = VELModalView::makeWithTarget<RecordingModalView>(receiver);
   std::vector<std::string> ran;
   modal->addTitle("Plain", [&] { ran.push_back("plain"); });
-  modal->addTitle("Named", std::string("SomeIdentifier"), &Receiver::confirm);
-  modal->addTitleWithUserObject("Pick", std::make_shared<int>(7), &Receiver::pick);
+  modal->addTitle("Named", std::string("SomeIdentifier"), &SelectorReceiver::confirm);
+  modal->addTitleWithUserObject("Pick", std::make_shared<int>(7), &SelectorReceiver::pick);
   modal->addTitleWithCancelAction("Cancel", [&] { ran.push_back("cancel"); });
-  modal->addTitleWithDestructiveSelector("Lost", &Receiver::confirm);
+  modal->addTitleWithDestructiveSelector("Lost", &SelectorReceiver::confirm);
   const auto custom = Button::make();
   custom->setAccessibilityIdentifier("Custom");
   modal->addButton(custom, [&] { ran.push_back("custom"); });

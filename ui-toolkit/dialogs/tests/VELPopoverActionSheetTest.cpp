@@ -24,9 +24,9 @@ class PadFixture : public veltest::DialogFixture {
 };
 
 // Answers as many of the four calls, from the popover one with the flag down, as asked.
-class Listener : public VELPopoverActionSheetDelegate {
+class PopoverSheetListener : public VELPopoverActionSheetDelegate {
  public:
-  explicit Listener(int answered = 4) : answered_(answered) {}
+  explicit PopoverSheetListener(int answered = 4) : answered_(answered) {}
   bool popoverActionSheetDidDisappear(VELPopoverActionSheet& /*sheet*/, bool cancel) override {
     if (answered_ < 4) return false;
     heard.push_back(cancel ? "popover cancel" : "popover");
@@ -121,7 +121,7 @@ TEST(VELPopoverActionSheetTest, OnlyTheFirstAnsweredDisappearanceCallIsSent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answered);
     PadFixture ui;
-    const auto listener = std::make_shared<Listener>(c.answered);
+    const auto listener = std::make_shared<PopoverSheetListener>(c.answered);
     const auto sheet = VELPopoverActionSheet::popoverActionSheet();
     sheet->setDelegate(listener);
     sheet->addTitle("Copy", VELModalView::Action());
@@ -135,7 +135,7 @@ TEST(VELPopoverActionSheetTest, OnlyTheFirstAnsweredDisappearanceCallIsSent) {
 
 TEST(VELPopoverActionSheetTest, ARotationRepointsAtTheSameRectOrDismissesWhenAsked) {
   PadFixture ui;
-  const auto listener = std::make_shared<Listener>(2);
+  const auto listener = std::make_shared<PopoverSheetListener>(2);
   const auto sheet = VELPopoverActionSheet::popoverActionSheet();
   sheet->setDelegate(listener);
   sheet->addTitle("Copy", VELModalView::Action());

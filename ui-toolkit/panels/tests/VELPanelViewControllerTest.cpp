@@ -39,7 +39,7 @@ class RecordingController : public platform::ViewController, public VELPanelView
   std::string name_;
 };
 
-class RecordingDelegate : public VELPanelViewControllerDelegate {
+class RecordingPanelDelegate : public VELPanelViewControllerDelegate {
  public:
   bool willOpenChildViewController(VELPanelViewController&,
                                    const std::shared_ptr<platform::ViewController>&, bool animated,
@@ -82,7 +82,7 @@ class VELPanelViewControllerTest : public ::testing::Test {
   platform::UiDriver driver;
   std::shared_ptr<RecordingController> main = std::make_shared<RecordingController>("main");
   std::shared_ptr<RecordingController> side = std::make_shared<RecordingController>("side");
-  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<RecordingPanelDelegate> delegate = std::make_shared<RecordingPanelDelegate>();
   std::shared_ptr<VELPanelViewController> panel;
 };
 

@@ -17,7 +17,7 @@ namespace {
 
 using platform::IndexPath;
 
-class RecordingDelegate : public VELSidebarViewControllerDelegate {
+class RecordingSidebarDelegate : public VELSidebarViewControllerDelegate {
  public:
   bool implementsDidSelectCellObject() const override { return answersSelection; }
   void didSelectCellObject(VELSidebarViewController&,
@@ -61,7 +61,7 @@ class VELSidebarViewControllerTest : public ::testing::Test {
       VELSidebarCellObject::objectWithTitle("Inbox", nullptr, nullptr, 20);
   std::shared_ptr<VELSidebarCellObject> other =
       VELSidebarCellObject::objectWithTitle("Other", nullptr, nullptr, 30);
-  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<RecordingSidebarDelegate> delegate = std::make_shared<RecordingSidebarDelegate>();
   std::shared_ptr<VELSidebarViewController> sidebar;
 };
 

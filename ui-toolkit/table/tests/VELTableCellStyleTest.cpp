@@ -17,6 +17,7 @@
 #include "ui-toolkit/table/VELCardTableViewCell.h"
 #include "ui-toolkit/table/VELDisclosureAccessoryView.h"
 #include "ui-toolkit/table/VELTransparentTableViewCell.h"
+#include "ui-toolkit/table/tests/TableTestSupport.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ using platform::EdgeInsets;
 using platform::IndexPath;
 using platform::TableView;
 using platform::TableViewStyle;
+using tabletest::row;
 
 const VELTableCellStyleClass& styleClass() {
   return VELTableCellStyleClass::shared();
@@ -47,10 +49,6 @@ class CardTableDelegate : public platform::TableViewDelegate {
  private:
   std::shared_ptr<LMTableViewModel> model_;
 };
-
-std::shared_ptr<VELTextContentViewObject> row(const char* title) {
-  return VELTextContentViewObject::objectWithTitle(title);
-}
 
 class CardTableTest : public ::testing::Test {
  protected:

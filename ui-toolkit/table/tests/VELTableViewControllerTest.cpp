@@ -17,14 +17,12 @@
 #include "ui-toolkit/navigation/VELUINavigationHeaderView.h"
 #include "ui-toolkit/table/VELCardTableViewCell.h"
 #include "ui-toolkit/table/VELTableViewModel.h"
+#include "ui-toolkit/table/tests/TableTestSupport.h"
 
 namespace {
 
 using platform::IndexPath;
-
-std::shared_ptr<VELTextContentViewObject> row(const char* title) {
-  return VELTextContentViewObject::objectWithTitle(title);
-}
+using tabletest::row;
 
 // Counts the rows the table decorates again.
 class CountingController : public VELTableViewController {

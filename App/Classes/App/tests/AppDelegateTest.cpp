@@ -406,8 +406,6 @@ TEST_F(AppDelegateTest, ProgrammingErrorsStop) {
   EXPECT_DEATH(delegate->transitionToAppState(4), "Setup should be completed before calling this");
 }
 
-}  // namespace
-
 TEST_F(AppDelegateTest, ScreensReachTheDelegateThroughTheSharedApplication) {
   kbtest::UiTestEnvironment ui;
   EXPECT_EQ(AppDelegate::shared(), nullptr);
@@ -425,3 +423,5 @@ TEST_F(AppDelegateTest, AScreenThatMovesTheAppOnAsItAppearsHasTheLastWord) {
   EXPECT_EQ(delegate->appState(), AppDelegate::kAppStateDeviceList);
   EXPECT_EQ(shown(), "panel/devices");
 }
+
+}  // namespace

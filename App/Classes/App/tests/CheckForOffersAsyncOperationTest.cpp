@@ -12,7 +12,7 @@ namespace {
 
 using namespace kbtest;
 
-struct RecordingDelegate : AsyncOperationDelegate {
+struct OfferCheckRecorder : AsyncOperationDelegate {
   void asyncOperation(AsyncOperation&, const std::optional<platform::Error>& error) override {
     results.push_back(error ? std::to_string(error->code()) : "ok");
   }
@@ -44,7 +44,7 @@ class CheckForOffersAsyncOperationTest : public ::testing::Test {
   std::shared_ptr<SetupPlixDevice> device = std::make_shared<SetupPlixDevice>("127.0.0.1");
   std::shared_ptr<CheckForOffersAsyncOperation> operation =
       CheckForOffersAsyncOperation::create("Kestrelbox/1.0", device);
-  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<OfferCheckRecorder> delegate = std::make_shared<OfferCheckRecorder>();
 };
 
 TEST_F(CheckForOffersAsyncOperationTest, TheCodeFromTheChannelEndsTheCheck) {

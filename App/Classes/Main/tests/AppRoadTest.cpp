@@ -16,6 +16,7 @@
 #include "App/Classes/Main/AppMainScreenFactory.h"
 #include "App/Classes/Main/AppScreen.h"
 #include "App/Classes/Main/SidePanelBarButtonItem.h"
+#include "App/Classes/Main/tests/MainTestSupport.h"
 #include "App/Classes/UI/AppSettingsViewController.h"
 #include "App/Classes/UI/CallbackHeaderView.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
@@ -47,7 +48,7 @@ namespace {
 
 using platform::ViewController;
 
-constexpr const char* kNobody = "http://127.0.0.1:9";
+using maintest::kNobody;
 
 // The real screens; only the set-up session's device sits on a loopback address of its own
 // where nothing answers.

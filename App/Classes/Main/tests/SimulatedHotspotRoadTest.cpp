@@ -17,6 +17,7 @@
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/Main/AppMain.h"
 #include "App/Classes/Main/AppScreen.h"
+#include "App/Classes/Main/tests/MainTestSupport.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
@@ -52,7 +53,7 @@ namespace {
 using kbtest::SimulatedDevice;
 using platform::RunLoop;
 
-constexpr const char* kNobody = "http://127.0.0.1:9";
+using maintest::kNobody;
 // The address the device has on its own hotspot, and the computer's there.
 constexpr const char* kDeviceAddress = "192.168.255.249";
 

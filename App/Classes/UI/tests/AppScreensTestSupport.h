@@ -93,6 +93,14 @@ struct NamingScreenFactory : AppScreenFactory {
   std::vector<std::string> built;
 };
 
+// A set-up session that only holds its device, for screens that just read it.
+struct DeviceOnlySession : AppSetupSession {
+  std::shared_ptr<SetupPlixDevice> device() const override { return setupDevice; }
+  int result() const override { return 0; }
+  void endSession() override {}
+  std::shared_ptr<SetupPlixDevice> setupDevice;
+};
+
 // A phone or tablet window with the app delegate installed on the shared application, its
 // scanner kept off the network, and a driver.
 class AppScreensTest : public ::testing::Test {

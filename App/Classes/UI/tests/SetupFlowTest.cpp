@@ -43,14 +43,6 @@ struct InOwnNetworkNamespace {
   bool entered = false;
 };
 
-platform::RoutingTable hotspotLan() {
-  platform::RoutingTable table;
-  table.links = {{2, true, true, false, false}};
-  table.addresses = {{2, *platform::Ipv4Address::parse("192.168.255.10")}};
-  table.routes = {{*platform::Ipv4Address::parse("192.168.255.0"), 24, std::nullopt, 2}};
-  return table;
-}
-
 SimulatedDevice::Config deviceConfig(const std::string& address) {
   SimulatedDevice::Config config;
   config.address = address;

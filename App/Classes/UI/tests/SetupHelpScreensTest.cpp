@@ -6,6 +6,7 @@
 
 #include "App/Classes/UI/AddDeviceHelpViewController.h"
 #include "App/Classes/UI/LostHotspotConnectionViewController.h"
+#include "App/Classes/UI/tests/AppScreensTestSupport.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "platform/ui/Window.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
@@ -15,13 +16,6 @@
 using platform::Rect;
 
 namespace {
-
-struct Session : AppSetupSession {
-  std::shared_ptr<SetupPlixDevice> device() const override { return setupDevice; }
-  int result() const override { return 0; }
-  void endSession() override {}
-  std::shared_ptr<SetupPlixDevice> setupDevice;
-};
 
 class SetupHelpFixture {
  public:
@@ -92,7 +86,8 @@ class LostHotspotTest : public ::testing::Test {
 
   SetupHelpFixture fixture;
   std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
-  std::shared_ptr<Session> session = std::make_shared<Session>();
+  std::shared_ptr<appscreenstest::DeviceOnlySession> session =
+      std::make_shared<appscreenstest::DeviceOnlySession>();
 };
 
 TEST_F(LostHotspotTest, OnAnyHotspotNothingIsPresented) {

@@ -252,8 +252,6 @@ void ScreenTest::dismissAlerts() {
 
 namespace setupscreenstest {
 
-namespace {
-
 platform::RoutingTable hotspotLan() {
   platform::RoutingTable table;
   table.links = {{2, true, true, false, false}};
@@ -261,6 +259,8 @@ platform::RoutingTable hotspotLan() {
   table.routes = {{*platform::Ipv4Address::parse("192.168.255.0"), 24, std::nullopt, 2}};
   return table;
 }
+
+namespace {
 
 kbtest::TestHttpServer::Reply json(std::string body) {
   return kbtest::TestHttpServer::Reply::text(200, std::move(body), "application/json");

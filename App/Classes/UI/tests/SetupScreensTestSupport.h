@@ -130,6 +130,9 @@ class ScreenTest : public ::testing::Test {
 
 namespace setupscreenstest {
 
+// The phone's Wi-Fi link on a device's hotspot subnet.
+platform::RoutingTable hotspotLan();
+
 // The device's set-up API as scripted replies on port 8008 of a loopback address of its own.
 struct FakeDeviceServer {
   FakeDeviceServer();

@@ -6,6 +6,7 @@
 
 #include "App/Classes/UI/ConnectDeviceHelpViewController.h"
 #include "App/Classes/UI/LostHotspotConnectionViewController.h"
+#include "App/Classes/UI/tests/AppScreensTestSupport.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "platform/text/PangoTextEngine.h"
 #include "platform/ui/Window.h"
@@ -15,13 +16,6 @@
 #include "tests/fixtures/UiTestEnvironment.h"
 
 namespace {
-
-struct Session : AppSetupSession {
-  std::shared_ptr<SetupPlixDevice> device() const override { return setupDevice; }
-  int result() const override { return 0; }
-  void endSession() override {}
-  std::shared_ptr<SetupPlixDevice> setupDevice;
-};
 
 // Screens drawn with the real text engine and the pinned fonts, against reference pictures.
 class AppScreenSnapshotTest : public ::testing::Test {
@@ -52,7 +46,7 @@ TEST_F(AppScreenSnapshotTest, ConnectDeviceHelp) {
 TEST_F(AppScreenSnapshotTest, LostHotspot) {
   const auto root = std::make_shared<platform::ViewController>();
   ui.window->setRootViewController(root);
-  const auto session = std::make_shared<Session>();
+  const auto session = std::make_shared<appscreenstest::DeviceOnlySession>();
   session->setupDevice = std::make_shared<SetupPlixDevice>(std::string("192.168.255.249"));
   session->setupDevice->setFriendlyName("Kestrelbox4821");
   ASSERT_TRUE(LostHotspotConnectionViewController::presentInViewController(

@@ -10,19 +10,15 @@
 #include "SDK/Framework/Classes/tests/ChannelTestSupport.h"
 #include "device_auth.pb.h"
 #include "platform/security/Digest.h"
+#include "tests/fixtures/RecordingSocketDelegate.h"
 #include "tests/fixtures/TestDeviceChain.h"
 
 namespace {
 
+using kbtest::bytesOf;
 using kbtest::TestDeviceChain;
+using kbtest::textOf;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string textOf(const Bytes& bytes) {
-  return {bytes.begin(), bytes.end()};
-}
-Bytes bytesOf(const std::string& text) {
-  return {text.begin(), text.end()};
-}
 
 std::shared_ptr<const platform::Certificate> certificate(const std::string& name) {
   return platform::Certificate::fromDer(TestDeviceChain::certificateDer(name));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
+#include "SDK/Framework/Classes/tests/PLXTestSupport.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -16,6 +17,7 @@ namespace {
 using platform::NetService;
 using platform::NetServiceRecord;
 using Bytes = std::vector<std::uint8_t>;
+using plxtest::lan;
 
 Bytes bytes(const std::string& text) {
   return Bytes(text.begin(), text.end());
@@ -111,13 +113,6 @@ NetServiceRecord record(const std::string& id, const std::string& ip = "192.0.2.
   r.txtRecord = {
       {"ve", bytes("02")}, {"id", bytes(id)}, {"fn", bytes("Living room")}, {"md", bytes("Stick")}};
   return r;
-}
-
-platform::RoutingTable lan(bool up) {
-  platform::RoutingTable table;
-  table.links = {{2, true, up, false, false}};
-  table.addresses = {{2, *platform::Ipv4Address::parse("192.0.2.10")}};
-  return table;
 }
 
 class PLXDeviceScannerTest : public ::testing::Test {

@@ -17,7 +17,7 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-class RecordingDelegate : public PLXMediaControlChannelDelegate {
+class RecordingMediaDelegate : public PLXMediaControlChannelDelegate {
  public:
   void mediaControlChannelDidCompleteLoadWithSessionID(PLXMediaControlChannel&,
                                                        long sessionID) override {
@@ -60,7 +60,7 @@ const std::string kPlaying = kPlayingUpdate +
                              R"(,"media":{"contentId":"c1","streamType":"BUFFERED","duration":35,)"
                              R"("metadata":{"metadataType":0,"title":"T"}})";
 
-std::string statusMessage(std::int32_t requestID, const std::string& statusBody) {
+std::string mediaStatusMessage(std::int32_t requestID, const std::string& statusBody) {
   return platform::format(R"({"type":"MEDIA_STATUS","requestId":%d,"status":[{%@}]})", requestID,
                           statusBody);
 }
@@ -86,7 +86,7 @@ class PLXMediaControlChannelTest : public testing::Test {
   void receive(const std::string& text) { channel->didReceiveTextMessage(text); }
   // Answers the status request made on connecting.
   void holdPlayingStatus() {
-    receive(statusMessage(1, kPlaying));
+    receive(mediaStatusMessage(1, kPlaying));
     delegate->events.clear();
   }
   std::string lastSent() const { return handler->sent.empty() ? "" : handler->sent.back().message; }
@@ -94,7 +94,7 @@ class PLXMediaControlChannelTest : public testing::Test {
   platform::ScopedManualClock clock;
   std::shared_ptr<kbtest::RecordingLogger> log = std::make_shared<kbtest::RecordingLogger>();
   std::shared_ptr<FakeChannelHandler> handler = std::make_shared<FakeChannelHandler>();
-  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<RecordingMediaDelegate> delegate = std::make_shared<RecordingMediaDelegate>();
   std::shared_ptr<PLXMediaControlChannel> channel = PLXMediaControlChannel::create();
 };
 
@@ -104,13 +104,13 @@ TEST_F(PLXMediaControlChannelTest, ConnectingAsksForTheStatusWithoutReportingIts
   EXPECT_EQ(handler->sent[0].protocolNamespace, "urn:x-plix:com.veltra.plix.media");
   EXPECT_EQ(handler->sent[0].destinationID, "");
   EXPECT_FALSE(channel->mediaStatus());
-  receive(statusMessage(1, kPlaying));
+  receive(mediaStatusMessage(1, kPlaying));
   EXPECT_EQ(delegate->takeEvents(), (Events{"status", "metadata"}));
   ASSERT_TRUE(channel->mediaStatus());
   EXPECT_EQ(channel->mediaSessionID(), 7);
   EXPECT_EQ(channel->requestStatus(), 2);
   EXPECT_EQ(lastSent(), R"({"requestId":2,"type":"GET_STATUS","mediaSessionId":7})");
-  receive(statusMessage(2, kPlayingUpdate));  // nothing changed
+  receive(mediaStatusMessage(2, kPlayingUpdate));  // nothing changed
   EXPECT_EQ(delegate->takeEvents(), Events{"completed 2"});
 }
 
@@ -188,7 +188,7 @@ TEST_F(PLXMediaControlChannelTest, OneLoadAtATime) {
   const std::int32_t first = channel->loadMedia(media());
   EXPECT_EQ(channel->loadMedia(media()), 0);
   EXPECT_EQ(delegate->takeEvents(), Events{"load failed 8"});
-  receive(statusMessage(first, kPlaying));
+  receive(mediaStatusMessage(first, kPlaying));
   EXPECT_EQ(delegate->takeEvents(), (Events{"loaded 7", "status", "metadata"}));
   EXPECT_EQ(channel->mediaSessionID(), 7);
 
@@ -209,8 +209,8 @@ TEST_F(PLXMediaControlChannelTest, ANewerRequestReplacesThePendingOne) {
   holdPlayingStatus();
   const std::int32_t first = channel->pause();
   const std::int32_t second = channel->pause();
-  receive(statusMessage(first, kPlayingUpdate));
-  receive(statusMessage(second, kPlayingUpdate));
+  receive(mediaStatusMessage(first, kPlayingUpdate));
+  receive(mediaStatusMessage(second, kPlayingUpdate));
   EXPECT_EQ(delegate->events, (Events{platform::format("replaced %d", first),
                                       platform::format("completed %d", second)}));
 }
@@ -221,15 +221,15 @@ TEST_F(PLXMediaControlChannelTest, PendingSeekAndVolumeKeepTheirFieldsFromUnsoli
   const std::int32_t volume = channel->setStreamVolume(0.9f);
   const std::string moved =
       kPlayingUpdate + R"(,"currentTime":12,"volume":{"level":0.2,"muted":true})";
-  receive(statusMessage(0, moved));
+  receive(mediaStatusMessage(0, moved));
   EXPECT_EQ(channel->mediaStatus()->streamPosition(), 30);
   EXPECT_EQ(channel->mediaStatus()->volume(), 0);
   EXPECT_TRUE(delegate->takeEvents().empty());
-  receive(statusMessage(seek, kPlayingUpdate + R"(,"currentTime":50)"));
+  receive(mediaStatusMessage(seek, kPlayingUpdate + R"(,"currentTime":50)"));
   EXPECT_EQ(channel->mediaStatus()->streamPosition(), 50);
   EXPECT_EQ(channel->mediaStatus()->volume(), 0);
   EXPECT_EQ(delegate->takeEvents(), (Events{platform::format("completed %d", seek), "status"}));
-  receive(statusMessage(volume, moved));
+  receive(mediaStatusMessage(volume, moved));
   EXPECT_FLOAT_EQ(channel->mediaStatus()->volume(), 0.2f);
   EXPECT_EQ(channel->mediaStatus()->streamPosition(), 12);
 }
@@ -240,7 +240,7 @@ TEST_F(PLXMediaControlChannelTest, AStatusMessageWithoutAStatusDropsTheHeldOne) 
     receive(R"({"type":"MEDIA_STATUS",)" + status + "}");
     EXPECT_FALSE(channel->mediaStatus());
     EXPECT_EQ(delegate->takeEvents(), (Events{"status", "metadata"}));
-    receive(statusMessage(0, kPlaying));
+    receive(mediaStatusMessage(0, kPlaying));
     delegate->events.clear();
   }
 }
@@ -304,10 +304,10 @@ TEST_F(PLXMediaControlChannelTest, ApproximatePositionRunsOnWhilePlaying) {
       {R"("playbackRate":-4)", 0},
   };
   for (const auto& [change, expected] : cases) {
-    receive(statusMessage(0, kPlaying + "," + change));
+    receive(mediaStatusMessage(0, kPlaying + "," + change));
     clock->advance(10);
     EXPECT_EQ(channel->approximateStreamPosition(), expected) << change;
-    receive(statusMessage(0, kPlaying));
+    receive(mediaStatusMessage(0, kPlaying));
   }
   channel->setMediaStatus(PLXMediaStatus(7));
   EXPECT_EQ(channel->approximateStreamPosition(), 0);  // no media

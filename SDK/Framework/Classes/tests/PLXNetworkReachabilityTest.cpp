@@ -2,26 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "SDK/Framework/Classes/tests/PLXTestSupport.h"
 #include "platform/core/RunLoop.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeRoutingSource.h"
 
 namespace {
 
-using platform::Ipv4Address;
-using platform::RoutingTable;
+using plxtest::lan;
 
-struct RecordingDelegate : PLXNetworkReachabilityDelegate {
+struct RecordingReachabilityDelegate : PLXNetworkReachabilityDelegate {
   std::vector<int> statuses;
   void networkReachabilityStatusDidChange(int status) override { statuses.push_back(status); }
 };
-
-RoutingTable lan(bool running) {
-  RoutingTable table;
-  table.links = {{2, true, running, false, false}};
-  table.addresses = {{2, *Ipv4Address::parse("192.0.2.10")}};
-  return table;
-}
 
 class PLXNetworkReachabilityTest : public ::testing::Test {
  protected:
@@ -38,7 +31,8 @@ class PLXNetworkReachabilityTest : public ::testing::Test {
   std::shared_ptr<kbtest::FakeRoutingSource> routing =
       std::make_shared<kbtest::FakeRoutingSource>();
   std::shared_ptr<kbtest::FakeCaptiveNetwork> wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
-  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<RecordingReachabilityDelegate> delegate =
+      std::make_shared<RecordingReachabilityDelegate>();
   std::shared_ptr<PLXNetworkReachability> watcher = PLXNetworkReachability::create(wifi, routing);
 };
 

@@ -16,7 +16,7 @@ class CountingChannel : public PLXPlixChannel {
   int disconnects = 0;
 };
 
-class RecordingHandler : public PLXPlixChannelHandler {
+class LineRecordingHandler : public PLXPlixChannelHandler {
  public:
   bool sendTextMessage(const std::string& message, const std::string& ns) override {
     sent.push_back(ns + " " + message);
@@ -83,7 +83,7 @@ TEST(PLXPlixChannelTest, SendsOnlyWhenConnectedWithAHandler) {
   EXPECT_EQ(channel.generateRequestID(), 0);
   EXPECT_EQ(log->line, "Can't generate a sequence number with no delegate; returning 0");
 
-  const auto handler = std::make_shared<RecordingHandler>();
+  const auto handler = std::make_shared<LineRecordingHandler>();
   channel.setHandler(handler);
   EXPECT_TRUE(channel.sendTextMessage("hi"));
   EXPECT_EQ(log->line, "sending message: hi");

@@ -19,19 +19,15 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using kbtest::bytesOf;
 using kbtest::SocketPtr;
+using kbtest::textOf;
 
 std::string frame(const std::string& body) {
   const auto n = static_cast<std::uint32_t>(body.size());
   return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
                      static_cast<char>(n >> 8), static_cast<char>(n)} +
          body;
-}
-Bytes bytesOf(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-std::string textOf(std::span<const std::uint8_t> bytes) {
-  return {bytes.begin(), bytes.end()};
 }
 
 // What the transport told its owner.

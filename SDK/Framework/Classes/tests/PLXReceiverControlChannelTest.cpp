@@ -15,7 +15,7 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-class RecordingDelegate : public PLXReceiverControlChannelDelegate {
+class RecordingReceiverDelegate : public PLXReceiverControlChannelDelegate {
  public:
   void receiverControlChannelDidLaunchPlixApplication(PLXReceiverControlChannel&,
                                                       const PLXApplicationStatus& status) override {
@@ -52,7 +52,7 @@ class RecordingDelegate : public PLXReceiverControlChannelDelegate {
   Events events;
 };
 
-std::string statusMessage(std::int32_t requestID, const std::string& statusBody) {
+std::string receiverStatusMessage(std::int32_t requestID, const std::string& statusBody) {
   return platform::format(R"({"type":"RECEIVER_STATUS","requestId":%d,"status":{%@}})", requestID,
                           statusBody);
 }
@@ -76,7 +76,8 @@ class PLXReceiverControlChannelTest : public testing::Test {
 
   platform::ScopedManualClock clock;
   std::shared_ptr<FakeChannelHandler> handler = std::make_shared<FakeChannelHandler>();
-  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<RecordingReceiverDelegate> delegate =
+      std::make_shared<RecordingReceiverDelegate>();
   std::shared_ptr<kbtest::RecordingLogger> log = std::make_shared<kbtest::RecordingLogger>();
   std::shared_ptr<PLXReceiverControlChannel> channel =
       PLXReceiverControlChannel::create("receiver-0");
@@ -119,7 +120,7 @@ TEST_F(PLXReceiverControlChannelTest, SendsEachRequestAsExactJSONToTheReceiver) 
 }
 
 TEST_F(PLXReceiverControlChannelTest, VolumeIsClampedAndExpectsTheLastAcceptedVolume) {
-  receive(statusMessage(0, R"("volume":{"level":0.25,"muted":true})"));
+  receive(receiverStatusMessage(0, R"("volume":{"level":0.25,"muted":true})"));
   channel->setVolume(1.7f);
   EXPECT_EQ(lastSent(), R"({"type":"SET_VOLUME","requestId":1,"volume":{"level":1.0},)"
                         R"("expectedVolume":{"level":0.25,"muted":true}})");
@@ -131,16 +132,16 @@ TEST_F(PLXReceiverControlChannelTest, VolumeIsClampedAndExpectsTheLastAcceptedVo
 
 TEST_F(PLXReceiverControlChannelTest, StatusesWhileAVolumeChangeIsPendingDoNotCountAsTheVolume) {
   channel->setVolume(0.8f);
-  receive(statusMessage(0, R"("volume":{"level":0.3,"muted":false})"));  // first: accepted
+  receive(receiverStatusMessage(0, R"("volume":{"level":0.3,"muted":false})"));  // first: accepted
   EXPECT_FLOAT_EQ(channel->lastKnownVolumeLevel(), 0.3f);
   EXPECT_FALSE(channel->awaitingFirstStatus());
-  receive(statusMessage(0, R"("volume":{"level":0.4,"muted":true})"));
+  receive(receiverStatusMessage(0, R"("volume":{"level":0.4,"muted":true})"));
   EXPECT_FLOAT_EQ(channel->lastKnownVolumeLevel(), 0.3f);
   EXPECT_FALSE(channel->lastKnownMute());
-  receive(statusMessage(1, R"("volume":{"level":0.8,"muted":false})"));  // the reply itself
+  receive(receiverStatusMessage(1, R"("volume":{"level":0.8,"muted":false})"));  // the reply itself
   EXPECT_FLOAT_EQ(channel->lastKnownVolumeLevel(), 0.8f);
   channel->setMuted(true);
-  receive(statusMessage(0, R"("volume":{"level":0.9,"muted":false})"));
+  receive(receiverStatusMessage(0, R"("volume":{"level":0.9,"muted":false})"));
   EXPECT_FLOAT_EQ(channel->lastKnownVolumeLevel(), 0.8f);
   EXPECT_EQ(delegate->events,
             (Events{"status 0 volume 0.3/0 app -", "status 0 volume none app -",
@@ -150,9 +151,9 @@ TEST_F(PLXReceiverControlChannelTest, StatusesWhileAVolumeChangeIsPendingDoNotCo
 TEST_F(PLXReceiverControlChannelTest, ALaunchEndsWithTheStatusThatAnswersIt) {
   const std::int32_t id = channel->launchApplication("A1", std::nullopt);
   EXPECT_TRUE(channel->isLaunchingApplication());
-  receive(statusMessage(id + 100, kRunningApp));  // someone else's answer
+  receive(receiverStatusMessage(id + 100, kRunningApp));  // someone else's answer
   EXPECT_TRUE(channel->isLaunchingApplication());
-  receive(statusMessage(id, kRunningApp));
+  receive(receiverStatusMessage(id, kRunningApp));
   EXPECT_FALSE(channel->isLaunchingApplication());
   EXPECT_EQ(delegate->events, (Events{"status 101 volume none app S1", "launched S1",
                                       "status 1 volume none app S1"}));
@@ -160,7 +161,7 @@ TEST_F(PLXReceiverControlChannelTest, ALaunchEndsWithTheStatusThatAnswersIt) {
   // Without namespaces the launch just ends.
   delegate->events.clear();
   const std::int32_t second = channel->launchApplication("A1", std::nullopt);
-  receive(statusMessage(second, R"("applications":[{"appId":"A1","sessionId":"S2"}])"));
+  receive(receiverStatusMessage(second, R"("applications":[{"appId":"A1","sessionId":"S2"}])"));
   EXPECT_FALSE(channel->isLaunchingApplication());
   EXPECT_EQ(delegate->events, Events{"status 2 volume none app S2"});
 }

@@ -13,7 +13,7 @@ void write(PLX_QueuedSocketPreBuffer& buffer, const std::string& text) {
   buffer.didWrite(text.size());
 }
 
-std::string textOf(const platform::ByteBuffer& bytes) {
+std::string textOfBuffer(const platform::ByteBuffer& bytes) {
   return {bytes.begin(), bytes.end()};
 }
 
@@ -33,16 +33,16 @@ TEST(PLX_QueuedSocketPreBufferTest, HandsOverEverythingOnlyFromTheFront) {
   write(buffer, "head:body");
   buffer.didRead(5);
   EXPECT_FALSE(buffer.moveAllInto(target)) << "the bytes no longer start at the front";
-  EXPECT_EQ(textOf(target), "old");
+  EXPECT_EQ(textOfBuffer(target), "old");
   buffer.didRead(4);
 
   write(buffer, "whole");
   ASSERT_TRUE(buffer.moveAllInto(target));
-  EXPECT_EQ(textOf(target), "whole");
+  EXPECT_EQ(textOfBuffer(target), "whole");
   EXPECT_EQ(buffer.availableBytes(), 0u);
   write(buffer, "next");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.readBuffer()), 4), "next");
-  EXPECT_EQ(textOf(target), "whole");
+  EXPECT_EQ(textOfBuffer(target), "whole");
 }
 
 }  // namespace
