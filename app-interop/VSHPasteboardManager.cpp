@@ -14,12 +14,12 @@ constexpr const char* kOwnerKey = "Owner";
 constexpr const char* kLastChangeCountKey = "LastChangeCount";
 constexpr const char* kLastChangeTimestampKey = "LastChangeTimestamp";
 
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
+std::span<const std::uint8_t> byteSpanOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 std::optional<Json> dictionaryOf(const std::string& bytes) {
-  auto content = platform::PropertyList::read(bytesOf(bytes));
+  auto content = platform::PropertyList::read(byteSpanOf(bytes));
   return content && content->is_object() ? content : std::nullopt;
 }
 
@@ -65,7 +65,7 @@ void VSHPasteboardManager::updateCache() {
   if (!content) {
     // Keys that are not text mark the pasteboard as corrupt; other unreadable content only
     // reads as empty.
-    if (platform::PropertyList::hasNonTextKey(bytesOf(*bytes))) removePasteboard();
+    if (platform::PropertyList::hasNonTextKey(byteSpanOf(*bytes))) removePasteboard();
     return;
   }
   if (const auto metadata = content->find(kMetadataKey);

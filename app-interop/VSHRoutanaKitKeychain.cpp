@@ -13,7 +13,7 @@ using platform::KeychainQuery;
 
 constexpr std::size_t kTokenLength = 10;
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) {
+std::vector<std::uint8_t> byteVectorOf(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
@@ -99,7 +99,7 @@ std::optional<KeychainQuery> VSHRoutanaKitKeychain::genericDictionaryForIdentifi
   KeychainQuery query;
   query.service = kService;
   query.account = identifier;
-  query.generic = bytesOf(identifier);
+  query.generic = byteVectorOf(identifier);
   query.accessGroup = *seed + "." + kAccessGroupSuffix;
   return query;
 }
@@ -138,7 +138,7 @@ std::optional<std::string> VSHRoutanaKitKeychain::bundleSeedID() {
   KeychainQuery query;
   query.service = kService;
   query.account = kBundleSeedIdentifier;
-  query.generic = bytesOf(kBundleSeedIdentifier);
+  query.generic = byteVectorOf(kBundleSeedIdentifier);
   const auto keychain = Keychain::shared();
   std::vector<KeychainItem> items;
   std::string group;

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "app-interop/XCallbackURL.h"
+#include "internal/VSHStringSupport.h"
 
 namespace {
 
 constexpr std::string_view kReservedCharacters = ":/?#[]@!$&'()*+,;=";
 
-std::vector<std::string> split(const std::string& text, char separator) {
+std::vector<std::string> splitIntoStrings(const std::string& text, char separator) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
   for (;;) {
@@ -17,14 +18,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
     if (end == std::string::npos) return pieces;
     start = end + 1;
   }
-}
-
-std::string replacingAll(std::string text, std::string_view what, const std::string& with) {
-  for (std::size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
 }
 
 }  // namespace
@@ -56,7 +49,7 @@ std::optional<platform::Url> VSHSourceIconURL::sourceIconURLWithBaseURLString(
 std::optional<std::vector<std::string>> VSHSourceIconURL::availableSizesForSourceIconURL(
     const platform::Url& sourceIconURL) {
   if (!sourceIconURL.query()) return std::nullopt;
-  for (const auto& piece : split(*sourceIconURL.query(), '&')) {
+  for (const auto& piece : splitIntoStrings(*sourceIconURL.query(), '&')) {
     const std::size_t equals = piece.find('=');
     const std::string key = piece.substr(0, equals);
     if (urlDecode(key) != "size") continue;
@@ -64,7 +57,7 @@ std::optional<std::vector<std::string>> VSHSourceIconURL::availableSizesForSourc
     // A parsed URL holds no line breaks, so the value runs to the end of the piece.
     const auto decoded = urlDecode(piece.substr(equals + 1));
     if (!decoded) return std::nullopt;
-    return split(*decoded, ',');
+    return splitIntoStrings(*decoded, ',');
   }
   return std::nullopt;
 }
@@ -80,5 +73,6 @@ std::optional<platform::Url> VSHSourceIconURL::URLForSize(const std::string& siz
   if (question == std::string::npos) return std::nullopt;
   const auto path = decodeURLPath(text.substr(0, question));
   if (!path) return std::nullopt;
-  return platform::Url::parse(encodeURLPath(replacingAll(*path, kSizePlaceholder, size)));
+  return platform::Url::parse(
+      encodeURLPath(vsh_interop::replacingAll(*path, kSizePlaceholder, size)));
 }

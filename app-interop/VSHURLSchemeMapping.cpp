@@ -1,6 +1,7 @@
 #include "app-interop/VSHURLSchemeMapping.h"
 
 #include "app-interop/VSHRegularExpression.h"
+#include "internal/VSHStringSupport.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ std::string tldAlternatives(const std::vector<std::string>& tlds) {
   return "(?:(?:" + joined + "))";
 }
 
-std::string replacingAll(std::string text, std::string_view what, const std::string& with) {
-  for (std::size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
-}
-
 }  // namespace
 
 VSHURLSchemeMapping::VSHURLSchemeMapping(std::weak_ptr<VSHFactoryDelegate> factory)
@@ -35,7 +28,7 @@ void VSHURLSchemeMapping::setSourcePattern(const std::optional<std::string>& pat
   sourcePattern_ = pattern;
   if (!pattern) return;
   if (!tldList.empty() && pattern->find(kTLDPlaceholder) != std::string::npos) {
-    sourcePattern_ = replacingAll(*pattern, kTLDPlaceholder, tldAlternatives(tldList));
+    sourcePattern_ = vsh_interop::replacingAll(*pattern, kTLDPlaceholder, tldAlternatives(tldList));
   }
   const auto factory = factory_.lock();
   VSHFactoryDelegate& maker = factory ? *factory : *this;

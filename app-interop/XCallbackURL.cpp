@@ -12,7 +12,7 @@ std::string unescapedOrAsWritten(std::string_view text) {
   return urlDecode(text).value_or(std::string(text));
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
+std::vector<std::string_view> splitIntoViews(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
   for (;;) {
@@ -72,7 +72,7 @@ std::optional<std::string> urlDecode(std::string_view text) {
 VSHQueryParameters xCallbackURL_queryParameters(const platform::Url& url) {
   VSHQueryParameters parameters;
   if (!url.query()) return parameters;
-  for (const std::string_view piece : split(*url.query(), '&')) {
+  for (const std::string_view piece : splitIntoViews(*url.query(), '&')) {
     const auto [key, value] = splitAtFirstEquals(piece);
     parameters[unescapedOrAsWritten(key)] =
         value ? std::optional(unescapedOrAsWritten(*value)) : std::nullopt;
@@ -86,7 +86,7 @@ bool isXCallbackURL(const platform::Url& url) {
 
 VSHQueryParameters vsh_parseQueryPieces(std::string_view query) {
   VSHQueryParameters parameters;
-  for (const std::string_view piece : split(query, '&')) {
+  for (const std::string_view piece : splitIntoViews(query, '&')) {
     const auto [key, value] = splitAtFirstEquals(piece);
     parameters[std::string(key)] = value ? std::optional(std::string(*value)) : std::nullopt;
   }

@@ -1,27 +1,17 @@
 #include "idle-screen/HalcrestThumbnailFetchers.h"
 
-#include <algorithm>
-#include <cctype>
-
-namespace {
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
+#include "internal/HalcrestTextSupport.h"
 
 HalcrestThumbnailFetchers::HalcrestThumbnailFetchers(
     std::shared_ptr<HalcrestUserFetchers> userFetchers, std::set<std::string> authorizedHosts)
     : userFetchers_(std::move(userFetchers)) {
-  for (const auto& host : authorizedHosts) authorizedHosts_.insert(lowercased(host));
+  for (const auto& host : authorizedHosts)
+    authorizedHosts_.insert(halcrest_support::lowercased(host));
 }
 
 bool HalcrestThumbnailFetchers::mayAuthorize(const platform::Url& url) const {
-  return lowercased(url.scheme()) == "https" && !url.userInfo() &&
-         authorizedHosts_.contains(lowercased(url.host()));
+  return halcrest_support::lowercased(url.scheme()) == "https" && !url.userInfo() &&
+         authorizedHosts_.contains(halcrest_support::lowercased(url.host()));
 }
 
 std::shared_ptr<VXTHTTPFetcher> HalcrestThumbnailFetchers::fetcherForURL(

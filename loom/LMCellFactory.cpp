@@ -9,7 +9,7 @@
 
 namespace {
 
-const platform::TableViewCellClass* namedCellClass(const LMObjectPtr& object) {
+const platform::TableViewCellClass* namedTableCellClass(const LMObjectPtr& object) {
   const auto* named = dynamic_cast<const LMCellObjectProtocol*>(object.get());
   return named ? named->cellClass() : nullptr;
 }
@@ -44,7 +44,7 @@ std::shared_ptr<platform::TableViewCell> LMCellFactory::cellWithClass(
 
 std::shared_ptr<platform::TableViewCell> LMCellFactory::classCellForObject(
     platform::TableView& tableView, const LMObjectPtr& object) {
-  const auto* cellClass = namedCellClass(object);
+  const auto* cellClass = namedTableCellClass(object);
   return cellClass ? cellWithClass(*cellClass, tableView, object) : nullptr;
 }
 
@@ -52,7 +52,7 @@ float LMCellFactory::classHeightForRowAtIndexPath(platform::TableView& tableView
                                                   platform::IndexPath indexPath,
                                                   const LMTableViewModel& model) {
   const auto object = model.objectAtIndexPath(indexPath);
-  return heightForCellClass(namedCellClass(object), tableView, indexPath, object);
+  return heightForCellClass(namedTableCellClass(object), tableView, indexPath, object);
 }
 
 std::shared_ptr<LMTableViewModelDelegate> LMCellFactory::classDelegate() {
@@ -66,7 +66,7 @@ void LMCellFactory::mapObjectClass(const LMClass& objectClass,
 }
 
 const platform::TableViewCellClass* LMCellFactory::cellClassFromObject(const LMObjectPtr& object) {
-  return LMCellClassForObject(object, objectToCellMap_, namedCellClass);
+  return LMCellClassForObject(object, objectToCellMap_, namedTableCellClass);
 }
 
 std::shared_ptr<platform::TableViewCell> LMCellFactory::cellForTableView(

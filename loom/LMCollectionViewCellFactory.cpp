@@ -9,7 +9,7 @@
 
 namespace {
 
-const platform::CollectionViewCellClass* namedCellClass(const LMObjectPtr& object) {
+const platform::CollectionViewCellClass* namedCollectionCellClass(const LMObjectPtr& object) {
   const auto* named = dynamic_cast<const LMCollectionViewCellObjectProtocol*>(object.get());
   return named ? named->collectionViewCellClass() : nullptr;
 }
@@ -31,14 +31,14 @@ std::shared_ptr<platform::CollectionViewCell> LMCollectionViewCellFactory::cellW
 std::shared_ptr<platform::CollectionViewCell> LMCollectionViewCellFactory::classCellForObject(
     platform::CollectionView& collectionView, const platform::IndexPath& indexPath,
     const LMObjectPtr& object) {
-  const auto* cellClass = namedCellClass(object);
+  const auto* cellClass = namedCollectionCellClass(object);
   return cellClass ? cellWithClass(*cellClass, collectionView, indexPath, object) : nullptr;
 }
 
 const platform::CollectionViewCellClass*
 LMCollectionViewCellFactory::classCellClassForItemAtIndexPath(const platform::IndexPath& indexPath,
                                                               const LMCollectionViewModel& model) {
-  return namedCellClass(model.objectAtIndexPath(indexPath));
+  return namedCollectionCellClass(model.objectAtIndexPath(indexPath));
 }
 
 void LMCollectionViewCellFactory::mapObjectClass(
@@ -48,7 +48,7 @@ void LMCollectionViewCellFactory::mapObjectClass(
 
 const platform::CollectionViewCellClass*
 LMCollectionViewCellFactory::collectionViewCellClassFromObject(const LMObjectPtr& object) {
-  return LMCellClassForObject(object, objectToCellMap_, namedCellClass);
+  return LMCellClassForObject(object, objectToCellMap_, namedCollectionCellClass);
 }
 
 const platform::CollectionViewCellClass*

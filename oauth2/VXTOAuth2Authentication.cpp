@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "internal/VXTOAuth2Support.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DateFormatter.h"
@@ -12,6 +13,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Text.h"
 #include "platform/core/Utf8.h"
+
+using vxt_oauth2::isNonEmpty;
 
 namespace {
 
@@ -32,10 +35,6 @@ constexpr const char* kEmailVerifiedKey = "isVerified";
 constexpr const char* kJWTBearerGrantType = "http://oauth.net/grant_type/jwt/1.0/bearer";
 constexpr double kTokenFetchMaxRetryInterval = 15.0;
 constexpr const char* kRedacted = "(redacted)";
-
-bool isNonEmpty(const std::optional<std::string>& text) {
-  return text && !text->empty();
-}
 
 std::string textOf(std::span<const uint8_t> data) {
   return std::string(data.begin(), data.end());

@@ -1,5 +1,6 @@
 #include "oauth2/VXTOAuth2SignIn.h"
 
+#include "internal/VXTOAuth2Support.h"
 #include "oauth2/VXTOAuth2Settings.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Format.h"
@@ -8,13 +9,11 @@
 #include "platform/net/RoutingTable.h"
 #include "platform/net/UrlError.h"
 
+using vxt_oauth2::isNonEmpty;
+
 namespace {
 
 constexpr double kUserInfoMaxRetryInterval = 15.0;
-
-bool isNonEmpty(const std::optional<std::string>& text) {
-  return text && !text->empty();
-}
 
 // A JSON value read as a boolean the way a text answers one: "true", "yes" or a leading non-zero
 // digit count as true.

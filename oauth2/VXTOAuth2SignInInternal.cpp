@@ -2,9 +2,12 @@
 
 #include <mutex>
 
+#include "internal/VXTOAuth2Support.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
+
+using vxt_oauth2::isNonEmpty;
 
 namespace {
 
@@ -41,10 +44,6 @@ std::string escaped(const std::string& value) {
 
 std::string trimmed(const std::string& text) {
   return std::string(platform::trimmedAsciiWhitespace(text));
-}
-
-bool isNonEmpty(const std::optional<std::string>& text) {
-  return text && !text->empty();
 }
 
 }  // namespace

@@ -4,18 +4,12 @@
 #include <string_view>
 
 #include "platform/core/ProcessInfo.h"
+#include "platform/core/Text.h"
 #include "platform/core/UserDefaults.h"
 
 namespace {
 
 constexpr const char* kVerboseLoggingKey = "VXTVerboseLogging";
-
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view whitespace = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(whitespace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(whitespace) - first + 1);
-}
 
 // "Y…" or "T…" in any case, or a decimal integer (optional sign, read up to the first
 // non-digit) that is not zero.
@@ -33,7 +27,7 @@ bool isTrueText(std::string_view text) {
 
 bool isVerboseLoggingOn() {
   if (const auto value = platform::ProcessInfo::environmentValue(kVerboseLoggingKey))
-    return isTrueText(trimmed(*value));
+    return isTrueText(platform::trimmedAsciiWhitespace(*value));
   return platform::UserDefaults::standard()->boolForKey(kVerboseLoggingKey);
 }
 

@@ -4,7 +4,8 @@
 #include "platform/core/RunLoop.h"
 
 namespace {
-constexpr const char* kMainThreadMessage = "AsyncOperation must be used from the main thread";
+constexpr const char* kOperationMainThreadMessage =
+    "AsyncOperation must be used from the main thread";
 }
 
 AsyncOperation::~AsyncOperation() {
@@ -17,20 +18,20 @@ AsyncOperation::~AsyncOperation() {
 }
 
 void AsyncOperation::start() {
-  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kOperationMainThreadMessage);
   PLATFORM_ASSERT(!started_, "Cannot start operation twice");
   started_ = true;
 }
 
 void AsyncOperation::cancel() {
-  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kOperationMainThreadMessage);
   cancelled_ = true;
   successful_ = false;
   finished_ = true;
 }
 
 void AsyncOperation::didFinishWithError(const std::optional<platform::Error>& error) {
-  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kOperationMainThreadMessage);
   PLATFORM_ASSERT(started_, "Cannot finish operation before starting it");
   PLATFORM_ASSERT(!cancelled_, "Cannot finish an operation after cancelling it");
   PLATFORM_ASSERT(!finished_, "Cannot finish operation twice");

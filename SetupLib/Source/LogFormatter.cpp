@@ -108,7 +108,7 @@ std::string linkify(const std::string& text) {
   return linked;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
+std::vector<std::string> splitLogLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
@@ -176,7 +176,7 @@ std::string LogFormatter::formatKorvaneLogAsHTMLUnchecked(const std::string& log
   const std::string linked = linkify(escapeHtml(log));
   std::string body;
   std::optional<Style> current;
-  for (const auto& line : splitLines(linked)) {
+  for (const auto& line : splitLogLines(linked)) {
     if (isBlank(line)) continue;
     const Style style = styleForLine(line, &linePrefixLength);
     if (style != current) {

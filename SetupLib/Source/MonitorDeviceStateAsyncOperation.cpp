@@ -7,7 +7,7 @@
 
 namespace {
 
-double now() {
+double pollTimeNow() {
   return platform::Clock::shared()->now();
 }
 
@@ -39,7 +39,7 @@ void MonitorDeviceStateAsyncOperation::start() {
     finishAndWithdraw(std::nullopt);
     return;
   }
-  startPollTime_ = lastSuccessfulPollTime_ = now();
+  startPollTime_ = lastSuccessfulPollTime_ = pollTimeNow();
   sendPoll();
 }
 
@@ -61,7 +61,7 @@ bool MonitorDeviceStateAsyncOperation::deviceInDisconnectedTerminalState() const
 }
 
 void MonitorDeviceStateAsyncOperation::sendPoll() {
-  timeOfLastPoll_ = now();
+  timeOfLastPoll_ = pollTimeNow();
   getDeviceInfoRequest_ = std::make_shared<GetDeviceInfoRequest>(
       userAgent_, device_, GetDeviceInfoRequest::kOptionDetail);
   getDeviceInfoRequest_->setDelegate(
@@ -73,7 +73,7 @@ void MonitorDeviceStateAsyncOperation::sendPoll() {
 void MonitorDeviceStateAsyncOperation::networkRequestDidComplete(NetworkRequest& request) {
   PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrent(request)) return;
-  lastSuccessfulPollTime_ = now();
+  lastSuccessfulPollTime_ = pollTimeNow();
   if (isCancelled() || isFinished()) return;
   if (deviceInConnectedTerminalState()) {
     finishAndWithdraw(std::nullopt);
@@ -93,7 +93,7 @@ void MonitorDeviceStateAsyncOperation::networkRequest(NetworkRequest& request,
 }
 
 bool MonitorDeviceStateAsyncOperation::finishIfTimedOut() {
-  const double time = now();
+  const double time = pollTimeNow();
   if (time - startPollTime_ < kMonitorTimeout && time - lastSuccessfulPollTime_ < kSilenceTimeout) {
     return false;
   }
@@ -103,7 +103,7 @@ bool MonitorDeviceStateAsyncOperation::finishIfTimedOut() {
 }
 
 void MonitorDeviceStateAsyncOperation::scheduleNextPoll() {
-  const double sinceLastPoll = now() - timeOfLastPoll_;
+  const double sinceLastPoll = pollTimeNow() - timeOfLastPoll_;
   if (sinceLastPoll >= kPollInterval) {
     sendPoll();
     return;

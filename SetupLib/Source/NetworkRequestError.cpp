@@ -6,26 +6,26 @@
 
 namespace {
 
-constexpr std::array<const char*, 8> kDescriptions = {
+constexpr std::array<const char*, 8> kNetworkRequestDescriptions = {
     "request cancelled", "network I/O error", "network I/O timeout", "invalid response received",
     "entity not found",  "access denied",     "server busy",         "operation not supported",
 };
 
-bool isValidCode(long code) {
-  return code >= 1 && code <= static_cast<long>(kDescriptions.size());
+bool isValidNetworkRequestCode(long code) {
+  return code >= 1 && code <= static_cast<long>(kNetworkRequestDescriptions.size());
 }
 
-long checkedCode(long code) {
-  PLATFORM_ASSERT(isValidCode(code), "invalid error code");
+long checkedNetworkRequestCode(long code) {
+  PLATFORM_ASSERT(isValidNetworkRequestCode(code), "invalid error code");
   return code;
 }
 
 }  // namespace
 
 NetworkRequestError::NetworkRequestError(long code, UserInfo additionalUserInfo)
-    : platform::Error(kDomain, checkedCode(code), std::move(additionalUserInfo)) {}
+    : platform::Error(kDomain, checkedNetworkRequestCode(code), std::move(additionalUserInfo)) {}
 
 std::string NetworkRequestError::localizedDescriptionForCode(long code) {
-  PLATFORM_ASSERT(isValidCode(code), "invalid error code");
-  return kDescriptions[static_cast<size_t>(code - 1)];
+  PLATFORM_ASSERT(isValidNetworkRequestCode(code), "invalid error code");
+  return kNetworkRequestDescriptions[static_cast<size_t>(code - 1)];
 }

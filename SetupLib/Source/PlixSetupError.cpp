@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 14> kDescriptions = {
+constexpr std::array<const char*, 14> kSetupErrorDescriptions = {
     "device communication network error",
     "device integrity error",
     "device encryption error",
@@ -25,12 +25,12 @@ constexpr std::array<const char*, 14> kDescriptions = {
 };
 
 // Negative codes count as huge ones, so one comparison rejects both.
-bool isValidCode(long code) {
-  return static_cast<unsigned long>(code) < kDescriptions.size();
+bool isValidSetupErrorCode(long code) {
+  return static_cast<unsigned long>(code) < kSetupErrorDescriptions.size();
 }
 
-long checkedCode(long code) {
-  PLATFORM_ASSERT(isValidCode(code), platform::format("invalid error code %ld", code));
+long checkedSetupErrorCode(long code) {
+  PLATFORM_ASSERT(isValidSetupErrorCode(code), platform::format("invalid error code %ld", code));
   return code;
 }
 
@@ -38,7 +38,7 @@ long checkedCode(long code) {
 
 PlixSetupError::PlixSetupError(long code, std::optional<platform::Error> cause,
                                std::shared_ptr<AsyncOperation> failedOperation)
-    : AsyncOperationError(kDomain, checkedCode(code), std::move(cause),
+    : AsyncOperationError(kDomain, checkedSetupErrorCode(code), std::move(cause),
                           std::move(failedOperation)) {}
 
 PlixSetupError PlixSetupError::errorWithCode(long code, std::optional<platform::Error> cause,
@@ -47,6 +47,6 @@ PlixSetupError PlixSetupError::errorWithCode(long code, std::optional<platform::
 }
 
 std::string PlixSetupError::localizedDescriptionForCode(long code) {
-  PLATFORM_ASSERT(isValidCode(code), platform::format("invalid error code %ld", code));
-  return kDescriptions[static_cast<size_t>(code)];
+  PLATFORM_ASSERT(isValidSetupErrorCode(code), platform::format("invalid error code %ld", code));
+  return kSetupErrorDescriptions[static_cast<size_t>(code)];
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-double now() {
+double scanTimeNow() {
   return platform::Clock::current().now();
 }
 
@@ -91,7 +91,7 @@ void SSDPDeviceScanner::didReceiveScanResponse(const SSDPResponse& response) {
 void SSDPDeviceScanner::addOrUpdateRecordFor(const std::string& deviceID,
                                              const std::string& location,
                                              const std::optional<std::string>& answeredFrom) {
-  const double time = now();
+  const double time = scanTimeNow();
   const auto hasID = [&](const Record& record) { return record->deviceID() == deviceID; };
   if (const auto it = std::find_if(pendingRecords_.begin(), pendingRecords_.end(), hasID);
       it != pendingRecords_.end()) {
@@ -144,7 +144,7 @@ bool SSDPDeviceScanner::hasRoomForPendingRecordFrom(const std::string& host) con
 
 void SSDPDeviceScanner::expireRecords(platform::Timer&) {
   const auto self = shared_from_this();  // a listener may let go of the scanner
-  const double time = now();
+  const double time = scanTimeNow();
   for (auto i = records_.size(); i-- > 0;) {
     if (i >= records_.size() || !records_[i]->isExpiredAt(time)) continue;
     const auto device = records_[i]->device();

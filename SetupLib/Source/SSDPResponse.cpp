@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<std::string_view> splitLines(std::string_view text) {
+std::vector<std::string_view> splitHeaderLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
   for (size_t end; (end = text.find("\r\n", start)) != std::string_view::npos; start = end + 2)
@@ -38,7 +38,7 @@ std::int32_t leadingInteger(std::string_view text) {
 
 SSDPResponse SSDPResponse::SSDPResponseWithHTTPResponse(const std::string& text) {
   SSDPResponse response;
-  const auto lines = splitLines(text);
+  const auto lines = splitHeaderLines(text);
   response.okStatus = lines.front() == "HTTP/1.1 200 OK";
   for (size_t i = 1; i < lines.size(); ++i) {
     const auto separator = lines[i].find(": ");

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kMainThreadMessage =
+constexpr const char* kQueueMainThreadMessage =
     "SequentialAsyncOperationQueue must be used from the main thread";
 
 void assertAllOperations(const SequentialAsyncOperationQueue::Operations& operations) {
@@ -39,7 +39,7 @@ void SequentialAsyncOperationQueue::setOperations(std::optional<Operations> oper
 }
 
 void SequentialAsyncOperationQueue::execute() {
-  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kQueueMainThreadMessage);
   if (didStartExecution_ || cancelled_) return;
   // An empty list ends inside this call, and the end method may release the queue.
   const auto keepAlive = weak_from_this().lock();
@@ -48,7 +48,7 @@ void SequentialAsyncOperationQueue::execute() {
 }
 
 void SequentialAsyncOperationQueue::executeOperationAtIndex(size_t index) {
-  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kQueueMainThreadMessage);
   if (cancelled_) return;
   PLATFORM_ASSERT(index == 0 || index == currentOperationIndex_ + 1,
                   "Executing operations out of order");
@@ -64,7 +64,7 @@ void SequentialAsyncOperationQueue::executeOperationAtIndex(size_t index) {
 
 void SequentialAsyncOperationQueue::asyncOperation(AsyncOperation& operation,
                                                    const std::optional<platform::Error>& error) {
-  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kQueueMainThreadMessage);
   // The end method may release the queue.
   const auto keepAlive = shared_from_this();
   if (operation.isSuccessful() || operation.isOptional())
@@ -75,14 +75,14 @@ void SequentialAsyncOperationQueue::asyncOperation(AsyncOperation& operation,
 
 void SequentialAsyncOperationQueue::notifyQueueDidFinishWithError(
     const std::optional<platform::Error>& error) {
-  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kQueueMainThreadMessage);
   const auto keepAlive = weak_from_this().lock();
   successful_ = !error.has_value();
   if (didEnd_) didEnd_(*this, error, contextInfo_);
 }
 
 void SequentialAsyncOperationQueue::cancel() {
-  PLATFORM_ASSERT_MAIN_THREAD(kMainThreadMessage);
+  PLATFORM_ASSERT_MAIN_THREAD(kQueueMainThreadMessage);
   if (cancelled_) return;
   cancelled_ = true;
   if (!didStartExecution_) return;

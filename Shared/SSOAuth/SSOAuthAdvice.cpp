@@ -38,7 +38,7 @@ platform::Json redacted(platform::Json json) {
   return json;
 }
 
-std::string textOf(const std::optional<std::string>& text) {
+std::string textOrNull(const std::optional<std::string>& text) {
   return text.value_or("(null)");
 }
 
@@ -68,6 +68,6 @@ std::string SSOAuthAdvice::description() const {
       "  verifier         : %@\n  clientState      : %@\n  error            : %@\n"
       "  errorDescription : %@\n  errorURI         : %@\n}",
       platform::writeJson(redacted(json_)), static_cast<int>(adviceCode_), urlText(uri_),
-      secretOf(verifier_), secretOf(clientState_), textOf(error_), textOf(errorDescription_),
-      urlText(errorURI_));
+      secretOf(verifier_), secretOf(clientState_), textOrNull(error_),
+      textOrNull(errorDescription_), urlText(errorURI_));
 }

@@ -7,6 +7,7 @@
 #include "Shared/SSOAuth/SSOService.h"
 #include "Shared/SSOAuth/SSOUtilities.h"
 #include "Shared/SSOAuth/SSOVXTOAuth2SignIn.h"
+#include "internal/SSOAuthSupport.h"
 #include "oauth2/VXTOAuth2SignInInternal.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Bundle.h"
@@ -15,6 +16,9 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/system/DeviceFacts.h"
 #include "platform/system/UrlLauncher.h"
+
+using sso_auth::bytesOf;
+using sso_auth::textOf;
 
 namespace {
 
@@ -29,14 +33,6 @@ constexpr double kDefaultTokenLifetime = 3240;
 
 bool isNonEmpty(const std::optional<std::string>& text) {
   return text && !text->empty();
-}
-
-std::string textOf(const std::vector<uint8_t>& data) {
-  return std::string(data.begin(), data.end());
-}
-
-std::vector<uint8_t> bytesOf(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 std::optional<std::string> stringIn(const platform::Json& json, const char* key) {

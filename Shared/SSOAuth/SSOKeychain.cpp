@@ -5,6 +5,7 @@
 #include "Shared/SSOAuth/SSOError.h"
 #include "Shared/SSOAuth/SSOIdentityPrivate.h"
 #include "Shared/SSOAuth/SSOResources.h"
+#include "internal/SSOAuthSupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/UserDefaults.h"
@@ -17,6 +18,7 @@ using platform::KeychainItem;
 using platform::KeychainMatchLimit;
 using platform::KeychainQuery;
 using platform::KeychainStatus;
+using sso_auth::textOf;
 
 namespace {
 
@@ -30,10 +32,6 @@ void logToSystem(std::string_view format, const Args&... args) {
 
 void fill(platform::Error* error, KeychainStatus status) {
   if (error) *error = SSOKeychain::keychainErrorWithStatus(status);
-}
-
-std::string textOf(const std::vector<uint8_t>& data) {
-  return std::string(data.begin(), data.end());
 }
 
 SSOKeychain::Data dataOf(const std::string& text) {

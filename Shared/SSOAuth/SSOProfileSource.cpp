@@ -74,7 +74,7 @@ void writeFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes
   platform::writeFileAtomically(path.string(), bytes);
 }
 
-std::optional<std::string> stringIn(const Json& json, const char* key) {
+std::optional<std::string> profileEntryString(const Json& json, const char* key) {
   if (!json.is_object()) return std::nullopt;
   const auto it = json.find(key);
   return it != json.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
@@ -577,7 +577,7 @@ namespace {
 std::optional<std::string> primaryField(const std::string& list, const char* key,
                                         const SSOProfile& profile) {
   const auto entry = SSOProfileSource::primarySSODictionaryForKey(list, profile);
-  return entry ? stringIn(*entry, key) : std::nullopt;
+  return entry ? profileEntryString(*entry, key) : std::nullopt;
 }
 
 }  // namespace
@@ -609,7 +609,7 @@ std::optional<std::string> SSOProfileSource::coverImageURLStringForProfile(
     const SSOProfile& profile) {
   const auto covers = profile.data.find("coverPhotos");
   if (covers == profile.data.end() || !covers->is_array() || covers->empty()) return std::nullopt;
-  return stringIn(covers->front(), "url");
+  return profileEntryString(covers->front(), "url");
 }
 
 SSOProfileSource::Image SSOProfileSource::imageForProfile(const SSOProfile& profile) {

@@ -9,6 +9,7 @@
 #include "Shared/SSOAuth/SSOKeychain.h"
 #include "Shared/SSOAuth/SSOResources.h"
 #include "Shared/SSOAuth/SSOUtilities.h"
+#include "internal/SSOAuthSupport.h"
 #include "oauth2/VXTOAuth2SignIn.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Assert.h"
@@ -23,6 +24,8 @@
 #include "platform/system/UrlLauncher.h"
 #include "toolbox/VXTFetcherUserAgent.h"
 #include "toolbox/VXTLogger.h"
+
+using sso_auth::bytesOf;
 
 namespace {
 
@@ -44,10 +47,6 @@ std::optional<double> lastUsedDate(const std::string& text) {
   if (!end || *end != '\0') return std::nullopt;
   const long offset = parts.tm_gmtoff;
   return static_cast<double>(timegm(&parts) - offset);
-}
-
-std::vector<uint8_t> bytesOf(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 Error incorrectStateError(bool withDebugDescription) {

@@ -3,19 +3,12 @@
 
 #include "ThirdParty/AsyncSocket/QueuedUdpSocket.h"
 #include "ThirdParty/AsyncSocket/QueuedUdpSocketFlags.h"
+#include "internal/QueuedUdpSocketSupport.h"
 #include "platform/core/Assert.h"
 #include "platform/net/DatagramSocket.h"
 
 using namespace queued_udp;
 using Err = QueuedUdpSocketError;
-
-namespace {
-
-void setError(QueuedUdpSocket::ErrorOut out, const platform::Error& error) {
-  if (out) *out = error;
-}
-
-}  // namespace
 
 bool QueuedUdpSocket::preBind(ErrorOut error) const {
   if (!preOp(error)) return false;

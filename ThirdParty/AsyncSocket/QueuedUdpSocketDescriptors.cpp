@@ -2,6 +2,7 @@
 
 #include "ThirdParty/AsyncSocket/QueuedUdpSocket.h"
 #include "ThirdParty/AsyncSocket/QueuedUdpSocketFlags.h"
+#include "internal/QueuedUdpSocketSupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchSource.h"
@@ -17,14 +18,6 @@ using platform::DispatchQueue;
 using platform::DispatchSource;
 using platform::SocketAddressData;
 using Err = QueuedUdpSocketError;
-
-namespace {
-
-void setError(QueuedUdpSocket::ErrorOut out, const platform::Error& error) {
-  if (out) *out = error;
-}
-
-}  // namespace
 
 int QueuedUdpSocket::Descriptor::fd() const {
   return socket ? socket->fd() : -1;

@@ -5,6 +5,7 @@
 #include "ThirdParty/QueuedLogging/QLLogFileInfo.h"
 #include "ThirdParty/QueuedLogging/QLLogFileManagerDefault.h"
 #include "ThirdParty/QueuedLogging/QLLogMessage.h"
+#include "internal/QLLogFileMode.h"
 #include "platform/core/AppendOnlyFile.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr mode_t kLogFileMode = 0600;
 constexpr const char* kNotOnLoggerQueue = "Must be called on the logger's queue";
 
 }  // namespace
@@ -116,7 +116,7 @@ platform::AppendOnlyFile* QLFileLogger::currentLogFileHandle() {
   if (currentLogFileHandle_) return currentLogFileHandle_.get();
   const auto info = currentLogFileInfo();
   if (!info) return nullptr;
-  currentLogFileHandle_ = platform::AppendOnlyFile::open(info->filePath(), kLogFileMode);
+  currentLogFileHandle_ = platform::AppendOnlyFile::open(info->filePath(), kQLLogFileMode);
   if (currentLogFileHandle_) scheduleTimerToRollLogFileDueToAge();
   return currentLogFileHandle_.get();
 }

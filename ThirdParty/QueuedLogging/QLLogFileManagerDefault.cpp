@@ -7,6 +7,7 @@
 #include "ThirdParty/QueuedLogging/QLLog.h"
 #include "ThirdParty/QueuedLogging/QLLogFileInfo.h"
 #include "ThirdParty/QueuedLogging/QLLogToConsole.h"
+#include "internal/QLLogFileMode.h"
 #include "platform/core/AppendOnlyFile.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Format.h"
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr mode_t kLogFileMode = 0600;
 constexpr auto kLogsDirectoryPermissions = fs::perms::owner_all;
 
 template <class T, class Map>
@@ -114,7 +114,7 @@ std::optional<std::string> QLLogFileManagerDefault::createNewLogFile() {
   do {
     path = (directory / platform::format("log-%@.txt", generateShortUUID())).string();
   } while (fs::exists(path, failure));
-  if (!platform::AppendOnlyFile::open(path, kLogFileMode)) return std::nullopt;
+  if (!platform::AppendOnlyFile::open(path, kQLLogFileMode)) return std::nullopt;
   deleteOldLogFiles();
   return path;
 }

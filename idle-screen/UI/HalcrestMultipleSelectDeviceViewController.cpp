@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "DeviceCell";
+constexpr const char* kChoiceCellIdentifier = "DeviceCell";
 
-std::string appDeviceIDOf(const std::shared_ptr<HalcrestPlixDevice>& device) {
+std::string checkedDeviceIDOf(const std::shared_ptr<HalcrestPlixDevice>& device) {
   return device->appDeviceID().value_or("");
 }
 
@@ -60,8 +60,9 @@ void HalcrestMultipleSelectDeviceViewController::viewDidAppear(bool animated) {
           return;
         }
         self->linkedDevices_ = *linked;
-        std::erase_if(self->devices_,
-                      [&](const Device& device) { return self->isLinked(appDeviceIDOf(device)); });
+        std::erase_if(self->devices_, [&](const Device& device) {
+          return self->isLinked(checkedDeviceIDOf(device));
+        });
         self->tableView()->reloadData();
         HalcrestManager::sharedInstance()->setDelegate(self);
       });
@@ -94,7 +95,7 @@ bool HalcrestMultipleSelectDeviceViewController::isLinked(const std::string& app
 std::int32_t HalcrestMultipleSelectDeviceViewController::indexForDeviceInArray(
     const Devices& devices, const std::string& appDeviceID) {
   const auto found = std::find_if(devices.begin(), devices.end(), [&](const Device& device) {
-    return appDeviceIDOf(device) == appDeviceID;
+    return checkedDeviceIDOf(device) == appDeviceID;
   });
   return found == devices.end() ? std::numeric_limits<int32_t>::max()
                                 : static_cast<std::int32_t>(found - devices.begin());
@@ -102,7 +103,7 @@ std::int32_t HalcrestMultipleSelectDeviceViewController::indexForDeviceInArray(
 
 void HalcrestMultipleSelectDeviceViewController::halcrestDeviceDidComeOnline(
     const std::shared_ptr<HalcrestPlixDevice>& device) {
-  if (isLinked(appDeviceIDOf(device))) return;
+  if (isLinked(checkedDeviceIDOf(device))) return;
   devices_.push_back(device);
   tableView()->insertRowsAtIndexPaths({{0, static_cast<std::int32_t>(devices_.size()) - 1}},
                                       platform::TableViewRowAnimation::Automatic);
@@ -110,7 +111,7 @@ void HalcrestMultipleSelectDeviceViewController::halcrestDeviceDidComeOnline(
 
 void HalcrestMultipleSelectDeviceViewController::halcrestDeviceDidGoOffline(
     const std::shared_ptr<HalcrestPlixDevice>& device) {
-  const auto index = indexForDeviceInArray(devices_, appDeviceIDOf(device));
+  const auto index = indexForDeviceInArray(devices_, checkedDeviceIDOf(device));
   if (index == std::numeric_limits<int32_t>::max()) return;
   devices_.erase(devices_.begin() + index);
   tableView()->deleteRowsAtIndexPaths({{0, index}}, platform::TableViewRowAnimation::Automatic);
@@ -124,14 +125,14 @@ std::int32_t HalcrestMultipleSelectDeviceViewController::numberOfRowsInSection(
 std::shared_ptr<platform::TableViewCell>
 HalcrestMultipleSelectDeviceViewController::cellForRowAtIndexPath(platform::TableView& tableView,
                                                                   platform::IndexPath indexPath) {
-  auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+  auto cell = tableView.dequeueReusableCellWithIdentifier(kChoiceCellIdentifier);
   if (!cell) {
     cell = platform::View::make<platform::TableViewCell>({}, platform::TableViewCellStyle::Default,
-                                                         kCellIdentifier);
+                                                         kChoiceCellIdentifier);
   }
   const auto& device = devices_[static_cast<size_t>(indexPath.row)];
   cell->textLabel()->setText(device->friendlyName().value_or(""));
-  const bool chosen = selectedDevices_ && selectedDevices_->contains(appDeviceIDOf(device));
+  const bool chosen = selectedDevices_ && selectedDevices_->contains(checkedDeviceIDOf(device));
   cell->setAccessoryView(chosen ? halcrestSettingsImageView("list_checkmark") : nullptr);
   return cell;
 }
@@ -146,7 +147,7 @@ bool HalcrestMultipleSelectDeviceViewController::didSelectRowAtIndexPath(
   tableView.deselectRowAtIndexPath(indexPath, true);
   if (!selectedDevices_) selectedDevices_.emplace();
   const auto& device = devices_[static_cast<size_t>(indexPath.row)];
-  const auto id = appDeviceIDOf(device);
+  const auto id = checkedDeviceIDOf(device);
   if (!selectedDevices_->erase(id)) selectedDevices_->emplace(id, device);
   tableView.reloadRowsAtIndexPaths({indexPath}, platform::TableViewRowAnimation::Automatic);
   return true;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kToggleCell = "ToggleCell";
+constexpr const char* kPhotosToggleCell = "ToggleCell";
 constexpr const char* kAlbumCell = "AlbumCell";
 constexpr std::int32_t kToggleSection = 0;
 constexpr std::int32_t kAlbumSection = 1;
@@ -193,10 +193,10 @@ std::shared_ptr<platform::TableViewCell> HalcrestPhotosViewController::cellForRo
 
 std::shared_ptr<platform::TableViewCell> HalcrestPhotosViewController::toggleCell(
     platform::TableView& tableView) {
-  auto cell = tableView.dequeueReusableCellWithIdentifier(kToggleCell);
+  auto cell = tableView.dequeueReusableCellWithIdentifier(kPhotosToggleCell);
   if (!cell) {
     cell = platform::View::make<platform::TableViewCell>({}, platform::TableViewCellStyle::Value1,
-                                                         kToggleCell);
+                                                         kPhotosToggleCell);
     auto toggle = platform::View::make<platform::Switch>({{0, 0}, platform::Switch::kSize});
     toggle->addHandler(
         [weak = weakSelf<HalcrestPhotosViewController>()](platform::Control& sender) {

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "DeviceCell";
+constexpr const char* kDeviceCellIdentifier = "DeviceCell";
 
-std::string appDeviceIDOf(const HalcrestPlixDevice& device) {
+std::string linkDeviceIDOf(const HalcrestPlixDevice& device) {
   return device.appDeviceID().value_or("");
 }
 
@@ -58,7 +58,7 @@ void HalcrestSelectDevicesViewController::viewDidAppear(bool animated) {
       return;
     }
     for (const auto& device : *linked) {
-      if (!self->devices_.contains(appDeviceIDOf(*device))) {
+      if (!self->devices_.contains(linkDeviceIDOf(*device))) {
         self->insertDevice(device);
         device->setOnline(false);
       }
@@ -86,7 +86,7 @@ std::int32_t HalcrestSelectDevicesViewController::insertionIndexForDevice(
 
 void HalcrestSelectDevicesViewController::insertDevice(const Device& device) {
   const auto index = insertionIndexForDevice(device);
-  const auto id = appDeviceIDOf(*device);
+  const auto id = linkDeviceIDOf(*device);
   devices_[id] = device;
   indexedDevices_.insert(indexedDevices_.begin() + index, id);
 }
@@ -100,7 +100,7 @@ std::optional<std::int32_t> HalcrestSelectDevicesViewController::rowOf(
 
 void HalcrestSelectDevicesViewController::halcrestDeviceDidComeOnline(
     const std::shared_ptr<HalcrestPlixDevice>& device) {
-  const auto id = appDeviceIDOf(*device);
+  const auto id = linkDeviceIDOf(*device);
   if (const auto found = devices_.find(id); found != devices_.end()) {
     found->second->setOnline(true);
     refreshRowForDevice(found->second);
@@ -114,7 +114,7 @@ void HalcrestSelectDevicesViewController::halcrestDeviceDidComeOnline(
 
 void HalcrestSelectDevicesViewController::halcrestDeviceDidGoOffline(
     const std::shared_ptr<HalcrestPlixDevice>& device) {
-  const auto id = appDeviceIDOf(*device);
+  const auto id = linkDeviceIDOf(*device);
   const auto found = devices_.find(id);
   if (found == devices_.end() || found->second->isLinked()) return;
   const auto row = rowOf(id);
@@ -125,7 +125,7 @@ void HalcrestSelectDevicesViewController::halcrestDeviceDidGoOffline(
 }
 
 void HalcrestSelectDevicesViewController::refreshRowForDevice(const Device& device) {
-  if (const auto row = rowOf(appDeviceIDOf(*device))) {
+  if (const auto row = rowOf(linkDeviceIDOf(*device))) {
     tableView()->reloadRowsAtIndexPaths({{0, *row}}, platform::TableViewRowAnimation::Automatic);
   }
 }
@@ -156,7 +156,7 @@ std::string HalcrestSelectDevicesViewController::descriptionOf(
 
 std::shared_ptr<platform::View> HalcrestSelectDevicesViewController::accessoryFor(
     const HalcrestPlixDevice& device) const {
-  if (updateLinkDeviceID_ == appDeviceIDOf(device)) {
+  if (updateLinkDeviceID_ == linkDeviceIDOf(device)) {
     auto spinner = halcrestSmallSpinner();
     spinner->startAnimating();
     return spinner;
@@ -167,10 +167,10 @@ std::shared_ptr<platform::View> HalcrestSelectDevicesViewController::accessoryFo
 std::shared_ptr<platform::TableViewCell> HalcrestSelectDevicesViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
   auto cell = std::dynamic_pointer_cast<HalcrestSettingsTableViewCell>(
-      tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+      tableView.dequeueReusableCellWithIdentifier(kDeviceCellIdentifier));
   if (!cell) {
     cell = platform::View::make<HalcrestSettingsTableViewCell>(
-        {}, platform::TableViewCellStyle::Value1, kCellIdentifier);
+        {}, platform::TableViewCellStyle::Value1, kDeviceCellIdentifier);
   }
   const auto& device = *devices_.at(indexedDevices_[static_cast<size_t>(indexPath.row)]);
   cell->textLabel()->setText(device.friendlyName().value_or(""));
@@ -232,7 +232,7 @@ void HalcrestSelectDevicesViewController::updateLink(const Device& device, bool 
     self->refreshRowForDevice(device);
   };
   const auto manager = HalcrestManager::sharedInstance();
-  updateLinkDeviceID_ = appDeviceIDOf(*device);
+  updateLinkDeviceID_ = linkDeviceIDOf(*device);
   refreshRowForDevice(device);
   if (link) {
     manager->linkDevice(device, std::move(completion));

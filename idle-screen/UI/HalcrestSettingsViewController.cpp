@@ -26,9 +26,9 @@ namespace {
 constexpr const char* kHeaderCell = "HeaderCell";
 constexpr const char* kOptionCell = "OptionCell";
 constexpr const char* kRadioCell = "RadioCell";
-constexpr const char* kToggleCell = "ToggleCell";
+constexpr const char* kSettingToggleCell = "ToggleCell";
 
-bool isEnabled(const halcrest::UserSettings& settings, int32_t settingId) {
+bool isEnabledIfPresent(const halcrest::UserSettings& settings, int32_t settingId) {
   const auto* setting = halcrest::settingWithSettingId(settings, settingId);
   return setting && setting->enabled();
 }
@@ -178,7 +178,8 @@ void HalcrestSettingsViewController::initializeData() {
     hideLeadingSectionSpacing();
     sections_.emplace_back(node, false);
     // A reload never turns the switch off.
-    topLevelSettingEnabled_ = topLevelSettingEnabled_ || isEnabled(*settings_, node.settingid());
+    topLevelSettingEnabled_ =
+        topLevelSettingEnabled_ || isEnabledIfPresent(*settings_, node.settingid());
   }
   std::optional<HalcrestSettingsSectionData> current;
   bool currentIsRadioList = false;
@@ -281,14 +282,14 @@ HalcrestSettingsViewController::headerSwitchCellForTableView(platform::TableView
 std::shared_ptr<platform::TableViewCell> HalcrestSettingsViewController::switchCellForTableView(
     platform::TableView& tableView, const Metadata& metadata) {
   auto cell = std::dynamic_pointer_cast<HalcrestSettingsTableViewCell>(
-      tableView.dequeueReusableCellWithIdentifier(kToggleCell));
+      tableView.dequeueReusableCellWithIdentifier(kSettingToggleCell));
   if (!cell) {
     cell = platform::View::make<HalcrestSettingsTableViewCell>(
-        {}, platform::TableViewCellStyle::Value1, kToggleCell);
+        {}, platform::TableViewCellStyle::Value1, kSettingToggleCell);
     cell->setAccessoryView(makeSwitch());
   }
   std::static_pointer_cast<platform::Switch>(cell->accessoryView())
-      ->setOn(isEnabled(*settings_, metadata.settingid()));
+      ->setOn(isEnabledIfPresent(*settings_, metadata.settingid()));
   cell->textLabel()->setText(metadata.title());
   cell->descriptionLabel()->setText(metadata.description());
   return cell;
@@ -324,7 +325,7 @@ std::shared_ptr<platform::TableViewCell> HalcrestSettingsViewController::radioCe
                                                          kRadioCell);
   }
   cell->textLabel()->setText(metadata.title());
-  const bool chosen = isEnabled(*settings_, metadata.settingid());
+  const bool chosen = isEnabledIfPresent(*settings_, metadata.settingid());
   cell->setAccessoryView(chosen ? halcrestSettingsImageView("list_checkmark") : nullptr);
   cell->textLabel()->setTextColor(chosen ? AppAccentColor() : platform::Color::black());
   return cell;
@@ -449,9 +450,9 @@ void HalcrestSettingsViewController::changeTopLevelSetting(bool enabled) {
 void HalcrestSettingsViewController::updateTopLevelSettingFromDependents() {
   const auto& node = *settingMetadata_;
   const auto& dependents = node.dependentsettingid();
-  const bool anyOn =
-      dependents.empty() || std::any_of(dependents.begin(), dependents.end(),
-                                        [&](int32_t id) { return isEnabled(*settings_, id); });
+  const bool anyOn = dependents.empty() ||
+                     std::any_of(dependents.begin(), dependents.end(),
+                                 [&](int32_t id) { return isEnabledIfPresent(*settings_, id); });
   // The switch stays on, so that the last dependent can be turned off with its rows in view.
   halcrest::setEnabledForSettingId(*settings_, anyOn, node.settingid());
 }

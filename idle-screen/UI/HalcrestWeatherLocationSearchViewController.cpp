@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "KestrelboxSearchLocation";
+constexpr const char* kLocationCellIdentifier = "KestrelboxSearchLocation";
 
 using Answer = std::function<void(const platform::Json&)>;
 
@@ -179,10 +179,10 @@ std::int32_t HalcrestWeatherLocationSearchViewController::numberOfRowsInSection(
 std::shared_ptr<platform::TableViewCell>
 HalcrestWeatherLocationSearchViewController::cellForRowAtIndexPath(platform::TableView& tableView,
                                                                    platform::IndexPath indexPath) {
-  auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+  auto cell = tableView.dequeueReusableCellWithIdentifier(kLocationCellIdentifier);
   if (!cell) {
     cell = platform::View::make<platform::TableViewCell>({}, platform::TableViewCellStyle::Value1,
-                                                         kCellIdentifier);
+                                                         kLocationCellIdentifier);
   }
   const auto row = static_cast<size_t>(indexPath.row);
   if (row >= searchLocations_.size()) {

@@ -23,7 +23,7 @@ constexpr const char* kTemperatureCell = "TemperatureFormatPreference";
 constexpr const char* kDeviceLocationCell = "KestrelboxLocation";
 constexpr int kSectionsWithWeather = 4;
 
-bool isEnabled(halcrest::UserSettings& settings, int32_t settingId) {
+bool isEnabledAddingIfMissing(halcrest::UserSettings& settings, int32_t settingId) {
   return halcrest::settingWithSettingId(settings, settingId, true)->enabled();
 }
 
@@ -49,14 +49,15 @@ void HalcrestWeatherViewController::initializeDataModel() {
   const auto& stored =
       halcrest::settingWithSettingId(settings, halcrest::WeatherLocationsId, true)->location();
   locations_.assign(stored.begin(), stored.end());
-  if (isEnabled(settings, halcrest::WeatherFormatCId)) temperatureFormat_ = kCelsius;
-  if (isEnabled(settings, halcrest::WeatherFormatFId)) temperatureFormat_ = kFahrenheit;
-  weatherEnabled_ = isEnabled(settings, halcrest::WeatherId);
+  if (isEnabledAddingIfMissing(settings, halcrest::WeatherFormatCId)) temperatureFormat_ = kCelsius;
+  if (isEnabledAddingIfMissing(settings, halcrest::WeatherFormatFId))
+    temperatureFormat_ = kFahrenheit;
+  weatherEnabled_ = isEnabledAddingIfMissing(settings, halcrest::WeatherId);
   sectionCount_ = weatherEnabled_ ? kSectionsWithWeather : 1;
   useKestrelboxLocation_ = true;
   // A device-location setting never stored reads as off like one stored off: both are shown,
   // and stored, on.
-  if (!isEnabled(settings, halcrest::WeatherDeviceLocationId)) saveSettings();
+  if (!isEnabledAddingIfMissing(settings, halcrest::WeatherDeviceLocationId)) saveSettings();
 }
 
 void HalcrestWeatherViewController::saveSettings() {

@@ -12,41 +12,47 @@
 #include <mutex>
 #include <optional>
 
+#include "internal/IcuText.h"
+
 namespace platform {
 
-namespace {
+struct DateFormatter::Impl {
+  // The text of the last second formatted, split around its fraction-of-second digits, so that
+  // the many dates of one second (log lines) skip the calendar and number formatting.
+  struct SecondText {
+    int64_t second = 0;
+    std::string head;
+    int digits = 0;  // the width of the fraction field
+    std::string tail;
 
-std::string utf8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
+    std::string withMilliseconds(int milliseconds) const {
+      char fraction[3] = {char('0' + milliseconds / 100), char('0' + milliseconds / 10 % 10),
+                          char('0' + milliseconds % 10)};
+      std::string text;
+      text.reserve(head.size() + size_t(digits) + tail.size());
+      text += head;
+      text.append(fraction, size_t(std::min(digits, 3)));
+      if (digits > 3) text.append(size_t(digits - 3), '0');
+      text += tail;
+      return text;
+    }
+  };
 
-// The text of the last second formatted, split around its fraction-of-second digits, so that
-// the many dates of one second (log lines) skip the calendar and number formatting.
-struct SecondText {
-  int64_t second = 0;
-  std::string head;
-  int digits = 0;  // the width of the fraction field
-  std::string tail;
-
-  std::string withMilliseconds(int milliseconds) const {
-    char fraction[3] = {char('0' + milliseconds / 100), char('0' + milliseconds / 10 % 10),
-                        char('0' + milliseconds % 10)};
-    std::string text;
-    text.reserve(head.size() + size_t(digits) + tail.size());
-    text += head;
-    text.append(fraction, size_t(std::min(digits, 3)));
-    if (digits > 3) text.append(size_t(digits - 3), '0');
-    text += tail;
-    return text;
-  }
+  std::mutex mutex;
+  std::unique_ptr<icu::DateFormat> format;
+  std::string am;
+  std::string pm;
+  bool splittable = true;  // false once the pattern showed that it cannot be split
+  std::optional<SecondText> lastSecond;
 };
+
+namespace {
 
 // The second's text with one fraction field of plain ASCII digits, or nothing when the pattern
 // shows no fraction, shows it more than once, shows other sub-second fields or other digits:
 // those dates are always formatted by ICU.
-std::optional<SecondText> splitSecond(const icu::DateFormat& format, int64_t second) {
+std::optional<DateFormatter::Impl::SecondText> splitSecond(const icu::DateFormat& format,
+                                                           int64_t second) {
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString text;
   icu::FieldPositionIterator fields;
@@ -65,24 +71,15 @@ std::optional<SecondText> splitSecond(const icu::DateFormat& format, int64_t sec
   const int32_t end = fraction->getEndIndex();
   for (int32_t i = begin; i < end; ++i)
     if (text.charAt(i) != u'0') return std::nullopt;
-  SecondText split;
+  DateFormatter::Impl::SecondText split;
   split.second = second;
-  split.head = utf8(text.tempSubStringBetween(0, begin));
+  split.head = toUtf8(text.tempSubStringBetween(0, begin));
   split.digits = end - begin;
-  split.tail = utf8(text.tempSubString(end));
+  split.tail = toUtf8(text.tempSubString(end));
   return split;
 }
 
 }  // namespace
-
-struct DateFormatter::Impl {
-  std::mutex mutex;
-  std::unique_ptr<icu::DateFormat> format;
-  std::string am;
-  std::string pm;
-  bool splittable = true;  // false once the pattern showed that it cannot be split
-  std::optional<SecondText> lastSecond;
-};
 
 DateFormatter::DateFormatter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -97,8 +94,8 @@ std::unique_ptr<DateFormatter> makeFormatter(std::unique_ptr<icu::DateFormat> fo
   int32_t count = 0;
   const icu::UnicodeString* amPm = simple->getDateFormatSymbols()->getAmPmStrings(count);
   if (amPm != nullptr && count >= 2) {
-    impl->am = utf8(amPm[0]);
-    impl->pm = utf8(amPm[1]);
+    impl->am = toUtf8(amPm[0]);
+    impl->pm = toUtf8(amPm[1]);
   }
   impl->format = std::move(format);
   return std::make_unique<DateFormatter>(std::move(impl));
@@ -143,7 +140,7 @@ std::string DateFormatter::stringFromDate(double secondsSince1970) const {
   }
   icu::UnicodeString text;
   impl_->format->format(date, text);
-  return utf8(text);
+  return toUtf8(text);
 }
 
 std::string DateFormatter::amSymbol() const {

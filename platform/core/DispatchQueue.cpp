@@ -63,28 +63,6 @@ bool onMainThread() {
   return isMain;
 }
 
-// A sync caller waiting for its turn on a serial queue. Shared by the two threads, so that the
-// waiter is woken with the lock already free.
-class TurnHandoff {
- public:
-  void grant() {
-    {
-      std::lock_guard lock(mutex_);
-      granted_ = true;
-    }
-    ready_.notify_one();
-  }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this] { return granted_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  bool granted_ = false;
-};
-
 }  // namespace
 
 enum class QueueKind { Main, Serial, Concurrent };
@@ -99,6 +77,28 @@ struct DispatchQueue::Private {
 // A serial queue's work waits here until a pool thread (or a sync caller) takes the turn.
 // At most one turn is out at a time; `busy` says one is.
 struct DispatchQueue::State {
+  // A sync caller waiting for its turn on a serial queue. Shared by the two threads, so that the
+  // waiter is woken with the lock already free.
+  class TurnHandoff {
+   public:
+    void grant() {
+      {
+        std::lock_guard lock(mutex_);
+        granted_ = true;
+      }
+      ready_.notify_one();
+    }
+    void wait() {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return granted_; });
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool granted_ = false;
+  };
+
   struct Item {
     Task task;
     std::shared_ptr<TurnHandoff> handoff;  // a sync caller's turn instead of a task

@@ -46,27 +46,27 @@ struct DispatchReactor::Interest {
 namespace {
 
 constexpr int kMaxEvents = 64;
-constexpr int kMaxThreads = 4;
+constexpr int kMaxReactorThreads = 4;
 constexpr double kLongestWait = 3600;
 constexpr size_t kCompactAfterCancelled = 256;
-
-struct ScheduledTimer {
-  double due;
-  uint64_t sequence;
-  std::shared_ptr<DispatchReactor::Timer> timer;
-};
-
-struct LaterFirst {
-  bool operator()(const ScheduledTimer& a, const ScheduledTimer& b) const {
-    return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
-  }
-};
-
-using TimerHeap = std::priority_queue<ScheduledTimer, std::vector<ScheduledTimer>, LaterFirst>;
 
 }  // namespace
 
 struct DispatchReactor::State {
+  struct ScheduledTimer {
+    double due;
+    uint64_t sequence;
+    std::shared_ptr<DispatchReactor::Timer> timer;
+  };
+
+  struct LaterFirst {
+    bool operator()(const ScheduledTimer& a, const ScheduledTimer& b) const {
+      return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+    }
+  };
+
+  using TimerHeap = std::priority_queue<ScheduledTimer, std::vector<ScheduledTimer>, LaterFirst>;
+
   int epollFd = -1;
   int wakeFd = -1;
   std::vector<std::thread> threads;
@@ -100,7 +100,7 @@ struct DispatchReactor::State {
     if (!threads.empty() || stopped) return;
     cpu_set_t cpus;
     const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
-    for (int i = 0; i < std::clamp(count, 1, kMaxThreads); ++i) {
+    for (int i = 0; i < std::clamp(count, 1, kMaxReactorThreads); ++i) {
       threads.push_back(startThread("dispatch.io", [this] { run(); }));
     }
   }
@@ -248,7 +248,7 @@ DispatchReactor::TimerHandle DispatchReactor::schedule(double uptime, Callback c
   }
   state_->startThreads();
   state_->timers.push(
-      ScheduledTimer{std::isnan(uptime) ? 0 : uptime, state_->nextSequence++, timer});
+      State::ScheduledTimer{std::isnan(uptime) ? 0 : uptime, state_->nextSequence++, timer});
   const bool earliest = state_->timers.top().timer == timer;
   lock.unlock();
   // A later timer does not shorten the wait the thread is in.
@@ -298,7 +298,7 @@ void DispatchReactor::remove(const std::shared_ptr<Interest>& interest) {
 }
 
 void DispatchReactor::stop() {
-  TimerHeap timers;
+  State::TimerHeap timers;
   std::map<int, State::Descriptor> descriptors;
   {
     std::lock_guard lock(state_->mutex);

@@ -41,7 +41,7 @@ struct DispatchExitGuard {
 
 namespace {
 
-constexpr int kMaxThreads = 64;
+constexpr int kMaxWorkerThreads = 64;
 
 thread_local bool onWorkerThread = false;
 thread_local DispatchExitGuard exitGuard;
@@ -120,7 +120,7 @@ bool DispatchWorkerPool::post(int level, Task task) {
     ++state_->signals;
     lock.unlock();
     state_->wake.notify_one();
-  } else if (static_cast<int>(state_->threads.size()) < kMaxThreads) {
+  } else if (static_cast<int>(state_->threads.size()) < kMaxWorkerThreads) {
     state_->threads.push_back(
         startThread("dispatch.worker", [state = state_.get()] { state->work(); }));
   }

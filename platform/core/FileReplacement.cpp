@@ -10,16 +10,13 @@
 #include <filesystem>
 #include <string_view>
 
+#include "internal/PosixFileError.h"
 #include "platform/core/FileHandle.h"
 #include "platform/core/TemporaryFile.h"
 #include "platform/core/UniqueFd.h"
 
 namespace platform {
 namespace {
-
-Error posixError(int number, const std::string& what) {
-  return Error::make(TemporaryFile::kErrorDomain, number, what + ": " + std::strerror(number));
-}
 
 // Whether every byte of input went to output; errno tells why not.
 bool copyAll(int input, int output) {
@@ -44,18 +41,18 @@ bool copyAll(int input, int output) {
 // the final rename is again a single step.
 std::optional<Error> copyReplacing(const std::string& source, const std::string& destination) {
   const UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!input.valid()) return posixError(errno, "Cannot read " + source);
+  if (!input.valid()) return posixFileError(errno, "Cannot read " + source);
   std::string staged = destination + ".XXXXXX";
   UniqueFd output(::mkostemp(staged.data(), O_CLOEXEC));  // mode 0600, as source's
-  if (!output.valid()) return posixError(errno, "Cannot create a file beside " + destination);
+  if (!output.valid()) return posixFileError(errno, "Cannot create a file beside " + destination);
   std::optional<Error> failure;
   if (!copyAll(input.get(), output.get()))
-    failure = posixError(errno, "Cannot copy " + source);
+    failure = posixFileError(errno, "Cannot copy " + source);
   else if (::fsync(output.get()) != 0)
-    failure = posixError(errno, "Cannot flush " + staged);
+    failure = posixFileError(errno, "Cannot flush " + staged);
   output.reset();
   if (!failure && ::rename(staged.c_str(), destination.c_str()) != 0)
-    failure = posixError(errno, "Cannot replace " + destination);
+    failure = posixFileError(errno, "Cannot replace " + destination);
   if (failure) {
     ::unlink(staged.c_str());
     return failure;
@@ -76,7 +73,7 @@ void syncDirectoryOf(const std::string& path) {
 
 std::optional<Error> replaceFile(const std::string& source, const std::string& destination) {
   if (::rename(source.c_str(), destination.c_str()) == 0) return std::nullopt;
-  if (errno != EXDEV) return posixError(errno, "Cannot move " + source + " to " + destination);
+  if (errno != EXDEV) return posixFileError(errno, "Cannot move " + source + " to " + destination);
   return copyReplacing(source, destination);
 }
 

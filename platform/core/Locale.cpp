@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "internal/IcuText.h"
 #include "platform/core/Clock.h"
 
 namespace platform {
@@ -33,12 +34,6 @@ std::string languageTag(std::string identifier) {
   for (char& ch : identifier)
     if (ch == '_') ch = '-';
   return identifier;
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-  std::string utf8;
-  text.toUTF8String(utf8);
-  return utf8;
 }
 
 // The language names are shown in. The C locale's programs speak English: its root locale

@@ -3,6 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "internal/IcuText.h"
 #include "platform/core/Utf8.h"
 
 namespace platform {
@@ -12,12 +13,6 @@ struct RegularExpression::Compiled {
 };
 
 namespace {
-
-std::string toUtf8(const icu::UnicodeString& text) {
-  std::string utf8;
-  text.toUTF8String(utf8);
-  return utf8;
-}
 
 icu::UnicodeString fromUtf8(std::string_view text) {
   return icu::UnicodeString::fromUTF8(

@@ -58,20 +58,6 @@ pid_t currentThreadId() {
   return id;
 }
 
-// The schedule keeps due time and order next to the task so that heap moves compare without
-// following pointers.
-struct ScheduledTask {
-  double due;
-  uint64_t sequence;
-  std::shared_ptr<detail::TimedTask> task;
-};
-
-struct LaterFirst {
-  bool operator()(const ScheduledTask& a, const ScheduledTask& b) const {
-    return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
-  }
-};
-
 uint32_t epollMask(unsigned events) {
   uint32_t mask = 0;
   if (events & kFdRead) mask |= EPOLLIN | EPOLLRDHUP;
@@ -134,6 +120,20 @@ bool FdWatchHandle::isActive() const {
 }
 
 struct RunLoop::State {
+  // The schedule keeps due time and order next to the task so that heap moves compare without
+  // following pointers.
+  struct ScheduledTask {
+    double due;
+    uint64_t sequence;
+    std::shared_ptr<detail::TimedTask> task;
+  };
+
+  struct LaterFirst {
+    bool operator()(const ScheduledTask& a, const ScheduledTask& b) const {
+      return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+    }
+  };
+
   int epollFd = -1;
   int wakeFd = -1;
   int clockListener = 0;
@@ -282,7 +282,7 @@ RunLoop::RunLoop() : state_(std::make_shared<State>()) {
 RunLoop::~RunLoop() {
   Clock::removeChangeListener(state_->clockListener);
   // Scheduled tasks hold the state: let go of them, outside the lock, as they may hold handles.
-  std::vector<ScheduledTask> timers;
+  std::vector<State::ScheduledTask> timers;
   {
     std::lock_guard lock(state_->mutex);
     timers.swap(state_->timers);
@@ -340,8 +340,8 @@ void RunLoop::scheduleAt(double uptime, const std::shared_ptr<detail::TimedTask>
   {
     std::lock_guard lock(state_->mutex);
     auto& timers = state_->timers;
-    timers.push_back(ScheduledTask{uptime, state_->nextSequence++, task});
-    std::push_heap(timers.begin(), timers.end(), LaterFirst{});
+    timers.push_back(State::ScheduledTask{uptime, state_->nextSequence++, task});
+    std::push_heap(timers.begin(), timers.end(), State::LaterFirst{});
     earliest = timers.front().task == task;
     state_->timersChanged();
   }

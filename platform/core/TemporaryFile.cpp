@@ -9,14 +9,11 @@
 #include <mutex>
 #include <vector>
 
+#include "internal/PosixFileError.h"
 #include "platform/core/ProcessInfo.h"
 
 namespace platform {
 namespace {
-
-Error posixError(int number, const std::string& what) {
-  return Error::make(TemporaryFile::kErrorDomain, number, what + ": " + std::strerror(number));
-}
 
 std::string systemTemporaryDirectory() {
   const auto fromEnvironment = ProcessInfo::environmentValue("TMPDIR");
@@ -43,7 +40,7 @@ std::shared_ptr<TemporaryFile> TemporaryFile::create(const std::string& prefix,
                                                      std::optional<Error>* error) {
   const auto directory = privateDirectory();
   if (!directory) {
-    if (error) *error = posixError(errno, "Cannot make the temporary directory");
+    if (error) *error = posixFileError(errno, "Cannot make the temporary directory");
     return nullptr;
   }
   std::string pattern = *directory + "/" + prefix + "XXXXXX";
@@ -51,7 +48,7 @@ std::shared_ptr<TemporaryFile> TemporaryFile::create(const std::string& prefix,
   buffer.push_back('\0');
   const int descriptor = ::mkstemp(buffer.data());  // O_EXCL, mode 0600
   if (descriptor < 0) {
-    if (error) *error = posixError(errno, "Cannot make a temporary file");
+    if (error) *error = posixFileError(errno, "Cannot make a temporary file");
     return nullptr;
   }
   ::fchmod(descriptor, S_IRUSR | S_IWUSR);
@@ -66,13 +63,13 @@ TemporaryFile::~TemporaryFile() {
 }
 
 std::optional<Error> TemporaryFile::write(std::span<const uint8_t> bytes) {
-  if (descriptor_ < 0) return posixError(EBADF, "Cannot write " + path_);
+  if (descriptor_ < 0) return posixFileError(EBADF, "Cannot write " + path_);
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      return posixError(errno, "Cannot write " + path_);
+      return posixFileError(errno, "Cannot write " + path_);
     }
     done += static_cast<size_t>(wrote);
     offset_ += static_cast<uint64_t>(wrote);
@@ -81,9 +78,9 @@ std::optional<Error> TemporaryFile::write(std::span<const uint8_t> bytes) {
 }
 
 std::optional<Error> TemporaryFile::truncate() {
-  if (descriptor_ < 0) return posixError(EBADF, "Cannot truncate " + path_);
+  if (descriptor_ < 0) return posixFileError(EBADF, "Cannot truncate " + path_);
   if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0)
-    return posixError(errno, "Cannot truncate " + path_);
+    return posixFileError(errno, "Cannot truncate " + path_);
   offset_ = 0;
   return std::nullopt;
 }

@@ -15,10 +15,10 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kErrorDomain = "ServiceBrowserErrorDomain";
+constexpr const char* kBrowseErrorDomain = "ServiceBrowserErrorDomain";
 
-Error avahiError(int code) {
-  return Error::make(kErrorDomain, code, avahi_strerror(code));
+Error browseError(int code) {
+  return Error::make(kBrowseErrorDomain, code, avahi_strerror(code));
 }
 
 std::map<std::string, std::vector<std::uint8_t>> txtPairs(AvahiStringList* txt) {
@@ -92,7 +92,7 @@ struct AvahiServiceBrowser::State : std::enable_shared_from_this<State> {
   static void onClient(AvahiClient* client, AvahiClientState clientState, void* userdata) {
     auto* self = static_cast<State*>(userdata);
     if (clientState == AVAHI_CLIENT_FAILURE)
-      self->failSearch(avahiError(avahi_client_errno(client)));
+      self->failSearch(browseError(avahi_client_errno(client)));
   }
 
   static void onBrowse(::AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
@@ -110,7 +110,7 @@ struct AvahiServiceBrowser::State : std::enable_shared_from_this<State> {
         break;
       }
       case AVAHI_BROWSER_FAILURE:
-        self->failSearch(avahiError(avahi_client_errno(self->client)));
+        self->failSearch(browseError(avahi_client_errno(self->client)));
         break;
       default:
         break;
@@ -153,7 +153,7 @@ struct AvahiServiceBrowser::State : std::enable_shared_from_this<State> {
     }
     const auto service = resolution->service;
     const auto last = resolution->lastRecord;
-    const auto error = avahiError(avahi_client_errno(self->client));
+    const auto error = browseError(avahi_client_errno(self->client));
     self->forget(resolution);
     if (last)
       self->deliver([last](auto& d) { d.serviceDidStop(*last); });
@@ -178,11 +178,11 @@ void AvahiServiceBrowser::searchForServices(const std::string& type, const std::
   int error = 0;
   state.client = avahi_client_new(state.poll.poll(), static_cast<AvahiClientFlags>(0),
                                   State::onClient, &state, &error);
-  if (!state.client) return state.failSearch(avahiError(error));
+  if (!state.client) return state.failSearch(browseError(error));
   state.browser = avahi_service_browser_new(
       state.client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type.c_str(), domain.c_str(),
       static_cast<AvahiLookupFlags>(0), State::onBrowse, &state);
-  if (!state.browser) state.failSearch(avahiError(avahi_client_errno(state.client)));
+  if (!state.browser) state.failSearch(browseError(avahi_client_errno(state.client)));
 }
 
 void AvahiServiceBrowser::resolve(const NetService& service, double timeoutSeconds) {
@@ -197,7 +197,7 @@ void AvahiServiceBrowser::resolve(const NetService& service, double timeoutSecon
       service.type.c_str(), service.domain.c_str(), service.protocol,
       static_cast<AvahiLookupFlags>(0), State::onResolve, &state);
   if (!resolution->resolver) {
-    const auto error = avahiError(avahi_client_errno(state.client));
+    const auto error = browseError(avahi_client_errno(state.client));
     state.deliver([service, error](auto& d) { d.serviceDidNotResolve(service, error); });
     return;
   }
@@ -208,7 +208,7 @@ void AvahiServiceBrowser::resolve(const NetService& service, double timeoutSecon
         if (!self) return;
         const auto service = raw->service;
         self->forget(raw);
-        const auto error = avahiError(AVAHI_ERR_TIMEOUT);
+        const auto error = browseError(AVAHI_ERR_TIMEOUT);
         self->deliver([service, error](auto& d) { d.serviceDidNotResolve(service, error); });
       });
   state.resolutions.push_back(std::move(resolution));

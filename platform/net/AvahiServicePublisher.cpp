@@ -20,10 +20,10 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kErrorDomain = "ServicePublisherErrorDomain";
+constexpr const char* kPublishErrorDomain = "ServicePublisherErrorDomain";
 
-Error avahiError(int code) {
-  return Error::make(kErrorDomain, code, avahi_strerror(code));
+Error publishError(int code) {
+  return Error::make(kPublishErrorDomain, code, avahi_strerror(code));
 }
 
 // The one thread on whose run loop every publication of the process lives.
@@ -126,7 +126,7 @@ struct AvahiServicePublisher::State {
     failed = true;
     published = false;
     if (const auto target = delegate.lock())
-      target->servicePublisherDidNotPublish(announced(), avahiError(code));
+      target->servicePublisherDidNotPublish(announced(), publishError(code));
   }
 
   bool addService() {

@@ -17,23 +17,6 @@ namespace platform {
 
 namespace {
 
-class Socket {
- public:
-  explicit Socket(unsigned groups)
-      : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | (groups ? SOCK_NONBLOCK : 0),
-                     NETLINK_ROUTE)) {
-    if (!fd_.valid()) return;
-    sockaddr_nl address{};
-    address.nl_family = AF_NETLINK;
-    address.nl_groups = groups;
-    if (::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fd_.reset();
-  }
-  int fd() const { return fd_.get(); }
-
- private:
-  UniqueFd fd_;
-};
-
 // Walks the attributes that follow a fixed header of the given size.
 template <class Visit>
 void forEachAttribute(const nlmsghdr* message, std::size_t headerSize, Visit visit) {
@@ -160,6 +143,24 @@ bool dump(int fd, std::uint32_t sequence, std::uint16_t type, unsigned char fami
 }  // namespace
 
 struct NetlinkRoutingSource::State {
+  class Socket {
+   public:
+    explicit Socket(unsigned groups)
+        : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | (groups ? SOCK_NONBLOCK : 0),
+                       NETLINK_ROUTE)) {
+      if (!fd_.valid()) return;
+      sockaddr_nl address{};
+      address.nl_family = AF_NETLINK;
+      address.nl_groups = groups;
+      if (::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        fd_.reset();
+    }
+    int fd() const { return fd_.get(); }
+
+   private:
+    UniqueFd fd_;
+  };
+
   Socket query{0};
   std::uint32_t sequence = 0;
   std::unique_ptr<Socket> events;
@@ -190,7 +191,8 @@ std::optional<RoutingTable> NetlinkRoutingSource::currentTable() {
 
 bool NetlinkRoutingSource::startWatching(std::function<void()> onChange) {
   stopWatching();
-  auto events = std::make_unique<Socket>(RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV4_ROUTE);
+  auto events =
+      std::make_unique<State::Socket>(RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV4_ROUTE);
   if (events->fd() < 0) return false;
   state_->events = std::move(events);
   state_->onChange = std::move(onChange);

@@ -22,7 +22,7 @@ socklen_t lengthOf(const SocketAddressData& address) {
   return static_cast<socklen_t>(address.bytes().size());
 }
 
-SocketAddressData addressOf(const sockaddr_storage& storage, socklen_t length) {
+SocketAddressData addressDataOf(const sockaddr_storage& storage, socklen_t length) {
   const auto* begin = reinterpret_cast<const uint8_t*>(&storage);
   return SocketAddressData(std::vector<uint8_t>(begin, begin + length));
 }
@@ -72,7 +72,7 @@ StreamSocket::Result StreamSocket::accept(SocketAddressData* peer) const {
   socklen_t length = sizeof(storage);
   const int child = accept4(fd(), reinterpret_cast<sockaddr*>(&storage), &length, SOCK_CLOEXEC);
   if (child < 0) return {StreamSocket(), errno};
-  if (peer) *peer = addressOf(storage, length);
+  if (peer) *peer = addressDataOf(storage, length);
   return {StreamSocket(child), 0};
 }
 
@@ -106,14 +106,14 @@ std::optional<SocketAddressData> StreamSocket::peerAddress() const {
   sockaddr_storage storage{};
   socklen_t length = sizeof(storage);
   if (getpeername(fd(), reinterpret_cast<sockaddr*>(&storage), &length) != 0) return std::nullopt;
-  return addressOf(storage, length);
+  return addressDataOf(storage, length);
 }
 
 std::optional<SocketAddressData> StreamSocket::localAddress() const {
   sockaddr_storage storage{};
   socklen_t length = sizeof(storage);
   if (getsockname(fd(), reinterpret_cast<sockaddr*>(&storage), &length) != 0) return std::nullopt;
-  return addressOf(storage, length);
+  return addressDataOf(storage, length);
 }
 
 bool StreamSocket::isWritableNow() const {

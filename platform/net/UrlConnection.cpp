@@ -21,22 +21,6 @@ namespace {
 
 constexpr int kMaxRedirects = 16;
 
-struct HeadEvent {
-  int status;
-  HttpHeaders headers;
-};
-struct DataEvent {
-  std::vector<uint8_t> bytes;
-};
-struct SentEvent {
-  int64_t totalSent;
-};
-struct DoneEvent {
-  CURLcode result;
-  long osErrno;
-};
-using Event = std::variant<HeadEvent, DataEvent, SentEvent, DoneEvent>;
-
 bool isSupported(const Url& url) {
   const auto scheme = platform::asciiLowercased(url.scheme());
   return (scheme == "http" || scheme == "https") && !url.host().empty();
@@ -126,6 +110,22 @@ class UrlConnection::State : public CurlMulti::Client,
   UrlRequest current;
 
  private:
+  struct HeadEvent {
+    int status;
+    HttpHeaders headers;
+  };
+  struct DataEvent {
+    std::vector<uint8_t> bytes;
+  };
+  struct SentEvent {
+    int64_t totalSent;
+  };
+  struct DoneEvent {
+    CURLcode result;
+    long osErrno;
+  };
+  using Event = std::variant<HeadEvent, DataEvent, SentEvent, DoneEvent>;
+
   static size_t onHeader(char* data, size_t size, size_t count, void* self);
   static size_t onWrite(char* data, size_t size, size_t count, void* self);
   static size_t onRead(char* buffer, size_t size, size_t count, void* self);

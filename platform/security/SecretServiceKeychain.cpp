@@ -53,7 +53,6 @@ struct ErrorFree {
 struct ValueUnref {
   void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
-using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
 using CollectionPtr = std::unique_ptr<SecretCollection, GObjectUnref>;
 using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
@@ -170,6 +169,11 @@ std::optional<Found> recordOf(SecretItem* item) {
 }  // namespace
 
 struct SecretServiceKeychain::Connection {
+  struct ServiceUnref {
+    void operator()(SecretService* service) const { g_object_unref(service); }
+  };
+  using ServicePtr = std::unique_ptr<SecretService, ServiceUnref>;
+
   ServicePtr service;
 };
 
@@ -185,8 +189,8 @@ const char* SecretServiceKeychain::schemaName() {
 SecretServiceKeychain::Connection* SecretServiceKeychain::connection(KeychainStatus* status) {
   if (connection_) return connection_.get();
   GError* error = nullptr;
-  ServicePtr service(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
-                                              SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+  Connection::ServicePtr service(secret_service_open_sync(
+      SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
   const ErrorPtr failure(error);
   if (!service) {
     *status = kKeychainNotAvailable;

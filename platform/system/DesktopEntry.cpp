@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-enum ErrorCode { kInvalidEntry = 1, kWriteFailed = 2 };
+enum EntryErrorCode { kInvalidEntry = 1, kWriteFailed = 2 };
 
 struct KeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -76,7 +76,7 @@ std::string handlerType(const std::string& scheme) {
   return "x-scheme-handler/" + lower;
 }
 
-Error failure(ErrorCode code, const std::string& description) {
+Error entryFailure(EntryErrorCode code, const std::string& description) {
   return Error::make(DesktopEntry::kErrorDomain, code, description);
 }
 
@@ -122,9 +122,9 @@ std::optional<std::string> DesktopEntry::text() const {
 std::optional<Error> DesktopEntry::install(const std::string& dataHome,
                                            const std::string& configHome) const {
   const auto entry = text();
-  if (!entry) return failure(kInvalidEntry, "The desktop entry cannot be written");
+  if (!entry) return entryFailure(kInvalidEntry, "The desktop entry cannot be written");
   if (dataHome.empty() || configHome.empty())
-    return failure(kInvalidEntry, "No data or configuration directory");
+    return entryFailure(kInvalidEntry, "No data or configuration directory");
   const std::string desktopId = applicationId + ".desktop";
   const std::string applications = dataHome + "/applications";
   std::error_code ignored;
@@ -135,7 +135,7 @@ std::optional<Error> DesktopEntry::install(const std::string& dataHome,
   const std::string entryPath = applications + "/" + desktopId;
   if (!g_file_set_contents(entryPath.c_str(), entry->c_str(), static_cast<gssize>(entry->size()),
                            &error)) {
-    const Error result = failure(kWriteFailed, error->message);
+    const Error result = entryFailure(kWriteFailed, error->message);
     g_error_free(error);
     return result;
   }
@@ -145,14 +145,14 @@ std::optional<Error> DesktopEntry::install(const std::string& dataHome,
   if (!g_key_file_load_from_file(list.get(), listPath.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
     // A file we can't read is left alone rather than replaced by our few lines.
     const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
-    const Error result = failure(kWriteFailed, error->message);
+    const Error result = entryFailure(kWriteFailed, error->message);
     g_clear_error(&error);
     if (!missing) return result;
   }
   for (const auto& scheme : urlSchemes)
     setDefaultHandler(list.get(), handlerType(scheme), desktopId);
   if (!g_key_file_save_to_file(list.get(), listPath.c_str(), &error)) {
-    const Error result = failure(kWriteFailed, error->message);
+    const Error result = entryFailure(kWriteFailed, error->message);
     g_error_free(error);
     return result;
   }

@@ -24,7 +24,7 @@ struct SingleInstance::Private {};
 
 namespace {
 
-enum ErrorCode { kInvalidId = 1, kUnusableDirectory = 2, kSocketFailed = 3 };
+enum InstanceErrorCode { kInvalidId = 1, kUnusableDirectory = 2, kSocketFailed = 3 };
 
 // How long a later start keeps trying to reach a running instance that is still setting up.
 constexpr int kConnectAttempts = 40;
@@ -32,7 +32,7 @@ constexpr int kConnectRetryMilliseconds = 50;
 // How long a later start waits for the running instance to take one of several hand-overs.
 constexpr int kTakeMilliseconds = 5000;
 
-Error failure(ErrorCode code, const std::string& description) {
+Error instanceFailure(InstanceErrorCode code, const std::string& description) {
   return Error::make(SingleInstance::kErrorDomain, code, description);
 }
 
@@ -59,7 +59,7 @@ std::optional<sockaddr_un> socketAddress(const std::string& path) {
   return address;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+bool sendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
@@ -142,7 +142,7 @@ SingleInstance::Claim handOver(const sockaddr_un& address, const std::vector<std
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const UniqueFd running = connectToRunning(address);
     const bool last = i + 1 == groups.size();
-    if (running.valid() && writeAll(running.get(), handOverMessage(groups[i])) &&
+    if (running.valid() && sendAll(running.get(), handOverMessage(groups[i])) &&
         (last || awaitClose(running.get()))) {
       claim.handedOver = true;
       continue;
@@ -154,7 +154,7 @@ SingleInstance::Claim handOver(const sockaddr_un& address, const std::vector<std
     break;
   }
   if (!claim.handedOver && error)
-    *error = failure(kSocketFailed, "The running instance cannot be reached");
+    *error = instanceFailure(kSocketFailed, "The running instance cannot be reached");
   return claim;
 }
 
@@ -245,8 +245,8 @@ SingleInstance::Claim SingleInstance::claim(const std::string& applicationId,
                                             const std::vector<std::string>& urls,
                                             HandOverHandler handler, const std::string& directory,
                                             std::optional<Error>* error) {
-  const auto fail = [&](ErrorCode code, const std::string& description) {
-    if (error) *error = failure(code, description);
+  const auto fail = [&](InstanceErrorCode code, const std::string& description) {
+    if (error) *error = instanceFailure(code, description);
     return Claim{};
   };
   if (!isValidId(applicationId)) return fail(kInvalidId, "Invalid application id");

@@ -38,20 +38,6 @@ FontMetrics metricsOf(PangoFont* font) {
   return result;
 }
 
-// A font Pango loaded, with its metrics. The engine keeps one per Pango font for its lifetime.
-class PangoEngineFont final : public EngineFont {
- public:
-  explicit PangoEngineFont(PangoFont* font)
-      : font_(PANGO_FONT(g_object_ref(font))), metrics_(metricsOf(font)) {}
-
-  PangoFont* font() const { return font_.get(); }
-  const FontMetrics& metrics() const { return metrics_; }
-
- private:
-  GObjectPtr<PangoFont> font_;
-  FontMetrics metrics_;
-};
-
 // Bidirectional controls that open an embedding or override, and the one that closes it.
 char16_t openingControl(WritingDirection direction) {
   switch (direction) {
@@ -71,6 +57,20 @@ constexpr char16_t kPopDirectionalFormatting = u'\u202C';
 }  // namespace
 
 struct PangoTextEngine::Impl {
+  // A font Pango loaded, with its metrics. The engine keeps one per Pango font for its lifetime.
+  class PangoEngineFont final : public EngineFont {
+   public:
+    explicit PangoEngineFont(PangoFont* font)
+        : font_(PANGO_FONT(g_object_ref(font))), metrics_(metricsOf(font)) {}
+
+    PangoFont* font() const { return font_.get(); }
+    const FontMetrics& metrics() const { return metrics_; }
+
+   private:
+    GObjectPtr<PangoFont> font_;
+    FontMetrics metrics_;
+  };
+
   std::mutex mutex;
   GObjectPtr<PangoFontMap> fontMap;
   GObjectPtr<PangoContext> context;
@@ -228,7 +228,7 @@ std::vector<ShapedRun> PangoTextEngine::shape(const ShapingRequest& request) {
 
 void PangoTextEngine::draw(GraphicsContext& context, const ShapedRun& run, Point origin,
                            const GlyphPaint& paint) {
-  const auto* font = dynamic_cast<const PangoEngineFont*>(run.font.get());
+  const auto* font = dynamic_cast<const Impl::PangoEngineFont*>(run.font.get());
   const bool strokes = paint.stroke && paint.strokeWidth > 0;
   if (!font || (!paint.fill && !strokes)) return;
 

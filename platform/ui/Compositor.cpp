@@ -13,17 +13,6 @@
 namespace platform {
 namespace {
 
-struct Record {
-  std::weak_ptr<const Layer> layer;
-  std::uint64_t generation = 0;
-  // The device pixels the layer and its sublayers (and shadows) may touch.
-  Rect subtree = Rect::null();
-  bool animated = false;
-  bool seen = false;
-};
-
-using Records = std::unordered_map<const Layer*, Record>;
-
 Rect shadowExtent(const LayerState& s, const Rect& own, float deviceScale) {
   if (!(s.shadowOpacity > 0)) return Rect::null();
   const float margin = std::ceil(s.shadowRadius * deviceScale * 1.5f + 2);
@@ -35,6 +24,17 @@ Rect shadowExtent(const LayerState& s, const Rect& own, float deviceScale) {
 }  // namespace
 
 struct Compositor::Impl {
+  struct Record {
+    std::weak_ptr<const Layer> layer;
+    std::uint64_t generation = 0;
+    // The device pixels the layer and its sublayers (and shadows) may touch.
+    Rect subtree = Rect::null();
+    bool animated = false;
+    bool seen = false;
+  };
+
+  using Records = std::unordered_map<const Layer*, Record>;
+
   std::shared_ptr<Screen> screen;
   int width = 0;
   int height = 0;

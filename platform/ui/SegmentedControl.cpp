@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 constexpr float kCornerRadius = 4;
-constexpr float kDisabledAlpha = 0.4f;
+constexpr float kSegmentedDisabledAlpha = 0.4f;
 
 Font segmentFont() {
   return Font::systemFont(13);
@@ -150,14 +150,14 @@ void SegmentedControl::drawSegmentContent(GraphicsContext& context, const Segmen
     segment.image->drawInRect(
         context,
         {rect.midX() - size.width / 2, rect.midY() - size.height / 2, size.width, size.height},
-        BlendMode::Normal, enabled ? 1 : kDisabledAlpha);
+        BlendMode::Normal, enabled ? 1 : kSegmentedDisabledAlpha);
     return;
   }
   if (!segment.title) return;
   const Font font = segmentFont();
   const Color color = selected  ? Color::white(1)
                       : enabled ? controlTintColor()
-                                : controlTintColor().withAlpha(kDisabledAlpha);
+                                : controlTintColor().withAlpha(kSegmentedDisabledAlpha);
   drawInRect(
       context, *segment.title,
       {rect.minX() + 4, rect.midY() - font.lineHeight() / 2, rect.width() - 8, font.lineHeight()},
@@ -168,7 +168,7 @@ void SegmentedControl::drawRect(const Rect& /*rect*/) {
   auto context = GraphicsContextStack::currentContext();
   if (!context) return;
   const Rect b = bounds();
-  context->setAlpha(isEnabled() ? 1 : kDisabledAlpha);
+  context->setAlpha(isEnabled() ? 1 : kSegmentedDisabledAlpha);
   Path outline;
   outline.addRoundedRect(b.insetBy(0.5f, 0.5f), kCornerRadius);
   const auto widths = segmentWidths();

@@ -10,7 +10,6 @@ namespace platform {
 namespace {
 
 constexpr float kTrackHeight = 2;
-constexpr float kDisabledAlpha = 0.5f;
 
 }  // namespace
 
@@ -53,7 +52,7 @@ void Slider::drawRect(const Rect& /*rect*/) {
   auto context = GraphicsContextStack::currentContext();
   if (!context) return;
   const Rect b = bounds();
-  context->setAlpha(isEnabled() ? 1 : kDisabledAlpha);
+  context->setAlpha(isEnabled() ? 1 : kThumbControlDisabledAlpha);
   const float span = maximum_ - minimum_;
   const float fraction = span > 0 ? (value_ - minimum_) / span : 0;
   const float thumbX = b.minX() + fraction * std::max(0.0f, b.width() - kThumbDiameter);

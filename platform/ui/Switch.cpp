@@ -8,7 +8,6 @@ namespace platform {
 namespace {
 
 constexpr float kThumbInset = 2;
-constexpr float kDisabledAlpha = 0.5f;
 
 Color defaultOnColor() {
   return Color::rgba(0.3f, 0.85f, 0.39f);
@@ -36,7 +35,7 @@ void Switch::drawRect(const Rect& /*rect*/) {
   if (!context) return;
   const Rect b = bounds();
   const Rect track{{b.minX(), b.minY() + (b.height() - kSize.height) / 2}, kSize};
-  context->setAlpha(isEnabled() ? 1 : kDisabledAlpha);
+  context->setAlpha(isEnabled() ? 1 : kThumbControlDisabledAlpha);
   Path outline;
   outline.addRoundedRect(track.insetBy(0.75f, 0.75f), track.height() / 2 - 0.75f);
   context->setFillColor(on_ ? onTintColor_.value_or(defaultOnColor()) : Color::white(1));

@@ -2,15 +2,9 @@
 
 #include <cmath>
 
+#include "internal/PointDistance.h"
+
 namespace platform {
-
-namespace {
-
-float distance(Point a, Point b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-}  // namespace
 
 void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
   timer_.cancel();
@@ -29,7 +23,7 @@ void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& ev
 
 void TapGestureRecognizer::touchesMoved(const TouchSet& touches, const Event& /*event*/) {
   for (const auto& touch : touches) {
-    if (distance(touch->locationInView(nullptr), touch->startLocationInView(nullptr)) >
+    if (pointDistance(touch->locationInView(nullptr), touch->startLocationInView(nullptr)) >
         kAllowableMovement) {
       setState(GestureRecognizerState::Failed);
       return;
@@ -63,7 +57,7 @@ bool TapGestureRecognizer::awaitsMoreTouches() const {
 }
 
 bool TapGestureRecognizer::continuesWithTouch(const Touch& touch) const {
-  return distance(touch.locationInView(nullptr), firstTap_) <= Touch::kMultiTapDistance;
+  return pointDistance(touch.locationInView(nullptr), firstTap_) <= Touch::kMultiTapDistance;
 }
 
 }  // namespace platform

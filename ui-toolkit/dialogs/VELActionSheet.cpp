@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "internal/VELDialogsSupport.h"
 #include "loom/LMCore.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Accessibility.h"
@@ -9,15 +10,12 @@
 #include "ui-toolkit/dialogs/VELDialogResources.h"
 
 using namespace platform;
+using vel_dialogs::resources;
 
 namespace {
 
 // Below the last button when a cancel button follows or the list ends.
 constexpr float kBottomMargin = 8;
-
-VELResources& resources() {
-  return *VELResources::sharedInstance();
-}
 
 std::shared_ptr<const Image> cancelIcon() {
   return VELDialogResources::dialogIconImage(resources(), VELDialogResources::Icon::Cancel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/VELDialogsSupport.h"
 #include "loom/LMCore.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/Path.h"
@@ -17,18 +18,15 @@
 #include "ui-toolkit/dialogs/VELDialogResources.h"
 
 using namespace platform;
+using vel_dialogs::resources;
 
 namespace {
 
 constexpr std::uint32_t kPadButtonCap = 5;
 constexpr std::uint32_t kPhoneButtonCap = 3;
 // The durations are single-precision constants widened.
-const double kBounceDuration = static_cast<double>(0.7f);
+const double kAlertBounceDuration = static_cast<double>(0.7f);
 const double kFadeInDuration = static_cast<double>(0.2f);
-
-VELResources& resources() {
-  return *VELResources::sharedInstance();
-}
 
 }  // namespace
 
@@ -320,7 +318,7 @@ void VELAlertView::revealDialog() {
   Layer& layer = dialog->layer();
   const auto bounce = KeyframeAnimation::withKeyPath("transform");
   bounce->setTimingFunction(MediaTimingFunction::named(MediaTimingFunction::Name::Linear));
-  bounce->setDuration(kBounceDuration);
+  bounce->setDuration(kAlertBounceDuration);
   std::vector<AnimationValue> values;
   for (const double scale : VELAnimationCurves::bounceAnimationCurveValues()) {
     const auto factor = static_cast<float>(scale);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "internal/VELDialogsSupport.h"
 #include "loom/LMCellFactory.h"
 #include "loom/LMCore.h"
 #include "loom/LMTableViewModel.h"
@@ -17,6 +18,7 @@
 #include "ui-toolkit/dialogs/VELDialogResources.h"
 
 using namespace platform;
+using vel_dialogs::resources;
 
 namespace {
 
@@ -26,10 +28,6 @@ constexpr float kLineSpace = 10;
 constexpr float kButtonHorizontalPadding = 20;
 constexpr float kPhoneLandscapeOrPadWidth = 416;
 constexpr float kScreenMargin = 32;
-
-VELResources& resources() {
-  return *VELResources::sharedInstance();
-}
 
 using Metric = VELMultiLineViewMetric;
 

@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kBounceDuration = 0.6;
+constexpr double kPopoverBounceDuration = 0.6;
 // How far the bubble's frame overlaps the point along the arrow.
 constexpr float kArrowOverlap = 10;
 
@@ -308,7 +308,7 @@ void VELPopoverView::animateInWithDuration(double duration) {
   const Point c = center();
   const auto bounce = KeyframeAnimation::withKeyPath("transform");
   bounce->setTimingFunction(MediaTimingFunction::named(MediaTimingFunction::Name::Linear));
-  bounce->setDuration(kBounceDuration);
+  bounce->setDuration(kPopoverBounceDuration);
   std::vector<AnimationValue> values;
   for (const double value : VELAnimationCurves::bounceAnimationCurveValues()) {
     const auto s = static_cast<float>(2 - value);

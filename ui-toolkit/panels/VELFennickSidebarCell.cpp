@@ -6,7 +6,7 @@
 namespace {
 
 constexpr float kContentInset = 4;
-constexpr float kTitleX = 48;
+constexpr float kFennickTitleX = 48;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void VELFennickSidebarCell::layoutSubviews() {
   contentView()->setFrame(content);
   imageView()->setFrame({6, 6, 32, 32});
   const auto size = contentView()->bounds().size;
-  textLabel()->setFrame({kTitleX, 0, size.width - kTitleX, size.height});
+  textLabel()->setFrame({kFennickTitleX, 0, size.width - kFennickTitleX, size.height});
 }
 
 void VELFennickSidebarCell::prepareForReuse() {

@@ -7,7 +7,7 @@ namespace {
 
 constexpr float kHorizontalInset = 13;
 constexpr float kVerticalInset = 5;
-constexpr float kTitleX = 67;
+constexpr float kSidebarTitleX = 67;
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void VELSidebarCell::layoutSubviews() {
   if (const auto selected = selectedBackgroundView()) selected->setFrame(inset);
   imageView()->setFrame({11, 11, 32, 32});
   const auto content = contentView()->bounds().size;
-  textLabel()->setFrame({kTitleX, 0, content.width - kTitleX, content.height});
+  textLabel()->setFrame({kSidebarTitleX, 0, content.width - kSidebarTitleX, content.height});
 }
 
 void VELSidebarCell::prepareForReuse() {

@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
+#include "internal/VELSideViewCarouselMetrics.h"
 #include "platform/ui/Window.h"
 #include "ui-toolkit/common/VELRTLLayout.h"
 #include "ui-toolkit/panels/VELPanelResources.h"
 
-namespace {
+using vel_side_view::kCarouselAvatarSide;
 
-constexpr float kAvatarSide = 64;
+namespace {
 
 void removeView(const std::shared_ptr<platform::View>& view) {
   if (view) view->removeFromSuperview();
@@ -69,7 +70,7 @@ const std::shared_ptr<VELSideViewAvatarView>& VELSideViewCarouselItem::avatarVie
   if (!avatarView_) {
     avatarView_ = platform::View::make<VELSideViewAvatarView>({}, profile_);
     avatarView_->layer().setAnchorPoint({0, 0});
-    avatarView_->setBounds({0, 0, kAvatarSide, kAvatarSide});
+    avatarView_->setBounds({0, 0, kCarouselAvatarSide, kCarouselAvatarSide});
   }
   return avatarView_;
 }

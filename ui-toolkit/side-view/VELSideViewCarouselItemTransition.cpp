@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "internal/VELSideViewCarouselMetrics.h"
+
+using vel_side_view::kCarouselAvatarSide;
+
 namespace {
 
 using platform::AffineTransform;
@@ -10,7 +14,6 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
-constexpr float kAvatarSide = 64;
 constexpr float kSmallAvatarScale = 0.625f;
 
 float tweenValue(float from, float to, float overshoot, float t) {
@@ -123,7 +126,7 @@ void VELSideViewCarouselItemTransition::tweenAvatar(float t, platform::View& con
   avatar->setTransform(
       tweenTransform(avatarTransform(from), avatarTransform(to), avatarTransform(overshoot), t));
   if (!avatar->superview() && (addsAvatar(from) || addsAvatar(to))) {
-    avatar->setBounds({0, 0, kAvatarSide, kAvatarSide});
+    avatar->setBounds({0, 0, kCarouselAvatarSide, kCarouselAvatarSide});
     container.addSubview(avatar);
   }
   const bool toFront = movesToLowerLocation() ? from == 3 : to == 3;

@@ -23,7 +23,7 @@ std::shared_ptr<platform::CollectionReusableView> VELSideViewProfileCellClass::m
 namespace {
 
 constexpr float kAvatarX = 16;
-constexpr float kAvatarSide = 40;
+constexpr float kProfileAvatarSide = 40;
 
 }  // namespace
 
@@ -57,8 +57,8 @@ void VELSideViewProfileCell::setProfileImage(std::shared_ptr<const platform::Ima
 void VELSideViewProfileCell::layoutSubviews() {
   CollectionViewCell::layoutSubviews();
   const float height = bounds().height();
-  avatarView_->setFrame(
-      {kAvatarX, std::floor((height - kAvatarSide) / 2), kAvatarSide, kAvatarSide});
+  avatarView_->setFrame({kAvatarX, std::floor((height - kProfileAvatarSide) / 2),
+                         kProfileAvatarSide, kProfileAvatarSide});
   emailLabel_->setFrame(VELSideViewProfileCell::labelFrame(*emailLabel_, bounds()));
   if (&metadata() == &VELSideViewProfileCellClass::shared()) {
     // The cell answers; its content view holds what moves.

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float kMargin = 20;
-constexpr float kGap = 3;
+constexpr float kAddHelpMargin = 20;
+constexpr float kAddHelpGap = 3;
 constexpr float kTabletSideMargin = 37;
 
 }  // namespace
@@ -40,16 +40,16 @@ void AddDeviceHelpView::layoutSubviews() {
   const platform::Size step1 = plx_sizeThatFitsWidth(*step1View_, width);
   const platform::Size step2 = plx_sizeThatFitsWidth(*step2View_, width);
   const platform::Size example = wifiExampleView_->frame().size;
-  const float block =
-      kMargin + step1.height + kGap + example.height + kGap + step2.height + kMargin;
-  const float top = block < size.height ? std::round((size.height - block) * 0.5f) : kMargin;
+  const float block = kAddHelpMargin + step1.height + kAddHelpGap + example.height + kAddHelpGap +
+                      step2.height + kAddHelpMargin;
+  const float top = block < size.height ? std::round((size.height - block) * 0.5f) : kAddHelpMargin;
 
   const platform::Rect page{0, 0, size.width, size.height};
   step1View_->setFrame(
       ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(step1, page, top));
-  wifiExampleView_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(example, step1View_->frame(), kGap));
-  step2View_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(step2, wifiExampleView_->frame(), kGap));
+  wifiExampleView_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
+      example, step1View_->frame(), kAddHelpGap));
+  step2View_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
+      step2, wifiExampleView_->frame(), kAddHelpGap));
   setContentSize({size.width, std::max(block, size.height)});
 }

@@ -19,7 +19,7 @@ constexpr std::int32_t kTermsRow = 0;
 constexpr std::int32_t kPrivacyRow = 1;
 constexpr std::int32_t kLicensesRow = 2;
 
-const char* labelKey(platform::IndexPath indexPath) {
+const char* appSettingsLabelKey(platform::IndexPath indexPath) {
   if (indexPath.section == AppSettingsViewController::kSectionApps) {
     switch (indexPath.row) {
       case kAppsRow:
@@ -135,7 +135,7 @@ std::shared_ptr<platform::TableViewCell> AppSettingsViewController::cellForRowAt
   if (indexPath.section == kSectionVersion) return versionCellForTableView(tableView);
   PLATFORM_ASSERT(indexPath.section == kSectionApps || indexPath.section == kSectionTerms,
                   platform::format("Invalid section for settings view: %d", indexPath.section));
-  return cellForTableView(tableView, AppLocalizedString(labelKey(indexPath)));
+  return cellForTableView(tableView, AppLocalizedString(appSettingsLabelKey(indexPath)));
 }
 
 std::shared_ptr<platform::TableViewCell> AppSettingsViewController::cellForTableView(

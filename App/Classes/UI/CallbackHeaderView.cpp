@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kTitleGap = 10;
+constexpr float kHeaderTitleGap = 10;
 
 // Leaves touches on the close button to the button.
 class OutsideViewFilter : public platform::GestureRecognizerDelegate {
@@ -119,7 +119,7 @@ void CallbackHeaderView::layoutSubviews() {
   title_->setText(titleText());
   const float room = cancelButton_->frame().minX() - iconView_->frame().maxX();
   title_->setFrame(ManualLayoutUtils::makeRectOfSizeVerticallyCenteredInRect(
-      title_->sizeThatFits({room, h}), bounds, h + kTitleGap));
+      title_->sizeThatFits({room, h}), bounds, h + kHeaderTitleGap));
 }
 
 void CallbackHeaderView::didTapCancelButton() {

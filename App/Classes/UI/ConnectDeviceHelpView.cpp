@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr float kMargin = 20;
-constexpr float kSideMargins = 16;
-constexpr float kGap = 3;
+constexpr float kConnectHelpMargin = 20;
+constexpr float kConnectHelpSideMargins = 16;
+constexpr float kConnectHelpGap = 3;
 
 }  // namespace
 
@@ -47,31 +47,32 @@ void ConnectDeviceHelpView::setUp(const platform::Rect& frame) {
 void ConnectDeviceHelpView::layoutSubviews() {
   ScrollView::layoutSubviews();
   const platform::Size size = bounds().size;
-  const float width = std::min(AppMaxContentWidth(), size.width - kSideMargins);
+  const float width = std::min(AppMaxContentWidth(), size.width - kConnectHelpSideMargins);
   const platform::Size image = connectImageView_->frame().size;
   const platform::Size intro{width, introLabel_->frame().size.height};
   const platform::Size step1 = plx_sizeThatFitsWidth(*step1View_, width);
   const platform::Size step2 = plx_sizeThatFitsWidth(*step2View_, width);
   const platform::Size step3 = plx_sizeThatFitsWidth(*step3View_, width);
   const platform::Size button = helpCenterButton_->frame().size;
-  const float height = kMargin + image.height + kGap + intro.height + kGap + step1.height + kGap +
-                       step2.height + kGap + step3.height + AppVerticalSpacing() + button.height +
-                       kMargin;
+  const float height = kConnectHelpMargin + image.height + kConnectHelpGap + intro.height +
+                       kConnectHelpGap + step1.height + kConnectHelpGap + step2.height +
+                       kConnectHelpGap + step3.height + AppVerticalSpacing() + button.height +
+                       kConnectHelpMargin;
 
-  float top = kMargin;
+  float top = kConnectHelpMargin;
   if (height < size.height) top = std::max(top, std::round((size.height - height) * 0.5f));
 
   const platform::Rect page{0, 0, size.width, size.height};
   connectImageView_->setFrame(
       ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(image, page, top));
-  introLabel_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(intro, connectImageView_->frame(), kGap));
-  step1View_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(step1, introLabel_->frame(), kGap));
-  step2View_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(step2, step1View_->frame(), kGap));
-  step3View_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(step3, step2View_->frame(), kGap));
+  introLabel_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
+      intro, connectImageView_->frame(), kConnectHelpGap));
+  step1View_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
+      step1, introLabel_->frame(), kConnectHelpGap));
+  step2View_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
+      step2, step1View_->frame(), kConnectHelpGap));
+  step3View_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
+      step3, step2View_->frame(), kConnectHelpGap));
   helpCenterButton_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
       button, step3View_->frame(), AppVerticalSpacing()));
   setContentSize({size.width, std::max(height, size.height)});

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr float kDividerHeight = 1;
-constexpr float kTextGap = 8;
+constexpr float kFooterDividerHeight = 1;
+constexpr float kFooterTextGap = 8;
 constexpr float kButtonGap = 20;
 constexpr float kBottomMargin = 20;
 
@@ -33,15 +33,16 @@ void DeviceListFooterView::setUp(const platform::Rect& frame) {
 
 platform::Size DeviceListFooterView::sizeThatFits(platform::Size size) const {
   const float text = plx_sizeThatFitsMaxWidth(*textView_, size.width).height;
-  return {size.width, kDividerHeight + kTextGap + text + kButtonGap +
+  return {size.width, kFooterDividerHeight + kFooterTextGap + text + kButtonGap +
                           discoverAppsButton_->frame().size.height + kBottomMargin};
 }
 
 void DeviceListFooterView::layoutSubviews() {
   const platform::Rect bounds = this->bounds();
-  dividerView_->setFrame({0, 0, bounds.size.width, kDividerHeight});
+  dividerView_->setFrame({0, 0, bounds.size.width, kFooterDividerHeight});
   textView_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
-      plx_sizeThatFitsMaxWidth(*textView_, bounds.size.width), dividerView_->frame(), kTextGap));
+      plx_sizeThatFitsMaxWidth(*textView_, bounds.size.width), dividerView_->frame(),
+      kFooterTextGap));
   discoverAppsButton_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
       discoverAppsButton_->frame().size, textView_->frame(), kButtonGap));
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kRowHeight = 74;
+constexpr float kDeviceRowHeight = 74;
 constexpr float kAddDeviceFontSize = 22;
 // Analytics event types and the value that marks the device list as their source.
 constexpr std::int32_t kScanStoppedEvent = 6;
@@ -54,7 +54,7 @@ std::shared_ptr<SetupDeviceScannerListener> DeviceListTableViewController::liste
 
 void DeviceListTableViewController::viewDidLoad() {
   PlainTableViewController::viewDidLoad();
-  tableView()->setRowHeight(kRowHeight);
+  tableView()->setRowHeight(kDeviceRowHeight);
   title.set(AppLocalizedString("DEVICE_LIST_TITLE"));
   const auto& item = navigationItem.get();
   auto button = std::make_shared<platform::BarButtonItem>(AppImageNamed("header_button_sidebar"),
@@ -205,7 +205,7 @@ std::shared_ptr<platform::TableViewCell> DeviceListTableViewController::cellForR
 
 std::optional<float> DeviceListTableViewController::heightForRowAtIndexPath(platform::TableView&,
                                                                             platform::IndexPath) {
-  return kRowHeight;
+  return kDeviceRowHeight;
 }
 
 bool DeviceListTableViewController::didSelectRowAtIndexPath(platform::TableView& tableView,

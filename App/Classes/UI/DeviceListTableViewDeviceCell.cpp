@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kMargin = 8;
+constexpr float kDeviceCellMargin = 8;
 constexpr float kLabelGap = 3;
 constexpr float kNameFontSize = 22;
 
@@ -64,13 +64,13 @@ void DeviceListTableViewDeviceCell::layoutSubviews() {
   const float width = bounds().size.width;
 
   const auto arrowSize = disclosureIndicatorImageView_->frame().size;
-  const platform::Rect arrow{width - kMargin - arrowSize.width,
+  const platform::Rect arrow{width - kDeviceCellMargin - arrowSize.width,
                              std::round((kRowHeight - arrowSize.height) / 2), arrowSize.width,
                              arrowSize.height};
   disclosureIndicatorImageView_->setFrame(arrow);
 
   const auto pictureSize = deviceImageView_->frame().size;
-  const platform::Rect picture{arrow.minX() - kMargin - pictureSize.width,
+  const platform::Rect picture{arrow.minX() - kDeviceCellMargin - pictureSize.width,
                                std::round(arrow.midY() - pictureSize.height / 2), pictureSize.width,
                                pictureSize.height};
   deviceImageView_->setFrame(picture);
@@ -78,16 +78,17 @@ void DeviceListTableViewDeviceCell::layoutSubviews() {
   const auto nameSize = fittingSize(*nameLabel_);
   const auto statusSize = fittingSize(*statusLabel_);
   const float block = nameSize.height + kLabelGap + statusSize.height;
-  const platform::Rect name{kMargin, std::round((kRowHeight - block) / 2),
-                            picture.minX() - 2 * kMargin, nameSize.height};
+  const platform::Rect name{kDeviceCellMargin, std::round((kRowHeight - block) / 2),
+                            picture.minX() - 2 * kDeviceCellMargin, nameSize.height};
   nameLabel_->setFrame(name);
 
   const auto iconSize = statusImageView_->frame().size;
-  const platform::Rect status{iconSize.width + 2 * kMargin, name.maxY() + kLabelGap,
-                              name.size.width - iconSize.width - kMargin, statusSize.height};
+  const platform::Rect status{iconSize.width + 2 * kDeviceCellMargin, name.maxY() + kLabelGap,
+                              name.size.width - iconSize.width - kDeviceCellMargin,
+                              statusSize.height};
   statusLabel_->setFrame(status);
-  statusImageView_->setFrame(
-      {kMargin, std::round(status.midY() - iconSize.height / 2), iconSize.width, iconSize.height});
+  statusImageView_->setFrame({kDeviceCellMargin, std::round(status.midY() - iconSize.height / 2),
+                              iconSize.width, iconSize.height});
 }
 
 void DeviceListTableViewDeviceCell::applyShadedStyle() {

@@ -14,9 +14,9 @@ namespace {
 
 constexpr float kPhoneTopMargin = 3;
 constexpr float kTabletTopMarginShare = 0.12f;
-constexpr float kDividerHeight = 1;
-constexpr float kTextGap = 5;
-constexpr float kFieldGap = 11;
+constexpr float kNameDividerHeight = 1;
+constexpr float kNameTextGap = 5;
+constexpr float kNameFieldGap = 11;
 constexpr float kFieldSideMargins = 16;
 
 std::shared_ptr<platform::View> makeDivider() {
@@ -55,14 +55,15 @@ void DeviceNameView::layoutSubviews() {
   explanationTextView_->setFrame(ManualLayoutUtils::makeRectOfSize(
       plx_sizeThatFitsWidth(*explanationTextView_, size.width), 0, top));
   topDivider_->setFrame(ManualLayoutUtils::makeRectOfSizeLeftAlignedBelowRect(
-      {size.width, kDividerHeight}, {0, 0, size.width, explanationTextView_->frame().maxY()}, 0,
-      kTextGap));
+      {size.width, kNameDividerHeight}, {0, 0, size.width, explanationTextView_->frame().maxY()}, 0,
+      kNameTextGap));
   nameField_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
       {size.width - kFieldSideMargins, nameField_->frame().size.height}, topDivider_->frame(),
-      kFieldGap));
+      kNameFieldGap));
   bottomDivider_->setFrame(ManualLayoutUtils::makeRectOfSizeLeftAlignedBelowRect(
-      {size.width, kDividerHeight}, {0, 0, size.width, nameField_->frame().maxY()}, 0, kFieldGap));
+      {size.width, kNameDividerHeight}, {0, 0, size.width, nameField_->frame().maxY()}, 0,
+      kNameFieldGap));
   exampleNamesTextView_->setFrame(ManualLayoutUtils::makeRectOfSizeLeftAlignedBelowRect(
       plx_sizeThatFitsWidth(*exampleNamesTextView_, size.width), bottomDivider_->frame(), 0,
-      kTextGap));
+      kNameTextGap));
 }

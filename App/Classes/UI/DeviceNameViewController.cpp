@@ -15,7 +15,7 @@ bool isWhitespace(char16_t unit) {
          unit == u'\u3000';
 }
 
-std::u16string trimmed(std::u16string_view text) {
+std::u16string trimmedDeviceName(std::u16string_view text) {
   std::size_t start = 0;
   std::size_t end = text.size();
   while (start < end && isWhitespace(text[start])) ++start;
@@ -63,7 +63,7 @@ void DeviceNameViewController::viewDidAppear(bool animated) {
 
 bool DeviceNameViewController::saveCurrentNameIfValid() {
   const std::u16string name =
-      trimmed(platform::utf16FromUtf8(deviceNameView()->nameField()->text()));
+      trimmedDeviceName(platform::utf16FromUtf8(deviceNameView()->nameField()->text()));
   if (name.empty()) {
     showError("DEVICE_NAME_NO_NAME_ERROR_TITLE", "DEVICE_NAME_NO_NAME_ERROR_SUBTITLE");
     return false;

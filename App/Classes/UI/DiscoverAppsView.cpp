@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kIconGap = 8;
 constexpr float kTitleIndent = 8;
-constexpr float kTitleGap = 3;
+constexpr float kDiscoverTitleGap = 3;
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void DiscoverAppsView::layoutSubviews() {
   const platform::Size title = titleLabel_->frame().size;
   const platform::Size icon = plixImageView_->frame().size;
   const float textTop =
-      std::round(centreY - (title.height + text.height) * 0.5f) + title.height + kTitleGap;
+      std::round(centreY - (title.height + text.height) * 0.5f) + title.height + kDiscoverTitleGap;
 
   const float besideWidth = text.width + icon.width + kIconGap;
   if (besideWidth < bounds.size.width) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr float kMargin = 8;
+constexpr float kRowButtonMargin = 8;
 // Room between the label and the indicator, beyond the indicator's own width and margin.
 constexpr float kIndicatorGap = 16;
 
@@ -31,13 +31,13 @@ void FakeListRowButton::setUp(const platform::Rect& frame) {
 void FakeListRowButton::layoutSubviews() {
   Button::layoutSubviews();
   const platform::Rect bounds = this->bounds();
-  float rightMargin = kMargin;
+  float rightMargin = kRowButtonMargin;
   if (disclosureIndicator_) {
     const platform::Size size = disclosureIndicator_->frame().size;
     disclosureIndicator_->setFrame(ManualLayoutUtils::makeRectOfSizeVerticallyCenteredInRect(
-        size, bounds, bounds.size.width - kMargin - size.width));
-    rightMargin = size.width + kMargin + kIndicatorGap;
+        size, bounds, bounds.size.width - kRowButtonMargin - size.width));
+    rightMargin = size.width + kRowButtonMargin + kIndicatorGap;
   }
   label_->setFrame(ManualLayoutUtils::makeRectOfSizeVerticallyCenteredInRect(
-      {bounds.size.width - rightMargin, bounds.size.height}, bounds, kMargin));
+      {bounds.size.width - rightMargin, bounds.size.height}, bounds, kRowButtonMargin));
 }

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr float kMargin = 20;
-constexpr float kGap = 3;
+constexpr float kLostHotspotMargin = 20;
+constexpr float kLostHotspotGap = 3;
 
 }  // namespace
 
@@ -45,29 +45,29 @@ void LostHotspotConnectionView::layoutSubviews() {
   const platform::Size size = bounds().size;
   const platform::Rect page{0, 0, size.width, size.height};
   titleLabel_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
-      titleLabel_->frame().size, page, kMargin));
+      titleLabel_->frame().size, page, kLostHotspotMargin));
 
   platform::Size explanation =
       plx_sizeThatFitsMaxWidth(*explanationTextView_, std::min(size.width, AppMaxContentWidth()));
   if (VELIsPhoneIdiom()) explanation.width = size.width;
   explanationTextView_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
-      explanation, titleLabel_->frame(), kMargin));
+      explanation, titleLabel_->frame(), kLostHotspotMargin));
 
   const platform::Size example = wifiExampleView_->frame().size;
   const platform::Size step1{example.width,
                              plx_sizeThatFitsWidth(*step1View_, example.width).height};
   const platform::Size step2{example.width,
                              plx_sizeThatFitsWidth(*step2View_, example.width).height};
-  const float block =
-      kMargin + step1.height + kGap + example.height + kGap + step2.height + kMargin;
+  const float block = kLostHotspotMargin + step1.height + kLostHotspotGap + example.height +
+                      kLostHotspotGap + step2.height + kLostHotspotMargin;
   // Centred on the page, but never over the explanation.
   const float explanationBottom = explanationTextView_->frame().maxY();
   const float top = std::max(explanationBottom, std::ceil((size.height - block) * 0.5f));
   step1View_->setFrame(
       ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(step1, page, top));
-  wifiExampleView_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(example, step1View_->frame(), kGap));
-  step2View_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(step2, wifiExampleView_->frame(), kGap));
+  wifiExampleView_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
+      example, step1View_->frame(), kLostHotspotGap));
+  step2View_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
+      step2, wifiExampleView_->frame(), kLostHotspotGap));
   setContentSize({size.width, std::max(size.height, explanationBottom + block)});
 }

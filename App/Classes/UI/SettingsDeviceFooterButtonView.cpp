@@ -8,7 +8,7 @@
 #include "platform/ui/Control.h"
 
 namespace {
-constexpr float kSideMargins = 16;
+constexpr float kFooterButtonSideMargins = 16;
 }  // namespace
 
 void SettingsDeviceFooterButtonView::setUp(const platform::Rect& frame) {
@@ -21,7 +21,7 @@ void SettingsDeviceFooterButtonView::setUp(const platform::Rect& frame) {
 
 void SettingsDeviceFooterButtonView::layoutSubviews() {
   platform::View::layoutSubviews();
-  const float available = bounds().size.width - kSideMargins;
+  const float available = bounds().size.width - kFooterButtonSideMargins;
   const float width = AppNarrowContentWidth() < available ? AppNarrowContentWidth() : available;
   const float height = feedbackButton_->frame().size.height;
   feedbackButton_->setFrame(
@@ -30,5 +30,6 @@ void SettingsDeviceFooterButtonView::layoutSubviews() {
 
 platform::Size SettingsDeviceFooterButtonView::sizeThatFits(platform::Size size) const {
   const auto button = feedbackButton_->sizeThatFits(size);
-  return {std::max(size.width, button.width + kSideMargins), button.height + AppVerticalSpacing()};
+  return {std::max(size.width, button.width + kFooterButtonSideMargins),
+          button.height + AppVerticalSpacing()};
 }

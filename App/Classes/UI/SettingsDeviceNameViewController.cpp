@@ -5,15 +5,12 @@
 #include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/LoadingViewController.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
+#include "internal/AppUISupport.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "toolbox/VXTLogger.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
-
-namespace {
-constexpr std::int32_t kSettingsAnalyticsContext = 3;
-}  // namespace
 
 std::shared_ptr<SettingsDeviceNameViewController> SettingsDeviceNameViewController::create(
     std::shared_ptr<SetupPlixDevice> device) {
@@ -72,7 +69,7 @@ void SettingsDeviceNameViewController::setNameOperationQueue(
   const auto app = AppDelegate::shared();
   if (app)
     app->analyticsLog()->addLoggingEvents(
-        queue.analyticsEventsInContext(kSettingsAnalyticsContext));
+        queue.analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
   const auto loading = std::exchange(loadingViewController_, nullptr);
   if (loading) loading->dismissWithCompletion({});
   if (!error) {

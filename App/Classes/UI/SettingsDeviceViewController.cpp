@@ -18,7 +18,7 @@ namespace {
 constexpr std::int32_t kRowCount = 6;
 constexpr long kTimeFormatNotReported = -1;
 
-const char* labelKey(SettingsDeviceViewController::Row row) {
+const char* deviceSettingLabelKey(SettingsDeviceViewController::Row row) {
   switch (row) {
     case SettingsDeviceViewController::kRowName:
       return "DEVICE_SETTINGS_NAME";
@@ -156,7 +156,7 @@ std::shared_ptr<platform::TableViewCell> SettingsDeviceViewController::cellForRo
     styleNewCell(*cell);
   }
   const Row row = rowForDisplayedRow(indexPath.row);
-  cell->textLabel()->setText(AppLocalizedString(labelKey(row)));
+  cell->textLabel()->setText(AppLocalizedString(deviceSettingLabelKey(row)));
   cell->detailTextLabel()->setText(detailText(row));
   return cell;
 }

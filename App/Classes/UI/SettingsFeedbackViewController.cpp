@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string trimmed(const std::string& text) {
+std::string trimmedFeedback(const std::string& text) {
   constexpr const char* kWhitespace = " \t\n\r\v\f";
   const auto first = text.find_first_not_of(kWhitespace);
   if (first == std::string::npos) return "";
@@ -133,7 +133,7 @@ void SettingsFeedbackViewController::setKeyboardHeight(float height) {
 }
 
 void SettingsFeedbackViewController::didTapSend() {
-  const auto text = trimmed(feedbackTextView_->text());
+  const auto text = trimmedFeedback(feedbackTextView_->text());
   if (text.empty()) {
     const auto dialog = VELAlertView::errorDialog();
     dialog->setTitle(AppLocalizedString("FEEDBACK_ERROR_EMPTY_FEEDBACK"));

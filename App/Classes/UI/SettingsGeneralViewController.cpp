@@ -9,6 +9,7 @@
 #include "SetupLib/Source/RebootRequestAsyncOperation.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
 #include "SetupLib/Source/SetupRequest.h"
+#include "internal/AppUISupport.h"
 #include "platform/core/Assert.h"
 #include "platform/ui/Application.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
@@ -16,17 +17,8 @@
 
 namespace {
 
-constexpr std::int32_t kSettingsAnalyticsContext = 3;
 constexpr std::int32_t kCheckOffersEvent = 63;
 constexpr unsigned kRebootRetries = 2;
-
-void showErrorDialog(const std::string& titleKey,
-                     const std::optional<std::string>& subtitleKey = std::nullopt) {
-  const auto dialog = VELAlertView::errorDialog();
-  dialog->setTitle(AppLocalizedString(titleKey));
-  if (subtitleKey) dialog->setSubtitle(AppLocalizedString(*subtitleKey));
-  dialog->show();
-}
 
 std::string userAgent() {
   const auto app = AppDelegate::shared();
@@ -216,7 +208,7 @@ void SettingsGeneralViewController::endQueue(std::shared_ptr<SequentialAsyncOper
 void SettingsGeneralViewController::addAnalyticsEvents(const SequentialAsyncOperationQueue& queue) {
   if (const auto app = AppDelegate::shared())
     app->analyticsLog()->addLoggingEvents(
-        queue.analyticsEventsInContext(kSettingsAnalyticsContext));
+        queue.analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
 }
 
 void SettingsGeneralViewController::updateOptInOperationQueue(
@@ -226,7 +218,7 @@ void SettingsGeneralViewController::updateOptInOperationQueue(
   endQueue(updateOptInQueue_, queue);
   addAnalyticsEvents(queue);
   if (error)
-    showErrorDialog("DEVICE_SETTINGS_UPDATE_OPT_IN_ERROR");
+    app_ui::showErrorDialog("DEVICE_SETTINGS_UPDATE_OPT_IN_ERROR");
   else
     updateDeviceInfo();
 }
@@ -244,8 +236,8 @@ void SettingsGeneralViewController::checkForOffersQueue(SequentialAsyncOperation
   if (!error && code) {
     platform::Application::shared()->openURL(AppWebPages::offersPageURL(*code));
   } else {
-    showErrorDialog("CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_TITLE",
-                    "CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_SUBTITLE");
+    app_ui::showErrorDialog("CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_TITLE",
+                            "CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_SUBTITLE");
   }
 }
 
@@ -292,7 +284,7 @@ void SettingsGeneralViewController::didTapOpenSourceLicenses() {
   if (const auto url = openSourceLicensesURL())
     pushLicensePage(*url, "DEVICE_SETTINGS_OPEN_SOURCE_LICENSES_TITLE");
   else
-    showErrorDialog("DEVICE_SETTINGS_LICENSE_LOADING_ERROR");
+    app_ui::showErrorDialog("DEVICE_SETTINGS_LICENSE_LOADING_ERROR");
 }
 
 void SettingsGeneralViewController::didTapOtherLicenses() {
@@ -312,5 +304,5 @@ void SettingsGeneralViewController::pushLicensePage(const platform::Url& url,
 void SettingsGeneralViewController::oneTimeLoadingWebViewControllerDidFailLoadWithError(
     OneTimeLoadingWebViewController&, const platform::Error&) {
   if (const auto navigation = vel_navigationController(*this)) navigation->popViewController(true);
-  showErrorDialog("DEVICE_SETTINGS_LICENSE_LOADING_ERROR");
+  app_ui::showErrorDialog("DEVICE_SETTINGS_LICENSE_LOADING_ERROR");
 }

@@ -7,6 +7,7 @@
 #include "App/Classes/UI/LoadingViewController.h"
 #include "SetupLib/Source/NetworkRequestAsyncOperation.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
+#include "internal/AppUISupport.h"
 #include "platform/core/Assert.h"
 #include "platform/ui/ImageView.h"
 #include "toolbox/VXTLogger.h"
@@ -15,17 +16,8 @@
 
 namespace {
 
-// Analytics events of the settings screens.
-constexpr std::int32_t kSettingsAnalyticsContext = 3;
-
 std::string applicationName(const PlixLocale& locale) {
   return locale.displayNameInApplicationLocale().value_or("");
-}
-
-void showErrorDialog(const std::string& titleKey) {
-  const auto dialog = VELAlertView::errorDialog();
-  dialog->setTitle(AppLocalizedString(titleKey));
-  dialog->show();
 }
 
 }  // namespace
@@ -220,7 +212,7 @@ void SettingsLocaleViewController::setLocaleOperationQueue(
   const auto finished = std::exchange(setLocaleQueue_, nullptr);
   if (const auto app = AppDelegate::shared())
     app->analyticsLog()->addLoggingEvents(
-        finished->analyticsEventsInContext(kSettingsAnalyticsContext));
+        finished->analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
   if (!error) {
     PLATFORM_ASSERT(newSelectedIndexPath_.has_value(), "Setting a locale with no locale selected");
     std::vector<platform::IndexPath> rows;
@@ -234,6 +226,6 @@ void SettingsLocaleViewController::setLocaleOperationQueue(
     });
   } else {
     dismissLoadingController();
-    showErrorDialog("DEVICE_SETTINGS_UPDATING_LOCALE_ERROR");
+    app_ui::showErrorDialog("DEVICE_SETTINGS_UPDATING_LOCALE_ERROR");
   }
 }

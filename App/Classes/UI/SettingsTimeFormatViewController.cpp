@@ -6,15 +6,10 @@
 #include "App/Classes/UI/SettingsTimeFormat.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
+#include "internal/AppUISupport.h"
 #include "toolbox/VXTLogger.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
-
-namespace {
-
-constexpr std::int32_t kDeviceSettingsContext = 3;
-
-}  // namespace
 
 SettingsTimeFormatViewController::SettingsTimeFormatViewController(
     std::shared_ptr<SetupPlixDevice> device)
@@ -85,7 +80,7 @@ void SettingsTimeFormatViewController::setTimeFormatOperationQueueDidFinish(
   PLATFORM_ASSERT(&queue == setTimeFormatQueue_.get(), "Got callback for the wrong queue");
   const auto finished = std::move(setTimeFormatQueue_);
   if (const auto& log = setupscreens::app()->analyticsLog())
-    log->addLoggingEvents(finished->analyticsEventsInContext(kDeviceSettingsContext));
+    log->addLoggingEvents(finished->analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
   auto loading = std::move(loadingViewController_);
   if (error) {
     if (loading) loading->dismissWithCompletion({});

@@ -9,27 +9,17 @@
 #include "App/Classes/UI/ReadOnlyTextView.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "App/Classes/UI/SizeThatFitsWidth.h"
+#include "internal/AppUISupport.h"
 #include "ui-toolkit/common/VELIdiom.h"
 
 using setupscreens::layOutCentredStack;
 
-namespace {
-
-std::shared_ptr<platform::ImageView> imageView(const char* name) {
-  auto view = platform::View::make<platform::ImageView>();
-  view->setImage(AppImageNamed(name));
-  view->sizeToFit();
-  return view;
-}
-
-}  // namespace
-
 void SetupDeviceIntroView::didSetUp() {
   ScrollView::didSetUp();
   setBackgroundColor(AppBackgroundColor());
-  deviceShadowImageView_ = imageView("shadow");
+  deviceShadowImageView_ = app_ui::imageView("shadow");
   addSubview(deviceShadowImageView_);
-  deviceImageView_ = imageView("kestrelbox_rendered");
+  deviceImageView_ = app_ui::imageView("kestrelbox_rendered");
   addSubview(deviceImageView_);
   titleTextView_ = MakeReadOnlyTextView(AppTitleFont(), AppLocalizedString("SETUP_INTRO_MESSAGE"));
   titleTextView_->setBackgroundColor(platform::Color::clear());

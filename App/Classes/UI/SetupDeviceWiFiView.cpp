@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr float kRowHeight = 44;
-constexpr float kFieldGap = 11;
+constexpr float kWiFiRowHeight = 44;
+constexpr float kWiFiFieldGap = 11;
 
 std::shared_ptr<FakeListRowButton> makeRow(const char* identifier) {
   auto row = platform::View::make<FakeListRowButton>({}, true);
@@ -147,7 +147,7 @@ void SetupDeviceWiFiView::layoutSubviews() {
 
   auto divider = getDivider(0);
   divider->setFrame(platform::Rect(0, explanationTextView_->frame().maxY() + 5, width, 1));
-  selectNetworkButton_->setFrame(platform::Rect(0, divider->frame().maxY(), width, kRowHeight));
+  selectNetworkButton_->setFrame(platform::Rect(0, divider->frame().maxY(), width, kWiFiRowHeight));
   platform::Rect last(0, selectNetworkButton_->frame().maxY(), width, 1);
   getDivider(1)->setFrame(last);
   std::size_t next = 2;
@@ -157,12 +157,12 @@ void SetupDeviceWiFiView::layoutSubviews() {
   otherNetworkSelectAuthTypeButton_->setHidden(!showOtherNetworkFields_);
   if (showOtherNetworkFields_) {
     const auto field = ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
-        {fieldWidth, otherNetworkSSIDField_->bounds().height()}, last, kFieldGap);
+        {fieldWidth, otherNetworkSSIDField_->bounds().height()}, last, kWiFiFieldGap);
     otherNetworkSSIDField_->setFrame(field);
     auto top = getDivider(next++);
-    top->setFrame(platform::Rect(0, field.maxY() + kFieldGap, width, 1));
+    top->setFrame(platform::Rect(0, field.maxY() + kWiFiFieldGap, width, 1));
     otherNetworkSelectAuthTypeButton_->setFrame(
-        platform::Rect(0, top->frame().maxY(), width, kRowHeight));
+        platform::Rect(0, top->frame().maxY(), width, kWiFiRowHeight));
     last = platform::Rect(0, otherNetworkSelectAuthTypeButton_->frame().maxY(), width, 1);
     getDivider(next++)->setFrame(last);
   }
@@ -172,10 +172,10 @@ void SetupDeviceWiFiView::layoutSubviews() {
   showPasswordCheckboxView_->setHidden(!showPasswordField_);
   if (showPasswordField_) {
     const auto field = ManualLayoutUtils::makeRectOfSizeCenteredBelowRect(
-        {fieldWidth, passwordField_->bounds().height()}, last, kFieldGap);
+        {fieldWidth, passwordField_->bounds().height()}, last, kWiFiFieldGap);
     passwordField_->setFrame(field);
     auto below = getDivider(next++);
-    below->setFrame(platform::Rect(0, field.maxY() + kFieldGap, width, 1));
+    below->setFrame(platform::Rect(0, field.maxY() + kWiFiFieldGap, width, 1));
     const auto checkboxSize =
         showPasswordCheckboxView_->sizeThatFits({fieldWidth, std::numeric_limits<float>::max()});
     showPasswordCheckboxView_->setFrame(

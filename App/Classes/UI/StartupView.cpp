@@ -11,19 +11,13 @@
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "App/Classes/UI/SizeThatFitsWidth.h"
 #include "App/Classes/UI/SpinnerView.h"
+#include "internal/AppUISupport.h"
 #include "platform/core/Assert.h"
 #include "ui-toolkit/common/VELIdiom.h"
 
 using setupscreens::layOutCentredStack;
 
 namespace {
-
-std::shared_ptr<platform::ImageView> imageView(const char* name) {
-  auto view = platform::View::make<platform::ImageView>();
-  view->setImage(AppImageNamed(name));
-  view->sizeToFit();
-  return view;
-}
 
 std::shared_ptr<VELButton> helpButton(std::shared_ptr<VELButton> button, const char* titleKey,
                                       const char* identifier) {
@@ -58,9 +52,9 @@ void StartupView::didSetUp() {
   spinnerView_ = platform::View::make<SpinnerView>({}, 1);
   spinnerView_->sizeToFit();
   addSubview(spinnerView_);
-  deviceShadowImageView_ = imageView("shadow");
+  deviceShadowImageView_ = app_ui::imageView("shadow");
   addSubview(deviceShadowImageView_);
-  deviceImageView_ = imageView("kestrelbox_rendered");
+  deviceImageView_ = app_ui::imageView("kestrelbox_rendered");
   addSubview(deviceImageView_);
 
   welcomeTitle_ = platform::View::make<platform::Label>();

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float kMargin = 10;
+constexpr float kEntryCellMargin = 10;
 constexpr float kFieldHeight = 26;
 
 }  // namespace
@@ -49,7 +49,8 @@ void TextEntryCell::layoutSubviews() {
   TableViewCell::layoutSubviews();
   if (!textField_) return;
   const float width = contentView()->bounds().size.width;
-  textField_->setFrame({kMargin, kMargin, width - 2 * kMargin, kFieldHeight});
+  textField_->setFrame(
+      {kEntryCellMargin, kEntryCellMargin, width - 2 * kEntryCellMargin, kFieldHeight});
 }
 
 void TextEntryCell::setSelected(bool selected, bool animated) {

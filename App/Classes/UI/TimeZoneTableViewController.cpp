@@ -6,15 +6,10 @@
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "SetupLib/Source/NetworkRequestAsyncOperation.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
+#include "internal/AppUISupport.h"
 #include "toolbox/VXTLogger.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
-
-namespace {
-
-constexpr std::int32_t kDeviceSettingsContext = 3;
-
-}  // namespace
 
 std::shared_ptr<TimeZoneTableViewController> TimeZoneTableViewController::create(
     std::shared_ptr<SetupPlixDevice> device) {
@@ -153,7 +148,7 @@ void TimeZoneTableViewController::setTimezoneOperationQueueDidFinish(
   PLATFORM_ASSERT(&queue == setTimezoneQueue_.get(), "Got callback for the wrong queue");
   const auto finished = std::move(setTimezoneQueue_);
   if (const auto& log = setupscreens::app()->analyticsLog())
-    log->addLoggingEvents(finished->analyticsEventsInContext(kDeviceSettingsContext));
+    log->addLoggingEvents(finished->analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
   if (error) {
     dismissLoading();
     auto dialog = VELAlertView::errorDialog();

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::size_t hashOf(const std::optional<std::string>& text) {
+std::size_t deviceFieldHash(const std::optional<std::string>& text) {
   return text ? std::hash<std::string>{}(*text) : 0;
 }
 
@@ -95,7 +95,7 @@ bool PLXDevice::operator==(const PLXDevice& other) const {
 }
 
 std::size_t PLXDevice::hash() const {
-  return hashOf(ipAddress_) ^ hashOf(friendlyName_);
+  return deviceFieldHash(ipAddress_) ^ deviceFieldHash(friendlyName_);
 }
 
 std::string PLXDevice::description() const {

@@ -11,10 +11,13 @@
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXStringAdditions.h"
 #include "device_auth.pb.h"
+#include "internal/PLXSupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/ProcessInfo.h"
 #include "platform/security/CertificateTrust.h"
 #include "platform/security/Digest.h"
+
+using plx_support::logLine;
 
 namespace {
 
@@ -53,11 +56,6 @@ constexpr std::string_view kPlixRootCACertBase64 =
 
 constexpr std::string_view kBeginCertificate = "-----BEGIN CERTIFICATE-----";
 constexpr std::string_view kEndCertificate = "-----END CERTIFICATE-----";
-
-template <class... Args>
-void log(const char* function, std::string_view format, const Args&... args) {
-  PLXLogger::sharedInstance().logFromFunction(function, format, args...);
-}
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -117,63 +115,65 @@ void PLXDeviceAuthChannel::didReceiveBinaryMessage(std::span<const std::uint8_t>
     notifyAuthenticationFailure();
     return;
   }
-  log(__PRETTY_FUNCTION__, "Device authentication succeeded");
+  logLine(__PRETTY_FUNCTION__, "Device authentication succeeded");
   if (const auto delegate = delegate_.lock()) delegate->deviceAuthChannelDidAuthenticate(*this);
 }
 
 bool PLXDeviceAuthChannel::checkAnswer(std::span<const std::uint8_t> message) const {
   plxpb::PLXPBDeviceAuthMessage answer;
   if (!answer.ParseFromArray(message.data(), static_cast<int>(message.size()))) {
-    log(__PRETTY_FUNCTION__, "Invalid message data: %@", plx_base64EncodedString(message));
+    logLine(__PRETTY_FUNCTION__, "Invalid message data: %@", plx_base64EncodedString(message));
     return false;
   }
   if (answer.has_error()) {
-    log(__PRETTY_FUNCTION__, "Device auth receiver error message Error=%@",
-        answer.error().ShortDebugString());
+    logLine(__PRETTY_FUNCTION__, "Device auth receiver error message Error=%@",
+            answer.error().ShortDebugString());
     return false;
   }
   if (answer.has_challenge()) {
-    log(__PRETTY_FUNCTION__, "Device auth received invalid message");
+    logLine(__PRETTY_FUNCTION__, "Device auth received invalid message");
     return false;
   }
   const auto& response = answer.response();
   const auto deviceCertificate =
       platform::Certificate::fromDer(bytesOf(response.clientauthcertificate()));
   if (!deviceCertificate) {
-    log(__PRETTY_FUNCTION__, "Unable to create the client auth certificate from the response data");
+    logLine(__PRETTY_FUNCTION__,
+            "Unable to create the client auth certificate from the response data");
     return false;
   }
   Certificates intermediates;
   for (const auto& der : response.intermediatecertificatearray()) {
     auto certificate = platform::Certificate::fromDer(bytesOf(der));
     if (!certificate) {
-      log(__PRETTY_FUNCTION__, "Invalid ICA certs in the authentication response.");
+      logLine(__PRETTY_FUNCTION__, "Invalid ICA certs in the authentication response.");
       return false;
     }
     intermediates.push_back(std::move(certificate));
   }
   if (peerTrust_.empty() || !peerTrust_.front()) {
-    log(__PRETTY_FUNCTION__, "No certificates in the TLS peer trust object.");
+    logLine(__PRETTY_FUNCTION__, "No certificates in the TLS peer trust object.");
     return false;
   }
   platform::CertificateTrust trust(deviceCertificate, std::move(intermediates));
   trust.setAnchorCertificates(anchorCertArray_);
   if (const auto error = trust.evaluate()) {
     const long status = error->code() == platform::CertificateTrust::kEvaluationFailed ? -1 : 0;
-    log(__PRETTY_FUNCTION__, "Device cert is not trusted result = %d, trustValidationResult = %d",
-        status, error->code());
+    logLine(__PRETTY_FUNCTION__,
+            "Device cert is not trusted result = %d, trustValidationResult = %d", status,
+            error->code());
     return false;
   }
   const auto deviceKey = deviceCertificate->publicKey();
   if (!deviceKey) {
-    log(__PRETTY_FUNCTION__,
-        "Unable to retrieve the public key from the Receiver Device Certificate.");
+    logLine(__PRETTY_FUNCTION__,
+            "Unable to retrieve the public key from the Receiver Device Certificate.");
     return false;
   }
   // The signature binds the device's identity to the certificate of this very TLS session.
   const auto digest = platform::Digest::sha1(peerTrust_.front()->derData());
   if (!verifyDeviceSignature(bytesOf(response.signature()), deviceKey, digest)) {
-    log(__PRETTY_FUNCTION__, "Response signature check failed");
+    logLine(__PRETTY_FUNCTION__, "Response signature check failed");
     return false;
   }
   return true;

@@ -5,25 +5,16 @@
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
+#include "internal/PLXSupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
+
+using plx_support::logLine;
 
 namespace {
 
 // Applications that only show the receiver's idle screen.
 constexpr const char* kIdleApplicationIDs[] = {"00000000-0000-0000-0000-000000000000", "E8C28D3C"};
-
-template <class... Args>
-void log(const char* function, std::string_view format, const Args&... args) {
-  PLXLogger::sharedInstance().logFromFunction(function, format, args...);
-}
-
-std::string joined(const std::optional<std::vector<std::string>>& strings) {
-  if (!strings) return "(null)";
-  std::string text;
-  for (const auto& string : *strings) text += (text.empty() ? "" : ",") + string;
-  return text;
-}
 
 bool isIdleApplication(const std::optional<std::string>& applicationID) {
   return std::any_of(std::begin(kIdleApplicationIDs), std::end(kIdleApplicationIDs),
@@ -52,7 +43,7 @@ PLXDeviceFilter::PLXDeviceFilter(platform::PassKey<PLXDeviceFilter>,
     : delegate_(std::move(delegate)) {}
 
 PLXDeviceFilter::~PLXDeviceFilter() {
-  log(__PRETTY_FUNCTION__, "dealloc");
+  logLine(__PRETTY_FUNCTION__, "dealloc");
   releaseDeviceManager();
 }
 
@@ -88,7 +79,7 @@ std::optional<std::string> PLXDeviceFilter::buildStatusTextForDevice(
 
 void PLXDeviceFilter::deviceManagerDidConnect(PLXDeviceManager& /*manager*/) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  log(__PRETTY_FUNCTION__, "deviceManagerDidConnect");
+  logLine(__PRETTY_FUNCTION__, "deviceManagerDidConnect");
 }
 
 void PLXDeviceFilter::deviceManagerDidFailToConnectWithError(
@@ -119,7 +110,7 @@ void PLXDeviceFilter::deviceManagerRequestDidFailWithError(PLXDeviceManager& man
 void PLXDeviceFilter::deviceManagerDidUpdateStatus(PLXDeviceManager& manager) {
   PLATFORM_ASSERT_MAIN_THREAD();
   if (!isCurrentManager(manager)) return;
-  log(__PRETTY_FUNCTION__, "deviceManagerDidUpdateStatus");
+  logLine(__PRETTY_FUNCTION__, "deviceManagerDidUpdateStatus");
   const bool accepted = decide(manager);
   updateStatusText(manager);
   const auto& availableIDs = filterCriteria_ ? filterCriteria_->availableApplicationIDs()
@@ -137,7 +128,7 @@ void PLXDeviceFilter::deviceManagerDidReceiveAppAvailability(
   std::string answer;
   for (const auto& [id, available] : availability)
     answer += (answer.empty() ? "" : ", ") + id + "=" + (available ? "1" : "0");
-  log(__PRETTY_FUNCTION__, "didReceiveAppAvailability: %@", "{" + answer + "}");
+  logLine(__PRETTY_FUNCTION__, "didReceiveAppAvailability: %@", "{" + answer + "}");
   if (!filterCriteria_ || !filterCriteria_->availableApplicationIDs())
     return notifyFilteringFinished(false, std::nullopt);
   // Only the ids asked for count: a device must not pass for an application nobody asked about.
@@ -146,7 +137,7 @@ void PLXDeviceFilter::deviceManagerDidReceiveAppAvailability(
   for (const auto& [id, available] : availability) {
     if (!available || std::find(requested.begin(), requested.end(), id) == requested.end())
       continue;
-    log(__PRETTY_FUNCTION__, "app available: %@", id);
+    logLine(__PRETTY_FUNCTION__, "app available: %@", id);
     availableApps.push_back(id);
   }
   if (availableApps.empty()) return notifyFilteringFinished(false, std::nullopt);
@@ -181,8 +172,9 @@ void PLXDeviceFilter::updateStatusText(const PLXDeviceManager& manager) {
 // The check ends before the delegate hears of it: the delegate may start the next check at once.
 void PLXDeviceFilter::notifyFilteringFinished(
     bool accepted, const std::optional<std::vector<std::string>>& availableApps) {
-  log(__PRETTY_FUNCTION__, "notifyFilteringFinished result=%d, availableApps=%@, deviceChanged=%d",
-      accepted ? 1 : 0, joined(availableApps), deviceChanged_ ? 1 : 0);
+  logLine(__PRETTY_FUNCTION__,
+          "notifyFilteringFinished result=%d, availableApps=%@, deviceChanged=%d", accepted ? 1 : 0,
+          plx_support::joined(availableApps), deviceChanged_ ? 1 : 0);
   const auto device = deviceManager_->device();
   const bool deviceChanged = deviceChanged_;
   releaseDeviceManager();

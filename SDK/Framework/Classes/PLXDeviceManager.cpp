@@ -8,6 +8,7 @@
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
 #include "internal/PLXDeviceManagerSupport.h"
+#include "internal/PLXSupport.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
@@ -17,14 +18,6 @@
 #include "transport.pb.h"
 
 using plx_device_manager::logLine;
-
-namespace {
-
-double now() {
-  return platform::Clock::shared()->now();
-}
-
-}  // namespace
 
 // ---- Creation and destruction ----
 
@@ -92,7 +85,7 @@ void PLXDeviceManager::disconnect() {
 
 void PLXDeviceManager::startConnectionAttempt() {
   connectionState_ = kConnecting;
-  lastConnectAttemptIntervalSince1970_ = now();
+  lastConnectAttemptIntervalSince1970_ = plx_support::now();
   nextRequestID_ = 1;
   socketAuthenticated_ = false;
   stopDeviceAuthenticationTimer();
@@ -456,12 +449,12 @@ void PLXDeviceManager::reconnectWithTimeout(double timeout) {
     return;
   }
   isReconnecting_ = true;
-  reconnectStartIntervalSince1970_ = now();
+  reconnectStartIntervalSince1970_ = plx_support::now();
   reconnectTimeoutTimer_ = plx_scheduledTimerWithTimeInterval(
       timeout, weak_from_this(), &PLXDeviceManager::reconnectTimeoutTimerFired, false);
   // The spacing holds for the first attempt too: a device that drops every connection at once
   // must not be reconnected at full speed.
-  if (now() - lastConnectAttemptIntervalSince1970_ >= kMinimumAttemptSpacing)
+  if (plx_support::now() - lastConnectAttemptIntervalSince1970_ >= kMinimumAttemptSpacing)
     startConnectionAttempt();
   else
     scheduleNextAttempt();
@@ -474,8 +467,8 @@ void PLXDeviceManager::endReconnect() {
 }
 
 void PLXDeviceManager::scheduleNextAttempt() {
-  const double delay =
-      std::max(0.0, kMinimumAttemptSpacing - (now() - lastConnectAttemptIntervalSince1970_));
+  const double delay = std::max(
+      0.0, kMinimumAttemptSpacing - (plx_support::now() - lastConnectAttemptIntervalSince1970_));
   nextConnectionAttemptTimer_ = plx_scheduledTimerWithTimeInterval(
       delay, weak_from_this(), &PLXDeviceManager::nextConnectionAttemptTimerFired, false);
 }

@@ -7,11 +7,14 @@
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXNetServiceAdditions.h"
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
+#include "internal/PLXSupport.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Url.h"
 #include "platform/core/Utf8.h"
+
+using plx_support::logLine;
 
 namespace {
 
@@ -22,15 +25,6 @@ constexpr double kTimerTolerance = 1.0;
 constexpr double kInvalidPurgeAge = 30;
 constexpr double kOfflineAge = 60;
 constexpr double kRefilterAge = 15;
-
-template <class... Args>
-void log(const char* function, std::string_view format, const Args&... args) {
-  PLXLogger::sharedInstance().logFromFunction(function, format, args...);
-}
-
-double now() {
-  return platform::Clock::shared()->now();
-}
 
 using TxtRecord = std::map<std::string, std::vector<std::uint8_t>>;
 
@@ -116,7 +110,7 @@ void PLXDeviceScanner::initialise() {
 }
 
 PLXDeviceScanner::~PLXDeviceScanner() {
-  log(__PRETTY_FUNCTION__, "dealloc");
+  logLine(__PRETTY_FUNCTION__, "dealloc");
   stopScan();
 }
 
@@ -194,13 +188,13 @@ void PLXDeviceScanner::stopScanning() {
 }
 
 void PLXDeviceScanner::startBrowsing() {
-  log(__PRETTY_FUNCTION__, "startNetServiceScan");
+  logLine(__PRETTY_FUNCTION__, "startNetServiceScan");
   browser_ = dependencies_.browserFactory(weak_from_this());
   browser_->searchForServices(kServiceType, kDomain);
 }
 
 void PLXDeviceScanner::stopBrowsing() {
-  log(__PRETTY_FUNCTION__, "stopNetServiceScan");
+  logLine(__PRETTY_FUNCTION__, "stopNetServiceScan");
   // Stopping the browser also ends its resolutions.
   if (browser_) browser_->stop();
   browser_.reset();
@@ -272,7 +266,7 @@ void PLXDeviceScanner::serviceBrowserDidRemoveService(const platform::NetService
 
 void PLXDeviceScanner::serviceBrowserDidNotSearch(const platform::Error& error) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  log(__PRETTY_FUNCTION__, "Failed to search for net services with error dictionary %@", error);
+  logLine(__PRETTY_FUNCTION__, "Failed to search for net services with error dictionary %@", error);
   stopScan();
 }
 
@@ -290,20 +284,20 @@ void PLXDeviceScanner::serviceDidResolve(const platform::NetServiceRecord& recor
 void PLXDeviceScanner::serviceDidNotResolve(const platform::NetService& service,
                                             const platform::Error& error) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  log(__PRETTY_FUNCTION__, "Failed to resolve net service %@ with error dictionary %@",
-      service.name, error);
+  logLine(__PRETTY_FUNCTION__, "Failed to resolve net service %@ with error dictionary %@",
+          service.name, error);
   forgetUnresolvedService(service);
 }
 
 void PLXDeviceScanner::serviceDidUpdateTXTRecord(const platform::NetServiceRecord& record) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  log(__PRETTY_FUNCTION__, "Updated record for %@", record.service.name);
+  logLine(__PRETTY_FUNCTION__, "Updated record for %@", record.service.name);
   addOrUpdateEntry(record);
 }
 
 void PLXDeviceScanner::serviceDidStop(const platform::NetServiceRecord& record) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  log(__PRETTY_FUNCTION__, "Net service stopped: %@", record.service.name);
+  logLine(__PRETTY_FUNCTION__, "Net service stopped: %@", record.service.name);
   const auto it = record.txtRecord.find("id");
   if (it == record.txtRecord.end()) return;
   const std::string id(it->second.begin(), it->second.end());
@@ -321,7 +315,7 @@ void PLXDeviceScanner::serviceDidStop(const platform::NetServiceRecord& record) 
 void PLXDeviceScanner::addOrUpdateEntry(const platform::NetServiceRecord& record) {
   const auto device = deviceFromRecord(record);
   if (!device) {
-    log(__PRETTY_FUNCTION__, "Invalid data for %@, ignoring", record.service.name);
+    logLine(__PRETTY_FUNCTION__, "Invalid data for %@, ignoring", record.service.name);
     return;
   }
   const auto id = *device->deviceID();
@@ -344,7 +338,7 @@ void PLXDeviceScanner::addOrUpdateEntry(const platform::NetServiceRecord& record
   }
   // The entry may be gone again when filtering is off and a listener stopped the scan.
   if (const auto it = deviceEntries_.find(id); it != deviceEntries_.end())
-    it->second->lastDiscoveredTimestamp = now();
+    it->second->lastDiscoveredTimestamp = plx_support::now();
 }
 
 void PLXDeviceScanner::addEntry(const std::shared_ptr<PLXDevice>& device) {
@@ -365,7 +359,7 @@ void PLXDeviceScanner::startFiltering(PLXDeviceScannerEntry& entry) {
     entry.needsFiltering = true;
     return;
   }
-  log(__PRETTY_FUNCTION__, "starting filter for device: %@", entry.device);
+  logLine(__PRETTY_FUNCTION__, "starting filter for device: %@", entry.device);
   entry.needsFiltering = false;
   --idleFilterCount_;
   entry.isFiltering = true;
@@ -383,7 +377,7 @@ void PLXDeviceScanner::runWaitingFilters() {
 }
 
 void PLXDeviceScanner::purgeAllOnlineDevices() {
-  log(__PRETTY_FUNCTION__, "purgeAllOnlineDevices");
+  logLine(__PRETTY_FUNCTION__, "purgeAllOnlineDevices");
   const auto entries = deviceEntries_;
   for (const auto& [id, entry] : entries)
     if (entry->notifiedOnline) notifyDeviceOffline(entry->device);
@@ -408,8 +402,8 @@ void PLXDeviceScanner::logFilterResult(const std::shared_ptr<PLXDevice>& device,
   std::string apps;
   for (const auto& app : availableApps.value_or(std::vector<std::string>{}))
     apps += (apps.empty() ? "" : ",") + app;
-  log(__PRETTY_FUNCTION__, "filtering finished for %@: accepted=%d, apps=%@, deviceChanged=%d",
-      device, accepted ? 1 : 0, apps, deviceChanged ? 1 : 0);
+  logLine(__PRETTY_FUNCTION__, "filtering finished for %@: accepted=%d, apps=%@, deviceChanged=%d",
+          device, accepted ? 1 : 0, apps, deviceChanged ? 1 : 0);
 }
 
 // A check without a filter (filtering off) takes no idle filter, so it gives none back.
@@ -418,11 +412,12 @@ void PLXDeviceScanner::handleFilterResult(const std::shared_ptr<PLXDevice>& devi
   const auto it =
       device->deviceID() ? deviceEntries_.find(*device->deviceID()) : deviceEntries_.end();
   if (it == deviceEntries_.end()) {
-    log(__PRETTY_FUNCTION__, "got a filter result for an unknown device %@; ignoring it", device);
+    logLine(__PRETTY_FUNCTION__, "got a filter result for an unknown device %@; ignoring it",
+            device);
     return;
   }
   const auto entry = it->second;
-  entry->lastFilteredTimestamp = now();
+  entry->lastFilteredTimestamp = plx_support::now();
   entry->filtered = true;
   entry->isFiltering = false;
   entry->needsFiltering = false;
@@ -442,14 +437,14 @@ void PLXDeviceScanner::handleFilterResult(const std::shared_ptr<PLXDevice>& devi
 void PLXDeviceScanner::filteringFailedForDevice(const std::shared_ptr<PLXDevice>& device,
                                                 const platform::Error& error) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  log(__PRETTY_FUNCTION__, "Filter failed for device %@ with error %@", device, error);
+  logLine(__PRETTY_FUNCTION__, "Filter failed for device %@ with error %@", device, error);
   ++idleFilterCount_;
   const auto it =
       device->deviceID() ? deviceEntries_.find(*device->deviceID()) : deviceEntries_.end();
   if (it != deviceEntries_.end()) {
     const auto entry = it->second;
-    entry->lastFilteredTimestamp = now();
-    log(__PRETTY_FUNCTION__, "Marking device %@ invalid", entry->device);
+    entry->lastFilteredTimestamp = plx_support::now();
+    logLine(__PRETTY_FUNCTION__, "Marking device %@ invalid", entry->device);
     if (entry->notifiedOnline) {
       entry->notifiedOnline = false;
       notifyDeviceOffline(entry->device);
@@ -469,13 +464,13 @@ void PLXDeviceScanner::rescanTimerDidFire(platform::Timer&) {
 }
 
 void PLXDeviceScanner::intervalTimerDidFire(platform::Timer&) {
-  const double time = now();
+  const double time = plx_support::now();
   std::vector<std::string> removals;
   const auto entries = deviceEntries_;
   for (const auto& [id, entry] : entries) {
     if (entry->invalid) {
       if (time - entry->lastFilteredTimestamp >= kInvalidPurgeAge) {
-        log(__PRETTY_FUNCTION__, "purging invalid device %@", entry->device);
+        logLine(__PRETTY_FUNCTION__, "purging invalid device %@", entry->device);
         removals.push_back(id);
       }
     } else if (time - entry->lastDiscoveredTimestamp >= kOfflineAge) {
@@ -483,7 +478,7 @@ void PLXDeviceScanner::intervalTimerDidFire(platform::Timer&) {
       removals.push_back(id);
     } else if (time - entry->lastFilteredTimestamp >= kRefilterAge &&
                !(entry->filtered && passiveScan_)) {
-      log(__PRETTY_FUNCTION__, "scheduling %@ for refiltering", entry->device);
+      logLine(__PRETTY_FUNCTION__, "scheduling %@ for refiltering", entry->device);
       entry->needsFiltering = true;
     }
   }
@@ -493,16 +488,16 @@ void PLXDeviceScanner::intervalTimerDidFire(platform::Timer&) {
 
 void PLXDeviceScanner::networkReachabilityStatusDidChange(int status) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  log(__PRETTY_FUNCTION__, "networkReachabilityStatusDidChange:%d", status);
+  logLine(__PRETTY_FUNCTION__, "networkReachabilityStatusDidChange:%d", status);
   purgeAllOnlineDevices();
   if (status == PLXNetworkReachability::kStatusLocalWiFi) {
     if (scanSuspended_) {
-      log(__PRETTY_FUNCTION__, "Resuming scan after connectivity loss");
+      logLine(__PRETTY_FUNCTION__, "Resuming scan after connectivity loss");
       scanSuspended_ = false;
       startScanning();
     }
   } else if (scanning_) {
-    log(__PRETTY_FUNCTION__, "Suspending scan due to connectivity loss");
+    logLine(__PRETTY_FUNCTION__, "Suspending scan due to connectivity loss");
     stopScanning();
     scanSuspended_ = true;
   }
@@ -511,19 +506,19 @@ void PLXDeviceScanner::networkReachabilityStatusDidChange(int status) {
 // Reports.
 
 void PLXDeviceScanner::notifyDeviceOnline(const std::shared_ptr<PLXDevice>& device) {
-  log(__PRETTY_FUNCTION__, "notify device online: %@", device);
+  logLine(__PRETTY_FUNCTION__, "notify device online: %@", device);
   ++discoveredDeviceCount_;
   notifyListeners(&PLXDeviceScannerListener::deviceDidComeOnline, device);
 }
 
 void PLXDeviceScanner::notifyDeviceOffline(const std::shared_ptr<PLXDevice>& device) {
-  log(__PRETTY_FUNCTION__, "notify device offline: %@", device);
+  logLine(__PRETTY_FUNCTION__, "notify device offline: %@", device);
   --discoveredDeviceCount_;
   notifyListeners(&PLXDeviceScannerListener::deviceDidGoOffline, device);
 }
 
 void PLXDeviceScanner::notifyDeviceChanged(const std::shared_ptr<PLXDevice>& device) {
-  log(__PRETTY_FUNCTION__, "notify device changed: %@", device);
+  logLine(__PRETTY_FUNCTION__, "notify device changed: %@", device);
   notifyListeners(&PLXDeviceScannerListener::deviceDidChange, device);
 }
 

@@ -2,6 +2,7 @@
 
 #include "SDK/Framework/Classes/PLXTypedValueLookup.h"
 #include "SDK/Framework/Classes/PLXValueHashing.h"
+#include "internal/PLXSupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/JsonLookup.h"
@@ -45,13 +46,6 @@ std::optional<Strings> stringsFrom(const platform::Json* value, bool* wrongKind)
       strings.push_back(element.get<std::string>());
   }
   return strings;
-}
-
-std::string joined(const std::optional<Strings>& list) {
-  if (!list) return "(null)";
-  std::string text;
-  for (const auto& item : *list) text += (text.empty() ? "" : ",") + item;
-  return text;
 }
 
 }  // namespace
@@ -121,6 +115,6 @@ std::uint32_t PLXFilterCriteria::hash() const {
 std::string PLXFilterCriteria::description() const {
   return platform::format("<%p:%@> availableApps: %@, runningApp: %@, namespaces: %@",
                           static_cast<const void*>(this), "PLXFilterCriteria",
-                          joined(availableApplicationIDs_), runningApplicationID_,
-                          joined(namespaces_));
+                          plx_support::joined(availableApplicationIDs_), runningApplicationID_,
+                          plx_support::joined(namespaces_));
 }

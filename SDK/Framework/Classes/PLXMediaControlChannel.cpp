@@ -7,6 +7,7 @@
 #include "SDK/Framework/Classes/PLXJSONUtils.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXTypedValueLookup.h"
+#include "internal/PLXSupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/JsonLookup.h"
@@ -20,10 +21,6 @@ const platform::Json* firstStatusOf(const platform::Json& message) {
   const platform::Json* statuses = platform::jsonValueForKey(message, "status");
   if (!statuses || !statuses->is_array() || statuses->empty()) return nullptr;
   return &statuses->front();
-}
-
-double now() {
-  return platform::Clock::shared()->now();
 }
 
 }  // namespace
@@ -66,7 +63,8 @@ double PLXMediaControlChannel::approximateStreamPosition() const {
   double position = mediaStatus_->streamPosition();
   const double rate = mediaStatus_->playbackRate();
   if (rate == 0 || mediaStatus_->playerState() != PLXMediaStatus::kPlayerPlaying) return position;
-  const double elapsed = std::max(0.0, now() - streamPositionUpdatedTimeIntervalSince1970_);
+  const double elapsed =
+      std::max(0.0, plx_support::now() - streamPositionUpdatedTimeIntervalSince1970_);
   if (elapsed == 0) return position;
   position += rate * elapsed;
   const double duration = mediaStatus_->mediaInformation()->streamDuration();
@@ -346,5 +344,5 @@ void PLXMediaControlChannel::updateStatus(const platform::Json* status, bool& st
     statusChanged = true;
     metadataChanged = information && information->metadata();
   }
-  if (statusChanged) streamPositionUpdatedTimeIntervalSince1970_ = now();
+  if (statusChanged) streamPositionUpdatedTimeIntervalSince1970_ = plx_support::now();
 }

@@ -33,7 +33,8 @@ constexpr Entry kFontStyles[] = {{Style::kFontStyleNormal, "NORMAL"},
                                  {Style::kFontStyleBoldItalic, "BOLD_ITALIC"}};
 
 // Missing gives 0; a string outside the table gives the unknown value.
-long enumForKey(const platform::Json& json, std::string_view key, std::span<const Entry> table) {
+long styleEnumForKey(const platform::Json& json, std::string_view key,
+                     std::span<const Entry> table) {
   return plx_enum_names::valueForKey(json, key, table, Style::kUnknownValue).value_or(0);
 }
 
@@ -86,12 +87,12 @@ std::optional<PLXMediaTextTrackStyle> PLXMediaTextTrackStyle::fromJSONObject(
   return PLXMediaTextTrackStyle(
       static_cast<float>(plx_doubleForKey(json, "fontScale", 1.0)),
       colorForKey(json, "foregroundColor"), colorForKey(json, "backgroundColor"),
-      enumForKey(json, "edgeType", kEdgeTypes), colorForKey(json, "edgeColor"),
-      enumForKey(json, "windowType", kWindowTypes), colorForKey(json, "windowColor"),
+      styleEnumForKey(json, "edgeType", kEdgeTypes), colorForKey(json, "edgeColor"),
+      styleEnumForKey(json, "windowType", kWindowTypes), colorForKey(json, "windowColor"),
       static_cast<float>(plx_doubleForKey(json, "windowRoundedCornerRadius")),
       plx_stringForKey(json, "fontFamily"),
-      enumForKey(json, "fontGenericFamily", kFontGenericFamilies),
-      enumForKey(json, "fontStyle", kFontStyles),
+      styleEnumForKey(json, "fontGenericFamily", kFontGenericFamilies),
+      styleEnumForKey(json, "fontStyle", kFontStyles),
       customData ? std::optional<platform::Json>(*customData) : std::nullopt);
 }
 

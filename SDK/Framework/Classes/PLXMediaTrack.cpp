@@ -20,7 +20,8 @@ constexpr Entry kSubtypes[] = {{PLXMediaTrack::kTextSubtypeSubtitles, "SUBTITLES
                                {PLXMediaTrack::kTextSubtypeChapters, "CHAPTERS"},
                                {PLXMediaTrack::kTextSubtypeMetadata, "METADATA"}};
 
-long enumForKey(const platform::Json& json, std::string_view key, std::span<const Entry> table) {
+long trackEnumForKey(const platform::Json& json, std::string_view key,
+                     std::span<const Entry> table) {
   return plx_enum_names::valueForKey(json, key, table, 0).value_or(0);
 }
 
@@ -45,7 +46,7 @@ PLXMediaTrack::PLXMediaTrack(long identifier, std::optional<std::string> content
 
 std::optional<PLXMediaTrack> PLXMediaTrack::fromJSONObject(const platform::Json& json) {
   if (!platform::jsonValueForKey(json, "trackId")) return std::nullopt;
-  const long subtype = enumForKey(json, "subtype", kSubtypes);
+  const long subtype = trackEnumForKey(json, "subtype", kSubtypes);
   auto language = plx_stringForKey(json, "language");
   if (subtype == kTextSubtypeSubtitles && !language) {
     // The receiver's input must not stop the program.
@@ -55,8 +56,9 @@ std::optional<PLXMediaTrack> PLXMediaTrack::fromJSONObject(const platform::Json&
   }
   const platform::Json* customData = platform::jsonValueForKey(json, "customData");
   return PLXMediaTrack(plx_integerForKey(json, "trackId"), plx_stringForKey(json, "trackContentId"),
-                       plx_stringForKey(json, "trackContentType"), enumForKey(json, "type", kTypes),
-                       subtype, plx_stringForKey(json, "name"), std::move(language),
+                       plx_stringForKey(json, "trackContentType"),
+                       trackEnumForKey(json, "type", kTypes), subtype,
+                       plx_stringForKey(json, "name"), std::move(language),
                        customData ? std::optional<platform::Json>(*customData) : std::nullopt);
 }
 

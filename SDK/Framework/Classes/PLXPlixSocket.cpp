@@ -3,18 +3,12 @@
 #include "SDK/Framework/Classes/PLXError.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
 #include "SDK/Framework/Classes/PLXTimerAdditions.h"
+#include "internal/PLXSupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/security/TlsSettings.h"
 
-namespace {
-
-template <class... Args>
-void log(const char* function, std::string_view format, const Args&... args) {
-  PLXLogger::sharedInstance().logFromFunction(function, format, args...);
-}
-
-}  // namespace
+using plx_support::logLine;
 
 std::shared_ptr<PLXPlixSocket> PLXPlixSocket::create() {
   auto socket = std::make_shared<PLXPlixSocket>(platform::PassKey<PLXPlixSocket>());
@@ -39,9 +33,9 @@ bool PLXPlixSocket::connectToHost(const std::string& host, std::uint16_t port, d
   if (state_ != State::kIdle) return false;
   std::optional<platform::Error> error;
   if (asyncSocket_->connectToHost(host, port, &error))
-    log(__PRETTY_FUNCTION__, "Connecting to \"%@\" on port %ul...", host, port);
+    logLine(__PRETTY_FUNCTION__, "Connecting to \"%@\" on port %ul...", host, port);
   else
-    log(__PRETTY_FUNCTION__, "Unable to connect to due to invalid configuration: %@", error);
+    logLine(__PRETTY_FUNCTION__, "Unable to connect to due to invalid configuration: %@", error);
   // A connection that could not start ends by the connect time-out.
   platform::TlsSettings settings;
   settings.validatesCertificateChain = false;
@@ -56,14 +50,14 @@ bool PLXPlixSocket::connectToHost(const std::string& host, std::uint16_t port, d
 
 bool PLXPlixSocket::disconnect() {
   PLATFORM_ASSERT_MAIN_THREAD();
-  log(__PRETTY_FUNCTION__, "disconnect");
+  logLine(__PRETTY_FUNCTION__, "disconnect");
   if (state_ == State::kIdle) return false;
   if (state_ == State::kDisconnecting) return true;
   if (writesPending_ == 0) {
     teardown(std::nullopt);
     return true;
   }
-  log(__PRETTY_FUNCTION__, "waiting for write buffer to drain");
+  logLine(__PRETTY_FUNCTION__, "waiting for write buffer to drain");
   drainTimer_ = plx_scheduledTimerWithTimeInterval(kDrainTimeout, weak_from_this(),
                                                    &PLXPlixSocket::drainTimerFired, false);
   plx_setTolerance(*drainTimer_, 0.2);
@@ -75,9 +69,9 @@ bool PLXPlixSocket::sendMessage(std::span<const std::uint8_t> message) {
   PLATFORM_ASSERT_MAIN_THREAD();
   if (state_ != State::kConnected || message.empty()) return false;
   if (message.size() > kMaxMessageLength) {
-    log(__PRETTY_FUNCTION__,
-        "Message too long, ignoring; message length is %lu, maximum length is %lu", message.size(),
-        kMaxMessageLength);
+    logLine(__PRETTY_FUNCTION__,
+            "Message too long, ignoring; message length is %lu, maximum length is %lu",
+            message.size(), kMaxMessageLength);
     return false;
   }
   const auto length = static_cast<std::uint32_t>(message.size());
@@ -97,7 +91,7 @@ void PLXPlixSocket::socketDidConnectToHost(const SocketPtr& socket, const std::s
                                            std::uint16_t port) {
   (void)host;
   (void)port;
-  log(__PRETTY_FUNCTION__, "socketDidConnect; local port %d", socket->localPort());
+  logLine(__PRETTY_FUNCTION__, "socketDidConnect; local port %d", socket->localPort());
   if (state_ != State::kConnecting) return;
   // TCP is up: a peer that never completes TLS must not keep the connection pending.
   if (connectTimer_) connectTimer_->invalidate();
@@ -107,7 +101,7 @@ void PLXPlixSocket::socketDidConnectToHost(const SocketPtr& socket, const std::s
 }
 
 void PLXPlixSocket::socketDidSecure(const SocketPtr& socket) {
-  log(__PRETTY_FUNCTION__, "socketDidSecure: when _state is %d", static_cast<int>(state_));
+  logLine(__PRETTY_FUNCTION__, "socketDidSecure: when _state is %d", static_cast<int>(state_));
   if (state_ != State::kConnecting) return;
   connectTimer_.reset();
   state_ = State::kConnected;
@@ -129,8 +123,8 @@ void PLXPlixSocket::socketDidSecure(const SocketPtr& socket) {
 void PLXPlixSocket::didObtainPeerTrust(const PLXPlixSocketDelegate::PeerTrust& peerTrust) {
   if (state_ != State::kConnected) return;
   if (peerTrust.empty()) {
-    log(__PRETTY_FUNCTION__,
-        "Failed to get the peer trust from the SSL connection.. disconnecting");
+    logLine(__PRETTY_FUNCTION__,
+            "Failed to get the peer trust from the SSL connection.. disconnecting");
     teardown(PLXError(PLXError::kDeviceAuthentication));
     return;
   }
@@ -162,12 +156,12 @@ void PLXPlixSocket::didReadHeader() {
   const std::uint32_t length = static_cast<std::uint32_t>(header[0]) << 24 |
                                static_cast<std::uint32_t>(header[1]) << 16 |
                                static_cast<std::uint32_t>(header[2]) << 8 | header[3];
-  log(__PRETTY_FUNCTION__, "prefix read, expected message length=%d", length);
+  logLine(__PRETTY_FUNCTION__, "prefix read, expected message length=%d", length);
   // The length comes from the peer: never allocate more than a message may hold.
   if (length > kMaxMessageLength) {
-    log(__PRETTY_FUNCTION__,
-        "Message too long, disconnecting; message length is %lu, maximum length is %lu",
-        static_cast<unsigned long>(length), kMaxMessageLength);
+    logLine(__PRETTY_FUNCTION__,
+            "Message too long, disconnecting; message length is %lu, maximum length is %lu",
+            static_cast<unsigned long>(length), kMaxMessageLength);
     teardown(PLXError(PLXError::kNetwork));
     return;
   }
@@ -201,8 +195,8 @@ void PLXPlixSocket::socketDidWriteDataWithTag(const SocketPtr& socket, long tag)
 void PLXPlixSocket::socketDidDisconnect(const SocketPtr& socket,
                                         const std::optional<platform::Error>& error) {
   (void)socket;
-  log(__PRETTY_FUNCTION__, "socketDidDisconnect:withError: \"%@\" while state is %d", error,
-      static_cast<int>(state_));
+  logLine(__PRETTY_FUNCTION__, "socketDidDisconnect:withError: \"%@\" while state is %d", error,
+          static_cast<int>(state_));
   if (state_ == State::kConnecting) {
     teardown(error);
   } else if (state_ == State::kConnected) {
@@ -215,14 +209,14 @@ void PLXPlixSocket::socketDidDisconnect(const SocketPtr& socket,
 
 void PLXPlixSocket::connectTimerFired(platform::Timer& timer) {
   (void)timer;
-  log(__PRETTY_FUNCTION__, "connect timer fired!");
+  logLine(__PRETTY_FUNCTION__, "connect timer fired!");
   connectTimer_.reset();
   teardown(PLXError(PLXError::kTimeout));
 }
 
 void PLXPlixSocket::handshakeTimerFired(platform::Timer& timer) {
   (void)timer;
-  log(__PRETTY_FUNCTION__, "TLS handshake timed out");
+  logLine(__PRETTY_FUNCTION__, "TLS handshake timed out");
   connectTimer_.reset();
   teardown(PLXError(PLXError::kNetwork));
 }
@@ -234,7 +228,7 @@ void PLXPlixSocket::drainTimerFired(platform::Timer& timer) {
 }
 
 void PLXPlixSocket::teardown(const std::optional<platform::Error>& error) {
-  log(__PRETTY_FUNCTION__, "doTeardownWithError");
+  logLine(__PRETTY_FUNCTION__, "doTeardownWithError");
   const auto keepAlive = shared_from_this();
   const State oldState = state_;
   state_ = State::kIdle;
@@ -242,7 +236,7 @@ void PLXPlixSocket::teardown(const std::optional<platform::Error>& error) {
   connectTimer_.reset();
   drainTimer_.reset();
   asyncSocket_->disconnect();
-  log(__PRETTY_FUNCTION__, "notifying delegate that socket is disconnected");
+  logLine(__PRETTY_FUNCTION__, "notifying delegate that socket is disconnected");
   const auto delegate = delegate_.lock();
   if (!delegate) return;
   if (oldState == State::kConnecting)

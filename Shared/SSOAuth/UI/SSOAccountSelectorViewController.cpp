@@ -5,6 +5,7 @@
 #include "Shared/SSOAuth/SSOResources.h"
 #include "Shared/SSOAuth/UI/SSOAccountSelectorIdentityContentViewObject.h"
 #include "Shared/SSOAuth/UI/SSOSingleAppSignOutContentViewObject.h"
+#include "internal/SSOUISupport.h"
 #include "loom/LMCellFactory.h"
 #include "oauth2/UI/VXTOAuth2ViewControllerTouch.h"
 #include "platform/core/ApplicationLifecycle.h"
@@ -15,15 +16,13 @@
 #include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/table/VELTableViewModel.h"
 
+using sso_auth_ui::text;
+
 namespace {
 
 constexpr std::string_view kToggleRemoveAction = "toggleRemove:";
 constexpr std::string_view kCloseAction = "close:";
 constexpr int kFilterUnselectable = 2;
-
-std::string text(SSOStringID stringID) {
-  return SSOResources::resources().stringForID(stringID);
-}
 
 bool isSameUser(const std::shared_ptr<SSOIdentity>& a, const std::shared_ptr<SSOIdentity>& b) {
   return a && b && a->userID() && a->userID() == b->userID();

@@ -2,20 +2,19 @@
 
 #include "Shared/SSOAuth/SSOError.h"
 #include "Shared/SSOAuth/SSOResources.h"
+#include "internal/SSOUISupport.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/text/AttributedString.h"
 #include "ui-toolkit/common/VELRTLLayout.h"
 #include "ui-toolkit/common/VELResources.h"
 
+using sso_auth_ui::text;
+
 namespace {
 
 constexpr float kButtonRoom = 60;
 constexpr float kButtonHeight = 50;
-
-std::string text(SSOStringID stringID) {
-  return SSOResources::resources().stringForID(stringID);
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "Shared/SSOAuth/SSOResources.h"
 #include "Shared/SSOAuth/UI/SSOAccountSelectorViewController.h"
 #include "Shared/SSOAuth/UI/SSOSignInViewController.h"
+#include "internal/SSOUISupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/net/UrlError.h"
@@ -13,13 +14,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+using sso_auth_ui::text;
+
 namespace {
 
 constexpr int kFilterAccepted = 1;
-
-std::string text(SSOStringID stringID) {
-  return SSOResources::resources().stringForID(stringID);
-}
 
 bool isCancel(const std::optional<platform::Error>& error) {
   return error && SSOError::isCanceledError(*error);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kFileName = "HTTPConnection";
 constexpr const char* kDefaultRealm = "defaultRealm@host.com";
 
 using FileStatus = platform::FileHandle::Status;
@@ -231,16 +230,16 @@ void HTTPConnection::socketDidReadPartialDataOfLength(const SocketPtr&, size_t p
   // Each head may be long, and many together would hold more than the server can spare.
   if (tag != kTagRequestHeader || !asyncSocket_ || headCharge_.add(partialLength)) return;
   HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-           "%@[%p]: Unfinished requests hold all the server may hold; closing", kFileName,
-           static_cast<const void*>(this));
+           "%@[%p]: Unfinished requests hold all the server may hold; closing",
+           kHTTPConnectionLogName, static_cast<const void*>(this));
   asyncSocket_->disconnect();
 }
 
 void HTTPConnection::didReadHeaderLines(std::span<const uint8_t> data) {
   headCharge_.clear();
   if (!request_->appendData(data)) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request", kFileName,
-             static_cast<const void*>(this));
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Malformed request",
+             kHTTPConnectionLogName, static_cast<const void*>(this));
     return handleInvalidRequest();
   }
   // Every line of a head that parses ends in CR LF; the empty line that ends it does not count.
@@ -261,7 +260,7 @@ void HTTPConnection::didReadHead() {
   const auto contentLength = request_->headerField("Content-Length");
   const void* self = this;
   const auto invalid = [&](const char* format) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, format, kFileName, self);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, format, kHTTPConnectionLogName, self);
     handleInvalidRequest();
   };
   // Framing that two parties could read two ways is refused: a proxy in front might take
@@ -365,7 +364,7 @@ void HTTPConnection::didReadChunkedStep(std::span<const uint8_t> data) {
                reader.failure() == Failure::kBadChunkSize
                    ? "%@[%p]: Method expects chunk size, but received something else"
                    : "%@[%p]: Method expects chunk trailer, but is missing",
-               kFileName, static_cast<const void*>(this));
+               kHTTPConnectionLogName, static_cast<const void*>(this));
       return handleInvalidRequest();
     case Step::kDone:
       readDeadlineSet_ = false;
@@ -414,7 +413,7 @@ void HTTPConnection::replyToWebSocketRequest(const std::string& uri) {
     webSocket->stop();
   if (asyncSocket_->delegate().get() == this) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-             "%@[%p]: WebSocket forgot to set itself as socket delegate", kFileName,
+             "%@[%p]: WebSocket forgot to set itself as socket delegate", kHTTPConnectionLogName,
              static_cast<const void*>(this));
     return asyncSocket_->disconnect();
   }
@@ -624,13 +623,13 @@ std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std
   const auto& configuredRoot = config_->documentRoot();
   if (!configuredRoot || configuredRoot->empty()) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: No configured document root",
-             kFileName, self);
+             kHTTPConnectionLogName, self);
     return std::nullopt;
   }
   std::string root = *configuredRoot;
   if (root.front() != '/') {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@[%p]: Document root is invalid file path",
-             kFileName, self);
+             kHTTPConnectionLogName, self);
     return std::nullopt;
   }
   if (!root.ends_with('/')) root.push_back('/');
@@ -647,7 +646,7 @@ std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std
   if (*relative == "/" && !file.path.ends_with('/')) file.path.push_back('/');
   if (!HTTPDocumentRoot::isInside(file.path, root) && file.path + "/" != root) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-             "%@[%p]: Request for file outside document root", kFileName, self);
+             "%@[%p]: Request for file outside document root", kHTTPConnectionLogName, self);
     return std::nullopt;
   }
   if (!realRoot_ || realRoot_->first != root) {
@@ -676,7 +675,7 @@ std::optional<HTTPConnection::DocumentFile> HTTPConnection::fileForURI(const std
     const auto realPath = std::filesystem::weakly_canonical(file.path, error);
     if (error || !HTTPDocumentRoot::isInside(realPath.string(), realRoot_->second)) {
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-               "%@[%p]: Request for file outside document root", kFileName, self);
+               "%@[%p]: Request for file outside document root", kHTTPConnectionLogName, self);
       return std::nullopt;
     }
   }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kFileName = "HTTPConnection";
 constexpr const char* kAllowCandidates[] = {"GET",    "HEAD",    "POST", "PUT",
                                             "DELETE", "OPTIONS", "PATCH"};
 
@@ -38,7 +37,7 @@ void HTTPConnection::responseHasAvailableData(const HTTPResponse* sender) {
   onQueue([sender](HTTPConnection& self) {
     if (sender != self.httpResponse_.get()) {
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-               "%@[%p]: %@ - Sender is not current httpResponse", kFileName,
+               "%@[%p]: %@ - Sender is not current httpResponse", kHTTPConnectionLogName,
                static_cast<const void*>(&self), "responseHasAvailableData:");
       return;
     }
@@ -58,7 +57,7 @@ void HTTPConnection::responseDidAbort(const HTTPResponse* sender) {
   onQueue([sender](HTTPConnection& self) {
     if (sender != self.httpResponse_.get()) {
       HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-               "%@[%p]: %@ - Sender is not current httpResponse", kFileName,
+               "%@[%p]: %@ - Sender is not current httpResponse", kHTTPConnectionLogName,
                static_cast<const void*>(&self), "responseDidAbort:");
       return;
     }
@@ -319,7 +318,7 @@ HTTPConnection::Bytes HTTPConnection::preprocessResponse(HTTPMessage& response) 
       if (!response.setHeaderField(name, value))
         HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
                  "%@[%p]: Refused a response header with a line break or control character",
-                 kFileName, static_cast<const void*>(this));
+                 kHTTPConnectionLogName, static_cast<const void*>(this));
     }
   }
   return response.messageData();

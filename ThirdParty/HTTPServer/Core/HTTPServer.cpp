@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kFileName = "HTTPServer";
+constexpr const char* kServerLogName = "HTTPServer";
 
 platform::TxtRecord txtRecordOf(const HTTPServer::TXTRecord& dictionary) {
   platform::TxtRecord record;
@@ -230,13 +230,13 @@ bool HTTPServer::start(std::optional<platform::Error>* error) {
     std::optional<platform::Error> failure;
     success = asyncSocket_->acceptOnInterface(interface_, port_, &failure);
     if (success) {
-      HTTP_LOG(kHTTPServerLogLevel, kHTTPLogInfo, "%@: Started HTTP server on port %hu", kFileName,
-               asyncSocket_->localPort());
+      HTTP_LOG(kHTTPServerLogLevel, kHTTPLogInfo, "%@: Started HTTP server on port %hu",
+               kServerLogName, asyncSocket_->localPort());
       isRunning_ = true;
       publishBonjour();
     } else {
-      HTTP_LOG(kHTTPServerLogLevel, kHTTPLogError, "%@: Failed to start HTTP Server: %@", kFileName,
-               failure);
+      HTTP_LOG(kHTTPServerLogLevel, kHTTPLogError, "%@: Failed to start HTTP Server: %@",
+               kServerLogName, failure);
       if (error) *error = failure;
     }
   });
@@ -321,7 +321,7 @@ void HTTPServer::socketDidAcceptNewSocket(const SocketPtr&, const SocketPtr& new
   auto queue = std::move(acceptedQueue_);
   if (liveCount() >= maxConnections_) {
     HTTP_LOG(kHTTPServerLogLevel, kHTTPLogWarn, "%@: Connection limit (%zu) reached; closing",
-             kFileName, maxConnections_.load());
+             kServerLogName, maxConnections_.load());
     newSocket->disconnect();
     return;
   }

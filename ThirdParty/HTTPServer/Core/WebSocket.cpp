@@ -11,7 +11,7 @@
 #include "platform/core/Utf8.h"
 
 namespace {
-constexpr const char* kFileName = "WebSocket";
+constexpr const char* kWebSocketLogName = "WebSocket";
 }  // namespace
 
 WebSocket::WebSocket(HTTPMessage request, SocketPtr socket)
@@ -130,7 +130,7 @@ bool WebSocket::sendMessage(const std::string& message) {
   // A 0xFF inside the text would end the frame early; UTF-8 never holds one.
   if (!platform::isValidUtf8(message)) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: Refused a message that is not UTF-8",
-             kFileName, static_cast<const void*>(this));
+             kWebSocketLogName, static_cast<const void*>(this));
     return false;
   }
   Bytes frame;
@@ -151,7 +151,7 @@ bool WebSocket::sendMessage(const std::string& message) {
     outputRefused_ = true;
   }
   HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-           "%@[%p]: Peer does not take its messages; closing", kFileName,
+           "%@[%p]: Peer does not take its messages; closing", kWebSocketLogName,
            static_cast<const void*>(this));
   stop();
   return false;
@@ -234,7 +234,7 @@ void WebSocket::socketDidReadData(const SocketPtr&, std::span<const uint8_t> dat
 void WebSocket::socketDidReadPartialDataOfLength(const SocketPtr&, size_t partialLength, long tag) {
   if (tag != kTagMsgPlusSuffix || isClosed_ || messageCharge_.add(partialLength)) return;
   HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-           "%@[%p]: Unfinished messages hold all the server may hold; closing", kFileName,
+           "%@[%p]: Unfinished messages hold all the server may hold; closing", kWebSocketLogName,
            static_cast<const void*>(this));
   asyncSocket_->disconnect();
 }

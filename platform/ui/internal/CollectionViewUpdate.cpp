@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::int32_t kNone = -1;
 
-std::optional<std::int32_t> lookUp(const std::vector<std::int32_t>& map, std::int32_t index) {
+std::optional<std::int32_t> mappedIndex(const std::vector<std::int32_t>& map, std::int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= map.size()) return std::nullopt;
   const std::int32_t found = map[static_cast<std::size_t>(index)];
   return found == kNone ? std::nullopt : std::optional(found);
@@ -26,18 +26,18 @@ std::vector<std::int32_t> inverse(const std::vector<std::int32_t>& map, std::int
 }  // namespace
 
 std::optional<std::int32_t> CollectionViewUpdateMap::newSection(std::int32_t oldSection) const {
-  return lookUp(oldToNewSection_, oldSection);
+  return mappedIndex(oldToNewSection_, oldSection);
 }
 
 std::optional<std::int32_t> CollectionViewUpdateMap::oldSection(std::int32_t newSection) const {
-  return lookUp(newToOldSection_, newSection);
+  return mappedIndex(newToOldSection_, newSection);
 }
 
 std::optional<IndexPath> CollectionViewUpdateMap::newIndexPath(const IndexPath& oldPath) const {
   const auto section = newSection(oldPath.section);
   if (!section) return std::nullopt;
   const auto item =
-      lookUp(oldToNewItem_[static_cast<std::size_t>(oldPath.section)], oldPath.item());
+      mappedIndex(oldToNewItem_[static_cast<std::size_t>(oldPath.section)], oldPath.item());
   if (!item) return std::nullopt;
   return IndexPath::forItem(*item, *section);
 }
@@ -46,7 +46,7 @@ std::optional<IndexPath> CollectionViewUpdateMap::oldIndexPath(const IndexPath& 
   const auto section = oldSection(newPath.section);
   if (!section) return std::nullopt;
   const auto item =
-      lookUp(newToOldItem_[static_cast<std::size_t>(newPath.section)], newPath.item());
+      mappedIndex(newToOldItem_[static_cast<std::size_t>(newPath.section)], newPath.item());
   if (!item) return std::nullopt;
   return IndexPath::forItem(*item, *section);
 }

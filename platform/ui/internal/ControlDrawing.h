@@ -17,6 +17,8 @@ Color controlTrackColor();
 
 // A white disc with a soft shadow and a hairline edge: the thumb of switches and sliders.
 void drawControlThumb(GraphicsContext& context, const Rect& rect);
+// The opacity of a disabled switch or slider.
+inline constexpr float kThumbControlDisabledAlpha = 0.5f;
 
 // One wheel of a picker: the rows around the selected one, nearest first outwards.
 struct PickerWheel {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/PointDistance.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
 
@@ -16,10 +17,6 @@ bool isActive(GestureRecognizerState state) {
 
 bool isOver(TouchPhase phase) {
   return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
-}
-
-float distance(Point a, Point b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
 }
 
 }  // namespace
@@ -38,14 +35,14 @@ void GestureArena::touchWillBegin(Touch& touch) {
   const Point location = touch.locationInView(nullptr);
   const bool continues = lastTap_ &&
                          touch.timestamp() - lastTap_->time <= Touch::kMultiTapInterval &&
-                         distance(location, lastTap_->location) <= Touch::kMultiTapDistance;
+                         pointDistance(location, lastTap_->location) <= Touch::kMultiTapDistance;
   touch.setTapCount(continues ? lastTap_->count + 1 : 1);
 }
 
 void GestureArena::noteLift(const Touch& touch) {
   const Point location = touch.locationInView(nullptr);
   if (touch.phase() == TouchPhase::Ended &&
-      distance(location, touch.startLocationInView(nullptr)) <= Touch::kMultiTapDistance) {
+      pointDistance(location, touch.startLocationInView(nullptr)) <= Touch::kMultiTapDistance) {
     lastTap_ = LastTap{location, touch.timestamp(), touch.tapCount()};
   } else {
     lastTap_.reset();

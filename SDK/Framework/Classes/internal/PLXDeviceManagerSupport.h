@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "PLXSupport.h"
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/PLXDeviceManagerDelegate.h"
 #include "SDK/Framework/Classes/PLXLogger.h"
@@ -9,10 +10,7 @@
 // Shared by the files that implement PLXDeviceManager.
 namespace plx_device_manager {
 
-template <class... Args>
-void logLine(const char* function, std::string_view format, const Args&... args) {
-  PLXLogger::sharedInstance().logFromFunction(function, format, args...);
-}
+using plx_support::logLine;
 
 }  // namespace plx_device_manager
 

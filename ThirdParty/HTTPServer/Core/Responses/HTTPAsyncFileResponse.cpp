@@ -10,7 +10,7 @@
 #include "platform/core/FileHandle.h"
 
 namespace {
-constexpr const char* kFileName = "HTTPAsyncFileResponse";
+constexpr const char* kAsyncFileResponseLogName = "HTTPAsyncFileResponse";
 }  // namespace
 
 std::optional<uint64_t> HTTPAsyncFileResponse::fileLengthForCreation(const std::string& filePath,
@@ -30,7 +30,7 @@ std::optional<uint64_t> HTTPAsyncFileResponse::fileLengthForCreation(const std::
 
 std::shared_ptr<HTTPAsyncFileResponse> HTTPAsyncFileResponse::create(
     const std::string& filePath, std::weak_ptr<HTTPConnection> connection) {
-  const auto length = fileLengthForCreation(filePath, kFileName);
+  const auto length = fileLengthForCreation(filePath, kAsyncFileResponseLogName);
   if (!length) return nullptr;
   struct Made final : HTTPAsyncFileResponse {
     Made(const std::string& path, uint64_t fileLength, std::weak_ptr<HTTPConnection> owner)
@@ -64,7 +64,7 @@ bool HTTPAsyncFileResponse::openFileIfNeeded() {
   file_ = platform::FileHandle::openForReading(filePath_);
   if (!file_) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Unable to open file. filePath: %@",
-             kFileName, filePath_);
+             kAsyncFileResponseLogName, filePath_);
     abort();
     return false;
   }
@@ -120,13 +120,13 @@ void HTTPAsyncFileResponse::doRead() {
     const auto result = file_->readAt(std::span(readBuffer_).subspan(readBufferOffset_, toRead),
                                       readOffset_, &error);
     if (!result) {
-      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)", kFileName,
-               error, filePath_);
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)",
+               kAsyncFileResponseLogName, error, filePath_);
       return abortOnReadQueue();
     }
     if (*result == 0) {
-      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)", kFileName,
-               filePath_);
+      HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)",
+               kAsyncFileResponseLogName, filePath_);
       return abortOnReadQueue();
     }
     readOffset_ += *result;

@@ -7,13 +7,13 @@
 #include "platform/core/Utf8.h"
 
 namespace {
-constexpr const char* kFileName = "HTTPDynamicFileResponse";
+constexpr const char* kDynamicFileResponseLogName = "HTTPDynamicFileResponse";
 }  // namespace
 
 std::shared_ptr<HTTPDynamicFileResponse> HTTPDynamicFileResponse::create(
     const std::string& filePath, std::weak_ptr<HTTPConnection> connection,
     const std::string& separator, Replacements replacements) {
-  const auto length = fileLengthForCreation(filePath, kFileName);
+  const auto length = fileLengthForCreation(filePath, kDynamicFileResponseLogName);
   if (!length || separator.empty()) return nullptr;
   struct Made final : HTTPDynamicFileResponse {
     Made(const std::string& path, uint64_t fileLength, std::weak_ptr<HTTPConnection> owner,

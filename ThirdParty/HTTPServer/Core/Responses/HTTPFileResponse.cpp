@@ -6,19 +6,21 @@
 #include "platform/core/FileHandle.h"
 
 namespace {
-constexpr const char* kFileName = "HTTPFileResponse";
+constexpr const char* kFileResponseLogName = "HTTPFileResponse";
 }  // namespace
 
 std::shared_ptr<HTTPFileResponse> HTTPFileResponse::create(
     const std::string& filePath, std::weak_ptr<HTTPConnection> connection) {
   if (filePath.empty()) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath", kFileName);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn, "%@: Init failed - Nil filePath",
+             kFileResponseLogName);
     return nullptr;
   }
   const auto fileLength = HTTPDocumentRoot::regularFileLength(filePath);
   if (!fileLength) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogWarn,
-             "%@: Init failed - Unable to get file attributes. filePath: %@", kFileName, filePath);
+             "%@: Init failed - Unable to get file attributes. filePath: %@", kFileResponseLogName,
+             filePath);
     return nullptr;
   }
   return create(filePath, *fileLength, nullptr, std::move(connection));
@@ -53,7 +55,7 @@ bool HTTPFileResponse::openFileIfNeeded() {
   file_ = platform::FileHandle::openForReading(filePath_);
   if (!file_) {
     HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@[%p]: Unable to open file. filePath: %@",
-             kFileName, static_cast<const void*>(this), filePath_);
+             kFileResponseLogName, static_cast<const void*>(this), filePath_);
     abort();
     return false;
   }
@@ -74,14 +76,14 @@ HTTPResponse::Data HTTPFileResponse::readDataOfLength(size_t length) {
   int error = 0;
   const auto result = file_->readAt(*buffer, fileOffset_, &error);
   if (!result) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)", kFileName,
-             error, filePath_);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Error(%i) reading file(%@)",
+             kFileResponseLogName, error, filePath_);
     abort();
     return nullptr;
   }
   if (*result == 0) {
-    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)", kFileName,
-             filePath_);
+    HTTP_LOG(kHTTPConnectionLogLevel, kHTTPLogError, "%@: Read EOF on file(%@)",
+             kFileResponseLogName, filePath_);
     abort();
     return nullptr;
   }

@@ -9,10 +9,12 @@ enum HTTPLogFlag : int32_t { kHTTPLogError = 1, kHTTPLogWarn = 2, kHTTPLogInfo =
 inline constexpr int32_t kHTTPLogContext = 80;
 inline constexpr int32_t kHTTPServerLogLevel = 7;
 inline constexpr int32_t kHTTPConnectionLogLevel = 3;
+// Name the connection's source files log under.
+inline constexpr const char* kHTTPConnectionLogName = "HTTPConnection";
 
-#define HTTP_LOG(level, flag, ...)                                                           \
-  do {                                                                                       \
-    if ((level) & (flag))                                                                    \
-      QLLog::log((flag) != kHTTPLogError, (level), (flag), kHTTPLogContext, __FILE__, __func__, \
-                 __LINE__, __VA_ARGS__);                                                     \
+#define HTTP_LOG(level, flag, ...)                                                                 \
+  do {                                                                                             \
+    if ((level) & (flag))                                                                          \
+      QLLog::log((flag) != kHTTPLogError, (level), (flag), kHTTPLogContext, __FILE__, __func__,    \
+                 __LINE__, __VA_ARGS__);                                                           \
   } while (false)
