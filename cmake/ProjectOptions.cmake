@@ -52,7 +52,8 @@ endfunction()
 
 # kb_add_library(name SOURCES ... DEPS ... PRIVATE_DEPS ...): one static library per library
 # directory. DEPS: what its headers use (the project's libraries); PRIVATE_DEPS: what only its
-# sources use (third-party libraries), which dependants neither see nor may include.
+# sources use (third-party libraries), which dependants neither see nor may include. Its sources
+# compile together in batches of eight (CMake's unity build), which roughly halves a cold build.
 function(kb_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -61,8 +62,8 @@ function(kb_add_library name)
 endfunction()
 
 # kb_add_test(name SOURCES ... DEPS ...): a unit-test executable whose cases ctest runs one by
-# one (listed after each build). Its files compile together in batches of eight: alone, each
-# would spend most of its compile time on the same gtest, gmock and fixture headers.
+# one (listed after each build). Its files compile together in batches too: alone, each would
+# spend most of its compile time on the same gtest, gmock and fixture headers.
 function(kb_add_test name)
   if(NOT KB_BUILD_TESTS)
     return()
