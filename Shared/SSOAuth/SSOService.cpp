@@ -80,10 +80,12 @@ std::string appDisplayName() {
   return platform::ProcessInfo::processName().value_or("");
 }
 
-std::optional<std::string> queryField(const platform::Url& url, const char* key) {
-  const auto fields =
-      VXTOAuth2Authentication::dictionaryWithResponseString(url.query().value_or(""))
-          .value_or(VXTOAuth2FormFields());
+VXTOAuth2FormFields queryFields(const platform::Url& url) {
+  return VXTOAuth2Authentication::dictionaryWithResponseString(url.query().value_or(""))
+      .value_or(VXTOAuth2FormFields());
+}
+
+std::optional<std::string> fieldOf(const VXTOAuth2FormFields& fields, const char* key) {
   const auto it = fields.find(key);
   return it == fields.end() ? std::nullopt : std::optional(it->second);
 }
@@ -695,7 +697,7 @@ bool SSOService::refusesForgedCallback(const platform::Url& url,
   // Anyone may open the app's scheme: a callback without the nonce of the sign-in in progress
   // must not end it, or it would cancel the user's sign-in. An expired state ends either way.
   if (state.hasExpired() ||
-      state.matchesCallbackNonce(queryField(url, ExternalAuthState::kNonceField)))
+      state.matchesCallbackNonce(fieldOf(queryFields(url), ExternalAuthState::kNonceField)))
     return false;
   // The nonces are secrets and the query may hold a code: only the rest is logged.
   VXTLogger::sharedLogger()->logFuncError(
@@ -706,13 +708,8 @@ bool SSOService::refusesForgedCallback(const platform::Url& url,
 
 void SSOService::continueAuthenticationForURL(const platform::Url& url,
                                               const std::shared_ptr<ExternalAuthState>& state) {
-  const auto fields =
-      VXTOAuth2Authentication::dictionaryWithResponseString(url.query().value_or(""))
-          .value_or(VXTOAuth2FormFields());
-  const auto field = [&fields](const char* key) -> std::optional<std::string> {
-    const auto it = fields.find(key);
-    return it == fields.end() ? std::nullopt : std::optional(it->second);
-  };
+  const auto fields = queryFields(url);
+  const auto field = [&fields](const char* key) { return fieldOf(fields, key); };
   const auto& callback = state->signInCallback();
   const auto login = field("login");
   // Only the sign-in this app started, and only while it is recent, may come back.
