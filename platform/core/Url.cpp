@@ -28,13 +28,23 @@ bool isUrlChar(char c) {
   return c != '\0' && (isUnreserved(c) || std::strchr(":/?#[]@!$&'()*+,;=%", c));
 }
 
-bool hasValidCharacters(std::string_view text) {
+std::string characterAt(std::string_view text, size_t index) {
+  const auto c = static_cast<unsigned char>(text[index]);
+  const auto position = " at position " + std::to_string(index + 1);
+  if (c == ' ') return "a space" + position;
+  if (c < 0x20 || c == 0x7F) return "a control character" + position;
+  if (c >= 0x80) return "a character outside ASCII" + position;
+  return std::string("the character '") + static_cast<char>(c) + "'" + position;
+}
+
+// Empty when every character may stand in a URL and every escape is whole, else why not.
+std::string invalidCharacters(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!isUrlChar(text[i])) return false;
+    if (!isUrlChar(text[i])) return characterAt(text, i);
     if (text[i] == '%' && (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])))
-      return false;
+      return "a broken %-escape at position " + std::to_string(i + 1);
   }
-  return true;
+  return {};
 }
 
 bool isValidScheme(std::string_view scheme) {
@@ -75,7 +85,19 @@ std::string removeDotSegments(std::string_view input) {
 }  // namespace
 
 std::optional<Url> Url::parse(std::string_view text) {
-  if (!hasValidCharacters(text)) return std::nullopt;
+  std::string whyNot;
+  return parse(text, whyNot);
+}
+
+std::string Url::whyNotParsed(std::string_view text) {
+  std::string whyNot;
+  parse(text, whyNot);
+  return whyNot;
+}
+
+std::optional<Url> Url::parse(std::string_view text, std::string& whyNot) {
+  whyNot = invalidCharacters(text);
+  if (!whyNot.empty()) return std::nullopt;
   Url url;
   std::string_view rest = text;
   const auto colon = rest.find(':');
@@ -83,7 +105,14 @@ std::optional<Url> Url::parse(std::string_view text) {
   if (colon != std::string_view::npos && colon < firstDelimiter) {
     const auto scheme = rest.substr(0, colon);
     // A relative reference may not have a colon in its first segment.
-    if (!isValidScheme(scheme)) return std::nullopt;
+    if (!isValidScheme(scheme)) {
+      const auto position = std::to_string(colon + 1);
+      whyNot = scheme.empty() ? "no scheme before the ':' at position " + position
+                              : std::string(scheme) + " before the ':' at position " + position +
+                                    " is not a scheme (a letter, then letters, digits, '+', "
+                                    "'-' or '.')";
+      return std::nullopt;
+    }
     url.scheme_ = scheme;
     rest.remove_prefix(colon + 1);
   }
@@ -98,10 +127,15 @@ std::optional<Url> Url::parse(std::string_view text) {
   if (rest.starts_with("//")) {
     rest.remove_prefix(2);
     const auto end = std::min(rest.find('/'), rest.size());
-    if (!url.parseAuthority(rest.substr(0, end))) return std::nullopt;
+    whyNot = url.parseAuthority(rest.substr(0, end));
+    if (!whyNot.empty()) return std::nullopt;
     rest.remove_prefix(end);
   }
-  if (rest.find_first_of("[]") != std::string_view::npos) return std::nullopt;
+  if (const auto bracket = rest.find_first_of("[]"); bracket != std::string_view::npos) {
+    whyNot = characterAt(text, static_cast<size_t>(rest.data() + bracket - text.data())) +
+             " outside a host";
+    return std::nullopt;
+  }
   url.path_ = rest;
   return url;
 }
@@ -110,26 +144,28 @@ std::optional<Url> Url::parse(std::string_view reference, const Url& base) {
   return base.resolve(reference);
 }
 
-bool Url::parseAuthority(std::string_view authority) {
+std::string Url::parseAuthority(std::string_view authority) {
   hasAuthority_ = true;
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
     userInfo_ = authority.substr(0, at);
     authority.remove_prefix(at + 1);
-    if (userInfo_->find_first_of("[]@") != std::string::npos) return false;
+    if (userInfo_->find_first_of("[]@") != std::string::npos)
+      return "a '[', ']' or second '@' in the user part";
   }
   std::string_view portText;
   if (authority.starts_with('[')) {
     const auto close = authority.find(']');
-    if (close == std::string_view::npos) return false;
+    if (close == std::string_view::npos) return "a host opened with '[' and not closed";
     host_ = authority.substr(1, close - 1);
-    if (host_.empty() || host_.find_first_of("[]/") != std::string::npos) return false;
+    if (host_.empty() || host_.find_first_of("[]/") != std::string::npos)
+      return "an empty or malformed host in '[ ]'";
     authority.remove_prefix(close + 1);
-    if (!authority.empty() && authority[0] != ':') return false;
+    if (!authority.empty() && authority[0] != ':') return "something other than a port after ']'";
     if (!authority.empty()) portText = authority.substr(1);
   } else {
     const auto colon = authority.find(':');
     host_ = authority.substr(0, colon);
-    if (host_.find_first_of("[]") != std::string::npos) return false;
+    if (host_.find_first_of("[]") != std::string::npos) return "a '[' or ']' in the host";
     if (colon != std::string_view::npos) portText = authority.substr(colon + 1);
   }
   if (!portText.empty()) {
@@ -138,10 +174,10 @@ bool Url::parseAuthority(std::string_view authority) {
         std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (error != std::errc() || end != portText.data() + portText.size() || port < 0 ||
         port > 65535 || !isDigit(portText[0]))
-      return false;
+      return "the port " + std::string(portText) + " is not a number from 0 to 65535";
     port_ = port;
   }
-  return true;
+  return {};
 }
 
 std::string Url::user() const {

@@ -12,6 +12,9 @@ class Url {
  public:
   // Empty when the text is not a valid URL or relative reference.
   static std::optional<Url> parse(std::string_view text);
+  // Why parse(text) gives none, for a person to read ("a space at position 5", counted from 1);
+  // empty when the text parses.
+  static std::string whyNotParsed(std::string_view text);
   // Parses reference and resolves it against base.
   static std::optional<Url> parse(std::string_view reference, const Url& base);
 
@@ -57,7 +60,10 @@ class Url {
 
  private:
   Url() = default;
-  bool parseAuthority(std::string_view authority);
+  // Empty when text parses, else why not (as whyNotParsed says it).
+  static std::optional<Url> parse(std::string_view text, std::string& whyNot);
+  // Empty when the authority is valid, else why not.
+  std::string parseAuthority(std::string_view authority);
 
   std::string scheme_;
   bool hasAuthority_ = false;

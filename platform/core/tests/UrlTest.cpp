@@ -42,13 +42,34 @@ TEST(UrlTest, SplitsComponentsAndComposesTheSameText) {
   }
 }
 
-TEST(UrlTest, RejectsMalformedText) {
-  for (const char* text : {"http://exa mple.com/", "http://host/%zz", "http://host/%4", "1http://x",
-                           "http://host:99999/", "http://host:-1/", "http://[::1/", "http://h/\x01",
-                           "http://h/\xc3\xa9", "http://host:8a/", "a:b]"}) {
+// Each refusal says why, at the character that is wrong.
+TEST(UrlTest, RejectsMalformedTextAndSaysWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://exa mple.com/", "a space at position 11"},
+      {"http://host/%zz", "a broken %-escape at position 13"},
+      {"http://host/%4", "a broken %-escape at position 13"},
+      {"http://h/\x01", "a control character at position 10"},
+      {"http://h/x\x7f", "a control character at position 11"},
+      {"http://h/\xc3\xa9", "a character outside ASCII at position 10"},
+      {"http://h/<", "the character '<' at position 10"},
+      {"::bad", "no scheme before the ':' at position 1"},
+      {"1http://x",
+       "1http before the ':' at position 6 is not a scheme (a letter, then letters, digits, '+', "
+       "'-' or '.')"},
+      {"http://host:99999/", "the port 99999 is not a number from 0 to 65535"},
+      {"http://host:-1/", "the port -1 is not a number from 0 to 65535"},
+      {"http://host:8a/", "the port 8a is not a number from 0 to 65535"},
+      {"http://[::1/", "a host opened with '[' and not closed"},
+      {"http://a@b@c/", "a '[', ']' or second '@' in the user part"},
+      {"a:b]", "the character ']' at position 4 outside a host"},
+  };
+  for (const auto& [text, reason] : cases) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(Url::parse(text));
+    EXPECT_EQ(Url::whyNotParsed(text), reason);
   }
+  EXPECT_EQ(Url::whyNotParsed("kestrelbox://home?source=x"), "");
+  EXPECT_EQ(Url::whyNotParsed("home"), "");
 }
 
 TEST(UrlTest, AccessorsForUserPortAndRequestTarget) {

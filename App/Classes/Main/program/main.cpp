@@ -69,8 +69,7 @@ std::variant<Arguments, std::string> parse(int argc, char** argv) {
   if (argument.starts_with("-")) return "unknown option " + argument;
   const auto url = platform::Url::parse(argument);
   if (!url)
-    return "the launch URL " + argument +
-           " is not a URL (spaces, control characters or a broken %-escape)";
+    return "the launch URL " + argument + " is not a URL: " + platform::Url::whyNotParsed(argument);
   if (!url->isAbsolute()) return "the launch URL " + argument + " has no scheme";
   arguments.launchURL = argument;
   return arguments;

@@ -419,9 +419,14 @@ TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
       {{"--verbose"}, "kestrelbox: unknown option --verbose\n"},
       {{""}, "kestrelbox: the launch URL is empty\n"},
       {{"kestrelbox://home?x source"},
-       "kestrelbox: the launch URL kestrelbox://home?x source is not a URL (spaces, control "
-       "characters or a broken %-escape)\n"},
-      {{"home%zz"}, "kestrelbox: the launch URL home%zz is not a URL"},
+       "kestrelbox: the launch URL kestrelbox://home?x source is not a URL: a space at position "
+       "20\n"},
+      {{"home%zz"},
+       "kestrelbox: the launch URL home%zz is not a URL: a broken %-escape at "
+       "position 5\n"},
+      {{"::bad"},
+       "kestrelbox: the launch URL ::bad is not a URL: no scheme before the ':' at "
+       "position 1\n"},
       {{"home"}, "kestrelbox: the launch URL home has no scheme\n"},
       {{"a:b", "c:d"}, "kestrelbox: one launch URL at most, 2 arguments given\n"},
   };
