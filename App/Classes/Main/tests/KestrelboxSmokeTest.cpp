@@ -22,6 +22,7 @@
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/DesktopSession.h"
+#include "tests/fixtures/HeldProcess.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
@@ -107,6 +108,14 @@ class KestrelboxSmokeTest : public ::testing::Test {
     return {std::move(app), pid ? (*pid)[1].str() : std::string()};
   }
 
+  // Asks the program started to end (SIGTERM): the process of that id only while it is one the
+  // start runs, so that the signal never reaches a process that took the id over.
+  static bool askToEnd(const ChildProcess& app, const std::string& pid) {
+    for (const auto& process : kbtest::HeldProcess::descendantsOf(app.pid()))
+      if (std::to_string(process.pid()) == pid) return process.signal(SIGTERM);
+    return false;
+  }
+
   // Whether the program (not the shell before it) blocks the stop signals on its main thread
   // within the time; ChildProcess's waits pace the polls.
   static bool awaitMainThreadBlock(ChildProcess& app, const std::string& pid) {
@@ -139,8 +148,7 @@ TEST_F(KestrelboxSmokeTest, StartsShowsItsFirstScreenAndEndsCleanlyWhenTerminate
     ASSERT_FALSE(pid.empty()) << app->output();
     ASSERT_TRUE(app->waitForOutput(firstScreen, 30)) << app->output();
 
-    auto kill = run({"kill", "-TERM", pid});
-    EXPECT_EQ(kill->waitForExit(10), 0) << kill->output();
+    EXPECT_TRUE(askToEnd(*app, pid));
     EXPECT_EQ(app->waitForExit(20), 0) << app->output();
   }
 }
@@ -161,7 +169,7 @@ TEST_F(KestrelboxSmokeTest, SetsUpTheSimulatedDeviceOnlyWhenItStandsInForTheWiFi
     auto [app, pid] = start(arguments);
     ASSERT_FALSE(pid.empty()) << app->output();
     EXPECT_TRUE(app->waitForOutput(firstScreen, 30)) << app->output();
-    run({"kill", "-TERM", pid})->waitForExit(10);
+    EXPECT_TRUE(askToEnd(*app, pid));
     EXPECT_EQ(app->waitForExit(20), 0) << app->output();
   }
 }
@@ -210,7 +218,7 @@ TEST_F(KestrelboxSmokeTest, EveryThreadLeavesTheStopSignalsToTheAppFromTheStart)
   std::string names;
   for (const auto& name : takers) names += " " + name;
   EXPECT_TRUE(takers.empty()) << "threads that take SIGINT or SIGTERM:" << names;
-  run({"kill", "-TERM", pid})->waitForExit(10);
+  EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(20), 0) << app->output();
 }
 
@@ -218,8 +226,7 @@ TEST_F(KestrelboxSmokeTest, TerminatedWhileStartingItEndsCleanly) {
   auto [app, pid] = start({}, withThreadAtLoad());
   ASSERT_FALSE(pid.empty()) << app->output();
   ASSERT_TRUE(awaitMainThreadBlock(*app, pid)) << app->output();
-  auto kill = run({"kill", "-TERM", pid});
-  EXPECT_EQ(kill->waitForExit(10), 0) << kill->output();
+  EXPECT_TRUE(askToEnd(*app, pid));
   // 143 would be the signal's default action in some thread.
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
@@ -404,7 +411,7 @@ TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
   EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
   EXPECT_NE(info.find("\"connected\":true"), std::string::npos) << info;
 
-  run({"kill", "-TERM", pid})->waitForExit(10);
+  EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
 
