@@ -496,6 +496,10 @@ void VELUINavigationHeaderView::viewControllerDidUpdateTitle(
     titleLabel_->setText(*title);
   } else if (itemTitle && !itemTitle->empty()) {
     titleLabel_->setText(*itemTitle);
+  } else {
+    // A screen that takes its title back shows none, not the one it had (a page's loading
+    // text, say).
+    titleLabel_->setText({});
   }
   if (!performingTitleTransition_) setNeedsLayout();
 }

@@ -43,6 +43,10 @@ TEST_F(VELUINavigationHeaderViewTest, FollowsTheScreensTitleAndTitleView) {
   a->title.set("Renamed");
   EXPECT_EQ(header()->titleLabel()->text(), "Renamed");
 
+  // Taken away, the screen's title leaves none shown rather than the last one.
+  a->title.set(std::nullopt);
+  EXPECT_EQ(header()->titleLabel()->text(), "");
+
   // An empty screen title gives way to the item's title.
   a->title.set(std::string());
   a->navigationItem.get()->title.set("From item");

@@ -80,6 +80,11 @@ class VELWebViewControllerTest : public ::testing::Test, public navtest::Navigat
            web->activityIndicator()->isAnimating();
   }
   std::optional<std::string> title() const { return web->title.get(); }
+  std::string headerTitle() const {
+    const auto header =
+        std::dynamic_pointer_cast<VELUINavigationHeaderView>(navigation->headerView());
+    return header ? header->titleLabel()->text() : "no header";
+  }
 
   kbtest::ScopedFakeWebViewEngines engines;
   std::shared_ptr<RecordingWebDelegate> delegate = std::make_shared<RecordingWebDelegate>();
@@ -228,8 +233,11 @@ TEST_F(VELWebViewControllerTest, AnInterruptedLoadRestoresTheTitleQuietly) {
 
 TEST_F(VELWebViewControllerTest, AFailedFirstLoadLeavesNoTitle) {
   showWeb();
+  EXPECT_EQ(headerTitle(), VELWebResources::webLoadingString());
   engine().failLoad(platform::UrlError::make(platform::UrlError::kCannotFindHost));
   EXPECT_EQ(title(), std::nullopt);
+  // What the user reads: the header keeps no loading text either.
+  EXPECT_EQ(headerTitle(), "");
   EXPECT_FALSE(spinnerShown());
   EXPECT_THAT(delegate->log, ElementsAre("fail UrlErrorDomain " +
                                          std::to_string(platform::UrlError::kCannotFindHost)));

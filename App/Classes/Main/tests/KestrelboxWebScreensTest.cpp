@@ -43,9 +43,35 @@ class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
     ASSERT_TRUE(window_);
   }
 
+  // Clicks the side panel's button until the panel has slid open.
+  void openSidePanel() {
+    const auto panelOpen = [](const Image& window, const DeviceArea& area) {
+      const auto header = window.pixelAt(area.x + 250, area.y + 40);
+      const auto rest = window.pixelAt(area.x + 310, area.y + 300);
+      return header.blue > 200 && header.red < 120 && rest.red < 200;
+    };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      ASSERT_TRUE(window_->click(29, 51));
+      opened = window_->awaitPicture(panelOpen, 5) != nullptr;
+    }
+    ASSERT_TRUE(opened) << app_->output();
+  }
+
   std::unique_ptr<ChildProcess> app_;
   std::optional<kbtest::ProgramWindow> window_;
 };
+
+// The dialog dims the whole screen, the page's area included.
+bool dimmed(const Image& window, const DeviceArea& area, int x, int y) {
+  const auto p = window.pixelAt(area.x + x, area.y + y);
+  return p.red < 200 && p.green < 200 && p.blue < 200;
+}
+
+// The error dialog's box over the dimmed screen.
+bool showsErrorDialog(const Image& window, const DeviceArea& area) {
+  return dimmed(window, area, 160, 100) && isWhite(window.pixelAt(area.x + 160, area.y + 284));
+}
 
 TEST_F(KestrelboxWebScreensTest, TheTermsOfServiceShowTheirPage) {
   start({}, "kestrelbox: showing app state 1\n");
@@ -64,32 +90,12 @@ TEST_F(KestrelboxWebScreensTest, TheTermsOfServiceShowTheirPage) {
 
 TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveIt) {
   start({"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n");
-  // The side panel's button (until the panel has slid open), then its "Learn" row: a page
-  // on the internet.
-  const auto panelOpen = [](const Image& window, const DeviceArea& area) {
-    const auto header = window.pixelAt(area.x + 250, area.y + 40);
-    const auto rest = window.pixelAt(area.x + 310, area.y + 300);
-    return header.blue > 200 && header.red < 120 && rest.red < 200;
-  };
-  bool opened = false;
-  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-    ASSERT_TRUE(window_->click(29, 51));
-    opened = window_->awaitPicture(panelOpen, 5) != nullptr;
-  }
-  ASSERT_TRUE(opened) << app_->output();
+  // The side panel's "Learn" row: a page on the internet.
+  openSidePanel();
   ASSERT_TRUE(window_->click(88, 159));
 
   // The dialog dims the whole screen, the page's area included, with its own box on top.
-  const auto dimmed = [](const Image& window, const DeviceArea& area, int x, int y) {
-    const auto p = window.pixelAt(area.x + x, area.y + y);
-    return p.red < 200 && p.green < 200 && p.blue < 200;
-  };
-  const auto shown = window_->awaitPicture(
-      [&](const Image& window, const DeviceArea& area) {
-        return dimmed(window, area, 160, 100) &&
-               isWhite(window.pixelAt(area.x + 160, area.y + 284));
-      },
-      90);
+  const auto shown = window_->awaitPicture(showsErrorDialog, 90);
   ASSERT_TRUE(shown) << "no error dialog\n" << app_->output();
   const DeviceArea area = DeviceArea::of(*shown);
   for (int y = 140; y < 500; y += 10) {
@@ -101,6 +107,40 @@ TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveI
     if (isWhite(shown->pixelAt(area.x + 160, area.y + y))) ++white;
   EXPECT_GT(white, 20) << "the dialog's box";
   EXPECT_LT(white, 300) << "a white page over the dimmed screen";
+}
+
+TEST_F(KestrelboxWebScreensTest, AnUnreachableSettingsPageLeavesNoLoadingTitle) {
+  start({"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n");
+  openSidePanel();
+  ASSERT_TRUE(window_->click(96, 303));  // Settings
+  // The settings screen, once the panel has gone: nothing dimmed, the header not the panel's,
+  // a white row under it (the idle screen has its dark bar there).
+  ASSERT_TRUE(window_->awaitSettled(
+      [](const Image& window, const DeviceArea& area) {
+        return !dimmed(window, area, 310, 300) && area.at(window, 250, 40).red > 200 &&
+               isWhite(area.at(window, 160, 100));
+      },
+      30))
+      << app_->output();
+  ASSERT_TRUE(window_->click(28, 152));  // Help: a page on the internet
+  const auto failed = window_->awaitSettled(showsErrorDialog, 90);
+  ASSERT_TRUE(failed) << "no error dialog\n" << app_->output();
+
+  // OK, at the bottom of the dialog's box: its lowest white row over the dimmed screen.
+  const DeviceArea area = DeviceArea::of(*failed);
+  int bottom = DeviceArea::kHeight - 1;
+  while (bottom > 284 && !isWhite(area.at(*failed, 160, bottom))) --bottom;
+  ASSERT_TRUE(window_->click(160, bottom - 20));
+
+  // The blank page under a header whose title area holds no text (the loading text is dark).
+  const auto dark = [](const Image::Pixel& p) { return p.red < 150; };
+  const auto settled = window_->awaitSettled(
+      [](const Image& window, const DeviceArea& area) {
+        return isWhite(area.at(window, 160, 300)) && isWhite(area.at(window, 160, 100));
+      },
+      30);
+  ASSERT_TRUE(settled) << "the dialog stayed\n" << app_->output();
+  EXPECT_EQ(DeviceArea::of(*settled).count(*settled, 60, 25, 260, 70, dark), 0);
 }
 
 }  // namespace
