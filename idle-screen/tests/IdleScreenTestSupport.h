@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,15 +24,26 @@ class FakeUserFetchers : public HalcrestUserFetchers {
     scopeRequests.push_back(scopes);
     return refuseScopes ? nullptr : make(request);
   }
-  static std::shared_ptr<VXTHTTPFetcher> make(const platform::UrlRequest& request) {
+  std::shared_ptr<VXTHTTPFetcher> make(const platform::UrlRequest& request) {
     auto fetcher = VXTHTTPFetcher::fetcherWithRequest(request);
     fetcher->setAllowedInsecureSchemes({"http"});
     fetcher->setAllowLocalhostRequest(true);
+    made_.push_back(fetcher);
     return fetcher;
+  }
+  // Whether a fetcher made here is still waiting for its answer or delivering it.
+  bool anyFetching() const {
+    return std::any_of(made_.begin(), made_.end(), [](const auto& weak) {
+      const auto fetcher = weak.lock();
+      return fetcher && fetcher->isFetching();
+    });
   }
   int plainFetchers = 0;
   std::vector<std::vector<std::string>> scopeRequests;
   bool refuseScopes = false;
+
+ private:
+  std::vector<std::weak_ptr<VXTHTTPFetcher>> made_;
 };
 
 // Any generated message.

@@ -154,9 +154,12 @@ TEST_F(HTTPLogWriterTest, FlushesOnItsOwnAfterARandomDelayOnlyWhileTheHostIsReac
   makeWriter();
   platform::RunLoop::main().runFor(7.4);
   platform::RunLoop::main().runFor(15.1);  // the first flush ran by 22.5 s
-  platform::RunLoop::main().runUntil([] { return false; }, 0.2);
+  // Its batch is collected off the main thread and then kept, unsent.
+  ASSERT_TRUE(
+      platform::RunLoop::main().runUntil([&] { return writer->uploadEvents().size() == 3u; }, 10));
+  EXPECT_FALSE(writer->logNetworkRequest());
   EXPECT_EQ(server.requestCount(), 0u);
-  EXPECT_EQ(log->analyticEvents().size() + writer->uploadEvents().size(), 3u);
+  EXPECT_TRUE(log->analyticEvents().empty());
 
   routing->setTable(onLine());
   platform::RunLoop::main().runFor(22.5);  // the re-armed flush

@@ -127,9 +127,15 @@ class HalcrestContentViewControllerTest : public ::testing::Test {
     env.run(Home::kDiscoveryWait);
     settle();
   }
-  // Lets started fetches reach the backend and answer.
+  // Lets started fetches reach the backend and answer: a moment for work about to start and for
+  // answers handed back, and as long as a fetch or device request is under way.
   void settle() {
-    platform::RunLoop::main().runUntil([] { return false; }, 0.3, 0.01);
+    const auto busy = [&] { return user->anyFetching() || manager->pendingRequestCount() > 0; };
+    for (int round = 0; round < 10; ++round) {
+      platform::RunLoop::main().runUntil([] { return false; }, 0.3, 0.01);
+      if (!busy()) return;
+      EXPECT_TRUE(waitFor([&] { return !busy(); }));
+    }
   }
 
   std::shared_ptr<HalcrestPlixDevice> online(const std::string& name, const std::string& appID) {

@@ -105,9 +105,15 @@ class ScreenTest : public ::testing::Test {
     }
     return condition();
   }
-  // Lets what was started reach the backend and come back.
+  // Lets what was started reach the backend and come back: a moment for work about to start
+  // and for answers handed back, and as long as a fetch or device request is under way.
   void settle() {
-    platform::RunLoop::main().runUntil([] { return false; }, 0.3, 0.01);
+    const auto busy = [&] { return user->anyFetching() || manager->pendingRequestCount() > 0; };
+    for (int round = 0; round < 10; ++round) {
+      platform::RunLoop::main().runUntil([] { return false; }, 0.3, 0.01);
+      if (!busy()) return;
+      EXPECT_TRUE(idletest::waitFor([&] { return !busy(); }));
+    }
   }
 
   std::vector<kbtest::TestHttpServer::Request> requestsTo(const std::string& method,

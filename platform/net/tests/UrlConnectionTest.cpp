@@ -404,6 +404,7 @@ TEST_F(UrlConnectionTest, NothingIsCalledAfterCancel) {
   // Cancelled from inside a data callback.
   recorder->onData = [](UrlConnection& connection) { connection.cancel(); };
   std::weak_ptr<UrlConnection> weak = get("/slow");
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->chunks > 0; }, 5));
   RunLoop::main().runUntil([] { return false; }, 0.2);
   EXPECT_EQ(recorder->events, (Events{"response 200", "data"}));
   EXPECT_EQ(recorder->chunks, 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "App/Classes/App/AppDelegate.h"
+#include "App/Classes/UI/tests/HeldAnalyticsUploads.h"
 #include "SetupLib/Source/SetupDeviceScanner.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 #include "platform/core/NotificationCenter.h"
@@ -117,6 +118,7 @@ class AppScreensTest : public ::testing::Test {
          &center,
          platform::Url::parse("http://127.0.0.1:9/log"),
          routing});
+    EXPECT_TRUE(apptestsupport::holdAnalyticsUploads(*app));
     platform::Application::shared()->setDelegate(app);
     // Launched: the terms are not accepted, so its window shows them.
     app->applicationDidFinishLaunching({});

@@ -115,15 +115,17 @@ TEST_F(ProgressTest, AnUpdateOnlyDeviceEndsOnTheFinishedScreenAfterContinue) {
   }));
   run(1);
   EXPECT_EQ(session->result(), SetupSession::kResultUpdateOnly);
-  holdAnalyticsEvents();
+  const auto logged = loggedEvents().size();
 
   tap(SetupDeviceUpdateOnlyView::kContinueIdentifier);
   EXPECT_EQ(app->appState(), AppDelegate::kAppStateSetupFinished);
   EXPECT_EQ(factory->built.back(), "panel");
   EXPECT_EQ(factory->built[factory->built.size() - 2], "finished 2");
   EXPECT_NE(driver.findByIdentifier(SetupDeviceSuccessfulView::kLearnMoreIdentifier), nullptr);
+  const auto events = loggedEvents();
+  ASSERT_GE(events.size(), logged);
   std::vector<int> types;
-  for (const auto& event : loggedEvents()) types.push_back(static_cast<int>(event.type()));
+  for (auto i = logged; i < events.size(); ++i) types.push_back(static_cast<int>(events[i].type()));
   EXPECT_EQ(types, (std::vector<int>{SetupDeviceUpdateOnlyViewController::kUpdateOnlyEvent,
                                      SetupDeviceSuccessfulViewController::kSetupFinishedEvent}));
 
@@ -200,7 +202,6 @@ TEST_F(EndScreenTest, TheFinishedEventTimesTheWholeSetUp) {
   const auto session = sessionWithNetwork("Home");
   session->device()->setUptime(42);
   ui.clock->advance(30);
-  holdAnalyticsEvents();
   show(std::make_shared<SetupDeviceSuccessfulViewController>(session, 1));
   const auto events = loggedEvents();
   ASSERT_FALSE(events.empty());

@@ -5,6 +5,7 @@
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "App/Classes/UI/StartupViewController.h"
 #include "App/Classes/UI/TermsOfServiceViewController.h"
+#include "App/Classes/UI/tests/HeldAnalyticsUploads.h"
 #include "platform/core/Url.h"
 #include "platform/security/Keychain.h"
 #include "platform/security/MemoryKeychain.h"
@@ -152,6 +153,7 @@ ScreenTest::ScreenTest(platform::PlatformProfile profile, std::string deviceAddr
                              &ui.center,
                              platform::Url::parse("http://127.0.0.1:9/plix/kestrelbox/log"),
                              routing});
+  EXPECT_TRUE(apptestsupport::holdAnalyticsUploads(*app));
   platform::Application::shared()->setDelegate(app);
 }
 
@@ -213,25 +215,8 @@ std::shared_ptr<platform::ViewController> ScreenTest::topPresented() const {
   return controller;
 }
 
-namespace {
-
-// An event type no screen of the app logs.
-constexpr std::int32_t kFillerEventType = 1;
-
-}  // namespace
-
-void ScreenTest::holdAnalyticsEvents() {
-  for (std::size_t i = 0; i < HTTPLogWriter::kBatchSize; ++i)
-    app->analyticsLog()->addLoggingEventWithType(kFillerEventType, 0, std::nullopt, std::nullopt,
-                                                 std::nullopt);
-}
-
 std::vector<plxl::PLXLEvent> ScreenTest::loggedEvents() const {
-  auto events = app->analyticsLog()->analyticEvents();
-  std::erase_if(events, [](const plxl::PLXLEvent& event) {
-    return static_cast<std::int32_t>(event.type()) == kFillerEventType;
-  });
-  return events;
+  return app->analyticsLog()->analyticEvents();
 }
 
 void ScreenTest::dismissAlerts() {

@@ -105,10 +105,7 @@ class ScreenTest : public ::testing::Test {
   std::shared_ptr<platform::ViewController> topPresented() const;
   // Dismisses every dialog.
   void dismissAlerts();
-  // Fills the analytics log with one upload batch of filler events, so that the uploads the
-  // screens start take those and leave the events logged afterwards in the log.
-  void holdAnalyticsEvents();
-  // The events logged other than the fillers, in order.
+  // The events logged, in order (no upload takes them: see holdAnalyticsUploads).
   std::vector<plxl::PLXLEvent> loggedEvents() const;
 
   kbtest::UiWindowTestEnvironment ui;

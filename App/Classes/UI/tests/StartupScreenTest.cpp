@@ -91,7 +91,6 @@ TEST_F(StartupTest, WithoutDevicesTheWelcomeAndTheHelpComeAfterFourSeconds) {
 TEST_F(StartupTest, TheFirstDeviceLeadsToTheListAndTimesTheScan) {
   const auto startup = launch();
   ASSERT_NE(startup, nullptr);
-  holdAnalyticsEvents();
   const double launched = platform::Clock::current().now();
   // The scan ran before the screen listened: no start notice, so the event starts at 0.
   EXPECT_EQ(startup->scanStartTime(), 0);
@@ -111,7 +110,6 @@ TEST_F(StartupTest, TheFirstDeviceLeadsToTheListAndTimesTheScan) {
 TEST_F(StartupTest, AScanStartedWhileShownTimesFromItsStart) {
   const auto startup = launch();
   ASSERT_NE(startup, nullptr);
-  holdAnalyticsEvents();
   scanner->stopScan();
   scanner->startScan();
   run(0);

@@ -108,7 +108,6 @@ TEST_F(TermsTest, TheButtonsComeWithThePage) {
 
 TEST_F(TermsTest, DecliningExplainsAndKeepsTheScreenAcceptingMovesOn) {
   loadPage();
-  holdAnalyticsEvents();
   const double declinedAt = platform::Clock::current().now();
   tap(TermsOfServiceView::kDeclineIdentifier);
   ASSERT_NE(shownAlert(), nullptr);
