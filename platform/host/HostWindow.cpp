@@ -142,7 +142,7 @@ struct HostWindow::Impl {
         router(screen),
         keyboard(screen) {}
   ~Impl() {
-    if (frameTick != 0) gtk_widget_remove_tick_callback(area, frameTick);
+    if (area && frameTick != 0) gtk_widget_remove_tick_callback(area, frameTick);
     g_time_zone_unref(localZone);
   }
 
@@ -174,7 +174,7 @@ struct HostWindow::Impl {
   GtkIMContext* inputMethod = nullptr;
   GSimpleActionGroup* actions = nullptr;
   bool closed = false;
-  // The pending frame's tick callback; 0 while no frame is asked for.
+  // The pending frame's tick callback; 0 while no frame is asked for or the area has gone.
   guint frameTick = 0;
   std::uint64_t frames = 0;
   // The damage count the last frame composed.
@@ -252,6 +252,16 @@ void HostWindow::Impl::build(const std::string& title) {
         static_cast<Impl*>(data)->draw(cr);
       },
       this, nullptr);
+  // The window takes the area with it: its pending frame goes then, and no frame is asked
+  // for afterwards.
+  g_signal_connect(area, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     auto& impl = *static_cast<Impl*>(data);
+                     if (impl.frameTick != 0)
+                       gtk_widget_remove_tick_callback(widget, std::exchange(impl.frameTick, 0));
+                     gtk_im_context_set_client_widget(impl.inputMethod, nullptr);
+                     impl.area = nullptr;
+                   }),
+                   this);
 
   overlay = gtk_overlay_new();
   // Exactly the device's size, also when the title bar makes the window wider.
@@ -360,6 +370,12 @@ void HostWindow::Impl::trackMinimizing() {
                            }
                          }),
                          data);
+                   }),
+                   this);
+  // The surface goes with the window's realization; it may outlive this host.
+  g_signal_connect(window, "unrealize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     g_signal_handlers_disconnect_by_data(
+                         gtk_native_get_surface(GTK_NATIVE(widget)), data);
                    }),
                    this);
 }

@@ -43,8 +43,8 @@ struct Compositor::Impl {
   Records records;
   bool everything = true;
 
-  // Walks a layer's subtree at the frame time: draws stale backings, records where each layer
-  // lands and adds what changed to the damage.
+  // Walks a layer's subtree at the frame time, masks included: draws stale backings, records
+  // where each layer lands and adds what changed to the damage.
   Rect walk(Layer& layer, const AffineTransform& parentToDevice, double time, Rect& damage) {
     layer.displayIfNeeded();
     const LayerState s = layer.presentationAt(time);
@@ -63,7 +63,15 @@ struct Compositor::Impl {
         subtree = subtree.unionWith(child);
       }
     } else {
-      for (const auto& sublayer : layer.sublayers()) walk(*sublayer, toDevice, time, damage);
+      // Nothing under a hidden layer shows: what changes there damages nothing.
+      Rect unseen = Rect::null();
+      for (const auto& sublayer : layer.sublayers()) walk(*sublayer, toDevice, time, unseen);
+    }
+    if (const std::shared_ptr<Layer>& mask = layer.mask()) {
+      // A mask shows only through what it masks: its changes and animations damage that.
+      Rect maskDamage = Rect::null();
+      walk(*mask, toDevice, time, maskDamage);
+      damage = damage.unionWith(maskDamage.intersection(subtree));
     }
     Record& record = records[&layer];
     const bool same = record.layer.lock().get() == &layer;

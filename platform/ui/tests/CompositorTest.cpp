@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <numbers>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ImageTestSupport.h"
 #include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/text/PangoTextEngine.h"
 #include "platform/text/StringDrawing.h"
@@ -19,6 +22,7 @@
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/DisplayDamage.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/Transaction.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -96,6 +100,32 @@ class CompositorTest : public ::testing::Test {
     window_->makeKeyAndVisible();
   }
 
+  // A square below the card that shows only through its mask, the square's left half; it lies
+  // in a holder as large as the window.
+  std::shared_ptr<ShapeLayer> addMaskedSquare() {
+    holder_ = View::make(window_->bounds());
+    window_->addSubview(holder_);
+    square_ = View::make({40, 300, 80, 80});
+    square_->setBackgroundColor(Color::rgba(0.8f, 0.2f, 0.2f));
+    auto mask = ShapeLayer::create();
+    mask->setFrame(square_->bounds());
+    Path half;
+    half.addRect({0, 0, 40, 80});
+    mask->setPath(half);
+    square_->layer().setMask(mask);
+    holder_->addSubview(square_);
+    return mask;
+  }
+
+  // Whether the square's pixels differ between two frames.
+  bool squareDiffers(const Image& a, const Image& b) const {
+    const Rect r = square_->frame();
+    for (int y = static_cast<int>(2 * r.minY()); y < static_cast<int>(2 * r.maxY()); ++y)
+      for (int x = static_cast<int>(2 * r.minX()); x < static_cast<int>(2 * r.maxX()); ++x)
+        if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return true;
+    return false;
+  }
+
   // Compares with the reference, allowing small per-channel differences from rasterisation
   // and font hinting; KB_UPDATE_SNAPSHOTS=1 rewrites the reference instead.
   void expectMatchesReference(const std::string& name) {
@@ -117,6 +147,8 @@ class CompositorTest : public ::testing::Test {
   std::shared_ptr<Window> window_;
   std::shared_ptr<View> card_;
   std::shared_ptr<TextLineView> label_;
+  std::shared_ptr<View> holder_;
+  std::shared_ptr<View> square_;
   Compositor compositor_{screen_};
 };
 
@@ -210,6 +242,79 @@ TEST_F(CompositorTest, EveryChangeAFrameShowsMovesTheDamageCount) {
       EXPECT_NE(compositor_.renderFrame(), Rect::zero()) << name;
     }
     card_->layer().removeAllAnimations();
+  }
+}
+
+// A spinner turns only its mask: while that turns, every frame redraws what it masks and shows
+// it turned; once it stops, frames come to rest.
+TEST_F(CompositorTest, ATurningMaskRedrawsWhatItMasksOnEveryFrame) {
+  const auto mask = addMaskedSquare();
+  compositor_.renderFrame();
+  auto turn = BasicAnimation::withKeyPath("transform.rotation");
+  turn->setFromValue(AnimationValue(0.0f));
+  turn->setToValue(AnimationValue(2 * std::numbers::pi_v<float>));
+  turn->setDuration(1);
+  turn->setRepeatCount(std::numeric_limits<float>::infinity());
+  mask->addAnimation(turn, "turn");
+  std::shared_ptr<const Image> last = compositor_.image();
+  for (int frame = 0; frame < 15; ++frame) {
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(compositor_.renderFrame(), square_->frame()) << "frame " << frame;
+    const auto image = compositor_.image();
+    EXPECT_TRUE(squareDiffers(*last, *image)) << "frame " << frame;
+    last = image;
+  }
+  // Hidden, it shows nothing: frames come to rest although it turns.
+  holder_->setHidden(true);
+  EXPECT_FALSE(compositor_.renderFrame().isEmpty());
+  RunLoop::main().runFor(0.1);
+  EXPECT_EQ(compositor_.renderFrame(), Rect::zero()) << "hidden";
+  holder_->setHidden(false);
+  EXPECT_FALSE(compositor_.renderFrame().isEmpty());
+  RunLoop::main().runFor(0.1);
+  EXPECT_EQ(compositor_.renderFrame(), square_->frame()) << "shown again";
+  mask->removeAnimation("turn");
+  EXPECT_EQ(compositor_.renderFrame(), square_->frame()) << "back to the model";
+  RunLoop::main().runFor(0.1);
+  EXPECT_EQ(compositor_.renderFrame(), Rect::zero());
+}
+
+TEST_F(CompositorTest, ChangesOfAMaskAndItsSublayersRedrawWhatItMasks) {
+  const auto mask = addMaskedSquare();
+  const auto spot = Layer::create();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"mask moved",
+       [&] {
+         mask->setPosition({50, 40});
+       }},
+      {"mask reshaped",
+       [&] {
+         Path quarter;
+         quarter.addRect({0, 0, 40, 40});
+         mask->setPath(quarter);
+       }},
+      {"sublayer added",
+       [&] {
+         spot->setFrame({50, 50, 20, 20});
+         spot->setBackgroundColor(Color::black());
+         mask->addSublayer(spot);
+       }},
+      {"sublayer changed", [&] { spot->setOpacity(0.5f); }},
+      {"sublayer removed", [&] { spot->removeFromSuperlayer(); }},
+  };
+  for (const auto& [name, change] : changes) {
+    compositor_.renderFrame();
+    const auto before = compositor_.image();
+    EXPECT_EQ(compositor_.renderFrame(), Rect::zero()) << name;
+    // At once: the frame shows the change itself.
+    Transaction::begin();
+    Transaction::setDisableActions(true);
+    change();
+    Transaction::commit();
+    const Rect damage = compositor_.renderFrame();
+    EXPECT_FALSE(damage.isEmpty()) << name;
+    EXPECT_TRUE(square_->frame().contains(damage)) << name;
+    EXPECT_TRUE(squareDiffers(*before, *compositor_.image())) << name;
   }
 }
 

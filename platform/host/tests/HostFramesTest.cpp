@@ -1,0 +1,109 @@
+// The desktop host's frames for real: a program whose only animation turns a mask, on a virtual
+// display inside its own session bus, its window's pixels read back from the display. Real time
+// is measured here on purpose: the display and the bus run on their own.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+#include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/DesktopSession.h"
+
+namespace platform {
+namespace {
+
+using kbtest::awaitOutputMatch;
+using kbtest::ChildProcess;
+
+struct SurfaceRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+class HostFramesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string output;
+    ASSERT_TRUE(session.startDisplay(output)) << output;
+    demo_ = session.run({"dbus-run-session", "--", HOST_SPINNER_DEMO_PATH});
+    const auto ready = awaitOutputMatch(
+        *demo_, std::regex("ready spinner=(\\d+),(\\d+),(\\d+),(\\d+)\\n"), output, 20);
+    ASSERT_TRUE(ready) << demo_->output();
+    spinner_ = {std::stoi((*ready)[1]), std::stoi((*ready)[2]), std::stoi((*ready)[3]),
+                std::stoi((*ready)[4])};
+    auto search = session.run({"xdotool", "search", "--sync", "--name", "Host Spinner Demo"});
+    ASSERT_EQ(search->waitForExit(10), 0) << search->output();
+    window_ = search->output().substr(0, search->output().find('\n'));
+  }
+
+  // The spinner's pixels as the display shows them now; empty when the capture failed.
+  std::optional<std::vector<Image::Pixel>> spinnerPixels() const {
+    const std::string path = (session.root() / "window.png").string();
+    if (session.run({WINDOW_CAPTURE_PATH, window_, path})->waitForExit(20) != 0)
+      return std::nullopt;
+    const auto picture = Image::withContentsOfFile(path);
+    if (!picture || picture->pixelWidth() < spinner_.right ||
+        picture->pixelHeight() < spinner_.bottom)
+      return std::nullopt;
+    std::vector<Image::Pixel> pixels;
+    for (int y = spinner_.top; y < spinner_.bottom; ++y)
+      for (int x = spinner_.left; x < spinner_.right; ++x) pixels.push_back(picture->pixelAt(x, y));
+    return pixels;
+  }
+
+  kbtest::DesktopSession session;
+  std::unique_ptr<ChildProcess> demo_;
+  SurfaceRect spinner_;
+  std::string window_;
+};
+
+std::string bytesOf(const std::vector<Image::Pixel>& pixels) {
+  std::string bytes;
+  for (const auto& p : pixels)
+    for (const std::uint8_t channel : {p.red, p.green, p.blue})
+      bytes.push_back(static_cast<char>(channel));
+  return bytes;
+}
+
+// A spinner that stood still once its first frames were drawn would show one picture only.
+TEST_F(HostFramesTest, ASpinnerAloneKeepsTurningOnTheDisplay) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  // The pictures of each second.
+  std::array<std::set<std::string>, 2> seen;
+  for (auto now = start; now < start + std::chrono::seconds(2); now = Clock::now()) {
+    const auto pixels = spinnerPixels();
+    ASSERT_TRUE(pixels) << "no picture of the window";
+    seen[now - start < std::chrono::seconds(1) ? 0 : 1].insert(bytesOf(*pixels));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_GE(seen[0].size(), 2u) << "the first second";
+  EXPECT_GE(seen[1].size(), 2u) << "the second second";
+  demo_->write("quit\n");
+  EXPECT_EQ(demo_->waitForExit(20), 0) << demo_->output();
+}
+
+// The window goes while the spinner turns and a fade runs: GTK takes the drawing area with it,
+// and nothing of the host may touch the area afterwards.
+TEST_F(HostFramesTest, EndingWhileFramesArePendingLeavesNoToolkitWarning) {
+  demo_->write("quit\n");
+  EXPECT_EQ(demo_->waitForExit(20), 0) << demo_->output();
+  EXPECT_NE(demo_->output().find("bye\n"), std::string::npos) << demo_->output();
+  EXPECT_FALSE(std::regex_search(demo_->output(), std::regex("-(CRITICAL|WARNING) \\*\\*")))
+      << demo_->output();
+}
+
+}  // namespace
+}  // namespace platform
