@@ -5,13 +5,11 @@
 //
 //   host_input_demo
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
-#include "platform/core/RunLoop.h"
 #include "platform/host/HostWindow.h"
+#include "platform/host/tests/demo/DemoProgram.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -19,14 +17,10 @@
 namespace {
 
 using namespace platform;
+using demo::say;
 
 constexpr Rect kFieldFrame{{20, 40}, {280, 36}};
 constexpr Rect kScrollFrame{{20, 120}, {280, 300}};
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 std::string at(const HostWindow& host, const Rect& rect) {
   const Point p = host.surfacePoint({rect.midX(), rect.midY()});
@@ -77,26 +71,12 @@ int main() {
     HostWindow host("Host Input Demo", PlatformProfile::phone(), [](const auto& screen) {
       return std::static_pointer_cast<void>(makeScene(screen));
     });
-    std::string pending;
-    auto input = RunLoop::main().watchFd(STDIN_FILENO, kFdRead, [&](unsigned) {
-      char buffer[256];
-      const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (count <= 0) return host.close();
-      pending.append(buffer, static_cast<std::size_t>(count));
-      if (pending.find("quit\n") != std::string::npos) host.close();
-    });
-    // Real time on purpose: the window is laid out when the display says so.
-    std::function<void()> poll;
-    TaskHandle next;
-    poll = [&] {
-      if (!host.snapshot()) {
-        next = RunLoop::main().postAfter(0.1, poll);
-        return;
-      }
-      say("ready field=" + at(host, kFieldFrame) + " scroll=" + at(host, kScrollFrame));
-    };
-    next = RunLoop::main().postAfter(0.1, poll);
-    host.runUntilClosed();
+    demo::runUntilQuit(
+        host,
+        [&] {
+          return "ready field=" + at(host, kFieldFrame) + " scroll=" + at(host, kScrollFrame);
+        },
+        [&] { host.close(); });
   }
   say("bye");
   return 0;

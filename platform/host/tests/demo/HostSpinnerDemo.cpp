@@ -6,8 +6,6 @@
 //
 //   host_spinner_demo
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <limits>
 #include <numbers>
@@ -15,6 +13,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/host/HostWindow.h"
+#include "platform/host/tests/demo/DemoProgram.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Window.h"
@@ -22,13 +21,9 @@
 namespace {
 
 using namespace platform;
+using demo::say;
 
 constexpr Rect kSpinnerFrame{{110, 234}, {100, 100}};
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 std::string surfacePoint(const HostWindow& host, Point point) {
   const Point p = host.surfacePoint(point);
@@ -77,32 +72,19 @@ int main() {
       scene = makeScene(screen);
       return std::static_pointer_cast<void>(scene);
     });
-    std::string pending;
-    auto input = RunLoop::main().watchFd(STDIN_FILENO, kFdRead, [&](unsigned) {
-      char buffer[256];
-      const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (count <= 0) return host.close();
-      pending.append(buffer, static_cast<std::size_t>(count));
-      if (pending.find("quit\n") == std::string::npos) return;
-      // Run-loop work, as the app's own: the host asks for the fade's frames after it.
-      RunLoop::main().post([&] {
-        View::animate(0.3, [&] { scene->spinner->setAlpha(0); });
-        host.close();
-      });
-    });
-    // Real time on purpose: the window is laid out when the display says so.
-    std::function<void()> poll;
-    TaskHandle next;
-    poll = [&] {
-      if (!host.snapshot()) {
-        next = RunLoop::main().postAfter(0.1, poll);
-        return;
-      }
-      say("ready spinner=" + surfacePoint(host, kSpinnerFrame.origin) + "," +
-          surfacePoint(host, {kSpinnerFrame.maxX(), kSpinnerFrame.maxY()}));
-    };
-    next = RunLoop::main().postAfter(0.1, poll);
-    host.runUntilClosed();
+    demo::runUntilQuit(
+        host,
+        [&] {
+          return "ready spinner=" + surfacePoint(host, kSpinnerFrame.origin) + "," +
+                 surfacePoint(host, {kSpinnerFrame.maxX(), kSpinnerFrame.maxY()});
+        },
+        [&] {
+          // Run-loop work, as the app's own: the host asks for the fade's frames after it.
+          RunLoop::main().post([&] {
+            View::animate(0.3, [&] { scene->spinner->setAlpha(0); });
+            host.close();
+          });
+        });
   }
   say("bye");
   return 0;
