@@ -298,8 +298,10 @@ TEST_F(UrlConnectionTest, TimeOutCountsIdleTimeNotTotalTime) {
   drip.writeSize = 1;
   drip.dripMs = 5;
   server.route("GET", "/drip", drip);
-  // Every chunk moves the clock by most of the time-out; the whole exchange takes far longer.
-  recorder->onData = [&](UrlConnection&) { clock->advance(0.6); };
+  // Every chunk moves the clock by part of the time-out; the whole exchange takes far longer.
+  // A third, not more: under load a few chunks can be taken in before their calls run, and
+  // their moves then add up within one idle period.
+  recorder->onData = [&](UrlConnection&) { clock->advance(0.3); };
   get("/drip", 1);
   ASSERT_TRUE(runUntilDone());
   EXPECT_EQ(recorder->events.back(), "finish");
