@@ -53,8 +53,9 @@ struct Span {
 // some 15 s after showing it, and the home's back-to-the-caller banner leaves after some 50 s.
 // The kernel counts CPU time in hundredths of a second: 30 s tell 0.033 % of a core apart.
 constexpr Span kAtRest{60, 30};
-// A spinner turns from its first frame; the start screen's for the 4 s its device search lasts.
-constexpr Span kStartScreenTurning{1, 2.5};
+// A spinner turns from its first frame; the start screen's while its device search lasts (4 s
+// from its appearance).
+constexpr Span kStartScreenTurning{0, 3};
 constexpr Span kTurning{2, 10};
 constexpr const char* kPeerDrawn = "peer: first frame drawn\n";
 
@@ -161,14 +162,15 @@ void PeerAtRest(benchmark::State& state, std::string kind) {
   PeerMeasure(state, kind, kAtRest);
 }
 
-// The start screen of a user who agreed to the terms: its spinner turns while it searches for
-// devices (none answers on this desktop).
+// The start screen of a user who agreed to the terms and saw the idle screen's welcome: its
+// spinner turns while it searches for devices (none answers on this desktop).
 void AppSpinner(benchmark::State& state) {
   Measure(state, {program()}, "kestrelbox: showing app state 2\n", kStartScreenTurning,
           [](const kbtest::DesktopSession& session) {
             const auto settings = session.root() / "config" / "kestrelbox";
             std::filesystem::create_directories(settings);
-            std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
+            std::ofstream(settings / "defaults.json")
+                << R"({"AgreedToTermsOfService": true, "HasSeenHalcrestWelcomeScreen": true})";
           });
 }
 
