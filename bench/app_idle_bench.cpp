@@ -1,17 +1,20 @@
 // The kestrelbox program itself, on a virtual display inside its own session bus (and, as
 // root, its own network namespace): the time from its start to its first drawn screen, and the
 // CPU it uses while nothing happens on that screen, as a share of one core, for the program
-// and for its web processes. Real time on purpose: that is what the user waits and pays.
+// and for its web processes; and the same CPU share while a spinner turns, in the program and
+// in the desktop host's spinner demo. Real time on purpose: that is what the user waits and pays.
 //
-//   [KESTRELBOX=<another build of the program>] app_idle_bench [--benchmark_filter=...]
+//   [KESTRELBOX=<another build of the program>] [HOST_SPINNER_DEMO=<another build of the demo>]
+//   app_idle_bench [--benchmark_filter=...]
 //
 // Counters: startup_s (start to the first drawn screen), idle_cpu_pct (the program),
 // web_cpu_pct (its child processes: WebKit's network and web processes).
 //
 // The peers are the floor a desktop program starts from, run the same way by this binary
 // (--peer): a GTK 4 window with one drawing area that does nothing (beside the native screens),
-// and the same window showing a short page in WebKit's web view (beside the terms page, a web
-// page), both drawn with Cairo and without OpenGL as the program is.
+// the same window showing a short page in WebKit's web view (beside the terms page, a web page),
+// and the same window with one turning GtkSpinner (beside the turning spinners), all drawn with
+// Cairo and without OpenGL as the program is.
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -40,11 +44,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a program runs before it is counted, and for how long it is counted.
+struct Span {
+  double settle;
+  double count;
+};
 // At rest means after what a screen still does once shown: WebKit collects the page's garbage
 // some 15 s after showing it, and the home's back-to-the-caller banner leaves after some 50 s.
-constexpr double kSettleSeconds = 60;
 // The kernel counts CPU time in hundredths of a second: 30 s tell 0.033 % of a core apart.
-constexpr double kIdleSeconds = 30;
+constexpr Span kAtRest{60, 30};
+// A spinner turns from its first frame; the start screen's while its device search lasts (4 s
+// from its appearance).
+constexpr Span kStartScreenTurning{0, 3};
+constexpr Span kTurning{2, 10};
 constexpr const char* kPeerDrawn = "peer: first frame drawn\n";
 
 // CPU seconds (user and system) the process has used.
@@ -82,10 +94,18 @@ std::string program() {
   return other && *other ? other : KESTRELBOX_PATH;
 }
 
+std::string spinnerDemo() {
+  const char* other = std::getenv("HOST_SPINNER_DEMO");
+  return other && *other ? other : HOST_SPINNER_DEMO_PATH;
+}
+
+// What a run writes on its desktop before the program starts.
+using Prepare = std::function<void(const kbtest::DesktopSession&)>;
+
 // Runs the command on a fresh desktop until it prints firstScreen, lets it settle, and counts
-// the CPU it and its children use while nothing happens.
-void AtRest(benchmark::State& state, const std::vector<std::string>& arguments,
-            const std::string& firstScreen) {
+// the CPU it and its children use over the span's count.
+void Measure(benchmark::State& state, const std::vector<std::string>& arguments,
+             const std::string& firstScreen, Span span, const Prepare& prepare = {}) {
   std::unique_ptr<kbtest::ScopedNetworkNamespace> ns;
   if (geteuid() == 0) {
     ns = std::make_unique<kbtest::ScopedNetworkNamespace>("kb-bench-" + std::to_string(getpid()));
@@ -95,8 +115,10 @@ void AtRest(benchmark::State& state, const std::vector<std::string>& arguments,
     kbtest::DesktopSession session;
     std::string error;
     if (!session.startDisplay(error)) return state.SkipWithError(("no display: " + error).c_str());
+    if (prepare) prepare(session);
+    // The program keeps the shell's process and standard input (the demo ends with its input).
     std::vector<std::string> command{"dbus-run-session", "--", "sh", "-c",
-                                     "\"$0\" \"$@\" & echo \"pid $!\"; wait $!"};
+                                     "echo \"pid $$\"; exec \"$0\" \"$@\""};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const auto started = Clock::now();
     auto app = session.run(command);
@@ -106,34 +128,58 @@ void AtRest(benchmark::State& state, const std::vector<std::string>& arguments,
       return state.SkipWithError(("no first screen: " + app->output()).c_str());
     const double startup = std::chrono::duration<double>(Clock::now() - started).count();
 
-    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(span.settle));
     const std::string program = (*pid)[1];
     const auto children = descendants(program);
     const double programBefore = cpuSeconds(program);
     const double childrenBefore = cpuSeconds(children);
-    std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(span.count));
     const double programCpu = cpuSeconds(program) - programBefore;
     const double childrenCpu = cpuSeconds(children) - childrenBefore;
     app->terminate();
 
     state.SetIterationTime(startup);
     state.counters["startup_s"] = startup;
-    state.counters["idle_cpu_pct"] = 100 * programCpu / kIdleSeconds;
-    state.counters["web_cpu_pct"] = 100 * childrenCpu / kIdleSeconds;
+    state.counters["idle_cpu_pct"] = 100 * programCpu / span.count;
+    state.counters["web_cpu_pct"] = 100 * childrenCpu / span.count;
   }
 }
 
 void AppAtRest(benchmark::State& state, std::vector<std::string> arguments,
                std::string firstScreen) {
   arguments.insert(arguments.begin(), program());
-  AtRest(state, arguments, firstScreen);
+  Measure(state, arguments, firstScreen, kAtRest);
 }
 
-void PeerAtRest(benchmark::State& state, std::string kind) {
+void PeerMeasure(benchmark::State& state, const std::string& kind, Span span) {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return state.SkipWithError("cannot find this program");
-  AtRest(state, {self.string(), "--peer", kind}, kPeerDrawn);
+  Measure(state, {self.string(), "--peer", kind}, kPeerDrawn, span);
+}
+
+void PeerAtRest(benchmark::State& state, std::string kind) {
+  PeerMeasure(state, kind, kAtRest);
+}
+
+// The start screen of a user who agreed to the terms and saw the idle screen's welcome: its
+// spinner turns while it searches for devices (none answers on this desktop).
+void AppSpinner(benchmark::State& state) {
+  Measure(state, {program()}, "kestrelbox: showing app state 2\n", kStartScreenTurning,
+          [](const kbtest::DesktopSession& session) {
+            const auto settings = session.root() / "config" / "kestrelbox";
+            std::filesystem::create_directories(settings);
+            std::ofstream(settings / "defaults.json")
+                << R"({"AgreedToTermsOfService": true, "HasSeenHalcrestWelcomeScreen": true})";
+          });
+}
+
+void HostSpinner(benchmark::State& state) {
+  Measure(state, {spinnerDemo()}, "ready spinner=", kTurning);
+}
+
+void PeerSpinner(benchmark::State& state, Span span) {
+  PeerMeasure(state, "spinner", span);
 }
 
 // A fresh user's terms of service (a web page), and the idle-screen home a launch URL opens.
@@ -155,8 +201,20 @@ BENCHMARK_CAPTURE(PeerAtRest, gtk_window, std::string("window"))
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+// Turning spinners, each beside GTK's own in a window of the phone's size.
+BENCHMARK(AppSpinner)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PeerSpinner, beside_app, kStartScreenTurning)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(HostSpinner)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PeerSpinner, beside_host, kTurning)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
-// The peer program: a window that says when its first frame is drawn and then waits.
+// The peer program: a window that says when its first frame is drawn and then waits (or turns
+// its spinner).
 
 constexpr const char* kPeerPage =
     "<!DOCTYPE html><html><body><h1>Terms of Service</h1>"
@@ -179,6 +237,10 @@ int runPeer(std::string_view kind) {
     g_object_unref(settings);
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPeerPage, nullptr);
     gtk_window_set_child(GTK_WINDOW(window), view);
+  } else if (kind == "spinner") {
+    GtkWidget* spinner = gtk_spinner_new();
+    gtk_spinner_start(GTK_SPINNER(spinner));
+    gtk_window_set_child(GTK_WINDOW(window), spinner);
   } else {
     GtkWidget* area = gtk_drawing_area_new();
     gtk_drawing_area_set_draw_func(

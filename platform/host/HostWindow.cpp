@@ -12,6 +12,8 @@
 #include "gfx/internal/CairoPtr.h"
 #include "gfx/internal/ImageNative.h"
 #include "internal/GdkClipboardBackend.h"
+#include "internal/ScreenArea.h"
+#include "internal/ScreenTiles.h"
 #include "internal/StatusBarLook.h"
 #include "internal/WebKitWebViewEngine.h"
 #include "internal/WebOverlay.h"
@@ -154,11 +156,15 @@ struct HostWindow::Impl {
                                   }};
   std::shared_ptr<Screen> screen;
   std::unique_ptr<Compositor> compositor;
-  // The compositor's last frame as drawn: taken again only when the screen changed, so that
-  // redrawing the status bar (each minute) or the window copies no screen.
-  std::shared_ptr<const Image> shown;
+  // The compositor's frames as shown: each frame renews only the tiles it damaged, and what
+  // GTK's renderer sees unchanged it does not draw again.
+  ScreenTiles tiles;
   DisplayTransform display;
+  // The display's pixels per point, which the compositor draws at; 0 until followed.
+  int pixelScale = 0;
   StatusBarLook statusBar;
+  // The status bar as drawn, made again only when its look changes.
+  RenderNodePtr statusBarNode;
   PointerTouchRouter router;
   KeyboardInput keyboard;
   std::shared_ptr<void> scene;
@@ -198,7 +204,7 @@ struct HostWindow::Impl {
   // Whether anything changed.
   bool nextFrame();
   void tickClock();
-  void draw(cairo_t* cr);
+  void snapshot(GtkSnapshot* snapshot);
   void trackMinimizing();
 
   static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer data);
@@ -244,14 +250,14 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
   gtk_window_set_titlebar(GTK_WINDOW(window), header);
 
-  area = gtk_drawing_area_new();
+  area = screenAreaNew(
+      +[](GtkSnapshot* snapshot, gpointer data) { static_cast<Impl*>(data)->snapshot(snapshot); },
+      this);
   gtk_widget_set_focusable(area, TRUE);
-  gtk_drawing_area_set_draw_func(
-      GTK_DRAWING_AREA(area),
-      +[](GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
-        static_cast<Impl*>(data)->draw(cr);
-      },
-      this, nullptr);
+  // A display of another scale: the compositor draws at that one.
+  g_signal_connect_swapped(
+      area, "notify::scale-factor",
+      G_CALLBACK(+[](gpointer data) { static_cast<Impl*>(data)->requestFrame(); }), this);
   // The window takes the area with it: its pending frame goes then, and no frame is asked
   // for afterwards.
   g_signal_connect(area, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
@@ -284,20 +290,21 @@ void HostWindow::Impl::build(const std::string& title) {
   trackMinimizing();
 }
 
-void HostWindow::Impl::draw(cairo_t* cr) {
-  const auto& image = shown;
-  if (!image) return;
+void HostWindow::Impl::snapshot(GtkSnapshot* snapshot) {
+  if (!tiles.complete()) return;
   // Told after this draw: the frame is shown once GTK has painted it.
   if (firstDrawn) RunLoop::main().post(std::exchange(firstDrawn, nullptr));
-  cairo_save(cr);
-  const AffineTransform& t = display.screenToDisplay();
-  const cairo_matrix_t toDisplay{t.a, t.b, t.c, t.d, t.tx, t.ty};
-  cairo_transform(cr, &toDisplay);
-  cairo_scale(cr, 1 / image->scale(), 1 / image->scale());
-  cairo_set_source_surface(cr, image->native().surface.get(), 0, 0);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  statusBar.paint(cr);
+  tiles.append(snapshot);
+  if (!statusBarNode && !statusBar.frame.isEmpty()) {
+    const Rect& frame = statusBar.frame;
+    const graphene_rect_t bounds =
+        GRAPHENE_RECT_INIT(frame.minX(), frame.minY(), frame.width(), frame.height());
+    statusBarNode.reset(gsk_cairo_node_new(&bounds));
+    cairo_t* cr = gsk_cairo_node_get_draw_context(statusBarNode.get());
+    statusBar.paint(cr);
+    cairo_destroy(cr);
+  }
+  if (statusBarNode) gtk_snapshot_append_node(snapshot, statusBarNode.get());
 }
 
 void HostWindow::Impl::requestFrame() {
@@ -317,13 +324,14 @@ void HostWindow::Impl::requestFrame() {
 bool HostWindow::Impl::nextFrame() {
   ++frames;
   bool changed = followScreen();
-  const bool damaged = !compositor->renderFrame().isEmpty();
-  if (damaged || !shown) shown = compositor->image();
-  changed = damaged || changed;
+  const Rect damage = compositor->renderFrame();
+  tiles.update(*compositor, damage);
+  changed = !damage.isEmpty() || changed;
   damageShown = DisplayDamage::count();
   if (auto look = StatusBarLook::current(*Application::shared(), *screen, display, timeOfDay);
       !(look == statusBar)) {
     statusBar = std::move(look);
+    statusBarNode.reset();
     changed = true;
   }
   if (changed) gtk_widget_queue_draw(area);
@@ -342,8 +350,13 @@ void HostWindow::Impl::tickClock() {
 // bounds). Answers whether it changed.
 bool HostWindow::Impl::followScreen() {
   auto now = DisplayTransform::of(*screen);
-  if (now == display) return false;
+  const int scale = gtk_widget_get_scale_factor(area);
+  if (now == display && scale == pixelScale) return false;
   display = now;
+  pixelScale = scale;
+  compositor->setScale(static_cast<float>(scale));
+  tiles.reset(display, screen->bounds().size);
+  statusBarNode.reset();
   const Size size = display.displaySize();
   gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), static_cast<int>(size.width));
   gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), static_cast<int>(size.height));
@@ -551,7 +564,8 @@ void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
   Screen::setMain(screen);
   Application::setShared(std::make_shared<Application>());
   compositor = std::make_unique<Compositor>(screen);
-  shown.reset();
+  // The new compositor draws at the display's scale too.
+  pixelScale = 0;
   followScreen();
   router = PointerTouchRouter(screen);
   keyboard = KeyboardInput(screen);
@@ -631,6 +645,28 @@ void HostWindow::present() {
 
 std::shared_ptr<const Image> HostWindow::snapshot() const {
   return renderWidget(impl_->overlay);
+}
+
+std::shared_ptr<const Image> HostWindow::composedFrame() const {
+  const auto frame = impl_->compositor->image();
+  if (!frame) return nullptr;
+  const float scale = frame->scale();
+  const Size size = impl_->display.displaySize();
+  auto surface = adoptSurface(cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(size.width * scale)),
+      static_cast<int>(std::lround(size.height * scale))));
+  if (!surface) return nullptr;
+  CairoPtr cr(cairo_create(surface.get()));
+  cairo_scale(cr.get(), scale, scale);
+  const AffineTransform& t = impl_->display.screenToDisplay();
+  const cairo_matrix_t toDisplay{t.a, t.b, t.c, t.d, t.tx, t.ty};
+  cairo_transform(cr.get(), &toDisplay);
+  cairo_scale(cr.get(), 1 / scale, 1 / scale);
+  cairo_set_source_surface(cr.get(), frame->native().surface.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr.get());
+  cairo_surface_flush(surface.get());
+  return makeImage(std::move(surface), scale);
 }
 
 std::uint64_t HostWindow::framesComposed() const {

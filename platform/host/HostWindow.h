@@ -49,6 +49,9 @@ class HostWindow {
   // The device area as the toolkit draws it (web content included), in device-independent
   // pixels; null when it has not been laid out yet.
   std::shared_ptr<const Image> snapshot() const;
+  // The compositor's last frame turned as the display shows it, at the display's scale (the
+  // status bar, which the host draws over it, left out).
+  std::shared_ptr<const Image> composedFrame() const;
   // How many display frames the window has composed (laid out, checked for damage and drawn
   // where damaged): frames are composed only while something changes.
   std::uint64_t framesComposed() const;

@@ -38,7 +38,8 @@ struct Compositor::Impl {
   std::shared_ptr<Screen> screen;
   int width = 0;
   int height = 0;
-  float scale = 0;  // the screen's when the bitmap was made
+  float scale = 0;        // the bitmap's pixels per point
+  float wantedScale = 0;  // 0: the screen's
   CairoSurfacePtr surface;
   Records records;
   bool everything = true;
@@ -56,7 +57,7 @@ struct Compositor::Impl {
         const float stroke = s.strokeColor ? s.lineWidth : 0;
         own = own.unionWith(deviceRect(toDevice, s.path->boundingBox().insetBy(-stroke, -stroke)));
       }
-      subtree = own.unionWith(shadowExtent(s, own, screen->scale()));
+      subtree = own.unionWith(shadowExtent(s, own, scale));
       for (const auto& sublayer : layer.sublayers()) {
         Rect child = walk(*sublayer, toDevice, time, damage);
         if (s.masksToBounds) child = child.intersection(own);
@@ -89,13 +90,13 @@ struct Compositor::Impl {
   // bitmap is drawn whole.
   void fitScreen() {
     const Size size = screen->bounds().size;
-    const float screenScale = screen->scale();
-    const int pixelWidth = static_cast<int>(std::lround(size.width * screenScale));
-    const int pixelHeight = static_cast<int>(std::lround(size.height * screenScale));
-    if (surface && pixelWidth == width && pixelHeight == height && screenScale == scale) return;
+    const float pixelScale = wantedScale > 0 ? wantedScale : screen->scale();
+    const int pixelWidth = static_cast<int>(std::lround(size.width * pixelScale));
+    const int pixelHeight = static_cast<int>(std::lround(size.height * pixelScale));
+    if (surface && pixelWidth == width && pixelHeight == height && pixelScale == scale) return;
     width = pixelWidth;
     height = pixelHeight;
-    scale = screenScale;
+    scale = pixelScale;
     surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     PLATFORM_ASSERT(surface != nullptr, "no memory for the screen bitmap");
     everything = true;
@@ -104,7 +105,7 @@ struct Compositor::Impl {
   Rect collectDamage(const std::vector<std::shared_ptr<Window>>& windows, double time) {
     for (auto& [layer, record] : records) record.seen = false;
     Rect damage = Rect::null();
-    const AffineTransform toDevice = AffineTransform::scale(screen->scale(), screen->scale());
+    const AffineTransform toDevice = AffineTransform::scale(scale, scale);
     for (const auto& window : windows) walk(window->layer(), toDevice, time, damage);
     for (auto it = records.begin(); it != records.end();) {
       if (it->second.seen) {
@@ -124,7 +125,7 @@ struct Compositor::Impl {
     cairo_clip(cr.get());
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
     cairo_paint(cr.get());
-    cairo_scale(cr.get(), screen->scale(), screen->scale());
+    cairo_scale(cr.get(), scale, scale);
     RenderPass pass{time, [this, &damage](const Layer& layer) {
                       const auto it = records.find(&layer);
                       return it != records.end() && !it->second.subtree.intersects(damage);
@@ -154,7 +155,7 @@ Rect Compositor::renderFrame() {
   damage = damage.intersection(whole).integral();
   if (damage.isNull() || damage.isEmpty()) return Rect::zero();
   impl_->compose(windows, damage, time);
-  const float scale = impl_->screen->scale();
+  const float scale = impl_->scale;
   return {damage.minX() / scale, damage.minY() / scale, damage.width() / scale,
           damage.height() / scale};
 }
@@ -163,12 +164,27 @@ void Compositor::invalidate() {
   impl_->everything = true;
 }
 
+void Compositor::setScale(float scale) {
+  impl_->wantedScale = scale;
+}
+
 std::shared_ptr<const Image> Compositor::image() const {
-  CairoSurfacePtr copy =
-      adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height));
+  return image({0, 0, impl_->width / impl_->scale, impl_->height / impl_->scale});
+}
+
+std::shared_ptr<const Image> Compositor::image(const Rect& rect) const {
+  const float scale = impl_->scale;
+  const Rect whole{0, 0, static_cast<float>(impl_->width), static_cast<float>(impl_->height)};
+  const Rect pixels =
+      Rect{rect.minX() * scale, rect.minY() * scale, rect.width() * scale, rect.height() * scale}
+          .integral()
+          .intersection(whole);
+  if (pixels.isNull() || pixels.isEmpty()) return nullptr;
+  CairoSurfacePtr copy = adoptSurface(cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, static_cast<int>(pixels.width()), static_cast<int>(pixels.height())));
   if (!copy) return nullptr;
   CairoPtr cr(cairo_create(copy.get()));
-  cairo_set_source_surface(cr.get(), impl_->surface.get(), 0, 0);
+  cairo_set_source_surface(cr.get(), impl_->surface.get(), -pixels.minX(), -pixels.minY());
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr.get());
   cairo_surface_flush(copy.get());

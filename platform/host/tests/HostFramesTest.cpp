@@ -37,7 +37,7 @@ class HostFramesTest : public ::testing::Test {
   void SetUp() override {
     std::string output;
     ASSERT_TRUE(session.startDisplay(output)) << output;
-    demo_ = session.run({"dbus-run-session", "--", HOST_SPINNER_DEMO_PATH});
+    demo_ = session.run({"dbus-run-session", "--", HOST_SPINNER_DEMO_PATH, framePath()});
     const auto ready = awaitOutputMatch(
         *demo_, std::regex("ready spinner=(\\d+),(\\d+),(\\d+),(\\d+)\\n"), output, 20);
     ASSERT_TRUE(ready) << demo_->output();
@@ -48,12 +48,18 @@ class HostFramesTest : public ::testing::Test {
     window_ = search->output().substr(0, search->output().find('\n'));
   }
 
+  std::string framePath() const { return (session.root() / "frame.png").string(); }
+
+  // The window as the display shows it now; null when the capture failed.
+  std::shared_ptr<const Image> windowPicture() const {
+    const std::string path = (session.root() / "window.png").string();
+    if (session.run({WINDOW_CAPTURE_PATH, window_, path})->waitForExit(20) != 0) return nullptr;
+    return Image::withContentsOfFile(path);
+  }
+
   // The spinner's pixels as the display shows them now; empty when the capture failed.
   std::optional<std::vector<Image::Pixel>> spinnerPixels() const {
-    const std::string path = (session.root() / "window.png").string();
-    if (session.run({WINDOW_CAPTURE_PATH, window_, path})->waitForExit(20) != 0)
-      return std::nullopt;
-    const auto picture = Image::withContentsOfFile(path);
+    const auto picture = windowPicture();
     if (!picture || picture->pixelWidth() < spinner_.right ||
         picture->pixelHeight() < spinner_.bottom)
       return std::nullopt;
@@ -91,6 +97,39 @@ TEST_F(HostFramesTest, ASpinnerAloneKeepsTurningOnTheDisplay) {
   }
   EXPECT_GE(seen[0].size(), 2u) << "the first second";
   EXPECT_GE(seen[1].size(), 2u) << "the second second";
+  demo_->write("quit\n");
+  EXPECT_EQ(demo_->waitForExit(20), 0) << demo_->output();
+}
+
+// After each change has ended, the window shows the compositor's last frame, pixel for pixel:
+// no part of an earlier frame is left on the display.
+TEST_F(HostFramesTest, TheWindowShowsExactlyTheComposedFrameAfterEachChange) {
+  for (const std::string change : {"stop", "slide", "fade", "rotate"}) {
+    SCOPED_TRACE(change);
+    std::string output;
+    demo_->write(change + "\n");
+    const auto still = awaitOutputMatch(
+        *demo_, std::regex("still " + change + " (-?\\d+),(-?\\d+)\\n"), output, 20);
+    ASSERT_TRUE(still) << demo_->output();
+    const int left = std::stoi((*still)[1]);
+    const int top = std::stoi((*still)[2]);
+    const auto frame = Image::withContentsOfFile(framePath());
+    const auto window = windowPicture();
+    ASSERT_TRUE(frame && window);
+    ASSERT_GE(window->pixelWidth(), left + frame->pixelWidth());
+    ASSERT_GE(window->pixelHeight(), top + frame->pixelHeight());
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < frame->pixelHeight(); ++y) {
+      for (int x = 0; x < frame->pixelWidth(); ++x) {
+        const auto want = frame->pixelAt(x, y);
+        const auto shown = window->pixelAt(left + x, top + y);
+        if (want.red == shown.red && want.green == shown.green && want.blue == shown.blue) continue;
+        if (wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "first at " << first;
+  }
   demo_->write("quit\n");
   EXPECT_EQ(demo_->waitForExit(20), 0) << demo_->output();
 }

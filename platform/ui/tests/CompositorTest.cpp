@@ -195,6 +195,38 @@ TEST_F(CompositorTest, FramesAfterARotationHaveTheTurnedSize) {
   EXPECT_EQ(compositor_.image()->pixelHeight(), 1136);
 }
 
+// A display of another scale: the frames are drawn at its scale, and a part of a frame is
+// handed out as its very pixels.
+TEST_F(CompositorTest, DrawsAtTheScaleItIsToldAndHandsOutPartsOfTheFrame) {
+  compositor_.renderFrame();
+  compositor_.setScale(1);
+  EXPECT_EQ(compositor_.renderFrame(), (Rect{0, 0, 320, 568})) << "drawn whole";
+  const auto frame = compositor_.image();
+  EXPECT_EQ(frame->pixelWidth(), 320);
+  EXPECT_EQ(frame->pixelHeight(), 568);
+  EXPECT_EQ(frame->scale(), 1);
+  EXPECT_EQ(frame->pixelAt(200, 50).red, 238) << "window background above the card";
+  EXPECT_EQ(frame->pixelAt(172, 124), (Image::Pixel{255, 255, 255, 255})) << "masked out";
+  label_->setText("Kitchen");
+  EXPECT_EQ(compositor_.renderFrame(), (Rect{46, 76, 228, 28})) << "damage in points";
+
+  const auto latest = compositor_.image();
+  const auto part = compositor_.image({30, 540, 40, 40});
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->pixelWidth(), 40);
+  EXPECT_EQ(part->pixelHeight(), 28) << "cut at the frame's edge";
+  for (int y = 0; y < part->pixelHeight(); ++y)
+    for (int x = 0; x < part->pixelWidth(); ++x)
+      ASSERT_EQ(part->pixelAt(x, y), latest->pixelAt(30 + x, 540 + y)) << x << "," << y;
+  const auto label = compositor_.image({46, 76, 228, 28});
+  EXPECT_EQ(label->pixelAt(0, 0), latest->pixelAt(46, 76));
+  EXPECT_EQ(compositor_.image({400, 0, 10, 10}), nullptr) << "outside the frame";
+
+  compositor_.setScale(0);
+  compositor_.renderFrame();
+  EXPECT_EQ(compositor_.image()->pixelWidth(), 640) << "the screen's scale again";
+}
+
 // A host composes only when the damage count moved: every change a frame would show must move
 // it, and a frame over an unchanged screen must not.
 TEST_F(CompositorTest, EveryChangeAFrameShowsMovesTheDamageCount) {
