@@ -253,6 +253,37 @@ struct RunLoop::State {
     }
     entry.mask = mask;
   }
+
+  // Waits up to the time for ready descriptors and calls their watches (mutex not held);
+  // answers whether a callback ran.
+  bool dispatchFdEvents(int timeoutMs) {
+    epoll_event events[64];
+    const int n = epoll_wait(epollFd, events, 64, timeoutMs);
+    bool called = false;
+    for (int i = 0; i < n; ++i) {
+      const int fd = events[i].data.fd;
+      if (fd == wakeFd) {
+        uint64_t value;
+        wakePending = false;
+        [[maybe_unused]] auto r = read(wakeFd, &value, sizeof value);
+        continue;
+      }
+      std::vector<std::shared_ptr<detail::FdWatch>> targets;
+      {
+        std::lock_guard lock(mutex);
+        auto it = watches.find(fd);
+        if (it != watches.end()) targets = it->second.watches;
+      }
+      const unsigned ready = fdEvents(events[i].events);
+      for (const auto& watch : targets) {
+        const unsigned wanted = watch->events | kFdHangup;
+        if (watch->cancelled || !(ready & wanted)) continue;
+        watch->callback(ready & (wanted | kFdRead));
+        called = true;
+      }
+    }
+    return called;
+  }
 };
 
 void TaskHandle::cancel() {
@@ -443,28 +474,7 @@ bool RunLoop::fireTimers(double limit) {
 }
 
 void RunLoop::dispatchFdEvents(int timeoutMs) {
-  epoll_event events[64];
-  const int n = epoll_wait(state_->epollFd, events, 64, timeoutMs);
-  for (int i = 0; i < n; ++i) {
-    const int fd = events[i].data.fd;
-    if (fd == state_->wakeFd) {
-      uint64_t value;
-      state_->wakePending = false;
-      [[maybe_unused]] auto r = read(state_->wakeFd, &value, sizeof value);
-      continue;
-    }
-    std::vector<std::shared_ptr<detail::FdWatch>> targets;
-    {
-      std::lock_guard lock(state_->mutex);
-      auto it = state_->watches.find(fd);
-      if (it != state_->watches.end()) targets = it->second.watches;
-    }
-    const unsigned ready = fdEvents(events[i].events);
-    for (const auto& watch : targets) {
-      const unsigned wanted = watch->events | kFdHangup;
-      if (!watch->cancelled && (ready & wanted)) watch->callback(ready & (wanted | kFdRead));
-    }
-  }
+  state_->dispatchFdEvents(timeoutMs);
 }
 
 bool RunLoop::runReady() {
@@ -474,9 +484,10 @@ bool RunLoop::runReady() {
   // Tasks posted meanwhile make this pass count as work, so that a caller draining the loop
   // comes back for them.
   if (state_->hasPosted.load(std::memory_order_acquire)) ran = true;
-  // Without watches a poll would only consume the wake-up, which a plain read does cheaper.
+  // Without watches a poll would only consume the wake-up, which a plain read does cheaper. A
+  // descriptor's callback is work like any other: what it changed may need a frame.
   if (state_->hasWatches.load(std::memory_order_acquire)) {
-    dispatchFdEvents(0);
+    if (state_->dispatchFdEvents(0)) ran = true;
   } else if (state_->wakePending.exchange(false)) {
     uint64_t value;
     [[maybe_unused]] auto r = read(state_->wakeFd, &value, sizeof value);

@@ -28,6 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/DisplayDamage.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
 
 namespace platform {
@@ -599,6 +600,8 @@ bool HostWindow::initializeToolkit() {
 HostWindow::HostWindow(const std::string& title, const PlatformProfile& profile, Launch launch)
     : impl_(std::make_unique<Impl>(profile, std::move(launch))) {
   PLATFORM_ASSERT_MAIN_THREAD();
+  // Text is typed on the computer's keyboard: no touch keyboard hides the screen's bottom.
+  Keyboard::setCoversScreen(false);
   impl_->build(title);
   impl_->tickClock();
   impl_->launchOn(profile);
@@ -610,6 +613,7 @@ HostWindow::~HostWindow() {
   WebViewEngine::setFactory({});
   Pasteboard::setGeneralBackend(nullptr);
   impl_->scene.reset();
+  Keyboard::setCoversScreen(true);
   impl_->webOverlay.reset();
   impl_->clipboard.reset();
   gtk_window_destroy(GTK_WINDOW(impl_->window));

@@ -12,6 +12,11 @@ bool& shownFlag() {
   return shown;
 }
 
+bool& coversFlag() {
+  static bool covers = true;
+  return covers;
+}
+
 Rect hiddenFrame(const Rect& screenBounds, UserInterfaceIdiom idiom) {
   Rect frame = Keyboard::shownFrame(screenBounds, idiom);
   frame.origin.y = screenBounds.maxY();
@@ -28,8 +33,17 @@ void post(const char* name, const Rect& begin, const Rect& end) {
 
 }  // namespace
 
+void Keyboard::setCoversScreen(bool covers) {
+  coversFlag() = covers;
+}
+
+bool Keyboard::coversScreen() {
+  return coversFlag();
+}
+
 Rect Keyboard::shownFrame(const Rect& screenBounds, UserInterfaceIdiom idiom) {
-  const float height = idiom == UserInterfaceIdiom::Pad ? 264 : 216;
+  const float touchHeight = idiom == UserInterfaceIdiom::Pad ? 264 : 216;
+  const float height = coversFlag() ? touchHeight : 0;
   return {{screenBounds.minX(), screenBounds.maxY() - height}, Size{screenBounds.width(), height}};
 }
 

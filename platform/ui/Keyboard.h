@@ -31,7 +31,14 @@ class Keyboard {
   static constexpr double kAnimationDuration = 0.25;
   static constexpr ViewAnimationCurve kAnimationCurve = ViewAnimationCurve::EaseInOut;
 
-  // The keyboard's frame on a screen when shown: full width at the bottom.
+  // Whether the keyboard lies over the bottom of the screen, as a touch keyboard does (the
+  // default). A desktop's keyboard is the computer's own: it covers nothing, and screens that
+  // make room for it keep their whole height.
+  static void setCoversScreen(bool covers);
+  static bool coversScreen();
+
+  // The keyboard's frame on a screen when shown: full width at the bottom, no height when it
+  // covers nothing.
   static Rect shownFrame(const Rect& screenBounds, UserInterfaceIdiom idiom);
 
   // Posts will-show and will-change-frame, then did-show, when not already shown.

@@ -211,6 +211,22 @@ TEST_F(RunLoopTest, RunReadyAnswersWhetherSomethingRan) {
   EXPECT_TRUE(loop.runReady());
   EXPECT_EQ(ran, 2);
   EXPECT_FALSE(loop.runReady());
+
+  // A descriptor's callback is work too; a watch whose descriptor is not ready is none.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  auto watch = loop.watchFd(fds[0], platform::kFdRead, [&](unsigned) {
+    char byte;
+    if (read(fds[0], &byte, 1) == 1) ++ran;
+  });
+  EXPECT_FALSE(loop.runReady());
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(loop.runReady());
+  EXPECT_EQ(ran, 3);
+  EXPECT_FALSE(loop.runReady());
+  watch.cancel();
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(RunLoopTest, FdWatchReportsReadabilityOnTheLoop) {

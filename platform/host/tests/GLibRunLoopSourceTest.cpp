@@ -95,6 +95,30 @@ TEST_F(GLibRunLoopSourceTest, TellsOnlyWhenTheLoopRanSomething) {
   EXPECT_EQ(told, 2);
 }
 
+// What a descriptor's callback changed may need a frame as much as what a task changed.
+TEST_F(GLibRunLoopSourceTest, TellsAfterADescriptorsCallback) {
+  int told = 0;
+  GLibRunLoopSource source(loop, [&] { ++told; });
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  bool readable = false;
+  auto watch = loop.watchFd(fds[0], kFdRead, [&](unsigned) {
+    char byte;
+    readable = read(fds[0], &byte, 1) == 1;
+  });
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(told, 0);
+
+  // Nothing is posted and no timer is scheduled: the byte alone wakes the loop.
+  std::thread([&] { ASSERT_EQ(write(fds[1], "x", 1), 1); }).join();
+  EXPECT_TRUE(iterateUntil(readable));
+  EXPECT_EQ(told, 1);
+  watch.cancel();
+  close(fds[0]);
+  close(fds[1]);
+}
+
 // GLib's polls while the test runs, and how many of them found a descriptor ready.
 struct PollCount {
   int ready = 0;

@@ -185,6 +185,30 @@ TEST_F(TextFieldTest, KeyboardNotificationsFollowTheFirstResponder) {
   EXPECT_FALSE(Keyboard::isShown());
 }
 
+// A desktop's keyboard is the computer's own: screens are still told of it, with frames of no
+// height at the screen's bottom, so that none makes room for it.
+TEST_F(TextFieldTest, AKeyboardThatCoversNothingIsAnnouncedWithoutHeight) {
+  struct CoversNothing {
+    CoversNothing() { Keyboard::setCoversScreen(false); }
+    ~CoversNothing() { Keyboard::setCoversScreen(true); }
+  } desktop;
+  std::vector<std::string> names;
+  std::vector<Rect> frames;
+  auto token = NotificationCenter::defaultCenter().addObserver("", [&](const Notification& n) {
+    if (n.name().rfind("UIKeyboard", 0) != 0) return;
+    names.push_back(n.name());
+    frames.push_back(std::any_cast<Rect>(n.userInfo().at(kKeyboardFrameBeginUserInfoKey)));
+    frames.push_back(std::any_cast<Rect>(n.userInfo().at(kKeyboardFrameEndUserInfoKey)));
+  });
+
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_TRUE(Keyboard::isShown());
+  ASSERT_TRUE(field->resignFirstResponder());
+  EXPECT_EQ(names.size(), 6u);
+  for (const Rect& frame : frames) EXPECT_EQ(frame, (Rect{{0, 568}, Size{320, 0}}));
+  EXPECT_FALSE(Keyboard::isShown());
+}
+
 class TextFieldGeometryTest : public TextFieldTest {
  protected:
   TextFieldGeometryTest() { field->setFont(Font::systemFont(10)); }  // 5 points an advance

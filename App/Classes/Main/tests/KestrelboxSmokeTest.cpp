@@ -415,6 +415,129 @@ TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
 
+// The rows of the device's screen in the range drawn as a dark line across it.
+std::vector<int> lineRows(const platform::Image& w, const kbtest::DeviceArea& a, int top,
+                          int bottom) {
+  std::vector<int> rows;
+  for (int y = top; y < bottom; ++y)
+    if (SetupScreens::fieldLines(w, a, y, y + 1) == 1) rows.push_back(y);
+  return rows;
+}
+
+// The bands of rows below the navigation bar with text on them, from the top down.
+std::vector<std::pair<int, int>> textBands(const platform::Image& w, const kbtest::DeviceArea& a) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 64; y < kbtest::DeviceArea::kHeight; ++y) {
+    const int dark = a.count(w, 8, y, 312, y + 1, [](const platform::Image::Pixel& p) {
+      return p.red < 120 && p.green < 120 && p.blue < 120;
+    });
+    if (dark == 0 || dark > 280) continue;
+    if (!bands.empty() && bands.back().second == y) {
+      bands.back().second = y + 1;
+    } else {
+      bands.emplace_back(y, y + 1);
+    }
+  }
+  return bands;
+}
+
+// How many pixels of the rows differ between two pictures.
+int differingPixels(const platform::Image& a, const platform::Image& b,
+                    const kbtest::DeviceArea& area, std::pair<int, int> rows) {
+  int differing = 0;
+  for (int y = rows.first; y < rows.second; ++y)
+    for (int x = 0; x < kbtest::DeviceArea::kWidth; ++x)
+      if (!(area.at(a, x, y) == area.at(b, x, y))) ++differing;
+  return differing;
+}
+
+// On the desktop the keyboard is the computer's own: the form of a network of another name keeps
+// its whole height while its password field has the focus, from the explanation's first line to
+// the device's MAC address at its bottom.
+TEST_F(KestrelboxSetupWalkTest, TheOtherNetworkFormKeepsItsWholeHeightWhileThePasswordIsFocused) {
+  const auto settings = session.root() / "config" / "kestrelbox";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
+  auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 3\n", 60)) << app->output();
+  const auto window = kbtest::ProgramWindow::await(session);
+  ASSERT_TRUE(window);
+  const auto reach = [&](const std::string& step, const kbtest::ProgramWindow::Shows& shows) {
+    auto picture = window->awaitSettled(shows, 60);
+    EXPECT_TRUE(picture) << "no " << step << " screen; " << keptPicture(*window, step) << "\n"
+                         << app->output();
+    return picture;
+  };
+
+  ASSERT_TRUE(reach("intro", SetupScreens::intro));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+  ASSERT_TRUE(reach("code", SetupScreens::code));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+  std::optional<int> marked;
+  ASSERT_TRUE(reach("country", [&](const auto& w, const auto& a) {
+    marked = SetupScreens::markedCountry(w, a);
+    return marked.has_value();
+  }));
+  ASSERT_TRUE(window->click(160, *marked));
+  ASSERT_TRUE(reach("name", SetupScreens::name));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+  ASSERT_TRUE(reach("Wi-Fi form", SetupScreens::wifiForm));
+  ASSERT_TRUE(window->click(160, 174));  // Choose a network
+  ASSERT_TRUE(reach("network list", SetupScreens::networks));
+  ASSERT_TRUE(window->click(118, 144));  // Other network…
+  // Its name's field has the focus.
+  ASSERT_TRUE(reach("other network", [](const auto& w, const auto& a) {
+    return SetupScreens::wifiForm(w, a) && lineRows(w, a, 130, 310).size() == 4;
+  }));
+  ASSERT_TRUE(window->type("Cellar"));
+  ASSERT_TRUE(window->click(160, 272));  // Security
+  ASSERT_TRUE(reach("security list", [](const auto& w, const auto& a) {
+    return SetupScreens::hasBackChevron(w, a) && a.count(w, 250, 30, 316, 68, isBlue) == 0 &&
+           a.count(w, 8, 210, 120, 250, isDark) > 50;
+  }));
+  ASSERT_TRUE(window->click(118, 232));  // WPA2
+  // The form comes back with the password field below the security row; the field takes the
+  // focus, and shows the caret while it has it.
+  const auto passwordForm = [](bool focused) {
+    return [focused](const platform::Image& w, const kbtest::DeviceArea& a) {
+      const auto lines = lineRows(w, a, 64, 400);
+      return SetupScreens::hasSetUpButton(w, a) && lines.size() == 5 &&
+             (a.count(w, 8, lines[3] + 1, 312, lines[4], isBlue) > 5) == focused;
+    };
+  };
+  const auto chosen = reach("focused password", passwordForm(true));
+  ASSERT_TRUE(chosen);
+  ASSERT_TRUE(window->key({"Return"}));
+  const auto unfocused = reach("password", passwordForm(false));
+  ASSERT_TRUE(unfocused);
+  const auto area = kbtest::DeviceArea::of(*unfocused);
+  const auto lines = lineRows(*unfocused, area, 64, 400);
+  const auto bands = textBands(*unfocused, area);
+  // The explanation's first line right below the navigation bar; the MAC address's line below
+  // the field and its checkbox.
+  ASSERT_GE(bands.size(), 3u) << keptPicture(*window, "password");
+  EXPECT_LT(bands.front().first, 100) << keptPicture(*window, "password");
+  EXPECT_GT(bands.back().first, lines.back() + 30) << keptPicture(*window, "password");
+  ASSERT_TRUE(window->click(160, (lines[3] + lines[4]) / 2));
+  const auto clicked = reach("clicked password", passwordForm(true));
+  ASSERT_TRUE(clicked);
+
+  for (const auto& [how, focused] :
+       {std::pair{"as chosen", chosen}, std::pair{"clicked", clicked}}) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(differingPixels(*focused, *unfocused, area, bands.front()), 0);
+    EXPECT_EQ(differingPixels(*focused, *unfocused, area, bands.back()), 0);
+    // Nothing moved: only the field shows otherwise, its caret for its placeholder.
+    EXPECT_EQ(differingPixels(*focused, *unfocused, area, {64, lines[3] + 1}), 0);
+    EXPECT_EQ(differingPixels(*focused, *unfocused, area, {lines[4], kbtest::DeviceArea::kHeight}),
+              0);
+  }
+
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
 // Wrong arguments end with 2, the reason and the usage on standard error.
 TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
   ChildProcess help({KESTRELBOX_PATH, "--help"});

@@ -20,7 +20,8 @@ inline void say(const std::string& line) {
 }
 
 // Runs the window until it closes. Once it has been drawn, says readyLine(); "quit" on standard
-// input calls quit, any other line goes to command, and the end of the input closes the window.
+// input calls quit, another line goes to command (within the input's callback), and the end of
+// the input closes the window.
 inline void runUntilQuit(platform::HostWindow& host, const std::function<std::string()>& readyLine,
                          const std::function<void()>& quit,
                          const std::function<void(const std::string&)>& command = {}) {
@@ -31,7 +32,7 @@ inline void runUntilQuit(platform::HostWindow& host, const std::function<std::st
     const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
     if (count <= 0) return host.close();
     pending.append(buffer, static_cast<std::size_t>(count));
-    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
       const std::string line = pending.substr(0, end);
       pending.erase(0, end + 1);
       if (line == "quit") {

@@ -1,11 +1,13 @@
 // A small program on the desktop host for its input test: a text field over a tall scroll
 // view on a phone screen. It reports on standard output what reached it: the field's text after
-// each edit ("text ..."), the scroll view's offset after each move ("offset X,Y"). "quit" on
-// standard input ends it.
+// each edit ("text ..."), the scroll view's offset after each move ("offset X,Y"). Commands on
+// standard input: "quit" ends it; "colour RRGGBB" paints the window's background, in the input's
+// callback and with no other work after it.
 //
 //   host_input_demo
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/host/HostWindow.h"
@@ -42,6 +44,13 @@ struct Scene {
   std::shared_ptr<OffsetLog> offsets = std::make_shared<OffsetLog>();
 };
 
+void paint(Window& window, const std::string& command) {
+  if (!command.starts_with("colour ")) return;
+  const auto rgb = static_cast<unsigned>(std::stoul(command.substr(7), nullptr, 16));
+  auto channel = [rgb](int shift) { return static_cast<float>((rgb >> shift) & 0xff) / 255; };
+  window.setBackgroundColor(Color::rgba(channel(16), channel(8), channel(0)));
+}
+
 std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen) {
   auto scene = std::make_shared<Scene>();
   scene->window = Window::make(screen);
@@ -68,15 +77,17 @@ int main() {
     return 2;
   }
   {
-    HostWindow host("Host Input Demo", PlatformProfile::phone(), [](const auto& screen) {
-      return std::static_pointer_cast<void>(makeScene(screen));
+    std::shared_ptr<Scene> scene;
+    HostWindow host("Host Input Demo", PlatformProfile::phone(), [&](const auto& screen) {
+      scene = makeScene(screen);
+      return std::static_pointer_cast<void>(scene);
     });
     demo::runUntilQuit(
         host,
         [&] {
           return "ready field=" + at(host, kFieldFrame) + " scroll=" + at(host, kScrollFrame);
         },
-        [&] { host.close(); });
+        [&] { host.close(); }, [&](const std::string& command) { paint(*scene->window, command); });
   }
   say("bye");
   return 0;
