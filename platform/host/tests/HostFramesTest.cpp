@@ -37,7 +37,7 @@ class HostFramesTest : public ::testing::Test {
   void SetUp() override {
     std::string output;
     ASSERT_TRUE(session.startDisplay(output)) << output;
-    demo_ = session.run({"dbus-run-session", "--", HOST_SPINNER_DEMO_PATH, framePath()});
+    demo_ = session.run({HOST_SPINNER_DEMO_PATH, framePath()});
     const auto ready = awaitOutputMatch(
         *demo_, std::regex("ready spinner=(\\d+),(\\d+),(\\d+),(\\d+)\\n"), output, 20);
     ASSERT_TRUE(ready) << demo_->output();

@@ -31,7 +31,7 @@ class HostInputTest : public ::testing::Test {
 TEST_F(HostInputTest, TheWheelScrollsAndEditingKeysEditTheField) {
   std::string output;
   ASSERT_TRUE(session.startDisplay(output)) << output;
-  auto demo = session.run({"dbus-run-session", "--", HOST_INPUT_DEMO_PATH});
+  auto demo = session.run({HOST_INPUT_DEMO_PATH});
   const auto ready = awaitOutputMatch(
       *demo, std::regex("ready field=(\\d+),(\\d+) scroll=(\\d+),(\\d+)\\n"), output, 20);
   ASSERT_TRUE(ready) << demo->output();

@@ -85,8 +85,8 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
   const fs::path snapshot = session.root() / "snapshot.png";
   // A server whose certificate nobody trusts: the demo's load of it fails.
   TestHttpServer untrusted(TestHttpServer::Transport::kTls);
-  auto demo = run({"dbus-run-session", "--", HOST_DEMO_PATH, server.url("/page.html"),
-                   untrusted.url("/"), snapshot.string(), "1e90ff"});
+  auto demo = run(
+      {HOST_DEMO_PATH, server.url("/page.html"), untrusted.url("/"), snapshot.string(), "1e90ff"});
   const auto ready = awaitOutputMatch(
       *demo, std::regex("ready button=(\\d+),(\\d+) field=(\\d+),(\\d+)\\n"), output, 20);
   ASSERT_TRUE(ready) << demo->output();

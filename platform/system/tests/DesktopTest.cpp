@@ -23,15 +23,26 @@ void writeFile(const std::string& path, const std::string& text, bool executable
   if (executable) ::chmod(path.c_str(), 0755);
 }
 
+// Removes a directory when the process ends.
+struct RemovedAtExit {
+  std::string path;
+  ~RemovedAtExit() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 // One temporary desktop for the whole process (the desktop library reads the XDG variables
 // once): its own data and configuration directories and no system ones, with one handler
-// program for the scheme "kbtest-echo" that writes the URL it was given into a file.
+// program for the scheme "kbtest-echo" that writes the URL it was given into a file. It goes
+// when the process ends.
 class DesktopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!root_.empty()) return;
     char pattern[] = "/tmp/kb-desktop-XXXXXX";
     root_ = ::mkdtemp(pattern);
+    static const RemovedAtExit removal{root_};
     for (const auto& [variable, dir] :
          std::vector<std::pair<const char*, const char*>>{{"HOME", "home"},
                                                           {"XDG_DATA_HOME", "data"},

@@ -33,12 +33,12 @@ std::string readFile(const fs::path& path) {
 
 class KestrelboxSingleInstanceTest : public kbtest::OfflineDesktopTest {
  protected:
-  // The program on a session bus of its own.
+  // The program in the session, with its environment changed.
   std::unique_ptr<ChildProcess> start(const std::vector<std::string>& environment,
                                       const std::vector<std::string>& arguments = {}) const {
     std::vector<std::string> command{"env"};
     command.insert(command.end(), environment.begin(), environment.end());
-    for (const char* part : {"dbus-run-session", "--", KESTRELBOX_PATH}) command.emplace_back(part);
+    command.emplace_back(KESTRELBOX_PATH);
     command.insert(command.end(), arguments.begin(), arguments.end());
     return session.run(command);
   }

@@ -88,18 +88,17 @@ class KestrelboxSmokeTest : public ::testing::Test {
     return session.run(command);
   }
 
-  // The program on its own session bus, and its process id.
+  // The program in the session, and its process id.
   std::pair<std::unique_ptr<ChildProcess>, std::string> start(
       const std::vector<std::string>& arguments,
       const std::vector<std::string>& environment = {}) const {
     // The shell names the program's own process, so that termination reaches it and not the
-    // bus.
+    // script.
     std::vector<std::string> command{"env", "KB_SIMDEV_NAMESPACE=" + namespace_,
                                      "KB_BUILD_DIR=" KB_BUILD_DIR};
     command.insert(command.end(), environment.begin(), environment.end());
-    for (const char* part :
-         {"dbus-run-session", "--", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
-          KB_SOURCE_DIR "/scripts/simulated-device", "app"})
+    for (const char* part : {"sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; wait $!",
+                             KB_SOURCE_DIR "/scripts/simulated-device", "app"})
       command.emplace_back(part);
     command.insert(command.end(), arguments.begin(), arguments.end());
     auto app = run(command);

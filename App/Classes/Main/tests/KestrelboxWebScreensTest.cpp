@@ -33,9 +33,11 @@ bool isWhite(const Image::Pixel& p) {
 
 class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
  protected:
-  // Starts the program and waits for its first screen and its window.
+  // Starts the program and waits for its first screen and its window. A failure here returns
+  // from the helper only: callers wrap it in ASSERT_NO_FATAL_FAILURE, so that the test ends
+  // with its reason and never reaches a window that is not there.
   void start(const std::vector<std::string>& arguments, const std::string& firstScreen) {
-    std::vector<std::string> command{"dbus-run-session", "--", KESTRELBOX_PATH};
+    std::vector<std::string> command{KESTRELBOX_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     app_ = session.run(command);
     ASSERT_TRUE(app_->waitForOutput(firstScreen, 30)) << app_->output();
@@ -43,7 +45,7 @@ class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
     ASSERT_TRUE(window_);
   }
 
-  // Clicks the side panel's button until the panel has slid open.
+  // Clicks the side panel's button until the panel has slid open (wrapped as start is).
   void openSidePanel() {
     const auto panelOpen = [](const Image& window, const DeviceArea& area) {
       const auto header = window.pixelAt(area.x + 250, area.y + 40);
@@ -74,7 +76,7 @@ bool showsErrorDialog(const Image& window, const DeviceArea& area) {
 }
 
 TEST_F(KestrelboxWebScreensTest, TheTermsOfServiceShowTheirPage) {
-  start({}, "kestrelbox: showing app state 1\n");
+  ASSERT_NO_FATAL_FAILURE(start({}, "kestrelbox: showing app state 1\n"));
   // The page's links, in the page's own blue, between the title bar and the buttons.
   const auto shown = window_->awaitPicture(
       [](const Image& window, const DeviceArea& area) {
@@ -89,9 +91,10 @@ TEST_F(KestrelboxWebScreensTest, TheTermsOfServiceShowTheirPage) {
 }
 
 TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveIt) {
-  start({"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n");
+  ASSERT_NO_FATAL_FAILURE(
+      start({"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n"));
   // The side panel's "Learn" row: a page on the internet.
-  openSidePanel();
+  ASSERT_NO_FATAL_FAILURE(openSidePanel());
   ASSERT_TRUE(window_->click(88, 159));
 
   // The dialog dims the whole screen, the page's area included, with its own box on top.
@@ -110,8 +113,9 @@ TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveI
 }
 
 TEST_F(KestrelboxWebScreensTest, AnUnreachableSettingsPageLeavesNoLoadingTitle) {
-  start({"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n");
-  openSidePanel();
+  ASSERT_NO_FATAL_FAILURE(
+      start({"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n"));
+  ASSERT_NO_FATAL_FAILURE(openSidePanel());
   ASSERT_TRUE(window_->click(96, 303));  // Settings
   // The settings screen, once the panel has gone: nothing dimmed, the header not the panel's,
   // a white row under it (the idle screen has its dark bar there).
