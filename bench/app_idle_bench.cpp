@@ -117,8 +117,7 @@ void Measure(benchmark::State& state, const std::vector<std::string>& arguments,
     if (!session.startDisplay(error)) return state.SkipWithError(("no display: " + error).c_str());
     if (prepare) prepare(session);
     // The program keeps the shell's process and standard input (the demo ends with its input).
-    std::vector<std::string> command{"dbus-run-session", "--", "sh", "-c",
-                                     "echo \"pid $$\"; exec \"$0\" \"$@\""};
+    std::vector<std::string> command{"sh", "-c", "echo \"pid $$\"; exec \"$0\" \"$@\""};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const auto started = Clock::now();
     auto app = session.run(command);

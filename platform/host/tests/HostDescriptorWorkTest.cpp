@@ -57,7 +57,7 @@ class HostDescriptorWorkTest : public ::testing::Test {
 TEST_F(HostDescriptorWorkTest, AChangeMadeInADescriptorsCallbackIsShown) {
   std::string output;
   ASSERT_TRUE(session.startDisplay(output)) << output;
-  auto demo = session.run({"dbus-run-session", "--", HOST_INPUT_DEMO_PATH});
+  auto demo = session.run({HOST_INPUT_DEMO_PATH});
   ASSERT_TRUE(awaitOutputMatch(*demo, std::regex("ready field=.*\\n"), output, 20))
       << demo->output();
   std::string window = runToEnd({"xdotool", "search", "--sync", "--name", "Host Input Demo"});
