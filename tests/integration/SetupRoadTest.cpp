@@ -23,6 +23,7 @@
 #include "SetupLib/Source/SendLogReportRequest.h"
 #include "SetupLib/Source/SetDeviceInfoRequestAsyncOperation.h"
 #include "SetupLib/Source/SetupDeviceScanner.h"
+#include "SetupLib/Source/SimpleHTTPRequest.h"
 #include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Clock.h"
@@ -32,6 +33,7 @@
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 #include "tests/fixtures/TestDeviceChain.h"
+#include "tests/fixtures/simdevice/Gzip.h"
 #include "tests/fixtures/simdevice/SimulatedDevice.h"
 
 namespace {
@@ -344,6 +346,38 @@ TEST_F(SimulatedDeviceRoadTest, TheLogReportIsReadAndFiled) {
   ASSERT_EQ(runOnce(filing), std::nullopt);
   EXPECT_EQ(filing->deviceReportID(), "report-LOCAL-1");
   EXPECT_EQ(device_->filedLogReports(), std::vector<std::string>{"report-LOCAL-1"});
+}
+
+// What device settings open as the device's open-source licences: an HTML page that a web
+// engine shows, sent gzip-encoded as stored.
+TEST_F(SimulatedDeviceRoadTest, ServesItsOpenSourceNoticeAsAGzipEncodedHtmlPage) {
+  struct Ending : SimpleHTTPRequestDelegate {
+    void httpRequestDidCompleteWithStatusCode(SimpleHTTPRequest&, int, const platform::Url&,
+                                              const platform::HttpHeaders&,
+                                              const std::optional<MimeData>&) override {
+      ++calls;
+    }
+    void httpRequestDidFailWithError(SimpleHTTPRequest&, const platform::Error&) override {
+      ++calls;
+    }
+    int calls = 0;
+  };
+  const auto ending = std::make_shared<Ending>();
+  const auto request = std::make_shared<SimpleHTTPRequest>();
+  request->setDelegate(ending);
+  request->setMaxResponseSize(-1);
+  request->startGetRequest(*platform::Url::parse(device_->baseUrl() + "/NOTICE.html.gz"));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ending->calls > 0; }, 10));
+
+  EXPECT_EQ(request->status(), 200);
+  const auto& headers = request->responseHeaders();
+  EXPECT_EQ(headers.value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(headers.value("Content-Encoding"), "gzip");
+  const auto body = request->responseData().value_or(std::vector<uint8_t>{});
+  EXPECT_EQ(kbtest::gunzipped(std::string(body.begin(), body.end())),
+            SimulatedDevice::openSourceNotice());
+  EXPECT_NE(SimulatedDevice::openSourceNotice().find("<h1>Open-source notice</h1>"),
+            std::string::npos);
 }
 
 // A rebooting device answers, leaves the network a moment later and comes back with its

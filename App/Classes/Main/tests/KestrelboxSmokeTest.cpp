@@ -533,6 +533,63 @@ TEST_F(KestrelboxSetupWalkTest, TheOtherNetworkFormKeepsItsWholeHeightWhileThePa
               0);
   }
 
+// The device's open-source licences, reached through its settings as a user reaches them: the
+// page shows the notice the device serves, not an empty page.
+TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
+  using Image = platform::Image;
+  using Area = kbtest::DeviceArea;
+  auto [app, pid] = start({"kestrelbox://home?x-source=Other"});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 6\n", 30)) << app->output();
+  const auto window = kbtest::ProgramWindow::await(session);
+  ASSERT_TRUE(window);
+  const auto reach = [&](const char* step, const kbtest::ProgramWindow::Shows& shows) {
+    const bool reached = window->awaitSettled(shows, 60) != nullptr;
+    EXPECT_TRUE(reached) << "no " << step << "\n" << app->output();
+    return reached;
+  };
+
+  // The side panel, by its button (its blue header over a dimmed screen), and its "Devices" row.
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    ASSERT_TRUE(window->click(29, 51));
+    opened = window->awaitPicture(
+                 [](const Image& w, const Area& a) {
+                   const auto header = a.at(w, 250, 40);
+                   return header.blue > 200 && header.red < 120 && a.at(w, 310, 300).red < 200;
+                 },
+                 5) != nullptr;
+  }
+  ASSERT_TRUE(opened) << app->output();
+  ASSERT_TRUE(window->click(96, 111));
+
+  // The device's row ("Den"), its settings with the general row ("Build 1.0" in blue).
+  ASSERT_TRUE(reach("device list", [](const Image& w, const Area& a) {
+    return a.count(w, 8, 90, 80, 115, isDark) > 30 && a.count(w, 0, 0, 260, 60, isBlue) == 0;
+  }));
+  ASSERT_TRUE(window->click(120, 117));
+  ASSERT_TRUE(reach("device settings", [](const Image& w, const Area& a) {
+    return SetupScreens::hasBackChevron(w, a) && a.count(w, 240, 266, 300, 290, isBlue) > 20;
+  }));
+  ASSERT_TRUE(window->click(120, 278));  // General
+
+  // The licence link above the blue "Check for offers" button.
+  ASSERT_TRUE(reach("general settings", [](const Image& w, const Area& a) {
+    return a.count(w, 100, 393, 220, 414, isBlue) > 30 &&
+           a.count(w, 30, 495, 290, 530, isBlue) > 3000;
+  }));
+  ASSERT_TRUE(window->click(160, 403));  // Open-source licences
+
+  // The notice's large heading and its paragraph under the navigation bar, once loading has
+  // ended (an empty page has no dark pixel there).
+  const auto shown = window->awaitSettled(
+      [](const Image& w, const Area& a) {
+        return a.count(w, 0, 85, 320, 160, isDark) > 1500 &&
+               a.count(w, 0, 160, 320, 300, isDark) > 1000;
+      },
+      60);
+  EXPECT_TRUE(shown) << "no notice on the licences page\n" << app->output();
+
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
