@@ -533,6 +533,10 @@ TEST_F(KestrelboxSetupWalkTest, TheOtherNetworkFormKeepsItsWholeHeightWhileThePa
               0);
   }
 
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
 // The device's open-source licences, reached through its settings as a user reaches them: the
 // page shows the notice the device serves, not an empty page.
 TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
