@@ -70,9 +70,11 @@ TEST_F(DispatchSourceTest, ReadSourceStartsSuspendedAndReportsBytesAvailable) {
   Pipe pipe;
   auto source = DispatchSource::createRead(pipe.reader(), main);
   std::vector<size_t> events;
+  // At the end of the stream the descriptor stays readable: its owner lets the source go.
   source->setEventHandler([&](size_t available) {
     events.push_back(available);
     pipe.drain();
+    if (available == 0) source->cancel();
   });
   pipe.write("hello");
   runMain();
@@ -154,7 +156,11 @@ TEST_F(DispatchSourceTest, CancelHandlersRunInCancelOrderAndTheLastClosesTheDesc
   };
   auto reader = DispatchSource::createRead(fds[0], main);
   auto writer = DispatchSource::createWrite(fds[0], main);
-  writer->setEventHandler([&](size_t) { order.push_back("writable"); });
+  // A socket stays writable: once told, the writer waits.
+  writer->setEventHandler([&](size_t) {
+    order.push_back("writable");
+    writer->suspend();
+  });
   reader->setCancelHandler(makeCancel("read"));
   writer->setCancelHandler(makeCancel("write"));
   writer->resume();
@@ -163,6 +169,7 @@ TEST_F(DispatchSourceTest, CancelHandlersRunInCancelOrderAndTheLastClosesTheDesc
   order.clear();
   writer->cancel();
   reader->cancel();  // never resumed
+  writer->resume();
   reader->resume();
   writer.reset();
   reader.reset();  // queued cancellations keep the sources alive
