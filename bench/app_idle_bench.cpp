@@ -239,6 +239,10 @@ int runPeer(std::string_view kind) {
   } else if (kind == "spinner") {
     GtkWidget* spinner = gtk_spinner_new();
     gtk_spinner_start(GTK_SPINNER(spinner));
+    // At its own size in the middle, as a screen shows one; filling the window it would turn a
+    // picture of the whole phone's size.
+    gtk_widget_set_halign(spinner, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(spinner, GTK_ALIGN_CENTER);
     gtk_window_set_child(GTK_WINDOW(window), spinner);
   } else {
     GtkWidget* area = gtk_drawing_area_new();
