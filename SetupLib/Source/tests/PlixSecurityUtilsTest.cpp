@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "SetupLib/Source/SetupBase64.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
@@ -99,10 +100,11 @@ TEST(PlixSecurityUtilsTest, VerifiesOnlyGenuineFreshlySignedDevices) {
 
 TEST(PlixSecurityUtilsTest, AnchorsComeFromTheConfiguredDirectory) {
   const auto genuine = deviceFromReply(SignedDeviceInfo().reply());
-  const auto empty = std::filesystem::temp_directory_path() / "kb-no-anchors";
-  std::filesystem::create_directories(empty);
-  setenv(PlixSecurityUtils::kAnchorDirectoryEnvironmentKey, empty.c_str(), 1);
+  std::string pattern = (std::filesystem::temp_directory_path() / "kb-no-anchors-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  setenv(PlixSecurityUtils::kAnchorDirectoryEnvironmentKey, pattern.c_str(), 1);
   EXPECT_FALSE(PlixSecurityUtils::verifyDeviceIntegrity(genuine, kSentNonce));
+  std::filesystem::remove(pattern);
   setenv(PlixSecurityUtils::kAnchorDirectoryEnvironmentKey, TestDeviceChain::path("").c_str(), 1);
   EXPECT_TRUE(PlixSecurityUtils::verifyDeviceIntegrity(genuine, kSentNonce));
   unsetenv(PlixSecurityUtils::kAnchorDirectoryEnvironmentKey);
