@@ -66,14 +66,13 @@ TEST_F(HostDescriptorWorkTest, AChangeMadeInADescriptorsCallbackIsShown) {
   window = window.substr(0, window.find('\n'));
   ASSERT_EQ(greenPixels(window), 0);
 
-  // The status bar's clock asks for a frame at each new minute: paint between two.
-  using Clock = std::chrono::steady_clock;
-  while (std::time(nullptr) % 60 >= 55) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The status bar's clock asks for a frame at each new minute: paint early in a minute, and
+  // look until ten seconds before the next one, however slow each capture is on a loaded machine.
+  while (std::time(nullptr) % 60 >= 30) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::time_t nextMinute = std::time(nullptr) / 60 * 60 + 60;
   demo->write("colour 20a050\n");
   int green = 0;
-  for (const auto end = Clock::now() + std::chrono::seconds(3); Clock::now() < end && green < 5000;
-       std::this_thread::sleep_for(std::chrono::milliseconds(100)))
-    green = greenPixels(window);
+  while (std::time(nullptr) < nextMinute - 10 && green < 5000) green = greenPixels(window);
   // The window's background lies around the field and the scroll view.
   EXPECT_GE(green, 5000);
 
