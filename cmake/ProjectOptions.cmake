@@ -1,8 +1,14 @@
+# The compiler cache is shared between clones: ccache sees paths inside the source tree as
+# relative ones, and the tree's own path is mapped away from __FILE__ and the debug information,
+# so that a clone in another folder hashes and builds the same objects.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(kb_ccache ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${kb_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${kb_ccache})
 endif()
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 # mold links the large sanitizer test programs in a third of the default linker's time; where it
 # is missing, the default linker links.
