@@ -339,7 +339,11 @@ std::vector<VELMultiLineView::Entry> VELDialogView::makeLines() {
   if (hasText(*titleLabel_)) addLabelLine(lines, titleLabel_);
   if (hasText(*subtitleLabel_)) addLabelLine(lines, subtitleLabel_);
   if (hasText(*attributedTextLabel_)) addLabelLine(lines, attributedTextLabel_);
-  if (!checkboxButton_->currentTitle().value_or("").empty()) {
+  // Untitled, the checkbox keeps an empty frame, around which its image would still be drawn
+  // (into the card's top-left corner).
+  const bool showsCheckbox = !checkboxButton_->currentTitle().value_or("").empty();
+  checkboxButton_->setHidden(!showsCheckbox);
+  if (showsCheckbox) {
     addVerticalSpacing(lines);
     lines.emplace_back(Line{Metric::metricWithSpace(kSideSpace), checkboxButton_,
                             Metric::metricWithSpace(kSideSpace)});

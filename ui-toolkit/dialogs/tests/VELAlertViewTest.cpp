@@ -8,6 +8,7 @@
 
 #include "loom/LMCellFactory.h"
 #include "loom/LMTitleCellObject.h"
+#include "platform/text/PangoTextEngine.h"
 #include "platform/ui/Keyboard.h"
 #include "ui-toolkit/dialogs/VELDialogResources.h"
 #include "ui-toolkit/dialogs/tests/VELDialogTestSupport.h"
@@ -310,6 +311,46 @@ TEST(VELAlertViewTest, AnOptionListShowsEveryRowUnderItsLineAndTapsReachTheActio
   ui.driver.tap(*second);
   EXPECT_EQ(tapped, (std::vector<std::string>{"Second"}));
   alert->dismiss();
+}
+
+// Rows of the card's leftmost point that differ from its margin 12 points in, in pixels of the
+// composed frame. Nothing stands in that margin but the card and its full-width lines.
+std::vector<int> leftEdgeRowsUnlikeTheMargin(const Image& frame, const Rect& card) {
+  const float scale = frame.scale();
+  const int left = static_cast<int>(card.minX() * scale);
+  const int margin = static_cast<int>((card.minX() + 12) * scale);
+  std::vector<int> rows;
+  for (int y = static_cast<int>(card.minY() * scale); y < static_cast<int>(card.maxY() * scale);
+       ++y) {
+    for (int x = left; x < left + static_cast<int>(scale); ++x) {
+      if (frame.pixelAt(x, y) != frame.pixelAt(margin, y)) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST(VELAlertViewTest, TheCardsLeftEdgeIsItsOwnColourFromTopToBottom) {
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    veltest::DialogFixture ui(veltest::phoneWithScale(scale));
+    const ScopedTextEngine pango{PangoTextEngine::create()};
+    const auto alert = VELAlertView::errorDialog();
+    alert->setTitle("The licences could not be loaded.");
+    alert->show();
+    ui.run(1);
+    const auto frame = ui.driver.renderFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto& dialog = *alert->dialogView();
+    const Rect card = dialog.convertRectToView(dialog.bounds(), nullptr);
+    EXPECT_EQ(frame->pixelAt(static_cast<int>(card.minX() * scale),
+                             static_cast<int>(card.minY() * scale)),
+              (Image::Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(leftEdgeRowsUnlikeTheMargin(*frame, card), std::vector<int>());
+    alert->dismiss();
+  }
 }
 
 }  // namespace

@@ -143,6 +143,29 @@ TEST(VELDialogViewTest, ButtonsLookByTheirStyleAndAPressRunsTheirBlock) {
   EXPECT_EQ(pressed, (std::vector<std::string>{"default", "normal"}));
 }
 
+TEST(VELDialogViewTest, TheCheckboxShowsOnlyWhileItHasATitle) {
+  veltest::DialogFixture ui;
+  const auto dialog = makeDialog(*ui.window, {{"OK"}});
+  const auto& checkbox = dialog->checkboxButton();
+  const auto layOut = [&] {
+    dialog->sizeToFit();
+    dialog->setNeedsLayout();
+    dialog->layoutIfNeeded();
+  };
+  layOut();
+  EXPECT_TRUE(checkbox->isHidden());
+
+  checkbox->setTitle(std::string("Do not ask again"), ControlStateNormal);
+  layOut();
+  EXPECT_FALSE(checkbox->isHidden());
+  ui.tap(VELDialogView::kCheckboxAutomationIdentifier);
+  EXPECT_TRUE(checkbox->isSelected());
+
+  checkbox->setTitle(std::nullopt, ControlStateNormal);
+  layOut();
+  EXPECT_TRUE(checkbox->isHidden());
+}
+
 TEST(VELDialogViewTest, DialogWidthsByDeviceAndOrientation) {
   struct Case {
     std::string name;
