@@ -8,10 +8,13 @@ void CheckboxView::setUp(const platform::Rect& frame) {
   Button::setUp(frame);
   checkbox_ = View::make<CheckboxButton>();
   checkbox_->sizeToFit();
+  // Box and text are parts of this one button: a tap anywhere on it is the view's own.
+  checkbox_->setUserInteractionEnabled(false);
   addSubview(checkbox_);
   textView_ = View::make<platform::TextView>();
   textView_->setEditable(false);
   textView_->setScrollEnabled(false);
+  textView_->setUserInteractionEnabled(false);
   addSubview(textView_);
 }
 

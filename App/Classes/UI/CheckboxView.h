@@ -6,7 +6,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TextView.h"
 
-// A check box with a paragraph beside it.
+// A check box with a paragraph beside it. The view takes every touch on it, on the box or the
+// text, so a screen wires the view itself.
 class CheckboxView : public platform::Button {
  public:
   CheckboxView() : platform::Button(platform::ButtonType::Custom) {}

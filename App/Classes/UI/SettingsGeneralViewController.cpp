@@ -70,9 +70,9 @@ void SettingsGeneralViewController::viewDidLoad() {
   wire(*view->resetButton(), &SettingsGeneralViewController::didTapReset);
   wire(*view->openSourceLicensesButton(), &SettingsGeneralViewController::didTapOpenSourceLicenses);
   wire(*view->otherLicensesButton(), &SettingsGeneralViewController::didTapOtherLicenses);
-  wire(*view->sendCrashReportsCheckboxView()->checkbox(),
+  wire(*view->sendCrashReportsCheckboxView(),
        &SettingsGeneralViewController::didTapSendCrashReportsCheckbox);
-  wire(*view->sendDeviceIDCheckboxView()->checkbox(),
+  wire(*view->sendDeviceIDCheckboxView(),
        &SettingsGeneralViewController::didTapSendDeviceIDCheckbox);
 }
 

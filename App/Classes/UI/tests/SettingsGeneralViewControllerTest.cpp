@@ -102,6 +102,16 @@ TEST_F(SettingsGeneralTest, ACheckboxChangesOnlyOnceTheDeviceTookTheOptIn) {
   EXPECT_EQ(record->optIn(), PlixOptIn(false, false, false));
 }
 
+TEST_F(SettingsGeneralTest, TheTextOfAnOptInAnswersAsItsBox) {
+  driver.tap(*view->sendDeviceIDCheckboxView()->textView());
+  EXPECT_TRUE(running());
+  ASSERT_TRUE(runUntil([&] { return !running(); }));
+  ASSERT_TRUE(runUntil([&] { return overlayGone(); }));
+  EXPECT_EQ(record->optIn(), PlixOptIn(true, true, true));
+  EXPECT_TRUE(view->sendDeviceIDCheckboxView()->checkbox()->checked());
+  EXPECT_TRUE(view->sendCrashReportsCheckboxView()->checkbox()->checked());
+}
+
 TEST_F(SettingsGeneralTest, OffersAskFirstUnlessTheSerialIsSentAnyway) {
   press(*view->checkForOffersButton());
   EXPECT_FALSE(running());

@@ -173,6 +173,20 @@ TEST_F(WiFiFormTest, ShowPasswordRevealsWhatIsTyped) {
   EXPECT_TRUE(field.isSecureTextEntry());
 }
 
+TEST_F(WiFiFormTest, ATapOnTheBoxOfShowPasswordCountsAsOnItsText) {
+  showForm(network(WPAAuthWPA2_PSK));
+  const auto& field = *view().passwordField();
+  const auto& box = *view().showPasswordCheckboxView()->checkbox();
+  driver.tap(box);
+  run(1);
+  EXPECT_TRUE(box.checked());
+  EXPECT_FALSE(field.isSecureTextEntry());
+  driver.tap(box);
+  run(1);
+  EXPECT_FALSE(box.checked());
+  EXPECT_TRUE(field.isSecureTextEntry());
+}
+
 TEST_F(WiFiFormTest, ActionsOffTheHotspotDoNothingElse) {
   const auto chosen = network(WPAAuthWPA2_PSK);
   showForm(chosen);

@@ -56,6 +56,20 @@ TEST(CheckboxViewTest, TextTakesTheWidthBesideTheBox) {
   EXPECT_LE(view->textView()->frame().size.width, 270);
 }
 
+TEST(CheckboxViewTest, TakesTheTouchesOfItsBoxAndItsText) {
+  kbtest::UiTestEnvironment ui;
+  const auto view = View::make<CheckboxView>({0, 0, 300, 50});
+  view->textView()->setText("Show password");
+  view->layoutIfNeeded();
+  ASSERT_EQ(view->checkbox()->frame(), (Rect{0, 10, 30, 30}));
+  // The box's middle and its four corners, then the text.
+  for (const platform::Point point :
+       {platform::Point{15, 25}, platform::Point{0, 10}, platform::Point{29.5f, 10},
+        platform::Point{0, 39.5f}, platform::Point{29.5f, 39.5f}, view->textView()->center()}) {
+    EXPECT_EQ(view->hitTest(point), view) << point.x << ", " << point.y;
+  }
+}
+
 TEST(FakeListRowButtonTest, LabelEndsBeforeTheIndicatorOrAtTheEdge) {
   kbtest::UiTestEnvironment ui;
   const auto plain = View::make<FakeListRowButton>({0, 0, 320, 44}, false);
