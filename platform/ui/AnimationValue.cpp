@@ -65,14 +65,20 @@ AnimationValue unflatten(const AnimationValue& kind, const Components& c) {
       kind);
 }
 
-bool sameKind(const AnimationValue& a, const AnimationValue& b) {
-  return a.index() == b.index();
+bool hasComponents(const AnimationValue& value) {
+  const Color* color = std::get_if<Color>(&value);
+  return !color || color->rgbaComponents().has_value();
+}
+
+// A pattern has no components to blend: flattened, it would pass through black.
+bool blendable(const AnimationValue& a, const AnimationValue& b) {
+  return a.index() == b.index() && hasComponents(a) && hasComponents(b);
 }
 
 }  // namespace
 
 AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to, float t) {
-  if (!sameKind(from, to)) return t < 1 ? from : to;
+  if (!blendable(from, to)) return t < 1 ? from : to;
   const Flat a = flatten(from);
   const Flat b = flatten(to);
   Components out{};
@@ -82,7 +88,7 @@ AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to,
 
 AnimationValue interpolateCubic(const AnimationValue& p0, const AnimationValue& p1,
                                 const AnimationValue& p2, const AnimationValue& p3, float t) {
-  if (!sameKind(p0, p1) || !sameKind(p1, p2) || !sameKind(p2, p3)) return interpolate(p1, p2, t);
+  if (!blendable(p0, p1) || !blendable(p1, p2) || !blendable(p2, p3)) return interpolate(p1, p2, t);
   const Flat f0 = flatten(p0);
   const Flat f1 = flatten(p1);
   const Flat f2 = flatten(p2);
@@ -99,7 +105,7 @@ AnimationValue interpolateCubic(const AnimationValue& p0, const AnimationValue& 
 }
 
 float distanceBetween(const AnimationValue& a, const AnimationValue& b) {
-  if (!sameKind(a, b)) return 0;
+  if (!blendable(a, b)) return 0;
   const Flat fa = flatten(a);
   const Flat fb = flatten(b);
   float sum = 0;

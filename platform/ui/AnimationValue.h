@@ -13,8 +13,8 @@ namespace platform {
 // A value an animation moves a layer property through.
 using AnimationValue = std::variant<float, Point, Size, Rect, Transform3D, Color>;
 
-// The value a fraction t of the way from `from` to `to`; values of different kinds jump at the
-// end.
+// The value a fraction t of the way from `from` to `to`; values of different kinds, and pattern
+// colours, jump at the end.
 AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to, float t);
 
 // Catmull-Rom through p1 and p2 with the neighbours p0 and p3, for cubic key frames.

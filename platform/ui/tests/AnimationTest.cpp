@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ImageTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AnimationGroup.h"
@@ -223,6 +224,32 @@ TEST_F(AnimationTest, KeyframesAndGroups) {
   advance(0.3);
   EXPECT_FALSE(layer->hasAnimations()) << "cut at the group's end";
   EXPECT_EQ(opacityOf(*layer), 1);
+}
+
+TEST_F(AnimationTest, ColoursBlendButPatternsShowOneEndNeverBlack) {
+  const Color tiles = Color::pattern(uitest::blankImage({4, 4}));
+  const Color stripes = Color::pattern(uitest::blankImage({2, 8}));
+  struct Case {
+    Color from;
+    Color to;
+    Color halfway;
+  };
+  const Case cases[] = {
+      {Color::rgba(1, 1, 1, 1), Color::rgba(0, 0, 0, 1), Color::rgba(0.5f, 0.5f, 0.5f, 1)},
+      {tiles, stripes, tiles},
+      {Color::white(1), stripes, Color::white(1)},
+      {tiles, Color::clear(), tiles},
+  };
+  for (const auto& c : cases) {
+    const auto view = View::make({0, 0, 10, 10});
+    view->setBackgroundColor(c.from);
+    View::animate(1, 0, ViewAnimationOptionCurveLinear, [&] { view->setBackgroundColor(c.to); });
+    advance(0.5);
+    EXPECT_EQ(view->layer().presentation().backgroundColor, c.halfway)
+        << c.from.description() << " to " << c.to.description();
+    advance(0.6);
+    EXPECT_EQ(view->layer().presentation().backgroundColor, c.to);
+  }
 }
 
 }  // namespace

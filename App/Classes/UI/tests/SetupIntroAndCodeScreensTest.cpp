@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
@@ -9,6 +12,7 @@
 #include "App/Classes/UI/VersionErrorViewController.h"
 #include "SetupLib/Source/PlixSetupError.h"
 #include "SetupScreensTestSupport.h"
+#include "platform/ui/Application.h"
 
 namespace setupscreenstest {
 namespace {
@@ -123,6 +127,54 @@ TEST_F(IntroTest, TheCodeScreenKeepsTheUserOnAWrongCodeAndLogsBothAnswers) {
   events = log.analyticEvents();
   ASSERT_EQ(events.size(), before + 2);
   EXPECT_EQ(events.back().value(), 1);
+}
+
+// What the compositor leaves where nothing is drawn.
+bool isBlack(const platform::Image::Pixel& pixel) {
+  return pixel.red < 24 && pixel.green < 24 && pixel.blue < 24;
+}
+
+bool isBlackAt(const platform::Image& image, int x, int y) {
+  return x < image.pixelWidth() && y < image.pixelHeight() && isBlack(image.pixelAt(x, y));
+}
+
+TEST_F(IntroTest, NoFrameOfATurnEitherWayShowsTheBarsBlack) {
+  launchToVerifiedIntro();
+  const auto header =
+      vel_navigationController(*top<SetupDeviceIntroViewController>())->headerView();
+  const auto barBottom = [&] {
+    return header->convertRectToView(header->bounds(), nullptr).maxY();
+  };
+  using platform::InterfaceOrientation;
+  for (const auto turn :
+       {InterfaceOrientation::LandscapeRight, InterfaceOrientation::LandscapeLeft}) {
+    for (const auto to : {turn, InterfaceOrientation::Portrait}) {
+      const auto before = driver.renderFrame();
+      const float barBefore = barBottom();
+      platform::Application::shared()->rotate(to);
+      std::vector<std::shared_ptr<const platform::Image>> between;
+      for (int step = 0; step < 7; ++step) {
+        run(platform::Application::kRotationDuration / 8);
+        between.push_back(driver.renderFrame());
+      }
+      run(1);
+      const auto after = driver.renderFrame();
+      // The rows of the bars that every frame has: the status bar and the lower navigation bar.
+      const int rows =
+          static_cast<int>(std::min(barBefore, barBottom()) * ui.window->screen()->scale());
+      for (std::size_t step = 0; step < between.size(); ++step) {
+        const auto& frame = *between[step];
+        int black = 0;
+        for (int y = 0; y < std::min(rows, frame.pixelHeight()); ++y) {
+          for (int x = 0; x < frame.pixelWidth(); ++x) {
+            black += isBlack(frame.pixelAt(x, y)) && !isBlackAt(*before, x, y) &&
+                     !isBlackAt(*after, x, y);
+          }
+        }
+        EXPECT_EQ(black, 0) << "turning to " << static_cast<int>(to) << ", step " << step;
+      }
+    }
+  }
 }
 
 }  // namespace
