@@ -8,9 +8,19 @@
 #include "App/Classes/UI/SetupDeviceWiFiView.h"
 #include "App/Classes/UI/SetupDeviceWiFiViewController.h"
 #include "SetupScreensTestSupport.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Keyboard.h"
 
 namespace setupscreenstest {
 namespace {
+
+bool samePixels(const platform::Image& a, const platform::Image& b) {
+  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+  for (int y = 0; y < a.pixelHeight(); ++y)
+    for (int x = 0; x < a.pixelWidth(); ++x)
+      if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
+  return true;
+}
 
 std::string repeated(const std::string& text, int times) {
   std::string result;
@@ -185,6 +195,51 @@ TEST_F(WiFiFormTest, ATapOnTheBoxOfShowPasswordCountsAsOnItsText) {
   run(1);
   EXPECT_FALSE(box.checked());
   EXPECT_TRUE(field.isSecureTextEntry());
+}
+
+// Between the tap on the set-up button and the progress screen's arrival the form keeps its
+// MAC address line in every frame, until the rising progress screen reaches it; the desktop's
+// keyboard (covering nothing) and the touch keyboard alike.
+TEST_F(WiFiFormTest, EveryFrameUpToTheProgressScreenShowsTheMACLine) {
+  struct KeyboardCovers {
+    explicit KeyboardCovers(bool covers) { platform::Keyboard::setCoversScreen(covers); }
+    ~KeyboardCovers() { platform::Keyboard::setCoversScreen(true); }
+  };
+  for (const bool covers : {false, true}) {
+    SCOPED_TRACE(covers ? "touch keyboard" : "keyboard covering nothing");
+    const KeyboardCovers keyboard(covers);
+    showForm(network(WPAAuthWPA2_PSK));
+    ASSERT_TRUE(view().passwordField()->isFirstResponder());
+    ASSERT_TRUE(driver.typeText("abcdefgh"));
+    run(1);
+    platform::Compositor compositor(platform::Screen::main());
+    compositor.renderFrame();
+    const auto& label = *view().deviceMACAddressLabel();
+    const auto line = label.convertRectToView(label.bounds(), nullptr);
+    const auto shown = compositor.image(line);
+    ASSERT_NE(shown, nullptr);
+
+    driver.tap(*driver.findByIdentifier(SetupDeviceWiFiViewController::kSetupButtonIdentifier));
+    const auto progress =
+        std::dynamic_pointer_cast<SetupDeviceFinishViewController>(topPresented());
+    ASSERT_NE(progress, nullptr);
+    const auto& sheet = progress->view()->layer();
+    int uncovered = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      compositor.renderFrame();
+      const auto state = sheet.presentation();
+      const float top = state.position.y - state.anchorPoint.y * state.bounds.height();
+      if (top >= line.maxY()) {
+        ++uncovered;
+        EXPECT_TRUE(samePixels(*compositor.image(line), *shown)) << "frame " << frame;
+      }
+      if (state.position == sheet.model().position) break;
+      driver.wait(1.0 / 60);
+    }
+    EXPECT_GT(uncovered, 0) << "the progress screen came at once";
+    progress->dismissWithCompletion({});
+    run(1);
+  }
 }
 
 TEST_F(WiFiFormTest, ActionsOffTheHotspotDoNothingElse) {
