@@ -25,6 +25,17 @@ float scaleFromFileName(const std::filesystem::path& path) {
   return 1;
 }
 
+std::shared_ptr<const Image> namedAtScreenScale(const Bundle& bundle, const std::string& base,
+                                                const std::string& type, float screenScale) {
+  for (int n = static_cast<int>(screenScale); n >= 2; --n) {
+    if (const auto path = bundle.pathForResource(base + "@" + std::to_string(n) + "x", type)) {
+      if (auto image = Image::withContentsOfFile(*path)) return image;
+    }
+  }
+  const auto path = bundle.pathForResource(base, type);
+  return path ? Image::withContentsOfFile(*path) : nullptr;
+}
+
 std::uint8_t unpremultiply(std::uint32_t component, std::uint32_t alpha) {
   return static_cast<std::uint8_t>(alpha == 0 ? 0 : (component * 255 + alpha / 2) / alpha);
 }
@@ -50,18 +61,18 @@ std::shared_ptr<const Image> Image::withData(std::span<const std::uint8_t> data,
 }
 
 std::shared_ptr<const Image> Image::named(const std::string& name, const Bundle& bundle,
-                                          float screenScale) {
+                                          float screenScale, std::string_view deviceModifier) {
   const std::filesystem::path named(name);
   const bool hasType = named.has_extension();
   const std::string base = hasType ? (named.parent_path() / named.stem()).string() : name;
   const std::string type = hasType ? named.extension().string() : "png";
-  for (int n = static_cast<int>(screenScale); n >= 2; --n) {
-    if (const auto path = bundle.pathForResource(base + "@" + std::to_string(n) + "x", type)) {
-      if (auto image = withContentsOfFile(*path)) return image;
-    }
+  // A picture drawn for the device wins over a sharper generic one: its layout differs.
+  if (!deviceModifier.empty()) {
+    if (auto image =
+            namedAtScreenScale(bundle, base + std::string(deviceModifier), type, screenScale))
+      return image;
   }
-  const auto path = bundle.pathForResource(base, type);
-  return path ? withContentsOfFile(*path) : nullptr;
+  return namedAtScreenScale(bundle, base, type, screenScale);
 }
 
 int Image::pixelWidth() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/EdgeInsets.h"
@@ -52,9 +53,12 @@ class Image {
   // PNG or JPEG bytes; null when they are not a readable image.
   static std::shared_ptr<const Image> withData(std::span<const std::uint8_t> data, float scale = 1);
   // The image "<name>@<n>x.png" of the bundle for n from the screen scale down to 2, else
-  // "<name>.png" (name may carry its own extension instead of ".png"). Null when none loads.
+  // "<name>.png" (name may carry its own extension instead of ".png"). With a device modifier
+  // such as "~pad", the variant drawn for that kind of device ("<name>~pad@<n>x.png", then
+  // "<name>~pad.png") comes before them. Null when none loads.
   static std::shared_ptr<const Image> named(const std::string& name, const Bundle& bundle,
-                                            float screenScale);
+                                            float screenScale,
+                                            std::string_view deviceModifier = {});
 
   ~Image();
   Image(const Image&) = delete;

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/gfx/Size.h"
 
 namespace platform {
 
 enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
+
+// The suffix of the image names drawn for this kind of device, before the scale's
+// ("tv_screen~pad@2x.png"); a phone takes the plain names.
+constexpr std::string_view imageNameModifier(UserInterfaceIdiom idiom) {
+  return idiom == UserInterfaceIdiom::Pad ? "~pad" : "";
+}
 
 // How the interface stands on the device; the numbers are the ones the system's code stores.
 enum class InterfaceOrientation : std::int32_t {

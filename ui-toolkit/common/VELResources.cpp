@@ -11,6 +11,7 @@
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Screen.h"
 #include "ui-toolkit/common/VELUtilities.h"
 
 using namespace platform;
@@ -54,7 +55,10 @@ std::optional<Bundle> VELResources::bundleWithName(const std::string& name) cons
 
 std::shared_ptr<const Image> VELResources::imageWithResourceName(
     const std::string& name, const std::optional<std::string>& bundleName) const {
-  if (!bundleName) return Image::named(name, baseBundle_, LMMainScreenScale());
+  if (!bundleName) {
+    return Image::named(name, baseBundle_, LMMainScreenScale(),
+                        imageNameModifier(Screen::main()->idiom()));
+  }
   const std::string relativePath = *bundleName + "/" + name;
   for (int n = static_cast<int>(LMMainScreenScale()); n > 1; --n) {
     const auto path = bundlePathWithName(relativePath + platform::format("@%dx.png", n));

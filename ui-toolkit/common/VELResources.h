@@ -43,7 +43,8 @@ class VELResources {
   std::optional<platform::Bundle> bundleWithName(const std::string& name) const;
 
   // By the main screen's scale ("@3x", then "@2x", then plain); without a bundle name, the
-  // named image of the base bundle. Null when missing.
+  // named image of the base bundle, where a tablet takes the variant drawn for it ("~pad")
+  // first. Null when missing.
   std::shared_ptr<const platform::Image> imageWithResourceName(
       const std::string& name, const std::optional<std::string>& bundleName) const;
   std::shared_ptr<const platform::Image> imageWithResourceName(

@@ -200,6 +200,45 @@ TEST_F(ImageFileTest, NamedLookupPrefersTheScreenScaleAndFallsBack) {
   EXPECT_EQ(Image::named("missing", bundle, 2), nullptr);
 }
 
+TEST_F(ImageFileTest, NamedLookupPrefersTheDeviceVariantAtAnyScale) {
+  // The pad's pictures are 3 pixels wide, the generic ones 2.
+  const auto generic = imageOfPixels(2, 1, {kRed, kRed})->pngData();
+  const auto pad = imageOfPixels(3, 1, {kBlue, kBlue, kBlue})->pngData();
+  write("Kit.bundle/tv.png", generic);
+  write("Kit.bundle/tv@2x.png", generic);
+  write("Kit.bundle/tv~pad.png", pad);
+  write("Kit.bundle/tv~pad@2x.png", pad);
+  write("Kit.bundle/dot@2x.png", generic);
+  write("Kit.bundle/dot~pad.png", pad);
+  write("Kit.bundle/photo~pad.jpg", jpegOfColor(3, 1, 0, 0, 0));
+  const Bundle bundle(root / "Kit.bundle");
+  struct Case {
+    const char* name;
+    float screenScale;
+    const char* modifier;
+    int pixelWidth;  // 0: no image
+    float scale;
+  };
+  const Case cases[] = {
+      {"tv", 2, "~pad", 3, 2},      {"tv", 3, "~pad", 3, 2}, {"tv", 1, "~pad", 3, 1},
+      {"tv", 2, "", 2, 2},          {"tv", 2, "~tv", 2, 2},  {"dot", 2, "~pad", 3, 1},
+      {"dot", 2, "", 2, 2},         {"dot", 1, "", 0, 0},    {"photo.jpg", 2, "~pad", 3, 1},
+      {"missing", 2, "~pad", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.name << " at " << c.screenScale << " '" << c.modifier << "'");
+    const auto image = Image::named(c.name, bundle, c.screenScale, c.modifier);
+    if (c.pixelWidth == 0) {
+      EXPECT_EQ(image, nullptr);
+      continue;
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelWidth(), c.pixelWidth);
+    EXPECT_EQ(image->scale(), c.scale);
+  }
+}
+
 TEST(ImageTest, ProgrammingErrorsStop) {
   const auto image = imageOfPixels(1, 1, {kRed});
   EXPECT_DEATH(image->pixelAt(1, 0), "Pixel outside the image");

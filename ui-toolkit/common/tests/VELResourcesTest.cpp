@@ -69,6 +69,27 @@ TEST(VELResourcesTest, WithoutABundleNameTheBaseBundleNamesTheImage) {
   EXPECT_EQ(resources.imageWithResourceName("checkbox", std::nullopt), nullptr);
 }
 
+TEST(VELResourcesTest, WithoutABundleNameATabletTakesTheImageDrawnForIt) {
+  veltest::ScopedDirectory base;
+  writePng(base.path() / "dot@2x.png", 2);
+  writePng(base.path() / "dot~pad.png", 1);
+  writePng(base.path() / "VeltraKitTest.bundle/dot@2x.png", 2);
+  writePng(base.path() / "VeltraKitTest.bundle/dot~pad.png", 1);
+  const VELResources resources{Bundle(base.path())};
+  const std::optional<std::string> library("VeltraKitTest.bundle");
+  {
+    veltest::UiFixture phone;
+    EXPECT_EQ(resources.imageWithResourceName("dot", std::nullopt)->scale(), 2);
+  }
+  {
+    veltest::UiFixture pad(PlatformProfile::pad());
+    // The tablet's own picture, though the generic one is sharper.
+    EXPECT_EQ(resources.imageWithResourceName("dot", std::nullopt)->scale(), 1);
+    // A library bundle's images are looked up by scale alone.
+    EXPECT_EQ(resources.imageWithResourceName("dot", library)->scale(), 2);
+  }
+}
+
 TEST(VELResourcesTest, StateImagesServeOnlyTheirTwoStates) {
   veltest::UiFixture ui;
   const auto resources = VELResources::sharedInstance();

@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "App/Classes/UI/SetupDeviceSuccessfulViewController.h"
+#include "App/Classes/UI/SetupDeviceVerifyCodeViewController.h"
 #include "App/Classes/UI/SetupDeviceWiFiViewController.h"
 #include "App/Classes/UI/StartupView.h"
 #include "SetupScreensTestSupport.h"
 #include "platform/text/PangoTextEngine.h"
+#include "tests/fixtures/TestDeviceChain.h"
 
 namespace setupscreenstest {
 namespace {
@@ -15,6 +17,10 @@ namespace {
 // reference pictures.
 class SetupScreensSnapshotTest : public ScreenTest {
  protected:
+  explicit SetupScreensSnapshotTest(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : ScreenTest(profile) {}
+
   void expectSnapshot(const std::string& name) {
     run(1);
     const auto result = driver.compareSnapshot(std::filesystem::path(APP_UI_SNAPSHOT_DIR) / name);
@@ -51,6 +57,19 @@ TEST_F(SetupScreensSnapshotTest, StartWithoutDevices) {
   app->applicationDidFinishLaunching({});
   run(5);
   expectSnapshot("startup-no-device.png");
+}
+
+class PadSetupScreensSnapshotTest : public SetupScreensSnapshotTest {
+ protected:
+  PadSetupScreensSnapshotTest() : SetupScreensSnapshotTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(PadSetupScreensSnapshotTest, CheckTheCode) {
+  const auto session = idleSession();
+  session->device()->setCertificate(PlixCertificate(
+      kbtest::TestDeviceChain::certificatePem("device"), std::nullopt, std::nullopt));
+  show(SetupDeviceVerifyCodeViewController::create(session));
+  expectSnapshot("setup-verify-code-pad.png");
 }
 
 }  // namespace

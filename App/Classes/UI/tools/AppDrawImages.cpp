@@ -19,8 +19,6 @@ using vel_tools::Drawing;
 const Color kBlue = Color::rgba(0.298f, 0.553f, 0.976f);
 const Color kGrey = Color::white(0.6f);
 
-
-
 void strokeRing(GraphicsContext& context, const Rect& rect, float width, const Color& color) {
   context.setStrokeColor(color);
   context.setLineWidth(width);
@@ -89,17 +87,24 @@ void drawListCheckmark(GraphicsContext& context, const Rect& rect) {
   context.strokePath();
 }
 
-// A television: a dark frame around a white picture, on a small stand.
+// A television: a dark frame around a white picture, on a small stand; the frame and the
+// stand are `unit` times as thick as the phone's.
+Draw tvScreen(float unit) {
+  return [unit](GraphicsContext& context, const Rect& rect) {
+    const Rect body{rect.minX(), rect.minY(), rect.size.width, rect.size.height - 14 * unit};
+    context.setFillColor(Color::white(0.15f));
+    vel_tools::addRoundedRect(context, body, 6 * unit);
+    context.fillPath();
+    context.setFillColor(Color::white(0.97f));
+    context.fillRect(vel_tools::insetRect(body, 8 * unit));
+    context.setFillColor(Color::white(0.3f));
+    context.fillRect({rect.midX() - 30 * unit, rect.maxY() - 6 * unit, 60 * unit, 6 * unit});
+    context.fillRect({rect.midX() - 5 * unit, body.maxY(), 10 * unit, 8 * unit});
+  };
+}
+
 void drawTvScreen(GraphicsContext& context, const Rect& rect) {
-  const Rect body{rect.minX(), rect.minY(), rect.size.width, rect.size.height - 14};
-  context.setFillColor(Color::white(0.15f));
-  vel_tools::addRoundedRect(context, body, 6);
-  context.fillPath();
-  context.setFillColor(Color::white(0.97f));
-  context.fillRect(vel_tools::insetRect(body, 8));
-  context.setFillColor(Color::white(0.3f));
-  context.fillRect({rect.midX() - 30, rect.maxY() - 6, 60, 6});
-  context.fillRect({rect.midX() - 5, body.maxY(), 10, 8});
+  tvScreen(1)(context, rect);
 }
 
 void drawLoadingIndicator(GraphicsContext& context, const Rect& rect) {
@@ -130,8 +135,8 @@ void drawPlixIcon(GraphicsContext& context, const Rect& rect) {
   context.fillPath();
   context.setFillColor(Color::white(1));
   const Rect screen = vel_tools::insetRect(rect, 24);
-  vel_tools::addRoundedRect(context,
-                 {screen.minX(), screen.minY(), screen.size.width, screen.size.height - 12}, 4);
+  vel_tools::addRoundedRect(
+      context, {screen.minX(), screen.minY(), screen.size.width, screen.size.height - 12}, 4);
   context.fillPath();
   context.fillRect({rect.midX() - 12, screen.maxY() - 6, 24, 4});
 }
@@ -166,6 +171,8 @@ std::vector<Drawing> drawings() {
       {"list_arrow", {10, 15}, drawListArrow},
       {"list_checkmark", {14, 11}, drawListCheckmark},
       {"tv_screen", {280, 172}, drawTvScreen},
+      // The tablet's code is nearly twice the phone's: a larger set with a 16:9 screen.
+      {"tv_screen~pad", {480, 298}, tvScreen(2)},
       {"tv_screen_loading_indicator", {40, 40}, drawLoadingIndicator},
       {"connect_instructions", {250, 120}, drawConnectInstructions},
       {"plix_icon_large", {100, 100}, drawPlixIcon},
