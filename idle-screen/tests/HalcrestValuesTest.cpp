@@ -16,6 +16,7 @@
 #include "idle-screen/UserSettingsLookup.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
 #include "tests/fixtures/FakeUrlLauncher.h"
+#include "tests/fixtures/ScopedTemporaryDirectory.h"
 
 namespace {
 
@@ -136,9 +137,8 @@ TEST(HalcrestSchemaTest, TheScriptAnnotationsAreCarriedByTheRootsThatImportThem)
 }
 
 TEST(HalcrestPlacesRequestsTest, KeyComesFromSettingsAndEveryValueIsEscapedAlone) {
-  const auto path = std::filesystem::path(testing::TempDir()) / "halcrest-places-defaults.json";
-  std::filesystem::remove(path);
-  platform::UserDefaults defaults(path);
+  const kbtest::ScopedTemporaryDirectory directory("halcrest-places-");
+  platform::UserDefaults defaults(directory.path() / "defaults.json");
   EXPECT_FALSE(HalcrestPlacesRequests::fromDefaults(defaults));
   defaults.setString(HalcrestPlacesRequests::kAPIKeyDefaultsKey, "K3y-value_0123456789");
   defaults.setString(HalcrestPlacesRequests::kHostDefaultsKey, "places.test");
@@ -157,9 +157,8 @@ TEST(HalcrestPlacesRequestsTest, KeyComesFromSettingsAndEveryValueIsEscapedAlone
 }
 
 TEST(HalcrestPlacesRequestsTest, AHostSettingThatIsNoHostIsRefusedNotFatal) {
-  const auto path = std::filesystem::path(testing::TempDir()) / "halcrest-places-hosts.json";
-  std::filesystem::remove(path);
-  platform::UserDefaults defaults(path);
+  const kbtest::ScopedTemporaryDirectory directory("halcrest-places-");
+  platform::UserDefaults defaults(directory.path() / "hosts.json");
   defaults.setString(HalcrestPlacesRequests::kAPIKeyDefaultsKey, "key");
   const std::pair<const char*, bool> cases[] = {
       {"places.test", true},

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -20,20 +21,54 @@ std::string systemTemporaryDirectory() {
   return fromEnvironment && !fromEnvironment->empty() ? *fromEnvironment : "/tmp";
 }
 
+// The process's private directory goes when the process exits, but only once no temporary file
+// object is left: one that a static object or a running thread still holds keeps it until the
+// last of them is gone. Only the process that made it removes it: a forked child that exits
+// leaves its parent's directory alone.
+struct PrivateDirectoryState {
+  std::mutex mutex;
+  std::optional<std::string> path;
+  pid_t owner = 0;
+  int openFiles = 0;
+  bool exiting = false;
+
+  // Never destroyed: temporary files released during exit still count themselves out here.
+  static PrivateDirectoryState& shared() {
+    static auto* state = new PrivateDirectoryState();
+    return *state;
+  }
+
+  void removeWhenUnused() {  // mutex held
+    if (!exiting || openFiles > 0 || !path || owner != ::getpid()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(*path, ignored);
+    path.reset();
+  }
+};
+
 }  // namespace
 
 std::optional<std::string> TemporaryFile::privateDirectory() {
-  static std::mutex mutex;
-  static std::optional<std::string> directory;
-  std::lock_guard lock(mutex);
-  if (directory) return directory;
+  auto& state = PrivateDirectoryState::shared();
+  std::lock_guard lock(state.mutex);
+  if (state.path) return state.path;
   std::string pattern = systemTemporaryDirectory() + "/kb_" +
                         std::to_string(ProcessInfo::processIdentifier()) + "_XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) return std::nullopt;  // mkdtemp makes it 0700
-  directory = std::string(buffer.data());
-  return directory;
+  state.path = std::string(buffer.data());
+  state.owner = ::getpid();
+  // Registered after the static objects made so far, so it runs before their destructors; a
+  // directory made again during exit gets a handler of its own.
+  state.exiting = false;
+  std::atexit([] {
+    auto& exited = PrivateDirectoryState::shared();
+    std::lock_guard exitLock(exited.mutex);
+    exited.exiting = true;
+    exited.removeWhenUnused();
+  });
+  return state.path;
 }
 
 std::shared_ptr<TemporaryFile> TemporaryFile::create(const std::string& prefix,
@@ -56,10 +91,18 @@ std::shared_ptr<TemporaryFile> TemporaryFile::create(const std::string& prefix,
 }
 
 TemporaryFile::TemporaryFile(int descriptor, std::string path)
-    : descriptor_(descriptor), path_(std::move(path)) {}
+    : descriptor_(descriptor), path_(std::move(path)) {
+  auto& state = PrivateDirectoryState::shared();
+  std::lock_guard lock(state.mutex);
+  ++state.openFiles;
+}
 
 TemporaryFile::~TemporaryFile() {
   close();
+  auto& state = PrivateDirectoryState::shared();
+  std::lock_guard lock(state.mutex);
+  --state.openFiles;
+  state.removeWhenUnused();
 }
 
 std::optional<Error> TemporaryFile::write(std::span<const uint8_t> bytes) {

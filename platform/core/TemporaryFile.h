@@ -33,7 +33,9 @@ class TemporaryFile {
   bool isOpen() const { return descriptor_ >= 0; }
   void close();
 
-  // The process's private directory, made on first use; empty when it cannot be made.
+  // The process's private directory, made on first use; empty when it cannot be made. It goes,
+  // with what is left in it, when the process that made it exits and no temporary file object
+  // remains.
   static std::optional<std::string> privateDirectory();
 
   TemporaryFile(int descriptor, std::string path);

@@ -34,6 +34,8 @@ TEST(SimulatedDeviceProgramTest, PrintsItsReadyLineAndAnswersTheSetUpApi) {
   ASSERT_TRUE(ns.entered());
   ASSERT_TRUE(ns.run("ip -n %@ link set lo up"));
   kbtest::ChildProcess program({KB_SIMDEVICE_PATH, "--name", "Den", "--network", "Home:secret"});
+  // Terminated, not killed: it removes its temporary files as it ends.
+  program.endGentlyOnDestruction(10);
   ASSERT_TRUE(program.waitForOutput("\n")) << program.output();
   EXPECT_EQ(program.output(),
             "kb_simdevice ready: http=127.0.0.1:8008 channel=127.0.0.1:8009 "

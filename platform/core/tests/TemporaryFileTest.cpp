@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/fixtures/ChildProcess.h"
+
 namespace {
 
 using platform::TemporaryFile;
@@ -42,6 +44,18 @@ TEST(TemporaryFileTest, PrivateUnpredictableFilesThatTruncate) {
   EXPECT_TRUE(first->write({}).has_value());
   std::filesystem::remove(first->path());
   std::filesystem::remove(second->path());
+}
+
+TEST(TemporaryFileTest, PrivateDirectoryGoesWhenItsProgramExits) {
+  kbtest::ChildProcess helper({KB_PRIVATE_DIRECTORY_HELPER});
+  ASSERT_TRUE(helper.waitForOutput("\n")) << helper.output();
+  EXPECT_EQ(helper.waitForExit(), 0) << helper.output();
+  const std::string directory = helper.output().substr(0, helper.output().find('\n'));
+  ASSERT_TRUE(directory.starts_with(std::filesystem::temp_directory_path().string() + "/kb_"))
+      << directory;
+  EXPECT_FALSE(std::filesystem::exists(directory));
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "device_auth.pb.h"
 #include "platform/security/Digest.h"
 #include "tests/fixtures/RecordingSocketDelegate.h"
+#include "tests/fixtures/ScopedEnvironmentVariable.h"
+#include "tests/fixtures/ScopedTemporaryDirectory.h"
 #include "tests/fixtures/TestDeviceChain.h"
 
 namespace {
@@ -171,13 +173,16 @@ TEST(PLXDeviceAuthChannelAnchorsTest, BuiltInAnchorsAreTheFixtureAuthorities) {
 
 TEST(PLXDeviceAuthChannelAnchorsTest, AnchorDirectoryReplacesTheBuiltInAnchors) {
   namespace fs = std::filesystem;
-  const fs::path directory =
-      fs::temp_directory_path() / ("plx-anchors-" + std::to_string(getpid()));
-  fs::create_directories(directory);
+  // Forked rather than started again: a new start would make an anchor directory of its own,
+  // and die before it could remove it.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const kbtest::ScopedTemporaryDirectory anchors("plx-anchors-");
+  const fs::path& directory = anchors.path();
   for (const char* name : {"sorvik_gen1_ica.crt", "plix_root_ca.crt"})
     fs::copy_file(TestDeviceChain::path("rogue_ca.crt"), directory / name,
                   fs::copy_options::overwrite_existing);
-  setenv(PLXDeviceAuthChannel::kAnchorDirectoryEnvironmentKey, directory.c_str(), 1);
+  const kbtest::ScopedEnvironmentVariable anchorDirectory(
+      PLXDeviceAuthChannel::kAnchorDirectoryEnvironmentKey, directory.c_str());
   const auto verdict = [](const Answer& answer) {
     PLXDeviceAuthChannel channel;
     const auto recorder = std::make_shared<VerdictRecorder>();
@@ -192,8 +197,6 @@ TEST(PLXDeviceAuthChannelAnchorsTest, AnchorDirectoryReplacesTheBuiltInAnchors) 
 
   fs::remove(directory / "sorvik_gen1_ica.crt");
   EXPECT_DEATH(PLXDeviceAuthChannel(), "deviceICAGen1CertData should not be nil");
-  unsetenv(PLXDeviceAuthChannel::kAnchorDirectoryEnvironmentKey);
-  fs::remove_all(directory);
 }
 
 TEST(PLXDeviceAuthChannelAnchorsTest, SignatureCheckNeedsAllThreeParts) {

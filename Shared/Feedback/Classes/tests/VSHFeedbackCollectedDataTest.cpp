@@ -273,6 +273,9 @@ TEST_F(VSHFeedbackCollectedDataTest, DictionaryEntriesKeepTheirOrder) {
 }
 
 TEST_F(VSHFeedbackCollectedDataTest, BadDictionariesAreProgrammingErrors) {
+  // Forked rather than started again: a new start would make the fixture's temporary files
+  // anew, and die before it could remove them.
+  GTEST_FLAG_SET(death_test_style, "fast");
   const auto data = VSHFeedbackCollectedData::collectedData();
   EXPECT_DEATH(data->addProductSpecificDataFromDictionary(platform::Json()),
                "Shared/Feedback/Classes/VSHFeedbackCollectedData.*Can.t insert nil data");

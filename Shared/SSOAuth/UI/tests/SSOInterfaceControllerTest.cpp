@@ -664,6 +664,9 @@ TEST_F(SSOInterfaceControllerTest, OneAlertAtATime) {
 using SSOInterfaceControllerDeathTest = SSOInterfaceControllerTest;
 
 TEST_F(SSOInterfaceControllerDeathTest, SwitchingNeedsAnIdentity) {
+  // Forked rather than started again: a new start would make the fixture's temporary files
+  // anew, and die before it could remove them.
+  GTEST_FLAG_SET(death_test_style, "fast");
   makeService();
   EXPECT_DEATH(controller->startSwitchAccount(nullptr, recordSwitch()),
                "startSwitchAccount:completed: should always be called with a valid identity.");

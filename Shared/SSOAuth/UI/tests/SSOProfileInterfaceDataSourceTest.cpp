@@ -117,6 +117,9 @@ TEST_F(SSOProfileInterfaceDataSourceTest, FollowsTheAccountListAndIgnoresUpdates
 using SSOProfileInterfaceDataSourceDeathTest = SSOProfileInterfaceDataSourceTest;
 
 TEST_F(SSOProfileInterfaceDataSourceDeathTest, ANegativeIndexIsAProgrammingError) {
+  // Forked rather than started again: a new start would make the fixture's temporary files
+  // anew, and die before it could remove them.
+  GTEST_FLAG_SET(death_test_style, "fast");
   const auto dataSource = makeDataSource();
   EXPECT_DEATH(at(*dataSource, -1), "Unexpected negative profileIndex.");
 }
