@@ -588,6 +588,10 @@ bool HostWindow::initializeToolkit() {
       debug += debug.empty() ? "gl-disable" : ",gl-disable";
       g_setenv("GDK_DEBUG", debug.c_str(), TRUE);
     }
+    // The web engine leaves its pages uncomposited, as the views' settings ask too; it then
+    // never asks GTK for the GL that is off, which it would report on standard error with the
+    // first web view.
+    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
   }
   // WebKit's memory pressure monitor reads /proc/meminfo and the cgroup's files a byte per
   // system call every few seconds for as long as the program runs, web page or not: at rest it

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "ProgramWindow.h"
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/HeldProcess.h"
 
 namespace {
 
@@ -25,6 +31,11 @@ using platform::Image;
 
 bool isLinkBlue(const Image::Pixel& p) {
   return p.blue > 200 && p.red < 90 && std::abs(p.red - p.green) < 12;
+}
+
+// The terms page's links, in the page's own blue, between the title bar and the buttons.
+bool showsTermsPage(const Image& window, const DeviceArea& area) {
+  return area.count(window, 0, 90, DeviceArea::kWidth, 430, isLinkBlue) > 20;
 }
 
 bool isWhite(const Image::Pixel& p) {
@@ -39,6 +50,11 @@ class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
   void start(const std::vector<std::string>& arguments, const std::string& firstScreen) {
     std::vector<std::string> command{KESTRELBOX_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    ASSERT_NO_FATAL_FAILURE(run(command, firstScreen));
+  }
+
+  // The same for a command that runs the program.
+  void run(const std::vector<std::string>& command, const std::string& firstScreen) {
     app_ = session.run(command);
     ASSERT_TRUE(app_->waitForOutput(firstScreen, 30)) << app_->output();
     window_ = kbtest::ProgramWindow::await(session);
@@ -60,6 +76,13 @@ class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
     ASSERT_TRUE(opened) << app_->output();
   }
 
+  // Asks the program, not its session's keeper, to end (SIGTERM); false when it was not found.
+  bool askToEnd() const {
+    for (const auto& process : kbtest::HeldProcess::descendantsOf(app_->pid()))
+      if (process.name() == "kestrelbox") return process.signal(SIGTERM);
+    return false;
+  }
+
   std::unique_ptr<ChildProcess> app_;
   std::optional<kbtest::ProgramWindow> window_;
 };
@@ -77,17 +100,45 @@ bool showsErrorDialog(const Image& window, const DeviceArea& area) {
 
 TEST_F(KestrelboxWebScreensTest, TheTermsOfServiceShowTheirPage) {
   ASSERT_NO_FATAL_FAILURE(start({}, "kestrelbox: showing app state 1\n"));
-  // The page's links, in the page's own blue, between the title bar and the buttons.
-  const auto shown = window_->awaitPicture(
-      [](const Image& window, const DeviceArea& area) {
-        int blue = 0;
-        for (int y = area.y + 90; y < area.y + 430; ++y)
-          for (int x = area.x; x < area.x + DeviceArea::kWidth; ++x)
-            if (isLinkBlue(window.pixelAt(x, y))) ++blue;
-        return blue > 20;
-      },
-      30);
-  EXPECT_TRUE(shown) << app_->output();
+  EXPECT_TRUE(window_->awaitPicture(showsTermsPage, 30)) << app_->output();
+}
+
+std::string contentsOf(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// What the web engine's sandboxed processes say of the accessibility bus that the test's
+// desktop leaves out on purpose (a user's desktop has one), taken out of a program's errors.
+std::string withoutMissingAccessibilityBus(const std::string& errors) {
+  static const std::regex missing(
+      "\n\\*\\* \\(process:\\d+\\): WARNING \\*\\*: [0-9:.]+: "
+      "(Failed to connect to bus|Can't connect to a11y bus): [^\n]*\n");
+  return std::regex_replace(errors, missing, "");
+}
+
+// Started from a terminal, a desktop program writes nothing on standard error in normal use.
+TEST_F(KestrelboxWebScreensTest, AFirstStartAcceptedAndTerminatedWritesNothingOnStandardError) {
+  const auto errors = session.root() / "kestrelbox-stderr";
+  // The leak checker's list of the suppressions it applied belongs to the test build.
+  const char* leakOptions = std::getenv("LSAN_OPTIONS");
+  ASSERT_NO_FATAL_FAILURE(
+      run({"env",
+           "LSAN_OPTIONS=" + std::string(leakOptions ? leakOptions : "") + ":print_suppressions=0",
+           "sh", "-c", "exec \"$0\" 2>\"$1\"", KESTRELBOX_PATH, errors.string()},
+          "kestrelbox: showing app state 1\n"));
+  ASSERT_TRUE(window_->awaitPicture(showsTermsPage, 30)) << app_->output();
+  ASSERT_TRUE(window_->click(160, 462));  // Accept
+  EXPECT_TRUE(window_->awaitSettled(
+      [](const Image& window, const DeviceArea& area) { return !showsTermsPage(window, area); },
+      30))
+      << "the terms stayed";
+
+  EXPECT_TRUE(askToEnd());
+  EXPECT_EQ(app_->waitForExit(30), 0) << app_->output();
+  EXPECT_TRUE(std::regex_search(contentsOf(session.root() / "config/kestrelbox/defaults.json"),
+                                std::regex("\"AgreedToTermsOfService\": *true")));
+  EXPECT_EQ(withoutMissingAccessibilityBus(contentsOf(errors)), "");
 }
 
 TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveIt) {
