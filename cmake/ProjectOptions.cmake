@@ -97,6 +97,19 @@ function(kb_add_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# kb_add_test_helper(tests helper SOURCE file DEPS ... DEFINE macro): a small program that the test
+# executable `tests` starts; built with it, its path handed to the tests' sources as `macro`.
+function(kb_add_test_helper tests helper)
+  if(NOT KB_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SOURCE;DEFINE" "DEPS" ${ARGN})
+  add_executable(${helper} ${ARG_SOURCE})
+  target_link_libraries(${helper} PRIVATE kb_options ${ARG_DEPS})
+  add_dependencies(${tests} ${helper})
+  target_compile_definitions(${tests} PRIVATE ${ARG_DEFINE}="$<TARGET_FILE:${helper}>")
+endfunction()
+
 # kb_add_globbed_library(name DEPS ... PRIVATE_DEPS ...): the library of the current directory,
 # made of every .cpp in it (an interface target while the directory has none yet). Headers in its
 # internal/ folder are for its own sources only.
