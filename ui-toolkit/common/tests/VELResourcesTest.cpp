@@ -9,6 +9,7 @@
 #include "loom/Loom.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Control.h"
+#include "tests/fixtures/ScopedTemporaryDirectory.h"
 #include "ui-toolkit/common/tests/VELTestSupport.h"
 
 using namespace platform;
@@ -38,7 +39,7 @@ TEST(VELResourcesTest, ImageLookupTriesTheScaleSuffixesFromTheScreenScaleDown) {
   };
   for (const auto& c : cases) {
     veltest::UiFixture ui(veltest::phoneWithScale(c.screenScale));
-    veltest::ScopedDirectory base;
+    const kbtest::ScopedTemporaryDirectory base("vel-test-");
     const auto bundleDirectory = base.path() / "VeltraKitTest.bundle";
     for (const int scale : c.filesPresent) {
       const std::string suffix = scale == 1 ? ".png" : "@" + std::to_string(scale) + "x.png";
@@ -59,7 +60,7 @@ TEST(VELResourcesTest, ImageLookupTriesTheScaleSuffixesFromTheScreenScaleDown) {
 
 TEST(VELResourcesTest, WithoutABundleNameTheBaseBundleNamesTheImage) {
   veltest::UiFixture ui;
-  veltest::ScopedDirectory base;
+  const kbtest::ScopedTemporaryDirectory base("vel-test-");
   writePng(base.path() / "dot@2x.png", 2);
   const VELResources resources{Bundle(base.path())};
   const auto image = resources.imageWithResourceName("dot", std::nullopt);
@@ -70,7 +71,7 @@ TEST(VELResourcesTest, WithoutABundleNameTheBaseBundleNamesTheImage) {
 }
 
 TEST(VELResourcesTest, WithoutABundleNameATabletTakesTheImageDrawnForIt) {
-  veltest::ScopedDirectory base;
+  const kbtest::ScopedTemporaryDirectory base("vel-test-");
   writePng(base.path() / "dot@2x.png", 2);
   writePng(base.path() / "dot~pad.png", 1);
   writePng(base.path() / "VeltraKitTest.bundle/dot@2x.png", 2);

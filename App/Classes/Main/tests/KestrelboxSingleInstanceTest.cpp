@@ -8,11 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MainTestSupport.h"
 #include "OfflineDesktopTest.h"
 #include "platform/core/Format.h"
 #include "tests/fixtures/ChildProcess.h"
@@ -25,11 +25,6 @@ using kbtest::ChildProcess;
 constexpr const char* kHomeURL = "kestrelbox://home?x-source=Other";
 constexpr const char* kTerms = "kestrelbox: showing app state 1\n";
 constexpr const char* kHome = "kestrelbox: showing app state 6\n";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
 
 class KestrelboxSingleInstanceTest : public kbtest::OfflineDesktopTest {
  protected:
@@ -89,12 +84,12 @@ TEST(KestrelboxDesktopEntryTest, InstallingTheEntryWritesItAndTheDefaultHandlers
   const auto entryPath = root / "data" / "applications" / "com.veltra.Kestrelbox.desktop";
   EXPECT_NE(install.output().find(entryPath.string()), std::string::npos) << install.output();
 
-  const auto entry = readFile(entryPath);
+  const auto entry = maintest::readFile(entryPath);
   EXPECT_NE(entry.find("Exec=\"" + fs::canonical(KESTRELBOX_PATH).string() + "\" %u\n"),
             std::string::npos)
       << entry;
   EXPECT_NE(entry.find("x-scheme-handler/kestrelbox;"), std::string::npos) << entry;
-  const auto mimeapps = readFile(root / "config" / "mimeapps.list");
+  const auto mimeapps = maintest::readFile(root / "config" / "mimeapps.list");
   for (const char* line :
        {"text/plain=ed", "x-scheme-handler/kestrelbox=com.veltra.Kestrelbox.desktop",
         "x-scheme-handler/com.veltra.sso.730264815937-q4kz9wtr2mvb7xpe0hn5ydsl3cgj8fau="

@@ -9,14 +9,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "MainTestSupport.h"
 #include "OfflineDesktopTest.h"
 #include "ProgramWindow.h"
 #include "platform/gfx/Image.h"
@@ -103,11 +102,6 @@ TEST_F(KestrelboxWebScreensTest, TheTermsOfServiceShowTheirPage) {
   EXPECT_TRUE(window_->awaitPicture(showsTermsPage, 30)) << app_->output();
 }
 
-std::string contentsOf(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // What the web engine's sandboxed processes say of the accessibility bus that the test's
 // desktop leaves out on purpose (a user's desktop has one), taken out of a program's errors.
 std::string withoutMissingAccessibilityBus(const std::string& errors) {
@@ -136,9 +130,10 @@ TEST_F(KestrelboxWebScreensTest, AFirstStartAcceptedAndTerminatedWritesNothingOn
 
   EXPECT_TRUE(askToEnd());
   EXPECT_EQ(app_->waitForExit(30), 0) << app_->output();
-  EXPECT_TRUE(std::regex_search(contentsOf(session.root() / "config/kestrelbox/defaults.json"),
-                                std::regex("\"AgreedToTermsOfService\": *true")));
-  EXPECT_EQ(withoutMissingAccessibilityBus(contentsOf(errors)), "");
+  EXPECT_TRUE(
+      std::regex_search(maintest::readFile(session.root() / "config/kestrelbox/defaults.json"),
+                        std::regex("\"AgreedToTermsOfService\": *true")));
+  EXPECT_EQ(withoutMissingAccessibilityBus(maintest::readFile(errors)), "");
 }
 
 TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveIt) {

@@ -103,10 +103,6 @@ Draw tvScreen(float unit) {
   };
 }
 
-void drawTvScreen(GraphicsContext& context, const Rect& rect) {
-  tvScreen(1)(context, rect);
-}
-
 void drawLoadingIndicator(GraphicsContext& context, const Rect& rect) {
   strokeRing(context, rect, 4, Color::white(0.85f));
   context.setStrokeColor(kBlue);
@@ -118,7 +114,7 @@ void drawLoadingIndicator(GraphicsContext& context, const Rect& rect) {
 
 // A phone beside a television, joined by a dotted line.
 void drawConnectInstructions(GraphicsContext& context, const Rect& rect) {
-  drawTvScreen(context, {rect.minX() + 90, rect.minY() + 10, 150, 100});
+  tvScreen(1)(context, {rect.minX() + 90, rect.minY() + 10, 150, 100});
   context.setFillColor(Color::white(0.2f));
   vel_tools::addRoundedRect(context, {rect.minX() + 10, rect.minY() + 30, 44, 80}, 6);
   context.fillPath();
@@ -170,7 +166,7 @@ std::vector<Drawing> drawings() {
       {"btn_check_off", {30, 30}, checkbox(false)},
       {"list_arrow", {10, 15}, drawListArrow},
       {"list_checkmark", {14, 11}, drawListCheckmark},
-      {"tv_screen", {280, 172}, drawTvScreen},
+      {"tv_screen", {280, 172}, tvScreen(1)},
       // The tablet's code is nearly twice the phone's: a larger set with a 16:9 screen.
       {"tv_screen~pad", {480, 298}, tvScreen(2)},
       {"tv_screen_loading_indicator", {40, 40}, drawLoadingIndicator},
