@@ -484,8 +484,9 @@ void VELDialogView::placeDividers(bool horizontally) {
     const auto& action = actions_[index];
     if (action.horizontalDivider) action.horizontalDivider->removeFromSuperview();
     if (action.verticalDivider) action.verticalDivider->removeFromSuperview();
-    const auto& shown = horizontally ? (index > 0 ? actions_[index - 1].verticalDivider : nullptr)
-                                     : action.horizontalDivider;
+    // In a row the first action's horizontal divider is the line above the whole row.
+    const auto& shown =
+        horizontally && index > 0 ? actions_[index - 1].verticalDivider : action.horizontalDivider;
     if (shown) scrollView_->addSubview(shown);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,58 @@ TEST(VELAlertViewTest, TheCardsLeftEdgeIsItsOwnColourFromTopToBottom) {
                              static_cast<int>(card.minY() * scale)),
               (Image::Pixel{255, 255, 255, 255}));
     EXPECT_EQ(leftEdgeRowsUnlikeTheMargin(*frame, card), std::vector<int>());
+    alert->dismiss();
+  }
+}
+
+// Pixel rows of the composed frame between top and bottom (in points) that the divider colour
+// fills across the whole card.
+std::vector<int> rulesAcrossTheCard(const Image& frame, const Rect& card, float top, float bottom) {
+  const Image::Pixel rule{0xd9, 0xd9, 0xd9, 255};
+  const float scale = frame.scale();
+  std::vector<int> rows;
+  for (int y = static_cast<int>(top * scale); y < static_cast<int>(bottom * scale); ++y) {
+    bool filled = true;
+    for (int x = static_cast<int>(card.minX() * scale);
+         filled && x < static_cast<int>(card.maxX() * scale); ++x) {
+      filled = frame.pixelAt(x, y) == rule;
+    }
+    if (filled) rows.push_back(y);
+  }
+  return rows;
+}
+
+TEST(VELAlertViewTest, ARuleCrossesTheCardAboveItsButtonsWhetherOneOrTwoInARow) {
+  struct Case {
+    std::string name;
+    std::function<std::shared_ptr<VELAlertView>()> make;
+  };
+  const std::vector<Case> cases{
+      {"one button", [] { return VELAlertView::infoDialog(); }},
+      {"send and cancel in a row",
+       [] { return VELAlertView::confirmationDialog(VELAlertView::Action(), "Send"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    veltest::DialogFixture ui;
+    const ScopedTextEngine pango{PangoTextEngine::create()};
+    const auto alert = c.make();
+    alert->setTitle("To check for offers the device's serial number is sent.");
+    alert->show();
+    ui.run(1);
+    const auto frame = ui.driver.renderFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto& dialog = *alert->dialogView();
+    const auto& buttons = dialog.actions();
+    EXPECT_EQ(buttons.front().button->frame().minY(), buttons.back().button->frame().minY());
+    const Rect card = dialog.convertRectToView(dialog.bounds(), nullptr);
+    const auto& title = *dialog.titleLabel();
+    const auto& button = *buttons.front().button;
+    const float top = title.convertRectToView(title.bounds(), nullptr).maxY();
+    const float bottom = button.convertRectToView(button.bounds(), nullptr).minY();
+    // One point thick.
+    EXPECT_EQ(rulesAcrossTheCard(*frame, card, top, bottom).size(),
+              static_cast<std::size_t>(frame->scale()));
     alert->dismiss();
   }
 }
