@@ -248,7 +248,8 @@ void TableViewCell::updateSelectionAppearance() {
   }
   if (background) {
     if (shows && background->superview().get() != this) {
-      insertSubview(background, backgroundView_ ? 1 : 0);
+      // Right behind the content: a subclass may have moved the background view elsewhere.
+      insertSubviewBelow(background, *contentView_);
       background->setFrame(bounds());
     }
     background->setAlpha(shows ? 1 : 0);

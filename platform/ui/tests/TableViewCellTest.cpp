@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -188,6 +189,52 @@ TEST_F(TableViewCellTest, SelectionShowsTheSelectedBackgroundUnlessTheStyleIsNon
   EXPECT_TRUE(cell->isSelected()) << "the row is selected, it just doesn't show";
   EXPECT_FLOAT_EQ(own->alpha(), 0);
   EXPECT_FALSE(cell->textLabel()->isHighlighted());
+}
+
+// A subclass may move its background view into the content view; the selection still shows
+// behind the content, never over it.
+TEST_F(TableViewCellTest, TheSelectedBackgroundLiesBehindTheContent) {
+  struct Case {
+    const char* name;
+    std::function<void(TableViewCell&)> placeBackground;
+  };
+  const Case cases[] = {
+      {"no background", [](TableViewCell&) {}},
+      {"own background", [](TableViewCell& cell) { cell.setBackgroundView(View::make()); }},
+      {"background inside the content",
+       [](TableViewCell& cell) {
+         auto background = View::make();
+         cell.setBackgroundView(background);
+         cell.contentView()->insertSubview(background, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const bool own : {false, true}) {
+      auto cell = make(TableViewCellStyle::Default);
+      c.placeBackground(*cell);
+      if (own) cell->setSelectedBackgroundView(View::make());
+      cell->setHighlighted(true);
+      cell->layoutIfNeeded();
+      const auto& subviews = cell->subviews();
+      const auto indexOf = [&](const View* view) {
+        return std::find_if(subviews.begin(), subviews.end(),
+                            [&](const auto& subview) { return subview.get() == view; }) -
+               subviews.begin();
+      };
+      const auto shown = std::find_if(subviews.begin(), subviews.end(), [&](const auto& subview) {
+        return subview != cell->contentView() && subview != cell->backgroundView() &&
+               subview->frame() == cell->bounds() && subview->alpha() > 0 &&
+               (own ? subview == cell->selectedBackgroundView()
+                    : subview->backgroundColor() == Color::rgba(0.0f, 0.48f, 1.0f));
+      });
+      ASSERT_NE(shown, subviews.end()) << c.name << (own ? ", own selection" : "");
+      EXPECT_LT(shown - subviews.begin(), indexOf(cell->contentView().get()))
+          << c.name << (own ? ", own selection" : "");
+      if (cell->backgroundView() && cell->backgroundView()->superview() == cell) {
+        EXPECT_GT(shown - subviews.begin(), indexOf(cell->backgroundView().get())) << c.name;
+      }
+    }
+  }
 }
 
 TEST_F(TableViewCellTest, AnimatedStateChangesReportTheirEnd) {

@@ -2,6 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceListTableViewDeviceCell.h"
 #include "App/Classes/UI/SettingsDeviceViewController.h"
@@ -17,6 +22,41 @@ std::vector<std::string> names(const DeviceListTableViewController& list) {
   std::vector<std::string> result;
   for (const auto& device : list.devices()) result.push_back(*device->friendlyName());
   return result;
+}
+
+// Whether a frame's pixel shows the colour (to within rounding).
+bool showsColour(const platform::Image::Pixel& pixel, const platform::Color& color) {
+  const auto rgba = *color.rgbaComponents();
+  const auto near = [](std::uint8_t channel, float component) {
+    return std::abs(channel - component * 255) <= 2;
+  };
+  return near(pixel.red, rgba.red) && near(pixel.green, rgba.green) && near(pixel.blue, rgba.blue);
+}
+
+// The frame's pixels that lie inside the view as the screen shows it.
+std::vector<platform::Image::Pixel> pixelsOf(const platform::Image& frame,
+                                             const platform::View& view) {
+  const float scale = frame.pixelWidth() / platform::Screen::main()->bounds().width();
+  const auto toScreen = view.transformToScreen();
+  const auto topLeft = toScreen.apply(view.bounds().origin);
+  const auto bottomRight =
+      toScreen.apply(platform::Point{view.bounds().maxX(), view.bounds().maxY()});
+  std::vector<platform::Image::Pixel> pixels;
+  for (int y = static_cast<int>(topLeft.y * scale); y < static_cast<int>(bottomRight.y * scale);
+       ++y) {
+    for (int x = static_cast<int>(topLeft.x * scale); x < static_cast<int>(bottomRight.x * scale);
+         ++x) {
+      if (x >= 0 && y >= 0 && x < frame.pixelWidth() && y < frame.pixelHeight())
+        pixels.push_back(frame.pixelAt(x, y));
+    }
+  }
+  return pixels;
+}
+
+std::size_t countShowing(const std::vector<platform::Image::Pixel>& pixels,
+                         const platform::Color& color) {
+  return std::count_if(pixels.begin(), pixels.end(),
+                       [&](const auto& pixel) { return showsColour(pixel, color); });
 }
 
 class DeviceListTest : public appscreenstest::AppScreensTest {
@@ -55,6 +95,59 @@ class DeviceListTest : public appscreenstest::AppScreensTest {
     ASSERT_NE(cell, nullptr);
     driver.tap(*cell);
     ui.run(1);
+  }
+
+  // A pressed or selected row keeps its content, white on the shaded colour, with the device
+  // picture over the shade.
+  void expectShadedRowsKeepTheirContent() {
+    scanner()->addSetupDevice(device("Attic Room", "a"));
+    ui.run(1);
+    const auto& table = list->tableView();
+    const auto pressed = [&](platform::IndexPath path) {
+      const auto cell = table->cellForRowAtIndexPath(path);
+      const auto bounds = cell->bounds();
+      const auto at = cell->convertPointToView({bounds.midX(), bounds.midY()}, ui.window.get());
+      ui.window->sendTouch(1, platform::TouchPhase::Began, at);
+      ui.run(0.5);
+      return [this, at] {
+        ui.window->sendTouch(1, platform::TouchPhase::Cancelled, at);
+        ui.run(1);
+      };
+    };
+    const auto selected = [&](platform::IndexPath path) {
+      table->selectRowAtIndexPath(path, false, platform::TableViewScrollPosition::None);
+      ui.run(1);
+      return [table, path] { table->deselectRowAtIndexPath(path, false); };
+    };
+    struct Case {
+      const char* name;
+      platform::IndexPath path;
+      std::function<std::function<void()>(platform::IndexPath)> shade;
+    };
+    const auto device = platform::IndexPath::forRow(0, 0);
+    const auto addDevice = platform::IndexPath::forRow(0, 1);
+    const Case cases[] = {{"pressed device row", device, pressed},
+                          {"selected device row", device, selected},
+                          {"pressed add-device row", addDevice, pressed}};
+    for (const auto& c : cases) {
+      const auto unshade = c.shade(c.path);
+      const auto cell = table->cellForRowAtIndexPath(c.path);
+      ASSERT_NE(cell, nullptr) << c.name;
+      const auto frame = driver.renderFrame();
+      const auto deviceCell = std::dynamic_pointer_cast<DeviceListTableViewDeviceCell>(cell);
+      const auto& name = deviceCell ? *deviceCell->nameLabel() : *cell->textLabel();
+      const auto nameArea = pixelsOf(*frame, name);
+      EXPECT_GT(countShowing(nameArea, AppBackgroundColor()), 20u) << c.name;
+      EXPECT_GT(countShowing(nameArea, AppShadedCellColor()), nameArea.size() / 2) << c.name;
+      if (deviceCell) {
+        const auto picture = pixelsOf(*frame, *deviceCell->deviceImageView());
+        const auto dark = std::count_if(picture.begin(), picture.end(), [](const auto& pixel) {
+          return std::max({pixel.red, pixel.green, pixel.blue}) < 0x60;
+        });
+        EXPECT_GT(static_cast<std::size_t>(dark), picture.size() / 4) << c.name;
+      }
+      unshade();
+    }
   }
 
   std::vector<std::pair<int, std::int64_t>> events() const {
@@ -162,6 +255,11 @@ TEST_F(DeviceListTest, ChoosingARowOnAPhonePushesItsScreen) {
   EXPECT_THAT(made, ElementsAre("version error", "help"));
 }
 
+TEST_F(DeviceListTest, PressedAndSelectedRowsKeepTheirContent) {
+  showInNavigation(list);
+  expectShadedRowsKeepTheirContent();
+}
+
 class DeviceListOnTabletTest : public DeviceListTest {
  protected:
   DeviceListOnTabletTest() : DeviceListTest(platform::PlatformProfile::pad()) {}
@@ -203,6 +301,13 @@ TEST_F(DeviceListOnTabletTest, RowsDriveTheSplitViewAndTheSelectionSurvivesReapp
   EXPECT_EQ(list->selectedDevice(), nullptr);
   EXPECT_FALSE(list->lastSelectedPath().has_value());
   EXPECT_FALSE(list->tableView()->indexPathForSelectedRow().has_value());
+}
+
+TEST_F(DeviceListOnTabletTest, PressedAndSelectedRowsKeepTheirContent) {
+  const auto split = DeviceListSplitViewController::create(context);
+  show(split);
+  list = split->masterViewController();
+  expectShadedRowsKeepTheirContent();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceListTableViewController.h"
 #include "App/Classes/UI/SettingsDeviceViewController.h"
 #include "App/Classes/UI/tests/AppScreensTestSupport.h"
@@ -12,6 +13,10 @@ namespace {
 // The device list and a device's settings drawn with the real text engine and the pinned fonts.
 class DeviceScreensSnapshotTest : public appscreenstest::AppScreensTest {
  protected:
+  explicit DeviceScreensSnapshotTest(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : AppScreensTest(std::move(profile)) {}
+
   void expectSnapshot(const std::string& name) {
     ui.run(1);
     const auto result = driver.compareSnapshot(std::filesystem::path(APP_UI_SNAPSHOT_DIR) / name);
@@ -35,6 +40,26 @@ TEST_F(DeviceScreensSnapshotTest, DeviceSettings) {
   record->setTimeZone(PlixTimeZone("Europe/Berlin", "Berlin", 60));
   showInNavigation(SettingsDeviceViewController::create(record));
   expectSnapshot("device-settings.png");
+}
+
+class PadDeviceScreensSnapshotTest : public DeviceScreensSnapshotTest {
+ protected:
+  PadDeviceScreensSnapshotTest() : DeviceScreensSnapshotTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(PadDeviceScreensSnapshotTest, SplitViewWithTheChosenDevice) {
+  auto attic = device("Attic Room", "a");
+  attic->setBuildVersion("15338");
+  attic->setSsid("Home");
+  attic->setTimeZone(PlixTimeZone("Europe/Berlin", "Berlin", 60));
+  scanner()->addSetupDevice(attic);
+  scanner()->addSetupDevice(device("Bedroom", "b"));
+  const auto split = DeviceListSplitViewController::create();
+  show(split);
+  const auto& table = split->masterViewController()->tableView();
+  driver.tap(*table->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)));
+  ASSERT_EQ(split->selectedDevice(), attic);
+  expectSnapshot("device-list-split-chosen-device-pad.png");
 }
 
 }  // namespace
