@@ -28,8 +28,8 @@ enum class EditingCommand {
 };
 
 // Typing on the host's keyboard: committed text, backspace, return and the editing keys go to
-// the first responder of the screen's key window when that responder takes text; copy, cut and
-// paste go through the general pasteboard. Main thread only.
+// the screen's text input that has the keys (keyTextInput); copy, cut and paste go through the
+// general pasteboard. Main thread only.
 class KeyboardInput {
  public:
   explicit KeyboardInput(std::shared_ptr<Screen> screen) : screen_(std::move(screen)) {}

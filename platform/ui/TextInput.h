@@ -36,7 +36,9 @@ class TextInput {
   virtual std::int32_t caretIndexAfter(TextLineMovement movement, std::int32_t index) const;
 };
 
-// Where the screen's keys go: the key window's first responder when it takes text, else null.
+// Where the screen's keys go: the topmost first responder that takes text in the key window or
+// a window above it; null when there is none, or when a window above that input's own would take
+// a touch on it (the keyboard is another way to touch, kept from what a dialog covers).
 std::shared_ptr<TextInput> keyTextInput(const Screen& screen);
 
 }  // namespace platform

@@ -58,8 +58,8 @@ class UiDriver {
   void enterForeground();
   void receiveMemoryWarning();
 
-  // Typing into the key window's first responder, one key (character) at a time: "\n" is the
-  // return key. False when the first responder takes no text (see TextInput).
+  // Typing into the text input that has the keys (keyTextInput), one key (character) at a time:
+  // "\n" is the return key. False when none has them.
   bool typeText(std::string_view text);
   bool deleteBackward(int times = 1);
   std::shared_ptr<View> firstResponder() const;
@@ -89,7 +89,7 @@ class UiDriver {
   static Point centreOnScreen(const View& view);
   void layOut() const;
   void touch(const Target& target, std::int32_t id, TouchPhase phase);
-  // Presses count keys on the key window's text input; false when there is none.
+  // Presses count keys on the text input that has the keys; false when there is none.
   bool pressKeys(int count, const std::function<void(TextInput&)>& press);
   void drag(Point from, Point to, double duration);
   std::vector<std::shared_ptr<Window>> windowsTopFirst() const;

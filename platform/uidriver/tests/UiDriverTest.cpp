@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +141,87 @@ TEST_F(UiDriverTest, TypingReachesAnyTextInputThatIsFirstResponder) {
   EXPECT_TRUE(driver.deleteBackward(2));
   EXPECT_EQ(entry->keys, (std::vector<std::string>{"4", "\xC3\xA9", "\n", "delete", "delete"}));
   EXPECT_EQ(field->text(), "");
+}
+
+// A window that lets touches through where it has no view of its own, as an overlay does.
+class PassThroughWindow : public Window {
+ public:
+  using Window::Window;
+  std::shared_ptr<View> hitTest(Point point) override {
+    auto hit = Window::hitTest(point);
+    return hit.get() == this ? nullptr : hit;
+  }
+};
+
+void showAbove(Screen& screen, const std::shared_ptr<Window>& window) {
+  window->setWindowLevel(Window::kLevelAlert);
+  window->setHidden(false);
+  screen.addWindow(window);
+}
+
+TEST_F(UiDriverTest, AWindowAboveThatTakesTouchesOnTheFieldTakesItsKeys) {
+  int returns = 0;
+  field->addHandler([&](Control&) { ++returns; }, ControlEventEditingDidEndOnExit);
+  driver.tap(*field);
+  ASSERT_TRUE(driver.typeText("a"));
+
+  // A dialog's window, never key, over the whole screen.
+  const auto dialog = Window::make(screen);
+  showAbove(*screen, dialog);
+  EXPECT_FALSE(driver.typeText("b\n"));
+  EXPECT_FALSE(driver.deleteBackward());
+  EXPECT_EQ(field->text(), "a");
+  EXPECT_EQ(returns, 0);
+  EXPECT_EQ(keyTextInput(*screen), nullptr);
+
+  // A field of the dialog's own has the keys.
+  const auto own = View::make<TextField>({20, 300, 280, 30});
+  dialog->addSubview(own);
+  ASSERT_TRUE(own->becomeFirstResponder());
+  EXPECT_TRUE(driver.typeText("c"));
+  EXPECT_EQ(own->text(), "c");
+
+  dialog->setHidden(true);
+  EXPECT_TRUE(driver.typeText("d\n"));
+  EXPECT_EQ(field->text(), "ad");
+  EXPECT_EQ(own->text(), "c");
+  EXPECT_EQ(returns, 1);
+}
+
+TEST_F(UiDriverTest, WindowsAboveThatTakeNoTouchOnTheFieldLeaveItTheKeys) {
+  ASSERT_TRUE(field->becomeFirstResponder());
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<Window>()> make;
+  } cases[] = {
+      {"taking no touches",
+       [&] {
+         auto window = Window::make(screen);
+         window->setUserInteractionEnabled(false);
+         return window;
+       }},
+      {"beside the field",
+       [&] {
+         auto window = Window::make(screen);
+         window->setFrame({0, 0, 320, 40});
+         return window;
+       }},
+      {"passing touches through",
+       [&] {
+         auto window = View::make<PassThroughWindow>(screen->bounds(), screen);
+         window->addSubview(View::make({0, 0, 320, 40}));
+         return std::static_pointer_cast<Window>(window);
+       }},
+  };
+  std::string typed;
+  for (const auto& c : cases) {
+    const auto window = c.make();
+    showAbove(*screen, window);
+    EXPECT_TRUE(driver.typeText("x")) << c.name;
+    typed += "x";
+    EXPECT_EQ(field->text(), typed) << c.name;
+    window->setHidden(true);
+  }
 }
 
 TEST_F(UiDriverTest, FindsViewsByIdentifierClassAndText) {

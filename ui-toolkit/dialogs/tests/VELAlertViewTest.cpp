@@ -11,6 +11,7 @@
 #include "loom/LMTitleCellObject.h"
 #include "platform/text/PangoTextEngine.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
 #include "ui-toolkit/dialogs/VELDialogResources.h"
 #include "ui-toolkit/dialogs/tests/VELDialogTestSupport.h"
 
@@ -245,6 +246,31 @@ TEST(VELAlertViewTest, TheKeyboardMovesTheAlertOnlyWhenTextInputIsAllowed) {
     alert->dismiss();
     ui.run(1);
   }
+}
+
+TEST(VELAlertViewTest, AFieldOfTheAlertHasTheKeysAndTheFieldBehindNone) {
+  veltest::DialogFixture ui;
+  const auto behind = View::make<TextField>({20, 100, 280, 30});
+  ui.window->rootViewController()->view()->addSubview(behind);
+  ASSERT_TRUE(behind->becomeFirstResponder());
+  const auto alert = VELAlertView::infoDialog();
+  const auto own = View::make<TextField>({0, 0, 200, 30});
+  alert->setCustomContentView(own);
+  alert->setAllowsTextInput(true);
+  alert->show();
+  ui.run(1);
+
+  EXPECT_FALSE(ui.driver.typeText("a"));
+  ui.driver.tap(*own);
+  ASSERT_TRUE(own->isFirstResponder());
+  EXPECT_TRUE(ui.driver.typeText("bc"));
+  EXPECT_TRUE(ui.driver.deleteBackward());
+  EXPECT_EQ(own->text(), "b");
+
+  ui.tap(kAcknowledge);
+  ui.run(1);
+  EXPECT_TRUE(ui.driver.typeText("d"));
+  EXPECT_EQ(behind->text(), "d");
 }
 
 TEST(VELAlertViewTest, UnderVoiceOverTheAlertLeavesAtOnce) {

@@ -173,6 +173,29 @@ TEST_F(SetupListsTest, TheNameIsCheckedAndKeptInTheSession) {
             nullptr);
 }
 
+TEST_F(SetupListsTest, KeysDoNotReachTheNameBehindTheNoNameAlert) {
+  const auto name = push(SetupDeviceNameViewController::create(session));
+  auto& field = *name->deviceNameView()->nameField();
+  ASSERT_TRUE(field.isFirstResponder());
+  ASSERT_TRUE(driver.deleteBackward(static_cast<int>(field.text().size())));
+  ASSERT_EQ(field.text(), "");
+  tap(SetupDeviceNameViewController::kNextButtonIdentifier);
+  ASSERT_NE(shownAlert(), nullptr);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("DEVICE_NAME_NO_NAME_ERROR_TITLE"));
+
+  driver.typeText("Den");
+  driver.typeText("\n");
+  driver.deleteBackward();
+  run(1);
+  EXPECT_EQ(field.text(), "");
+  EXPECT_EQ(navigation->topController(), name);
+  EXPECT_EQ(session->updatedName(), std::nullopt);
+
+  dismissAlerts();
+  EXPECT_TRUE(driver.typeText("Den"));
+  EXPECT_EQ(field.text(), "Den");
+}
+
 TEST_F(SetupListsTest, AnUnchangedNameIsKeptToo) {
   push(SetupDeviceNameViewController::create(session));
   tap(SetupDeviceNameViewController::kNextButtonIdentifier);
