@@ -19,6 +19,10 @@ bool VSHSchemeFilteredLauncher::canOpenUrl(const std::string& url) {
   return isAllowed(url) && launcher_->canOpenUrl(url);
 }
 
-bool VSHSchemeFilteredLauncher::openUrl(const std::string& url) {
-  return isAllowed(url) && launcher_->openUrl(url);
+std::optional<platform::Error> VSHSchemeFilteredLauncher::launch(const std::string& url) {
+  if (!isAllowed(url))
+    return platform::Error::make(kErrorDomain, kNoProgram, "This kind of link is not opened.");
+  platform::Error error(kErrorDomain, kNotStarted);
+  if (launcher_->openUrl(url, &error)) return std::nullopt;
+  return error;
 }

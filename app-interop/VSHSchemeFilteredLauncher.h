@@ -17,7 +17,9 @@ class VSHSchemeFilteredLauncher final : public platform::UrlLauncher {
   const std::set<std::string>& allowedSchemes() const { return allowedSchemes_; }
 
   bool canOpenUrl(const std::string& url) override;
-  bool openUrl(const std::string& url) override;
+
+ protected:
+  std::optional<platform::Error> launch(const std::string& url) override;
 
  private:
   std::shared_ptr<platform::UrlLauncher> launcher_;

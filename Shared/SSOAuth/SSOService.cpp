@@ -480,7 +480,12 @@ void SSOService::openBrowserSignIn(const std::shared_ptr<ExternalAuthState>& sta
     return;
   }
   setExternalAuthState(state);
-  openURL(state->urlCarryingNonce(uri).absoluteString());
+  platform::Error error(platform::UrlLauncher::kErrorDomain, platform::UrlLauncher::kNotStarted);
+  if (openURL(state->urlCarryingNonce(uri).absoluteString(), &error)) return;
+  // No browser came up, so no callback URL will come back: the sign-in fails with the reason.
+  ExternalAuthState::clearState();
+  setExternalAuthState(nullptr);
+  state->signInCallback()(nullptr, error);
 }
 
 void SSOService::signInWithController(PresentViewController present, IdentityCallback callback) {
@@ -938,7 +943,7 @@ void SSOService::showDialog(const std::string& title, const std::optional<std::s
     dismissed();
 }
 
-void SSOService::openURL(const std::string& url) {
+bool SSOService::openURL(const std::string& url, platform::Error* error) {
   if (const auto& willOpen = configuration()->willOpenURLBlock()) willOpen(url);
-  platform::UrlLauncher::shared()->openUrl(url);
+  return platform::UrlLauncher::shared()->openUrl(url, error);
 }

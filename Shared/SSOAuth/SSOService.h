@@ -189,7 +189,7 @@ class SSOService : public std::enable_shared_from_this<SSOService> {
   void accessTokenRefreshFailed(const platform::Notification& notification);
   void showDialog(const std::string& title, const std::optional<std::string>& subtitle,
                   std::function<void()> dismissed);
-  void openURL(const std::string& url);
+  bool openURL(const std::string& url, platform::Error* error);
   bool isCallbackURL(const std::string& url) const;
   std::optional<platform::Json> storedAppTable(const SSOIdentity& identity) const;
   void storeAppTable(const platform::Json& table, const SSOIdentity& identity) const;

@@ -25,6 +25,7 @@
 #include "platform/host/GLibRunLoopSource.h"
 #include "platform/host/KeyboardInput.h"
 #include "platform/host/PointerTouchRouter.h"
+#include "platform/system/UserEnvironment.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/DisplayDamage.h"
@@ -578,26 +579,29 @@ void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
 }
 
 bool HostWindow::initializeToolkit() {
+  // These settings are this program's own (its web engine's processes inherit them too);
+  // programs it starts for the user get the user's values back.
+  auto& environment = UserEnvironment::shared();
   // The window is drawn with Cairo and without an OpenGL context (which would start GL
   // rendering threads), unless the environment chose another renderer.
-  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  environment.setForThisProgram("GSK_RENDERER", "cairo", false);
   if (std::string_view(g_getenv("GSK_RENDERER")) == "cairo") {
     const char* given = g_getenv("GDK_DEBUG");
     std::string debug = given ? given : "";
     if (debug.find("gl-disable") == std::string::npos) {
       debug += debug.empty() ? "gl-disable" : ",gl-disable";
-      g_setenv("GDK_DEBUG", debug.c_str(), TRUE);
+      environment.setForThisProgram("GDK_DEBUG", debug, true);
     }
     // The web engine leaves its pages uncomposited, as the views' settings ask too; it then
     // never asks GTK for the GL that is off, which it would report on standard error with the
     // first web view.
-    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+    environment.setForThisProgram("WEBKIT_DISABLE_COMPOSITING_MODE", "1", false);
   }
   // WebKit's memory pressure monitor reads /proc/meminfo and the cgroup's files a byte per
   // system call every few seconds for as long as the program runs, web page or not: at rest it
   // cost more than the whole program. Memory pressure still reaches the engine through its web
   // processes' own limits.
-  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+  environment.setForThisProgram("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", false);
   return gtk_init_check();
 }
 

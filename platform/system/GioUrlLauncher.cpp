@@ -26,7 +26,22 @@ std::optional<std::string> schemeOf(const std::string& url) {
   return scheme;
 }
 
+// A launch context that gives the started program the user's values of what this program set.
+std::unique_ptr<GAppLaunchContext, GObjectUnref> userLaunchContext(
+    const UserEnvironment& environment) {
+  std::unique_ptr<GAppLaunchContext, GObjectUnref> context(g_app_launch_context_new());
+  for (const auto& [name, value] : environment.userValues()) {
+    if (value)
+      g_app_launch_context_setenv(context.get(), name.c_str(), value->c_str());
+    else
+      g_app_launch_context_unsetenv(context.get(), name.c_str());
+  }
+  return context;
+}
+
 }  // namespace
+
+GioUrlLauncher::GioUrlLauncher(const UserEnvironment& environment) : environment_(environment) {}
 
 bool GioUrlLauncher::canOpenUrl(const std::string& url) {
   const auto scheme = schemeOf(url);
@@ -36,12 +51,18 @@ bool GioUrlLauncher::canOpenUrl(const std::string& url) {
   return handler != nullptr;
 }
 
-bool GioUrlLauncher::openUrl(const std::string& url) {
-  if (!canOpenUrl(url)) return false;
+std::optional<Error> GioUrlLauncher::launch(const std::string& url) {
+  const auto scheme = schemeOf(url);
+  if (!scheme) return Error::make(kErrorDomain, kNotAUrl, "This is not a link.");
+  if (!canOpenUrl(url))
+    return Error::make(kErrorDomain, kNoProgram, "No program opens " + *scheme + " links.");
+  const auto context = userLaunchContext(environment_);
   GError* error = nullptr;
-  const bool launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+  if (g_app_info_launch_default_for_uri(url.c_str(), context.get(), &error)) return std::nullopt;
+  std::string reason =
+      error ? error->message : "The program for " + *scheme + " links did not start.";
   if (error) g_error_free(error);
-  return launched;
+  return Error::make(kErrorDomain, kNotStarted, std::move(reason));
 }
 
 }  // namespace platform

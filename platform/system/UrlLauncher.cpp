@@ -17,6 +17,12 @@ std::shared_ptr<UrlLauncher> UrlLauncher::shared() {
   return sharedLauncher().get([] { return std::make_shared<GioUrlLauncher>(); });
 }
 
+bool UrlLauncher::openUrl(const std::string& url, Error* error) {
+  auto failure = launch(url);
+  if (failure && error) *error = std::move(*failure);
+  return !failure;
+}
+
 void UrlLauncher::setShared(std::shared_ptr<UrlLauncher> launcher) {
   sharedLauncher().set(std::move(launcher));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/core/Error.h"
 
 namespace platform {
 
@@ -9,6 +12,15 @@ namespace platform {
 // launcher asks the desktop's registered handlers; tests install their own.
 class UrlLauncher {
  public:
+  static constexpr const char* kErrorDomain = "UrlLauncherErrorDomain";
+  enum ErrorCode : long {
+    kNotAUrl = 1,
+    // No program of the desktop opens links of the URL's scheme.
+    kNoProgram = 2,
+    // The program could not be started.
+    kNotStarted = 3,
+  };
+
   virtual ~UrlLauncher() = default;
 
   static std::shared_ptr<UrlLauncher> shared();
@@ -18,8 +30,12 @@ class UrlLauncher {
   // false for text that is not an absolute URL.
   virtual bool canOpenUrl(const std::string& url) = 0;
   // Starts that program with the URL, without waiting for it; false when there is none or it
-  // could not be started.
-  virtual bool openUrl(const std::string& url) = 0;
+  // could not be started, with the reason in error when one is given.
+  bool openUrl(const std::string& url, Error* error = nullptr);
+
+ protected:
+  // Starts the program; the reason when it could not.
+  virtual std::optional<Error> launch(const std::string& url) = 0;
 };
 
 }  // namespace platform

@@ -15,8 +15,6 @@
 #include "platform/core/UniqueFd.h"
 #include "platform/core/Url.h"
 
-extern char** environ;
-
 namespace platform {
 namespace {
 
@@ -115,8 +113,9 @@ std::string XdgMailComposer::defaultAttachmentDirectory() {
   return {};
 }
 
-XdgMailComposer::XdgMailComposer(std::string attachmentDirectory)
-    : attachmentDirectory_(std::move(attachmentDirectory)) {}
+XdgMailComposer::XdgMailComposer(std::string attachmentDirectory,
+                                 const UserEnvironment& environment)
+    : attachmentDirectory_(std::move(attachmentDirectory)), environment_(environment) {}
 
 bool XdgMailComposer::canSendMail() {
   return commandPath().has_value();
@@ -157,8 +156,12 @@ void XdgMailComposer::compose(const MailMessage& message, Completion completion)
   std::vector<char*> argv{const_cast<char*>(kCommand)};
   for (const auto& argument : *args) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  auto environment = environment_.entries();
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, command->c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+  if (::posix_spawn(&pid, command->c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
     return fail();
   watchExit(pid, std::move(completion));
 }

@@ -134,7 +134,11 @@ bool Application::canOpenURL(const std::string& url) const {
 }
 
 bool Application::openURL(const std::string& url) {
-  return UrlLauncher::shared()->openUrl(url);
+  return openURL(url, nullptr);
+}
+
+bool Application::openURL(const std::string& url, Error* error) {
+  return UrlLauncher::shared()->openUrl(url, error);
 }
 
 void Application::rotate(InterfaceOrientation orientation) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/ApplicationLifecycle.h"
+#include "platform/core/Error.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Observable.h"
@@ -96,9 +97,11 @@ class Application {
                   Responder* sender);
 
   // Hands the URL to the program of the user's desktop that handles its scheme (the shared
-  // UrlLauncher, which the desktop host maps to the desktop and tests replace).
+  // UrlLauncher, which the desktop host maps to the desktop and tests replace). False when no
+  // program opened it, with the launcher's reason in error when one is given.
   bool canOpenURL(const std::string& url) const;
   bool openURL(const std::string& url);
+  bool openURL(const std::string& url, Error* error);
 
   // The device turned. The interface follows when the deciding controller lets it (it
   // autorotates and supports the orientation): the windows take the turned screen bounds in a

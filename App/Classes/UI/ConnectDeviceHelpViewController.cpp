@@ -1,7 +1,7 @@
 #include "App/Classes/UI/ConnectDeviceHelpViewController.h"
 
 #include "App/Classes/UI/AppResources.h"
-#include "platform/ui/Application.h"
+#include "internal/AppUISupport.h"
 
 void ConnectDeviceHelpViewController::loadView() {
   auto view = platform::View::make<ConnectDeviceHelpView>();
@@ -23,6 +23,5 @@ std::shared_ptr<ConnectDeviceHelpView> ConnectDeviceHelpViewController::helpView
 }
 
 void ConnectDeviceHelpViewController::didTapHelpCenter() {
-  if (const auto application = platform::Application::shared())
-    application->openURL(kHelpCenterURL);
+  app_ui::openURL(kHelpCenterURL);
 }

@@ -9,7 +9,7 @@
 #include "App/Classes/UI/ManualLayoutUtils.h"
 #include "App/Classes/UI/ReadOnlyTextView.h"
 #include "App/Classes/UI/SizeThatFitsWidth.h"
-#include "platform/ui/Application.h"
+#include "internal/AppUISupport.h"
 
 namespace {
 
@@ -83,6 +83,5 @@ void DiscoverAppsView::layoutSubviews() {
 }
 
 void DiscoverAppsView::didTapDiscoverApps() {
-  if (const auto application = platform::Application::shared())
-    application->openURL(AppWebPages::appsPageURL());
+  app_ui::openURL(AppWebPages::appsPageURL());
 }

@@ -1,7 +1,7 @@
 #include "App/Classes/UI/OneTimeLoadingWebViewController.h"
 
+#include "internal/AppUISupport.h"
 #include "platform/net/UrlRequest.h"
-#include "platform/ui/Application.h"
 
 OneTimeLoadingWebViewController::OneTimeLoadingWebViewController(
     platform::Url url, std::optional<std::string> loadingTopText,
@@ -27,8 +27,7 @@ std::optional<bool> OneTimeLoadingWebViewController::webViewShouldStartLoad(
     platform::WebView& /*webView*/, const platform::UrlRequest& request,
     platform::WebViewNavigationType type) {
   if (type != platform::WebViewNavigationType::LinkClicked) return true;
-  if (const auto application = platform::Application::shared())
-    application->openURL(request.url().absoluteString());
+  app_ui::openURL(request.url().absoluteString());
   return false;
 }
 

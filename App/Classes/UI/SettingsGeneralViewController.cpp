@@ -11,7 +11,6 @@
 #include "SetupLib/Source/SetupRequest.h"
 #include "internal/AppUISupport.h"
 #include "platform/core/Assert.h"
-#include "platform/ui/Application.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 
@@ -234,7 +233,7 @@ void SettingsGeneralViewController::checkForOffersQueue(SequentialAsyncOperation
   }
   const auto code = checkOffersOperation_ ? checkOffersOperation_->plixOffersCode() : std::nullopt;
   if (!error && code) {
-    platform::Application::shared()->openURL(AppWebPages::offersPageURL(*code));
+    app_ui::openURL(AppWebPages::offersPageURL(*code));
   } else {
     app_ui::showErrorDialog("CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_TITLE",
                             "CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_SUBTITLE");

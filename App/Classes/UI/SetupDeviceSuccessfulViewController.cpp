@@ -5,9 +5,9 @@
 #include "App/Classes/UI/SetupDeviceSuccessfulView.h"
 #include "App/Classes/UI/SetupDeviceUnsuccessfulView.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
+#include "internal/AppUISupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
-#include "platform/ui/Application.h"
 
 SetupDeviceSuccessfulViewController::SetupDeviceSuccessfulViewController(
     std::shared_ptr<SetupSession> session, int result)
@@ -64,12 +64,12 @@ void SetupDeviceSuccessfulViewController::didTapLearnMore() {
     log->addLoggingEventWithType(kLearnMoreEvent, platform::Clock::current().now(), std::nullopt, 2,
                                  0);
   if (const auto& writer = app->analyticsLogWriter()) writer->flush();
-  platform::Application::shared()->openURL(kLearnMoreURL);
+  app_ui::openURL(kLearnMoreURL);
 }
 
 void SetupDeviceSuccessfulViewController::didTapLearnMoreAboutError() {
   const char* id = shownType_ == SetupSession::kResultFoundByDirectQuery ? "upnp" : "apisolation";
-  platform::Application::shared()->openURL(std::string(kHelpURL) + "?id=" + id);
+  app_ui::openURL(std::string(kHelpURL) + "?id=" + id);
 }
 
 void SetupDeviceSuccessfulViewController::didTapFinish() {

@@ -9,8 +9,8 @@
 #include "App/Classes/UI/ManualLayoutUtils.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "SDK/Framework/Classes/PLXLocaleAdditions.h"
+#include "internal/AppUISupport.h"
 #include "platform/core/Locale.h"
-#include "platform/ui/Application.h"
 #include "ui-toolkit/common/VELIdiom.h"
 
 namespace {
@@ -88,7 +88,7 @@ std::optional<bool> TermsOfServiceView::webViewShouldStartLoad(
     target = policyPage("/intl/%@/policies/terms/");
   else
     target = url.absoluteString();
-  platform::Application::shared()->openURL(target);
+  app_ui::openURL(target);
   return false;
 }
 

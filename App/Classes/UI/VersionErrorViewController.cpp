@@ -3,7 +3,7 @@
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "App/Classes/UI/VersionErrorView.h"
-#include "platform/ui/Application.h"
+#include "internal/AppUISupport.h"
 
 VersionErrorViewController::VersionErrorViewController() {
   title.set(AppLocalizedString("VERSION_ERROR_TITLE"));
@@ -20,7 +20,7 @@ void VersionErrorViewController::loadView() {
 }
 
 void VersionErrorViewController::didTapDownloadUpdate() {
-  platform::Application::shared()->openURL(kStorePageURL);
+  app_ui::openURL(kStorePageURL);
 }
 
 bool VersionErrorViewController::canPerformAction(std::string_view action,

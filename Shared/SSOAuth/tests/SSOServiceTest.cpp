@@ -12,6 +12,7 @@
 #include "platform/core/Base64.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/system/PropertyList.h"
+#include "platform/system/UrlLauncher.h"
 #include "toolbox/VXTLogger.h"
 
 namespace {
@@ -323,6 +324,7 @@ TEST_F(SSOServiceTest, NewAccountFailuresEndTheFlowWithoutAnAccount) {
 
 TEST_F(SSOServiceTest, ABrowserSignInReturnsThroughTheCallbackURL) {
   environment.defaults->setString("VXTOAuth2MainDomain", "0.0.1");  // the test server's host
+  environment.urlLauncher->setHandledSchemes({"https"});
   environment.server.route("POST", "/o/oauth2/token", tokenFor("88", "b@example.com"));
   giveAdvice(R"({"advice_code":"EXTERNAL","uri":"https://accounts.example/x","verifier":"v-1"})");
   const auto service = makeService();
@@ -563,6 +565,23 @@ TEST_F(SSOServiceTest, ABrowserSignInTheKeychainCannotKeepFailsBeforeTheBrowser)
     EXPECT_TRUE(environment.urlLauncher->openedUrls().empty()) << "no browser";
     EXPECT_EQ(service->externalAuthState(), nullptr);
   }
+}
+
+TEST_F(SSOServiceTest, ABrowserSignInWithNoBrowserFailsWithTheReason) {
+  stored("1", "a@example.com");
+  const auto service = makeService();
+  environment.urlLauncher->setHandledSchemes({});
+  giveAdvice(R"({"advice_code":"EXTERNAL","uri":"https://accounts.example/choose"})");
+  Outcome outcome;
+  service->signInIdentity(service->identities().at("1"), record(outcome));
+  ASSERT_TRUE(SSOTestEnvironment::waitFor([&] { return outcome.calls == 1; }));
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(*outcome.error, platform::Error(platform::UrlLauncher::kErrorDomain,
+                                            platform::UrlLauncher::kNoProgram));
+  EXPECT_EQ(outcome.error->localizedDescription(), "No program opens https links.");
+  EXPECT_EQ(outcome.identity, nullptr);
+  EXPECT_EQ(service->externalAuthState(), nullptr);
+  EXPECT_FALSE(ExternalAuthState::isInProgress());
 }
 
 TEST_F(SSOServiceTest, ForgettingRevokesAndRemovesTheIdentity) {

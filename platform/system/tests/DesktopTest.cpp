@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "platform/core/RunLoop.h"
 #include "platform/system/DesktopEntry.h"
 #include "platform/system/GioUrlLauncher.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/system/UserEnvironment.h"
 #include "platform/system/tests/SystemTestSupport.h"
+#include "tests/fixtures/ScopedEnvironmentVariable.h"
 
 namespace platform {
 namespace {
@@ -33,9 +37,9 @@ struct RemovedAtExit {
 };
 
 // One temporary desktop for the whole process (the desktop library reads the XDG variables
-// once): its own data and configuration directories and no system ones, with one handler
-// program for the scheme "kbtest-echo" that writes the URL it was given into a file. It goes
-// when the process ends.
+// once): its own data and configuration directories and no system ones, with a handler program
+// for the scheme "kbtest-echo" that writes the URL it was given into a file, and one for
+// "kbtest-env" that writes its environment into one. It goes when the process ends.
 class DesktopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -61,9 +65,16 @@ class DesktopTest : public ::testing::Test {
     writeFile(root_ + "/data/applications/kbtest-echo.desktop",
               "[Desktop Entry]\nType=Application\nName=Echo\nExec=" + root_ +
                   "/bin/echo-handler %u\nMimeType=x-scheme-handler/kbtest-echo;\n");
+    writeFile(root_ + "/bin/env-handler",
+              "#!/bin/sh\nenv > \"" + root_ + "/env.tmp\"\nmv \"" + root_ + "/env.tmp\" \"" +
+                  root_ + "/env\"\n",
+              true);
+    writeFile(root_ + "/data/applications/kbtest-env.desktop",
+              "[Desktop Entry]\nType=Application\nName=Env\nExec=" + root_ +
+                  "/bin/env-handler %u\nMimeType=x-scheme-handler/kbtest-env;\n");
     writeFile(root_ + "/config/mimeapps.list",
               "# kept\n[Default Applications]\nx-scheme-handler/kbtest-echo=kbtest-echo.desktop\n"
-              "text/plain=editor.desktop\n");
+              "x-scheme-handler/kbtest-env=kbtest-env.desktop\ntext/plain=editor.desktop\n");
   }
 
   static std::string root_;
@@ -77,13 +88,51 @@ TEST_F(DesktopTest, LauncherStartsTheSchemesHandlerWithTheUrlAsOneArgument) {
   EXPECT_FALSE(launcher.canOpenUrl("kbtest-unknown:"));
   EXPECT_FALSE(launcher.canOpenUrl("no url at all"));
   EXPECT_FALSE(launcher.canOpenUrl("/relative/path"));
-  EXPECT_FALSE(launcher.openUrl("kbtest-unknown://x"));
+  Error error(UrlLauncher::kErrorDomain, 0);
+  EXPECT_FALSE(launcher.openUrl("kbtest-unknown://x", &error));
+  EXPECT_EQ(error, Error(UrlLauncher::kErrorDomain, UrlLauncher::kNoProgram));
+  EXPECT_EQ(error.localizedDescription(), "No program opens kbtest-unknown links.");
+  EXPECT_FALSE(launcher.openUrl("/relative/path", &error));
+  EXPECT_EQ(error, Error(UrlLauncher::kErrorDomain, UrlLauncher::kNotAUrl));
 
   const std::string url = "kbtest-echo://open/?q=a;b&c=$(id)'x";
   ASSERT_TRUE(launcher.openUrl(url));
   const std::string echoed = root_ + "/echoed";
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return std::filesystem::exists(echoed); }, 10));
   EXPECT_EQ(readFile(echoed), "1|" + url) << "no shell split or expanded it";
+}
+
+// The program changes a few variables of its own environment for its own drawing; a handler it
+// starts sees the user's environment as the user gave it.
+TEST_F(DesktopTest, HandlerGetsTheUsersEnvironmentNotThisProgramsSettings) {
+  const kbtest::ScopedEnvironmentVariable debug("GDK_DEBUG", "foo");
+  const kbtest::ScopedEnvironmentVariable renderer("GSK_RENDERER", nullptr);
+  const kbtest::ScopedEnvironmentVariable compositing("WEBKIT_DISABLE_COMPOSITING_MODE", nullptr);
+  const kbtest::ScopedEnvironmentVariable monitor("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR",
+                                                  nullptr);
+  const kbtest::ScopedEnvironmentVariable plain("KB_TEST_PLAIN", "kept");
+  UserEnvironment environment;
+  environment.setForThisProgram("GSK_RENDERER", "cairo", false);
+  environment.setForThisProgram("GDK_DEBUG", "foo,gl-disable", true);
+  environment.setForThisProgram("WEBKIT_DISABLE_COMPOSITING_MODE", "1", false);
+  environment.setForThisProgram("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", false);
+  ASSERT_STREQ(std::getenv("GDK_DEBUG"), "foo,gl-disable");
+
+  GioUrlLauncher launcher(environment);
+  ASSERT_TRUE(launcher.openUrl("kbtest-env://x"));
+  const std::string written = root_ + "/env";
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return std::filesystem::exists(written); }, 10));
+  std::istringstream lines(readFile(written));
+  std::filesystem::remove(written);
+  std::map<std::string, std::string> seen;
+  for (std::string line; std::getline(lines, line);)
+    if (const auto equals = line.find('='); equals != std::string::npos)
+      seen[line.substr(0, equals)] = line.substr(equals + 1);
+  EXPECT_EQ(seen["GDK_DEBUG"], "foo");
+  EXPECT_EQ(seen["KB_TEST_PLAIN"], "kept");
+  for (const char* added : {"GSK_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE",
+                            "WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR"})
+    EXPECT_FALSE(seen.contains(added)) << added << "=" << seen[added];
 }
 
 TEST_F(DesktopTest, EntryTextQuotesTheProgramAndListsTheSchemes) {

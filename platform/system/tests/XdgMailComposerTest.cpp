@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "platform/core/RunLoop.h"
+#include "platform/system/UserEnvironment.h"
 #include "platform/system/tests/SystemTestSupport.h"
+#include "tests/fixtures/ScopedEnvironmentVariable.h"
 
 namespace platform {
 namespace {
@@ -24,8 +26,8 @@ std::vector<std::string> splitNul(const std::string& text) {
   return parts;
 }
 
-// A PATH holding only a stand-in mail command that records its arguments and exits with the
-// code in the file "exit-code".
+// A PATH holding only a stand-in mail command that records its arguments and its environment
+// and exits with the given code.
 class XdgMailComposerTest : public ::testing::Test {
  protected:
   XdgMailComposerTest() {
@@ -44,7 +46,8 @@ class XdgMailComposerTest : public ::testing::Test {
   void installCommand(int exitCode) {
     const std::string script = root + "/bin/xdg-email";
     std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \""
-                          << root << "/args\"\nexit " << exitCode << "\n";
+                          << root << "/args\"\n/usr/bin/env > \"" << root << "/env\"\nexit "
+                          << exitCode << "\n";
     ::chmod(script.c_str(), 0755);
   }
 
@@ -93,6 +96,21 @@ TEST_F(XdgMailComposerTest, PassesTheMessageAsSeparateArguments) {
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
+}
+
+TEST_F(XdgMailComposerTest, TheMailProgramGetsTheUsersEnvironment) {
+  const kbtest::ScopedEnvironmentVariable debug("GDK_DEBUG", "foo");
+  const kbtest::ScopedEnvironmentVariable renderer("GSK_RENDERER", nullptr);
+  UserEnvironment environment;
+  environment.setForThisProgram("GDK_DEBUG", "foo,gl-disable", true);
+  environment.setForThisProgram("GSK_RENDERER", "cairo", false);
+  composer.emplace(root + "/attachments", environment);
+  installCommand(0);
+  ASSERT_EQ(compose({}), MailComposeResult::kHandedOver);
+  const std::string env = "\n" + readFile(root + "/env");
+  EXPECT_NE(env.find("\nGDK_DEBUG=foo\n"), std::string::npos) << env;
+  EXPECT_EQ(env.find("\nGSK_RENDERER="), std::string::npos) << env;
+  EXPECT_NE(env.find("\nPATH=" + root + "/bin\n"), std::string::npos) << env;
 }
 
 TEST_F(XdgMailComposerTest, ReportsAFailingOrMissingCommand) {

@@ -141,11 +141,14 @@ TEST_F(ApplicationTest, BackgroundAndForegroundPostOnceEachWithTheState) {
 class RecordingLauncher final : public UrlLauncher {
  public:
   bool canOpenUrl(const std::string& url) override { return url.starts_with("https:"); }
-  bool openUrl(const std::string& url) override {
-    opened.push_back(url);
-    return canOpenUrl(url);
-  }
   std::vector<std::string> opened;
+
+ protected:
+  std::optional<Error> launch(const std::string& url) override {
+    opened.push_back(url);
+    if (canOpenUrl(url)) return std::nullopt;
+    return Error::make(kErrorDomain, kNoProgram, "No program opens veltraapp links.");
+  }
 };
 
 TEST_F(ApplicationTest, UrlsGoToTheSharedLauncher) {
@@ -154,7 +157,15 @@ TEST_F(ApplicationTest, UrlsGoToTheSharedLauncher) {
   EXPECT_TRUE(app.canOpenURL("https://example.com/learn"));
   EXPECT_FALSE(app.canOpenURL("veltraapp://x"));
   EXPECT_TRUE(app.openURL("https://example.com/learn"));
-  EXPECT_EQ(launcher->opened, std::vector<std::string>{"https://example.com/learn"});
+  Error error(Error::make("Untouched", 0, ""));
+  EXPECT_TRUE(app.openURL("https://example.com/learn", &error));
+  EXPECT_EQ(error.domain(), "Untouched");
+  EXPECT_FALSE(app.openURL("veltraapp://x", &error));
+  EXPECT_EQ(error, Error(UrlLauncher::kErrorDomain, UrlLauncher::kNoProgram));
+  EXPECT_EQ(error.localizedDescription(), "No program opens veltraapp links.");
+  EXPECT_EQ(launcher->opened,
+            (std::vector<std::string>{"https://example.com/learn", "https://example.com/learn",
+                                      "veltraapp://x"}));
   UrlLauncher::setShared(nullptr);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "App/Classes/UI/AppResources.h"
+#include "platform/system/UrlLauncher.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 
@@ -21,6 +23,18 @@ inline void showErrorDialog(const std::string& titleKey,
   dialog->setTitle(AppLocalizedString(titleKey));
   if (subtitleKey) dialog->setSubtitle(AppLocalizedString(*subtitleKey));
   dialog->show();
+}
+
+// Opens the URL with the desktop's program for it; when none opened it, an error dialog tells
+// the user why. False then.
+inline bool openURL(const std::string& url) {
+  platform::Error error(platform::UrlLauncher::kErrorDomain, platform::UrlLauncher::kNotStarted);
+  if (platform::Application::shared()->openURL(url, &error)) return true;
+  const auto dialog = VELAlertView::errorDialog();
+  dialog->setTitle(AppLocalizedString("LINK_OPEN_ERROR"));
+  dialog->setSubtitle(error.localizedDescription());
+  dialog->show();
+  return false;
 }
 
 inline std::shared_ptr<platform::ImageView> imageView(const char* name) {

@@ -221,5 +221,15 @@ TEST_F(EndScreenTest, TheFinishedEventTimesTheWholeSetUp) {
   EXPECT_EQ(learn.value(), 2);
 }
 
+TEST_F(EndScreenTest, LearnMoreWithNoProgramForTheLinkSaysWhy) {
+  show(std::make_shared<SetupDeviceSuccessfulViewController>(sessionWithNetwork("Home"), 1));
+  launcher->setHandledSchemes({});
+  tap(SetupDeviceSuccessfulView::kLearnMoreIdentifier);
+  ASSERT_NE(shownAlert(), nullptr);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("LINK_OPEN_ERROR"));
+  EXPECT_EQ(shownAlert()->subtitle(), "No program opens https links.");
+  EXPECT_TRUE(launcher->openedUrls().empty());
+}
+
 }  // namespace
 }  // namespace setupscreenstest

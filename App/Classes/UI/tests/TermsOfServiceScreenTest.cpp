@@ -146,5 +146,16 @@ TEST_F(TermsTest, TappedLinksOpenOutsideThePage) {
   EXPECT_FALSE(engine().isLoading());
 }
 
+TEST_F(TermsTest, ALinkThatNoProgramOpensSaysWhy) {
+  loadPage();
+  launcher->setHandledSchemes({});
+  engine().clickLink("termsofservice:");
+  ASSERT_NE(shownAlert(), nullptr);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("LINK_OPEN_ERROR"));
+  EXPECT_EQ(shownAlert()->subtitle(), "No program opens https links.");
+  dismissAlerts();
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateTermsOfService);
+}
+
 }  // namespace
 }  // namespace setupscreenstest
