@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "MainTestSupport.h"
 #include "ProgramWindow.h"
 #include "platform/core/Format.h"
 #include "platform/gfx/Image.h"
@@ -342,6 +343,26 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
     return curl->output();
   }
 
+  // Makes a program of the session's the desktop's browser: it writes the environment it was
+  // started with, then the link it was given, into the file it returns.
+  std::filesystem::path installBrowser() const {
+    const auto& root = session.root();
+    const auto written = root / "browser-environment";
+    const auto browser = root / "browser";
+    std::ofstream(browser) << "#!/bin/sh\nenv > \"$0.tmp\"\necho \"link=$1\" >> \"$0.tmp\"\n"
+                              "mv \"$0.tmp\" \""
+                           << written.string() << "\"\n";
+    std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(root / "data" / "applications");
+    std::ofstream(root / "data" / "applications" / "kbtest-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Browser\nExec=" << browser.string()
+        << " %u\nMimeType=x-scheme-handler/https;\n";
+    std::filesystem::create_directories(root / "config");
+    std::ofstream(root / "config" / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/https=kbtest-browser.desktop\n";
+    return written;
+  }
+
   // Saves the last picture for a failure's message and says where.
   std::string keptPicture(const kbtest::ProgramWindow& window, const std::string& step) const {
     if (!window.lastPicture()) return "no picture of the window";
@@ -355,8 +376,11 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
 };
 
 TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
-  // A newcomer in English, whose own country the country list marks.
-  auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
+  const auto browsed = installBrowser();
+  // A newcomer in English, whose own country the country list marks, with a setting of their
+  // own for the toolkit's debugging, which the app changes for its own drawing.
+  auto [app, pid] =
+      start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE=", "GDK_DEBUG=keynav"});
   ASSERT_FALSE(pid.empty()) << app->output();
   ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 1\n", 60)) << app->output();
   const auto window = kbtest::ProgramWindow::await(session);
@@ -409,6 +433,18 @@ TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
   EXPECT_NE(info.find("\"name\":\"Attic\""), std::string::npos) << info;
   EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
   EXPECT_NE(info.find("\"connected\":true"), std::string::npos) << info;
+
+  // "Learn more" starts the browser with the user's environment, not the app's drawing settings.
+  ASSERT_TRUE(window->click(160, 457));
+  EXPECT_TRUE(
+      app->waitForOutput([&](const std::string&) { return std::filesystem::exists(browsed); }, 30))
+      << "no browser started; " << keptPicture(*window, "learn more");
+  // One line a variable, each after a line break.
+  const auto environment = "\n" + maintest::readFile(browsed);
+  EXPECT_NE(environment.find("\nGDK_DEBUG=keynav\n"), std::string::npos) << environment;
+  EXPECT_NE(environment.find("\nGSK_RENDERER=cairo\n"), std::string::npos) << environment;
+  EXPECT_EQ(environment.find("WEBKIT_DISABLE"), std::string::npos) << environment;
+  EXPECT_NE(environment.find("\nlink=https://"), std::string::npos) << environment;
 
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
