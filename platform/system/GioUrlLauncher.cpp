@@ -2,12 +2,8 @@
 
 #include <gio/gio.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
-
-#include "platform/core/Url.h"
 
 namespace platform {
 namespace {
@@ -16,14 +12,11 @@ struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
 
-// The URL's scheme in lower case, when the text is an absolute URL.
-std::optional<std::string> schemeOf(const std::string& url) {
-  const auto parsed = Url::parse(url);
-  if (!parsed || !parsed->isAbsolute()) return std::nullopt;
-  std::string scheme = parsed->scheme();
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return scheme;
+using AppInfo = std::unique_ptr<GAppInfo, GObjectUnref>;
+
+// The desktop's default program for links of the scheme; null when there is none.
+AppInfo defaultHandler(const std::string& scheme) {
+  return AppInfo(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
 }
 
 // A launch context that gives the started program the user's values of what this program set.
@@ -45,20 +38,19 @@ GioUrlLauncher::GioUrlLauncher(const UserEnvironment& environment) : environment
 
 bool GioUrlLauncher::canOpenUrl(const std::string& url) {
   const auto scheme = schemeOf(url);
-  if (!scheme) return false;
-  const std::unique_ptr<GAppInfo, GObjectUnref> handler(
-      g_app_info_get_default_for_uri_scheme(scheme->c_str()));
-  return handler != nullptr;
+  return scheme && defaultHandler(*scheme);
 }
 
 std::optional<Error> GioUrlLauncher::launch(const std::string& url) {
   const auto scheme = schemeOf(url);
   if (!scheme) return Error::make(kErrorDomain, kNotAUrl, "This is not a link.");
-  if (!canOpenUrl(url))
+  const auto handler = defaultHandler(*scheme);
+  if (!handler)
     return Error::make(kErrorDomain, kNoProgram, "No program opens " + *scheme + " links.");
   const auto context = userLaunchContext(environment_);
+  GList uris{const_cast<char*>(url.c_str()), nullptr, nullptr};
   GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), context.get(), &error)) return std::nullopt;
+  if (g_app_info_launch_uris(handler.get(), &uris, context.get(), &error)) return std::nullopt;
   std::string reason =
       error ? error->message : "The program for " + *scheme + " links did not start.";
   if (error) g_error_free(error);

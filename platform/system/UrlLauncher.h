@@ -36,6 +36,8 @@ class UrlLauncher {
  protected:
   // Starts the program; the reason when it could not.
   virtual std::optional<Error> launch(const std::string& url) = 0;
+  // The URL's scheme in lower case, when the text is an absolute URL.
+  static std::optional<std::string> schemeOf(const std::string& url);
 };
 
 }  // namespace platform
