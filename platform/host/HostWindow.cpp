@@ -206,6 +206,10 @@ struct HostWindow::Impl {
   // Whether anything changed.
   bool nextFrame();
   void tickClock();
+  // Whether keys typed now reach the device area.
+  bool hasKeyboard() const {
+    return area && gtk_widget_has_focus(area) && gtk_window_is_active(GTK_WINDOW(window));
+  }
   void snapshot(GtkSnapshot* snapshot);
   void trackMinimizing();
 
@@ -247,8 +251,15 @@ void HostWindow::Impl::build(const std::string& title) {
   GMenuModel* menu = makeMenu();
   gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
   g_object_unref(menu);
-  // The device area keeps the keyboard: the menu button is reached with the mouse only.
+  // The device area keeps the keyboard: the menu button is reached with the mouse only (its
+  // keys, Tab among them, are the area's), and the keys come back once its menu closes.
   gtk_widget_set_focus_on_click(menuButton, FALSE);
+  g_signal_connect_swapped(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton)), "closed",
+                           G_CALLBACK(+[](gpointer data) {
+                             auto& impl = *static_cast<Impl*>(data);
+                             if (impl.area) gtk_widget_grab_focus(impl.area);
+                           }),
+                           this);
   gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
   gtk_window_set_titlebar(GTK_WINDOW(window), header);
 
@@ -325,6 +336,7 @@ void HostWindow::Impl::requestFrame() {
 
 bool HostWindow::Impl::nextFrame() {
   ++frames;
+  keyboard.showCaretWhereKeysGo(hasKeyboard());
   bool changed = followScreen();
   const Rect damage = compositor->renderFrame();
   tiles.update(*compositor, damage);
@@ -490,6 +502,12 @@ void HostWindow::Impl::installInput() {
   g_signal_connect_swapped(focus, "enter", G_CALLBACK(gtk_im_context_focus_in), inputMethod);
   g_signal_connect_swapped(focus, "leave", G_CALLBACK(gtk_im_context_focus_out), inputMethod);
   gtk_widget_add_controller(area, focus);
+  // The caret follows the keyboard in and out of the area and the window.
+  auto followKeyboard =
+      G_CALLBACK(+[](gpointer data) { static_cast<Impl*>(data)->requestFrame(); });
+  g_signal_connect_swapped(focus, "enter", followKeyboard, this);
+  g_signal_connect_swapped(focus, "leave", followKeyboard, this);
+  g_signal_connect_swapped(window, "notify::is-active", followKeyboard, this);
 }
 
 void HostWindow::Impl::onDragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
@@ -526,6 +544,13 @@ gboolean HostWindow::Impl::onKeyPressed(GtkEventControllerKey*, guint keyval, gu
                                         GdkModifierType state, gpointer data) {
   auto& keyboard = static_cast<Impl*>(data)->keyboard;
   switch (keyval) {
+    // Focus keys never take the keyboard out of the device area: Tab moves between the screen's
+    // fields, and arrows that no field takes go nowhere.
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+      keyboard.moveToNextField(!(state & GDK_SHIFT_MASK) && keyval != GDK_KEY_ISO_Left_Tab);
+      return TRUE;
     case GDK_KEY_BackSpace:
       keyboard.deleteBackward();
       return TRUE;
@@ -538,7 +563,9 @@ gboolean HostWindow::Impl::onKeyPressed(GtkEventControllerKey*, guint keyval, gu
       break;
   }
   const auto command = editingCommand(keyval, state);
-  return command && keyboard.edit(*command, (state & GDK_SHIFT_MASK) != 0);
+  if (!command) return FALSE;
+  keyboard.edit(*command, (state & GDK_SHIFT_MASK) != 0);
+  return TRUE;
 }
 
 gboolean HostWindow::Impl::onScroll(GtkEventControllerScroll* controller, double dx, double dy,

@@ -5,6 +5,7 @@
 #include "platform/text/Utf16.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 namespace {
@@ -69,6 +70,14 @@ bool KeyboardInput::edit(EditingCommand command, bool extendSelection) {
       move(input, command, extendSelection);
   }
   return true;
+}
+
+void KeyboardInput::showCaretWhereKeysGo(bool hostHasKeyboard) const {
+  const auto target = hostHasKeyboard ? keyTextInput(*screen_) : nullptr;
+  for (const auto& window : screen_->windows()) {
+    if (const auto input = std::dynamic_pointer_cast<TextInput>(window->firstResponder()))
+      input->setCaretHidden(input != target);
+  }
 }
 
 std::int32_t KeyboardInput::anchorOf(const TextInput& input) const {

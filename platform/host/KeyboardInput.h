@@ -6,10 +6,9 @@
 
 #include "platform/text/TextRange.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
 
 namespace platform {
-
-class TextInput;
 
 // The desktop's editing keys, as commands on the text that has the keyboard.
 enum class EditingCommand {
@@ -41,6 +40,11 @@ class KeyboardInput {
   // A caret move with extendSelection (the shift key held) moves the selection's active end and
   // keeps its other end.
   bool edit(EditingCommand command, bool extendSelection = false);
+  // Tab and Shift+Tab: the next or previous field of the screen takes the keys.
+  bool moveToNextField(bool forwards) const { return moveKeysToNextTextInput(*screen_, forwards); }
+  // Shows the caret only in the input the keys reach, and there only while the host has the
+  // keyboard: typing is never lost where a caret shows.
+  void showCaretWhereKeysGo(bool hostHasKeyboard) const;
 
  private:
   void move(const std::shared_ptr<TextInput>& input, EditingCommand command, bool extendSelection);

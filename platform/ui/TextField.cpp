@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "internal/TextEditing.h"
 #include "platform/core/NotificationCenter.h"
@@ -189,6 +190,10 @@ TextRange TextField::selectedRange() const {
 void TextField::setSelectedRange(TextRange range) {
   text_->select(range);
   setNeedsDisplay();
+}
+
+void TextField::setCaretHidden(bool hidden) {
+  if (std::exchange(caretHidden_, hidden) != hidden) setNeedsDisplay();
 }
 
 bool TextField::becomeFirstResponder() {
@@ -463,7 +468,7 @@ void TextField::drawRect(const Rect& /*rect*/) {
     context->fillRect({{start, top}, Size{end - start, lineHeight}});
   }
   if (!text_->empty()) drawAtPoint(*context, displayedText(), {origin, top}, font_, textColor_);
-  if (selection.length == 0) {
+  if (selection.length == 0 && !caretHidden_) {
     context->setFillColor(caretColor());
     context->fillRect({{start, top}, Size{kCaretWidth, lineHeight}});
   }

@@ -138,6 +138,7 @@ class TextField : public Control, public TextInput {
   void insertText(std::string_view text) override;
   void deleteBackward() override;
   std::u16string_view textUnits() const override;
+  void setCaretHidden(bool hidden) override;
   // Secure entry keeps its text to itself.
   bool allowsCopying() const override { return !secure_; }
 
@@ -169,6 +170,7 @@ class TextField : public Control, public TextInput {
   std::string placeholder_;
   bool secure_ = false;
   bool editing_ = false;
+  bool caretHidden_ = false;
   // Set while focus passes straight to another text input, which keeps the keyboard up.
   bool handingOverKeyboard_ = false;
   Font font_ = Font::systemFont(17);

@@ -34,11 +34,20 @@ class TextInput {
   virtual bool allowsCopying() const { return true; }
   // Where the caret goes from index for a move by lines; one line of text spans the whole text.
   virtual std::int32_t caretIndexAfter(TextLineMovement movement, std::int32_t index) const;
+  // Hidden while keys typed would not reach the input (the desktop window has lost the keyboard,
+  // something covers it); a selection stays shown.
+  virtual void setCaretHidden(bool /*hidden*/) {}
 };
 
 // Where the screen's keys go: the topmost first responder that takes text in the key window or
-// a window above it; null when there is none, or when a window above that input's own would take
-// a touch on it (the keyboard is another way to touch, kept from what a dialog covers).
+// a window above it; null when there is none, or when it is not on the screen the user sees: a
+// window above that input's own would take a touch on it (the keyboard is another way to touch,
+// kept from what a dialog covers), or a page presented in its own window lies over it.
 std::shared_ptr<TextInput> keyTextInput(const Screen& screen);
+
+// Moves the keys from the input that has them to the next input of the same screen in the view
+// tree's order (the previous one backwards), from the last around to the first; only inputs shown
+// and not covered count. False when no input has the keys or there is no other.
+bool moveKeysToNextTextInput(const Screen& screen, bool forwards);
 
 }  // namespace platform

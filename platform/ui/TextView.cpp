@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "internal/TextEditing.h"
@@ -321,6 +322,10 @@ void TextView::scrollCaretToVisible() {
                       false);
 }
 
+void TextView::setCaretHidden(bool hidden) {
+  if (std::exchange(caretHidden_, hidden) != hidden) content_->setNeedsDisplay();
+}
+
 void TextView::drawContent(const Rect& /*area*/) const {
   auto context = GraphicsContextStack::currentContext();
   if (!context) return;
@@ -352,7 +357,7 @@ void TextView::drawContent(const Rect& /*area*/) const {
       context->restoreGState();
     }
   }
-  if (editing && selection.length == 0) {
+  if (editing && selection.length == 0 && !caretHidden_) {
     context->setFillColor(caretColor());
     context->fillRect(caretRect(layout, selection.location));
   }

@@ -83,6 +83,7 @@ class TextView : public ScrollView, public TextInput {
   std::u16string_view textUnits() const override;
   // By the lines as laid out.
   std::int32_t caretIndexAfter(TextLineMovement movement, std::int32_t index) const override;
+  void setCaretHidden(bool hidden) override;
 
   bool canBecomeFirstResponder() const override { return editable_; }
   bool becomeFirstResponder() override;
@@ -123,6 +124,7 @@ class TextView : public ScrollView, public TextInput {
   TextAlignment alignment_ = TextAlignment::Left;
   EdgeInsets inset_{8, 0, 8, 0};
   bool editable_ = true;
+  bool caretHidden_ = false;
   std::weak_ptr<TextViewDelegate> delegate_;
 };
 

@@ -71,6 +71,9 @@ void DeviceListTableViewController::viewWillAppear(bool animated) {
     // Once only, however often the list is about to show.
     app->deviceManager()->removeSetupListener(listenerPointer());
     app->deviceManager()->addSetupListener(listenerPointer());
+    // The list shows what a search finds: reached other than through the start-up screen (the
+    // welcome page's "Not now"), nothing may be searching yet.
+    if (!app->deviceManager()->isScanning()) app->deviceManager()->startScan();
     for (const auto& device : app->deviceManager()->setupDevices()) addDevice(device, false);
   }
   tableView()->reloadData();

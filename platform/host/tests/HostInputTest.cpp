@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/DesktopSession.h"
 
@@ -19,34 +22,75 @@ using kbtest::ChildProcess;
 
 class HostInputTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.startDisplay(output)) << output;
+    demo = session.run({HOST_INPUT_DEMO_PATH});
+    const auto found = awaitOutputMatch(
+        *demo, std::regex("ready field=(\\d+),(\\d+) scroll=(\\d+),(\\d+) second=(\\d+),(\\d+)\\n"),
+        output, 20);
+    ASSERT_TRUE(found) << demo->output();
+    ready = *found;
+    window = runToEnd({"xdotool", "search", "--sync", "--name", "Host Input Demo"});
+    window = window.substr(0, window.find('\n'));
+  }
+
   std::string runToEnd(const std::vector<std::string>& command) const {
     auto tool = session.run(command);
     EXPECT_EQ(tool->waitForExit(10), 0) << tool->output();
     return tool->output();
   }
 
+  // Pixels of the caret's colour in the first field as the display shows it now; empty when the
+  // window could not be captured.
+  std::optional<int> caretPixelsInTheField() const {
+    const std::string path = (session.root() / "window.png").string();
+    if (session.run({WINDOW_CAPTURE_PATH, window, path})->waitForExit(20) != 0) return std::nullopt;
+    const auto picture = Image::withContentsOfFile(path);
+    if (!picture) return std::nullopt;
+    const int x = std::stoi(ready[1]);
+    const int y = std::stoi(ready[2]);
+    int count = 0;
+    for (int px = x - 140; px < x + 140; ++px) {
+      for (int py = y - 16; py < y + 16; ++py) {
+        const auto pixel = picture->pixelAt(px, py);
+        count += pixel.red < 60 && pixel.green > 90 && pixel.green < 160 && pixel.blue > 200;
+      }
+    }
+    return count;
+  }
+  // Waits for the frame that shows the caret, or none, in the first field.
+  bool awaitCaret(bool shown) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+      const auto pixels = caretPixelsInTheField();
+      if (pixels && (*pixels > 0) == shown) return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
+  void quit() {
+    demo->write("quit\n");
+    EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();
+  }
+
   kbtest::DesktopSession session;
+  std::unique_ptr<ChildProcess> demo;
+  // What the demo said when ready; ready's matches point into it.
+  std::string output;
+  std::smatch ready;
+  std::string window;
 };
 
 TEST_F(HostInputTest, TheWheelScrollsAndEditingKeysEditTheField) {
-  std::string output;
-  ASSERT_TRUE(session.startDisplay(output)) << output;
-  auto demo = session.run({HOST_INPUT_DEMO_PATH});
-  const auto ready = awaitOutputMatch(
-      *demo, std::regex("ready field=(\\d+),(\\d+) scroll=(\\d+),(\\d+)\\n"), output, 20);
-  ASSERT_TRUE(ready) << demo->output();
-  std::string window = runToEnd({"xdotool", "search", "--sync", "--name", "Host Input Demo"});
-  window = window.substr(0, window.find('\n'));
-
   // Two notches down and one up, over the scroll view.
-  runToEnd({"xdotool", "mousemove", "--window", window, (*ready)[3], (*ready)[4], "click", "5",
-            "click", "5"});
+  runToEnd(
+      {"xdotool", "mousemove", "--window", window, ready[3], ready[4], "click", "5", "click", "5"});
   EXPECT_TRUE(demo->waitForOutput("offset 0,96\n")) << demo->output();
   runToEnd({"xdotool", "click", "4"});
   EXPECT_TRUE(demo->waitForOutput("offset 0,48\n")) << demo->output();
 
-  runToEnd({"xdotool", "mousemove", "--window", window, (*ready)[1], (*ready)[2], "click", "1",
-            "type", "hello world"});
+  runToEnd({"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1", "type",
+            "hello world"});
   EXPECT_TRUE(demo->waitForOutput("text hello world\n")) << demo->output();
   // Everything cut to the desktop's clipboard, pasted back twice.
   runToEnd({"xdotool", "key", "ctrl+a", "ctrl+x"});
@@ -64,8 +108,43 @@ TEST_F(HostInputTest, TheWheelScrollsAndEditingKeysEditTheField) {
   EXPECT_TRUE(demo->waitForOutput("text bye worldhell \n")) << demo->output();
   EXPECT_EQ(runToEnd({"xclip", "-selection", "clipboard", "-o"}), "world");
 
-  demo->write("quit\n");
-  EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();
+  quit();
+}
+
+// Tab and Shift+Tab go from field to field, around at the ends; the keys never leave the
+// device area for the window's title bar, where Return would open the menu.
+TEST_F(HostInputTest, TabMovesBetweenTheFieldsAndTheKeysStayInTheDeviceArea) {
+  runToEnd(
+      {"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1", "type", "ab"});
+  EXPECT_TRUE(demo->waitForOutput("text ab\n")) << demo->output();
+  runToEnd({"xdotool", "key", "Tab", "type", "cd"});
+  EXPECT_TRUE(demo->waitForOutput("second cd\n")) << demo->output();
+  runToEnd({"xdotool", "key", "shift+Tab", "type", "e"});
+  EXPECT_TRUE(demo->waitForOutput("text abe\n")) << demo->output();
+  runToEnd({"xdotool", "key", "Tab", "Tab", "type", "f"});
+  EXPECT_TRUE(demo->waitForOutput("text abef\n")) << demo->output();
+  runToEnd({"xdotool", "key", "shift+Tab", "shift+Tab", "Tab", "Return"});
+  EXPECT_TRUE(demo->waitForOutput("return second\n")) << demo->output();
+  quit();
+}
+
+// The field shows its caret only while typing reaches it: not while another window has the
+// keyboard.
+TEST_F(HostInputTest, AFieldShowsNoCaretWhileItsWindowHasNotTheKeyboard) {
+  runToEnd({"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1"});
+  EXPECT_TRUE(awaitCaret(true));
+  auto other =
+      session.run({"xmessage", "-geometry", "+640+620", "-title", "Other Window", "other"});
+  std::string otherWindow = runToEnd({"xdotool", "search", "--sync", "--name", "Other Window"});
+  otherWindow = otherWindow.substr(0, otherWindow.find('\n'));
+  runToEnd({"xdotool", "windowfocus", "--sync", otherWindow});
+  EXPECT_TRUE(awaitCaret(false));
+  runToEnd({"xdotool", "windowfocus", "--sync", window});
+  EXPECT_TRUE(awaitCaret(true));
+  runToEnd({"xdotool", "type", "g"});
+  EXPECT_TRUE(demo->waitForOutput("text g\n")) << demo->output();
+  other->terminate();
+  quit();
 }
 
 }  // namespace

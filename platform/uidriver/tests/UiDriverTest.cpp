@@ -12,6 +12,7 @@
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/text/FakeTextEngine.h"
 #include "platform/text/TextEngine.h"
 #include "platform/ui/Application.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -186,6 +188,81 @@ TEST_F(UiDriverTest, AWindowAboveThatTakesTouchesOnTheFieldTakesItsKeys) {
   EXPECT_EQ(field->text(), "ad");
   EXPECT_EQ(own->text(), "c");
   EXPECT_EQ(returns, 1);
+}
+
+// A page presented over the screen, as a full-screen controller is, takes the keys from the
+// field behind it, during its animation as after; once it goes, the field has them again.
+TEST_F(UiDriverTest, APagePresentedOverTheFieldKeepsTheKeysFromItUntilItGoes) {
+  const auto root = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  const auto behind = View::make<TextField>({20, 140, 280, 30});
+  root->view()->addSubview(behind);
+  int returns = 0;
+  behind->addHandler([&](Control&) { ++returns; }, ControlEventEditingDidEndOnExit);
+  ASSERT_TRUE(behind->becomeFirstResponder());
+  ASSERT_TRUE(driver.typeText("a"));
+
+  const auto page = std::make_shared<ViewController>();
+  root->presentViewController(page, true);
+  RunLoop::main().runFor(0.1);
+  EXPECT_FALSE(driver.typeText("b\n"));
+  RunLoop::main().runFor(1);
+  EXPECT_FALSE(driver.typeText("c\n"));
+  EXPECT_FALSE(driver.deleteBackward());
+  EXPECT_FALSE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_EQ(behind->text(), "a");
+  EXPECT_EQ(returns, 0);
+
+  // A field of the page's own has them.
+  const auto own = View::make<TextField>({20, 300, 280, 30});
+  page->view()->addSubview(own);
+  ASSERT_TRUE(own->becomeFirstResponder());
+  EXPECT_TRUE(driver.typeText("d"));
+  EXPECT_EQ(own->text(), "d");
+
+  page->dismissViewController(false);
+  RunLoop::main().runFor(1);
+  ASSERT_TRUE(behind->becomeFirstResponder());
+  EXPECT_TRUE(driver.typeText("e\n"));
+  EXPECT_EQ(behind->text(), "ae");
+  EXPECT_EQ(returns, 1);
+}
+
+// Tab's order: the fields of the screen on top in the view tree's order, around at the ends;
+// fields hidden, out of touch or under a dialog are passed over.
+TEST_F(UiDriverTest, TheKeysMoveAlongTheFieldsThatTypingWouldReach) {
+  EXPECT_FALSE(moveKeysToNextTextInput(*screen, true));
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_FALSE(moveKeysToNextTextInput(*screen, true));
+
+  const auto make = [&](float y) {
+    auto made = View::make<TextField>({20, y, 280, 30});
+    window->addSubview(made);
+    return made;
+  };
+  const auto second = make(420);
+  const auto hidden = make(460);
+  hidden->setHidden(true);
+  const auto untouchable = make(500);
+  untouchable->setUserInteractionEnabled(false);
+  const auto third = make(530);
+
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_TRUE(second->isFirstResponder());
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_TRUE(third->isFirstResponder());
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, false));
+  EXPECT_TRUE(third->isFirstResponder());
+
+  // A dialog's window over the lower half keeps the keys from the fields it covers.
+  const auto dialog = Window::make(screen);
+  dialog->setFrame({0, 400, 320, 168});
+  showAbove(*screen, dialog);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_FALSE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_TRUE(field->isFirstResponder());
 }
 
 TEST_F(UiDriverTest, WindowsAboveThatTakeNoTouchOnTheFieldLeaveItTheKeys) {

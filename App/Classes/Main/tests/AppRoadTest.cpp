@@ -27,6 +27,8 @@
 #include "App/Classes/UI/TermsOfServiceViewController.h"
 #include "idle-screen/UI/HalcrestContentViewController.h"
 #include "idle-screen/UI/HalcrestWelcomeViewController.h"
+#include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/security/Keychain.h"
 #include "platform/security/MemoryKeychain.h"
@@ -34,9 +36,11 @@
 #include "platform/ui/Application.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
+#include "tests/fixtures/FakeDialDevice.h"
 #include "tests/fixtures/FakeRoutingSource.h"
 #include "tests/fixtures/FakeUrlLauncher.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
+#include "tests/fixtures/ScopedNetworkNamespace.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
@@ -93,16 +97,15 @@ class AppRoadTest : public ::testing::Test {
   void launch(std::optional<std::string> url = std::nullopt) {
     AppDelegate::LaunchOptions options;
     options.url = std::move(url);
-    app = AppMain::launch(
-        {factory,
-         wifi,
-         defaults,
-         SetupDeviceScanner::create("Kestrelbox/1.0", {"239.255.255.77", 9, "127.0.0.1"}),
-         {},
-         &ui.center,
-         platform::Url::parse(std::string(kNobody) + "/plix/kestrelbox/log"),
-         routing},
-        options);
+    app = AppMain::launch({factory,
+                           wifi,
+                           defaults,
+                           SetupDeviceScanner::create("Kestrelbox/1.0", searchEndpoint),
+                           {},
+                           &ui.center,
+                           platform::Url::parse(std::string(kNobody) + "/plix/kestrelbox/log"),
+                           routing},
+                          options);
     ui.run(1);
   }
 
@@ -154,6 +157,7 @@ class AppRoadTest : public ::testing::Test {
       std::make_shared<kbtest::FakeRoutingSource>();
   std::shared_ptr<kbtest::FakeUrlLauncher> launcher = std::make_shared<kbtest::FakeUrlLauncher>();
   std::shared_ptr<LoopbackScreenFactory> factory = std::make_shared<LoopbackScreenFactory>();
+  SSDPSearchEndpoint searchEndpoint{"239.255.255.77", 9, "127.0.0.1"};
   std::shared_ptr<AppDelegate> app;
 };
 
@@ -289,6 +293,58 @@ TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
   ASSERT_NE(plainHome, nullptr);
   EXPECT_NE(plainHome, home);
   EXPECT_EQ(findView<CallbackHeaderView>(plainHome->view()), nullptr);
+}
+
+// A device that answers searches inside a network namespace of the test's own, where the app
+// searches on loopback: however the app reaches the device list, the list finds it.
+class AppRoadDeviceTest : public AppRoadTest {
+ protected:
+  void SetUp() override {
+    KB_REQUIRE_ROOT_FOR_NAMESPACES();
+    ns = std::make_unique<kbtest::ScopedNetworkNamespace>(
+        platform::format("kb-approad-%d", ::getpid()));
+    ASSERT_TRUE(ns->entered());
+    ASSERT_TRUE(ns->run("ip -n %@ link set lo up"));
+    device = std::make_unique<kbtest::FakeDialDevice>("road-device", "Living Room");
+    device->startAnswering("239.255.255.250", 1900, "127.0.0.1");
+    searchEndpoint = {"239.255.255.250", 1900, "127.0.0.1"};
+    defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  }
+  void TearDown() override {
+    // The app's sockets close in the namespace before it goes.
+    if (app) app->deviceManager()->stopScan();
+    device.reset();
+  }
+
+  bool deviceListShowsTheDevice() {
+    return platform::RunLoop::main().runUntil(
+        [&] {
+          const auto list = shownScreen<DeviceListTableViewController>();
+          return list && list->devices().size() == 1 &&
+                 list->devices().front()->deviceID() == "road-device";
+        },
+        30);
+  }
+
+  std::unique_ptr<kbtest::ScopedNetworkNamespace> ns;
+  std::unique_ptr<kbtest::FakeDialDevice> device;
+};
+
+TEST_F(AppRoadDeviceTest, TheStartUpScreenListsADeviceThatAnswers) {
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  ASSERT_NE(shownScreen<StartupViewController>(), nullptr);
+  EXPECT_TRUE(deviceListShowsTheDevice());
+}
+
+TEST_F(AppRoadDeviceTest, TheWelcomePagesNotNowListsADeviceThatAnswers) {
+  launch();
+  const auto welcome = std::dynamic_pointer_cast<HalcrestWelcomeViewController>(root());
+  ASSERT_NE(welcome, nullptr);
+  driver.tap(*welcome->welcomeView()->cancelButton());
+  ui.run(1);
+  ASSERT_NE(shownScreen<DeviceListTableViewController>(), nullptr);
+  EXPECT_TRUE(deviceListShowsTheDevice());
 }
 
 class AppRoadTabletTest : public AppRoadTest {

@@ -65,6 +65,8 @@ class DeviceListTest : public appscreenstest::AppScreensTest {
       : AppScreensTest(std::move(profile)) {
     context->addDeviceHelp = [this] { return named("help"); };
     context->versionError = [this] { return named("version error"); };
+    // Found devices come from a search under way; the list keeps them.
+    scanner()->startScan();
   }
 
   std::shared_ptr<platform::ViewController> named(const std::string& name) {
@@ -214,6 +216,21 @@ TEST_F(DeviceListTest, FollowsTheScannerOnlyWhileOnScreen) {
   navigation->popViewController(false);
   ui.run(1);
   EXPECT_THAT(shownNames(), ElementsAre("Attic", "Bedroom", "Cellar", "Living Room"));
+}
+
+TEST_F(DeviceListTest, StartsASearchWhenNoneIsUnderWayAndKeepsOneThatIs) {
+  scanner()->addSetupDevice(device("Living Room", "a"));
+  showInNavigation(list);
+  EXPECT_TRUE(scanner()->isScanning());
+  EXPECT_THAT(shownNames(), ElementsAre("Living Room"));
+
+  scanner()->stopScan();
+  const auto again = DeviceListTableViewController::create(context);
+  showInNavigation(again);
+  EXPECT_TRUE(scanner()->isScanning());
+  scanner()->addSetupDevice(device("Bedroom", "b"));
+  list = again;
+  EXPECT_THAT(shownNames(), ElementsAre("Bedroom"));
 }
 
 TEST_F(DeviceListTest, ScanReportsAndTheAddDeviceRowAreLogged) {

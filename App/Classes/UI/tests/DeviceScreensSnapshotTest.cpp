@@ -15,7 +15,10 @@ class DeviceScreensSnapshotTest : public appscreenstest::AppScreensTest {
  protected:
   explicit DeviceScreensSnapshotTest(
       platform::PlatformProfile profile = platform::PlatformProfile::phone())
-      : AppScreensTest(std::move(profile)) {}
+      : AppScreensTest(std::move(profile)) {
+    // Found devices come from a search under way; the list keeps them.
+    scanner()->startScan();
+  }
 
   void expectSnapshot(const std::string& name) {
     ui.run(1);

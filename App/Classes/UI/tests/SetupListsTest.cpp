@@ -196,6 +196,34 @@ TEST_F(SetupListsTest, KeysDoNotReachTheNameBehindTheNoNameAlert) {
   EXPECT_EQ(field.text(), "Den");
 }
 
+TEST_F(SetupListsTest, KeysDoNotReachTheNameBehindTheLostHotspotPage) {
+  const auto name = push(SetupDeviceNameViewController::create(session));
+  auto& field = *name->deviceNameView()->nameField();
+  ASSERT_TRUE(field.isFirstResponder());
+  setOnHotspot(false);
+  ASSERT_TRUE(LostHotspotConnectionViewController::presentInViewController(navigation, session));
+  // While the page comes up, and once it is up.
+  for (const double wait : {0.05, 1.0}) {
+    run(wait);
+    driver.typeText(" Den");
+    driver.typeText("\n");
+  }
+  run(1);
+  const auto page = std::dynamic_pointer_cast<LostHotspotConnectionViewController>(topPresented());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(field.text(), "Living Room");
+  EXPECT_EQ(navigation->topController(), name);
+  EXPECT_EQ(session->updatedName(), std::nullopt);
+
+  // Back on the hotspot, the page goes.
+  setOnHotspot(true);
+  page->dismissWithDelay();
+  run(2);
+  EXPECT_EQ(topPresented(), ui.window->rootViewController());
+  EXPECT_TRUE(driver.typeText(" Den"));
+  EXPECT_EQ(field.text(), "Living Room Den");
+}
+
 TEST_F(SetupListsTest, AnUnchangedNameIsKeptToo) {
   push(SetupDeviceNameViewController::create(session));
   tap(SetupDeviceNameViewController::kNextButtonIdentifier);

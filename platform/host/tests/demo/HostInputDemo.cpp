@@ -1,6 +1,7 @@
-// A small program on the desktop host for its input test: a text field over a tall scroll
-// view on a phone screen. It reports on standard output what reached it: the field's text after
-// each edit ("text ..."), the scroll view's offset after each move ("offset X,Y"). Commands on
+// A small program on the desktop host for its input test: two text fields over a tall scroll
+// view on a phone screen. It reports on standard output what reached it: the first field's text
+// after each edit ("text ..."), the second's ("second ..."), the return key in either ("return
+// text", "return second"), the scroll view's offset after each move ("offset X,Y"). Commands on
 // standard input: "quit" ends it; "colour RRGGBB" paints the window's background, in the input's
 // callback and with no other work after it.
 //
@@ -8,7 +9,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/HostWindow.h"
 #include "platform/host/tests/demo/DemoProgram.h"
@@ -23,6 +26,7 @@ using demo::say;
 
 constexpr Rect kFieldFrame{{20, 40}, {280, 36}};
 constexpr Rect kScrollFrame{{20, 120}, {280, 300}};
+constexpr Rect kSecondFieldFrame{{20, 80}, {280, 32}};
 
 std::string at(const HostWindow& host, const Rect& rect) {
   const Point p = host.surfacePoint({rect.midX(), rect.midY()});
@@ -39,10 +43,34 @@ class OffsetLog : public ScrollViewDelegate {
   }
 };
 
+class ReturnLog : public TextFieldDelegate {
+ public:
+  explicit ReturnLog(std::string name) : name_(std::move(name)) {}
+  std::optional<bool> textFieldShouldReturn(TextField& /*field*/) override {
+    say("return " + name_);
+    return false;
+  }
+
+ private:
+  std::string name_;
+};
+
 struct Scene {
   std::shared_ptr<Window> window;
   std::shared_ptr<OffsetLog> offsets = std::make_shared<OffsetLog>();
+  std::vector<std::shared_ptr<ReturnLog>> returns;
 };
+
+void addField(Scene& scene, const Rect& frame, const std::string& name) {
+  auto field = View::make<TextField>(frame);
+  field->setBackgroundColor(Color::white(1));
+  field->addHandler(
+      [name](Control& sender) { say(name + " " + static_cast<TextField&>(sender).text()); },
+      ControlEventEditingChanged);
+  scene.returns.push_back(std::make_shared<ReturnLog>(name));
+  field->setDelegate(scene.returns.back());
+  scene.window->addSubview(field);
+}
 
 void paint(Window& window, const std::string& command) {
   if (!command.starts_with("colour ")) return;
@@ -55,11 +83,8 @@ std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen) {
   auto scene = std::make_shared<Scene>();
   scene->window = Window::make(screen);
   scene->window->setBackgroundColor(Color::white(0.9f));
-  auto field = View::make<TextField>(kFieldFrame);
-  field->setBackgroundColor(Color::white(1));
-  field->addHandler([](Control& sender) { say("text " + static_cast<TextField&>(sender).text()); },
-                    ControlEventEditingChanged);
-  scene->window->addSubview(field);
+  addField(*scene, kFieldFrame, "text");
+  addField(*scene, kSecondFieldFrame, "second");
   auto scrollView = View::make<ScrollView>(kScrollFrame);
   scrollView->setBackgroundColor(Color::rgba(0.2f, 0.4f, 0.8f));
   scrollView->setContentSize({280, 3000});
@@ -85,7 +110,8 @@ int main() {
     demo::runUntilQuit(
         host,
         [&] {
-          return "ready field=" + at(host, kFieldFrame) + " scroll=" + at(host, kScrollFrame);
+          return "ready field=" + at(host, kFieldFrame) + " scroll=" + at(host, kScrollFrame) +
+                 " second=" + at(host, kSecondFieldFrame);
         },
         [&] { host.close(); }, [&](const std::string& command) { paint(*scene->window, command); });
   }
