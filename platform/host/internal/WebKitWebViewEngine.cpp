@@ -224,6 +224,7 @@ WebKitWebViewEngine::WebKitWebViewEngine(PassKey<WebKitWebViewEngine>,
       view_(WEBKIT_WEB_VIEW(g_object_ref_sink(
           g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext(), "network-session",
                        session_, "settings", settings_, nullptr)))),
+      drawn_(gtk_widget_paintable_new(GTK_WIDGET(view_))),
       overlay_(std::move(overlay)) {
   // Shown once its web view is placed in a visible window.
   gtk_widget_set_visible(GTK_WIDGET(view_), FALSE);
@@ -242,6 +243,7 @@ WebKitWebViewEngine::~WebKitWebViewEngine() {
   }
   webkit_web_view_stop_loading(view_);
   if (const auto overlay = overlay_.lock()) overlay->remove(GTK_WIDGET(view_));
+  g_object_unref(drawn_);
   g_object_unref(view_);
   g_object_unref(settings_);
   g_object_unref(session_);
@@ -385,7 +387,7 @@ void WebKitWebViewEngine::setPlacement(const WebViewPlacement& placement) {
   GtkWidget* widget = GTK_WIDGET(view_);
   const bool wasNative = gtk_widget_get_visible(widget);
   std::shared_ptr<const Image> still;
-  if (wasNative && shown && !native) still = renderWidget(widget);
+  if (wasNative && shown && !native) still = renderWidgetPaintable(drawn_, widget);
   gtk_widget_set_visible(widget, native);
   if (const auto overlay = overlay_.lock()) overlay->relayout();
   const auto keep = shared_from_this();

@@ -86,6 +86,10 @@ class WebKitWebViewEngine final : public WebViewEngine,
   WebKitNetworkSession* session_ = nullptr;  // a reference of ours
   WebKitSettings* settings_ = nullptr;       // a reference of ours
   WebKitWebView* view_ = nullptr;            // a reference of ours
+  // The web view as last drawn (a reference of ours). GTK drops a widget's own picture as soon
+  // as it asks to be drawn again, which WebKit does with each change of the page; this one
+  // holds until the next draw, for the picture the client shows while the view is hidden.
+  GdkPaintable* drawn_ = nullptr;
   std::weak_ptr<WebOverlay> overlay_;
   std::weak_ptr<WebViewEngineClient> client_;
   WebViewPlacement placement_;

@@ -6,15 +6,20 @@
 namespace platform {
 
 std::shared_ptr<const Image> renderWidget(GtkWidget* widget) {
+  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+  auto image = renderWidgetPaintable(paintable, widget);
+  g_object_unref(paintable);
+  return image;
+}
+
+std::shared_ptr<const Image> renderWidgetPaintable(GdkPaintable* paintable, GtkWidget* widget) {
   const int width = gtk_widget_get_width(widget);
   const int height = gtk_widget_get_height(widget);
   GtkNative* native = gtk_widget_get_native(widget);
   GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
   if (width <= 0 || height <= 0 || !renderer) return nullptr;
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
   GtkSnapshot* snapshot = gtk_snapshot_new();
   gdk_paintable_snapshot(paintable, snapshot, width, height);
-  g_object_unref(paintable);
   GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
   if (!node) return nullptr;
   const graphene_rect_t viewport =

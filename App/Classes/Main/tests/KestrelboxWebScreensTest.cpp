@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MainTestSupport.h"
@@ -102,6 +104,72 @@ TEST_F(KestrelboxWebScreensTest, TheTermsOfServiceShowTheirPage) {
   EXPECT_TRUE(window_->awaitPicture(showsTermsPage, 30)) << app_->output();
 }
 
+// The terms page's own text: its grey, neither the links' blue nor white.
+bool isPageText(const Image::Pixel& p) {
+  return p.red < 0x90 && std::abs(p.red - p.blue) < 12;
+}
+
+// The row of the dialog's OK: near the bottom of its box, whose lowest white row it finds.
+int okRow(const Image& window, const DeviceArea& area) {
+  int bottom = DeviceArea::kHeight - 1;
+  while (bottom > 284 && !isWhite(area.at(window, 160, bottom))) --bottom;
+  return bottom - 20;
+}
+
+// Under an alert the page stays where it was, dimmed as the rest of the screen: its text is
+// darker than the dimmed page around it; after OK the page shows undimmed again.
+TEST_F(KestrelboxWebScreensTest, ThePageShowsDimmedUnderTheAlertOfALinkNoProgramOpens) {
+  ASSERT_NO_FATAL_FAILURE(start({}, "kestrelbox: showing app state 1\n"));
+  const auto before = window_->awaitSettled(showsTermsPage, 30);
+  ASSERT_TRUE(before) << app_->output();
+  const DeviceArea area = DeviceArea::of(*before);
+  // The page's text and a link, between the navigation bar and the buttons.
+  std::vector<std::pair<int, int>> text;
+  std::optional<std::pair<int, int>> link;
+  for (int y = 70; y < 430; ++y) {
+    for (int x = 0; x < DeviceArea::kWidth; ++x) {
+      if (isPageText(area.at(*before, x, y))) text.emplace_back(x, y);
+      if (!link && isLinkBlue(area.at(*before, x, y))) link.emplace(x, y);
+    }
+  }
+  ASSERT_GT(text.size(), 200u) << "no text on the page";
+  ASSERT_TRUE(link);
+  // The page's margin, left of its first line.
+  const int blankX = std::ranges::min_element(text)->first - 4;
+  const int blankY = text.front().second;
+  ASSERT_TRUE(isWhite(area.at(*before, blankX, blankY))) << "the page's margin";
+
+  // No program on this desktop opens the link: an alert says so.
+  ASSERT_TRUE(window_->click(link->first, link->second));
+  const auto covered = window_->awaitSettled(showsErrorDialog, 30);
+  ASSERT_TRUE(covered) << "no alert\n" << app_->output();
+  const int background = area.at(*covered, blankX, blankY).red;
+  EXPECT_NEAR(background, 0x7f, 8) << "the page's margin dimmed";
+  // The text above the alert's box, each pixel where it was.
+  int boxTop = 90;
+  while (boxTop < DeviceArea::kHeight && !isWhite(area.at(*covered, 160, boxTop))) ++boxTop;
+  int shown = 0;
+  int missing = 0;
+  for (const auto& [x, y] : text) {
+    if (y >= boxTop) continue;
+    ++shown;
+    if (area.at(*covered, x, y).red + 0x20 > background) ++missing;
+  }
+  EXPECT_GT(shown, 200) << "the alert's box covers the page's text";
+  EXPECT_EQ(missing, 0) << "of " << shown << " pixels of text";
+
+  // OK: the page itself again, its text as before.
+  ASSERT_TRUE(window_->click(160, okRow(*covered, area)));
+  const auto after = window_->awaitSettled(
+      [](const Image& window, const DeviceArea& area) { return !dimmed(window, area, 6, 420); },
+      30);
+  ASSERT_TRUE(after) << "the alert stayed\n" << app_->output();
+  int changed = 0;
+  for (const auto& [x, y] : text)
+    if (!isPageText(area.at(*after, x, y))) ++changed;
+  EXPECT_EQ(changed, 0) << "of " << text.size() << " pixels of text";
+}
+
 // What the web engine's sandboxed processes say of the accessibility bus that the test's
 // desktop leaves out on purpose (a user's desktop has one), taken out of a program's errors.
 std::string withoutMissingAccessibilityBus(const std::string& errors) {
@@ -176,11 +244,7 @@ TEST_F(KestrelboxWebScreensTest, AnUnreachableSettingsPageLeavesNoLoadingTitle) 
   const auto failed = window_->awaitSettled(showsErrorDialog, 90);
   ASSERT_TRUE(failed) << "no error dialog\n" << app_->output();
 
-  // OK, at the bottom of the dialog's box: its lowest white row over the dimmed screen.
-  const DeviceArea area = DeviceArea::of(*failed);
-  int bottom = DeviceArea::kHeight - 1;
-  while (bottom > 284 && !isWhite(area.at(*failed, 160, bottom))) --bottom;
-  ASSERT_TRUE(window_->click(160, bottom - 20));
+  ASSERT_TRUE(window_->click(160, okRow(*failed, DeviceArea::of(*failed))));
 
   // The blank page under a header whose title area holds no text (the loading text is dark).
   const auto dark = [](const Image::Pixel& p) { return p.red < 150; };
