@@ -712,6 +712,10 @@ std::uint64_t HostWindow::framesComposed() const {
   return impl_->frames;
 }
 
+bool HostWindow::framePending() const {
+  return impl_->frameTick != 0;
+}
+
 Point HostWindow::surfacePoint(Point screenPoint) const {
   GtkNative* native = gtk_widget_get_native(impl_->area);
   const Point shown = impl_->display.toDisplay(screenPoint);

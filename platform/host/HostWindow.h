@@ -56,6 +56,8 @@ class HostWindow {
   // How many display frames the window has composed (laid out, checked for damage and drawn
   // where damaged): frames are composed only while something changes.
   std::uint64_t framesComposed() const;
+  // Whether the window waits to compose another frame: something it shows is still changing.
+  bool framePending() const;
   // Where a screen point shows on the toolkit window's surface, for input that comes from
   // outside the program.
   Point surfacePoint(Point screenPoint) const;

@@ -143,9 +143,9 @@ struct Client {
 };
 
 // A UDP peer that is not our code: a Python process on a socket bound to an address of one
-// family. It prints "got HOST PORT HEX" for every datagram it receives (sending it
-// back when echoing), and takes commands on its input: "send HOST PORT HEX" (answered by
-// "sent"), "mif4 ADDRESS" and "mif6 INTERFACE" (the interface multicast leaves by).
+// family. It prints "ready" once it runs, "got HOST PORT HEX" for every datagram it receives
+// (sending it back when echoing), and takes commands on its input: "send HOST PORT HEX" (answered
+// by "sent"), "mif4 ADDRESS" and "mif6 INTERFACE" (the interface multicast leaves by).
 class PythonUdpPeer {
  public:
   // port 0: one the system chooses. The socket is bound here and handed to the child, so the
@@ -154,6 +154,9 @@ class PythonUdpPeer {
       : socket_(boundSocket(ipv6, bindAddress, port)),
         process_({"python3", "-c", kScript, echo ? "echo" : "-"}, socket_.fd) {
     socket_.close();  // the child's copy is the peer's socket now
+    // The tests' waits count from here: the interpreter alone may take longer than one of them
+    // to start on a loaded machine. A peer that never starts fails the first wait.
+    waitForLines("ready", 1, kStartSeconds);
   }
 
   uint16_t port() const { return socket_.port; }
@@ -248,10 +251,12 @@ class PythonUdpPeer {
     return bound;
   }
 
+  static constexpr double kStartSeconds = 60;
   static constexpr const char* kScript = R"(
 import select, socket, struct, sys
 s = socket.socket(fileno=3)
 echo = sys.argv[1] == 'echo'
+print('ready', flush=True)
 while True:
     ready, _, _ = select.select([s, sys.stdin], [], [])
     if s in ready:

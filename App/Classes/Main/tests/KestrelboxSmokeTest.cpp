@@ -77,7 +77,7 @@ class KestrelboxSmokeTest : public ::testing::Test {
         "env", "KB_SIMDEV_NAMESPACE=" + namespace_, "KB_BUILD_DIR=" KB_BUILD_DIR,
         KB_SOURCE_DIR "/scripts/simulated-device", "device", "--name", "Den", "--network",
         "Home:open sesame", "--dns-sd"});
-    ASSERT_TRUE(device_->waitForOutput("kb_simdevice ready: http=192.168.255.249:8008 ", 30))
+    ASSERT_TRUE(device_->waitForOutput("kb_simdevice ready: http=192.168.255.249:8008 ", 60))
         << device_->output();
   }
   void TearDown() override {
@@ -146,7 +146,7 @@ TEST_F(KestrelboxSmokeTest, StartsShowsItsFirstScreenAndEndsCleanlyWhenTerminate
     SCOPED_TRACE(firstScreen);
     auto [app, pid] = start(arguments);
     ASSERT_FALSE(pid.empty()) << app->output();
-    ASSERT_TRUE(app->waitForOutput(firstScreen, 30)) << app->output();
+    ASSERT_TRUE(app->waitForOutput(firstScreen, 60)) << app->output();
 
     EXPECT_TRUE(askToEnd(*app, pid));
     EXPECT_EQ(app->waitForExit(20), 0) << app->output();
@@ -168,7 +168,7 @@ TEST_F(KestrelboxSmokeTest, SetsUpTheSimulatedDeviceOnlyWhenItStandsInForTheWiFi
     SCOPED_TRACE(firstScreen);
     auto [app, pid] = start(arguments);
     ASSERT_FALSE(pid.empty()) << app->output();
-    EXPECT_TRUE(app->waitForOutput(firstScreen, 30)) << app->output();
+    EXPECT_TRUE(app->waitForOutput(firstScreen, 60)) << app->output();
     EXPECT_TRUE(askToEnd(*app, pid));
     EXPECT_EQ(app->waitForExit(20), 0) << app->output();
   }
@@ -176,20 +176,16 @@ TEST_F(KestrelboxSmokeTest, SetsUpTheSimulatedDeviceOnlyWhenItStandsInForTheWiFi
 
 // The device's record reaches the namespace's own multicast DNS daemon, where the app looks.
 TEST_F(KestrelboxSmokeTest, TheDevicePublishesItsRecordInTheNamespace) {
-  // The daemon announces the record a moment after the device asked: a few looks, each a
-  // browse to the end of the daemon's cache.
+  // The daemon announces the record a moment after the device asked: the browse runs until it
+  // has resolved it.
+  auto browse = run({"ip", "netns", "exec", namespace_, "env",
+                     "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/kb-simdev/" + namespace_ + "/bus",
+                     "avahi-browse", "--resolve", "--parsable", "_veltraplix._tcp"});
   std::string output;
-  for (int look = 0; look < 10 && output.find(";192.168.255.249;8009;") == std::string::npos;
-       ++look) {
-    auto browse =
-        run({"ip", "netns", "exec", namespace_, "env",
-             "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/kb-simdev/" + namespace_ + "/bus",
-             "avahi-browse", "--resolve", "--parsable", "--terminate", "_veltraplix._tcp"});
-    EXPECT_EQ(browse->waitForExit(20), 0) << browse->output();
-    output = browse->output();
-  }
-  EXPECT_NE(output.find(";192.168.255.249;8009;"), std::string::npos) << output;
-  EXPECT_NE(output.find("\"fn=Den\""), std::string::npos) << output;
+  const auto resolved = awaitOutputMatch(
+      *browse, std::regex("(^|\\n)=;[^\\n]*;192\\.168\\.255\\.249;8009;([^\\n]*)\\n"), output, 60);
+  ASSERT_TRUE(resolved) << browse->output();
+  EXPECT_NE((*resolved)[2].str().find("\"fn=Den\""), std::string::npos) << browse->output();
 }
 
 // A library that starts a thread as it loads, before main, preloaded into the program (the
@@ -580,7 +576,7 @@ TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
   using Area = kbtest::DeviceArea;
   auto [app, pid] = start({"kestrelbox://home?x-source=Other"});
   ASSERT_FALSE(pid.empty()) << app->output();
-  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 6\n", 30)) << app->output();
+  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 6\n", 60)) << app->output();
   const auto window = kbtest::ProgramWindow::await(session);
   ASSERT_TRUE(window);
   const auto reach = [&](const char* step, const kbtest::ProgramWindow::Shows& shows) {
@@ -590,17 +586,15 @@ TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
   };
 
   // The side panel, by its button (its blue header over a dimmed screen), and its "Devices" row.
-  bool opened = false;
-  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-    ASSERT_TRUE(window->click(29, 51));
-    opened = window->awaitPicture(
-                 [](const Image& w, const Area& a) {
-                   const auto header = a.at(w, 250, 40);
-                   return header.blue > 200 && header.red < 120 && a.at(w, 310, 300).red < 200;
-                 },
-                 5) != nullptr;
-  }
-  ASSERT_TRUE(opened) << app->output();
+  // One click: a second one could close a panel still on its way on a loaded machine.
+  ASSERT_TRUE(window->click(29, 51));
+  ASSERT_TRUE(window->awaitPicture(
+      [](const Image& w, const Area& a) {
+        const auto header = a.at(w, 250, 40);
+        return header.blue > 200 && header.red < 120 && a.at(w, 310, 300).red < 200;
+      },
+      30))
+      << app->output();
   ASSERT_TRUE(window->click(96, 111));
 
   // The device's row ("Den"), its settings with the general row ("Build 1.0" in blue).

@@ -57,24 +57,21 @@ class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
   // The same for a command that runs the program.
   void run(const std::vector<std::string>& command, const std::string& firstScreen) {
     app_ = session.run(command);
-    ASSERT_TRUE(app_->waitForOutput(firstScreen, 30)) << app_->output();
+    ASSERT_TRUE(app_->waitForOutput(firstScreen, 60)) << app_->output();
     window_ = kbtest::ProgramWindow::await(session);
     ASSERT_TRUE(window_);
   }
 
-  // Clicks the side panel's button until the panel has slid open (wrapped as start is).
+  // Clicks the side panel's button and waits for the panel to have slid open (wrapped as start
+  // is). One click: a second one could close a panel still on its way on a loaded machine.
   void openSidePanel() {
     const auto panelOpen = [](const Image& window, const DeviceArea& area) {
       const auto header = window.pixelAt(area.x + 250, area.y + 40);
       const auto rest = window.pixelAt(area.x + 310, area.y + 300);
       return header.blue > 200 && header.red < 120 && rest.red < 200;
     };
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-      ASSERT_TRUE(window_->click(29, 51));
-      opened = window_->awaitPicture(panelOpen, 5) != nullptr;
-    }
-    ASSERT_TRUE(opened) << app_->output();
+    ASSERT_TRUE(window_->click(29, 51));
+    ASSERT_TRUE(window_->awaitPicture(panelOpen, 30)) << app_->output();
   }
 
   // Asks the program, not its session's keeper, to end (SIGTERM); false when it was not found.

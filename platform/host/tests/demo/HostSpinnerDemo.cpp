@@ -85,7 +85,8 @@ void change(Scene& scene, const std::string& line) {
 }
 
 // Real time on purpose: the window draws when the display says so. Still means no frame composed
-// over a fifth of a second.
+// over a fifth of a second and none wanted: on a loaded machine the window may compose none for
+// that long while a change still runs.
 class Stillness {
  public:
   Stillness(const HostWindow& host, std::string path) : host_(host), path_(std::move(path)) {}
@@ -98,7 +99,7 @@ class Stillness {
 
  private:
   void check() {
-    if (host_.framesComposed() != frames_) return await(change_);
+    if (host_.framesComposed() != frames_ || host_.framePending()) return await(change_);
     const auto frame = host_.composedFrame();
     const auto png = frame ? frame->pngData() : std::vector<std::uint8_t>{};
     std::ofstream(path_, std::ios::binary)
