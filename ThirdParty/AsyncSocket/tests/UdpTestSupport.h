@@ -115,7 +115,7 @@ class RecordingDelegate : public QueuedUdpSocketDelegate {
     return result;
   }
   // Runs the main loop (the delegate queue) until n callbacks of the kind have arrived.
-  bool waitFor(const std::string& kind, size_t n = 1, double seconds = 10) {
+  bool waitFor(const std::string& kind, size_t n = 1, double seconds = 30) {
     return platform::RunLoop::main().runUntil([&] { return count(kind) >= n; }, seconds);
   }
   // Lets callbacks already queued on the main queue arrive.
@@ -152,7 +152,7 @@ class PythonUdpPeer {
   // port is known before the child runs and datagrams sent meanwhile wait in its buffer.
   PythonUdpPeer(bool ipv6, const std::string& bindAddress, bool echo = false, uint16_t port = 0)
       : socket_(boundSocket(ipv6, bindAddress, port)),
-        process_({"python3", "-c", kScript, echo ? "echo" : "-"}, socket_.fd) {
+        process_({kPython, "-c", kScript, echo ? "echo" : "-"}, socket_.fd) {
     socket_.close();  // the child's copy is the peer's socket now
     // The tests' waits count from here: the interpreter alone may take longer than one of them
     // to start on a loaded machine. A peer that never starts fails the first wait.
@@ -172,7 +172,7 @@ class PythonUdpPeer {
   }
   // The datagrams received so far, as "HOST PORT TEXT".
   std::vector<std::string> received() const { return datagramsIn(process_.output()); }
-  bool waitForDatagrams(size_t n, double seconds = 10) { return waitForLines("got ", n, seconds); }
+  bool waitForDatagrams(size_t n, double seconds = 30) { return waitForLines("got ", n, seconds); }
 
   // The datagrams a peer's output reports, as "HOST PORT TEXT".
   static std::vector<std::string> datagramsIn(const std::string& output) {
@@ -206,7 +206,7 @@ class PythonUdpPeer {
   }
   size_t count(const std::string& prefix) const { return countLines(process_.output(), prefix); }
   // Real seconds: the peer runs on its own clock.
-  bool waitForLines(const std::string& prefix, size_t n, double seconds = 10) {
+  bool waitForLines(const std::string& prefix, size_t n, double seconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (count(prefix) < n) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -252,6 +252,9 @@ class PythonUdpPeer {
   }
 
   static constexpr double kStartSeconds = 60;
+  // The system's interpreter itself, which the dependencies install: a version manager's shim
+  // in front of it may take seconds to start on a loaded machine.
+  static constexpr const char* kPython = "/usr/bin/python3";
   static constexpr const char* kScript = R"(
 import select, socket, struct, sys
 s = socket.socket(fileno=3)
