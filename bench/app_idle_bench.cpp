@@ -62,7 +62,9 @@ constexpr const char* kPeerDrawn = "peer: first frame drawn\n";
 // CPU seconds (user and system) the process has used.
 double cpuSeconds(const std::string& pid) {
   std::ifstream stat("/proc/" + pid + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // One line; read by the stream, which takes a read that fails as the process goes as the end.
+  std::string text;
+  std::getline(stat, text);
   // The fields after the command name, which may hold spaces, start after its ")".
   if (text.rfind(')') == std::string::npos) return 0;  // gone
   std::istringstream fields(text.substr(text.rfind(')') + 2));

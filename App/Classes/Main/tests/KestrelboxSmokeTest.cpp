@@ -24,6 +24,7 @@
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/DesktopSession.h"
 #include "tests/fixtures/HeldProcess.h"
+#include "tests/fixtures/ProcessFile.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
@@ -57,9 +58,8 @@ std::optional<ThreadMask> readThreadMask(const std::filesystem::path& status) {
 // Every thread of the process that is there now.
 std::vector<ThreadMask> threadMasks(const std::string& pid) {
   std::vector<ThreadMask> threads;
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error))
-    if (const auto thread = readThreadMask(task.path() / "status")) threads.push_back(*thread);
+  for (const auto& task : kbtest::ProcessFile::entriesOf("/proc/" + pid + "/task"))
+    if (const auto thread = readThreadMask(task / "status")) threads.push_back(*thread);
   return threads;
 }
 

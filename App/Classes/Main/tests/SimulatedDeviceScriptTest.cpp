@@ -16,8 +16,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +25,7 @@
 #include "platform/core/UniqueFd.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/HeldProcess.h"
+#include "tests/fixtures/ProcessFile.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace {
@@ -37,8 +36,7 @@ using kbtest::HeldProcess;
 
 // The command line of a process of /proc, its arguments joined by spaces; empty once it has gone.
 std::string commandLine(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string text(std::istreambuf_iterator<char>(file), {});
+  auto text = kbtest::ProcessFile("/proc/" + std::to_string(pid) + "/cmdline").read();
   for (auto& c : text)
     if (c == '\0') c = ' ';
   return text;
