@@ -184,6 +184,8 @@ struct HostWindow::Impl {
   bool closed = false;
   // The pending frame's tick callback; 0 while no frame is asked for or the area has gone.
   guint frameTick = 0;
+  // The window may outlive this (a reference GTK still holds): its activation stops calling here.
+  gulong activationHandler = 0;
   std::uint64_t frames = 0;
   // The damage count the last frame composed.
   std::uint64_t damageShown = 0;
@@ -507,7 +509,7 @@ void HostWindow::Impl::installInput() {
       G_CALLBACK(+[](gpointer data) { static_cast<Impl*>(data)->requestFrame(); });
   g_signal_connect_swapped(focus, "enter", followKeyboard, this);
   g_signal_connect_swapped(focus, "leave", followKeyboard, this);
-  g_signal_connect_swapped(window, "notify::is-active", followKeyboard, this);
+  activationHandler = g_signal_connect_swapped(window, "notify::is-active", followKeyboard, this);
 }
 
 void HostWindow::Impl::onDragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
@@ -651,6 +653,7 @@ HostWindow::~HostWindow() {
   Keyboard::setCoversScreen(true);
   impl_->webOverlay.reset();
   impl_->clipboard.reset();
+  g_signal_handler_disconnect(impl_->window, impl_->activationHandler);
   gtk_window_destroy(GTK_WINDOW(impl_->window));
   g_object_unref(impl_->inputMethod);
   g_object_unref(impl_->actions);
