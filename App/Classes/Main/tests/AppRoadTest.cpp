@@ -295,8 +295,8 @@ TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
   EXPECT_EQ(findView<CallbackHeaderView>(plainHome->view()), nullptr);
 }
 
-// A device that answers searches inside a network namespace of the test's own, where the app
-// searches on loopback: however the app reaches the device list, the list finds it.
+// A device inside a network namespace of the test's own, where the app searches on loopback:
+// however the app reaches the device list, the list finds the device once it answers.
 class AppRoadDeviceTest : public AppRoadTest {
  protected:
   void SetUp() override {
@@ -306,7 +306,6 @@ class AppRoadDeviceTest : public AppRoadTest {
     ASSERT_TRUE(ns->entered());
     ASSERT_TRUE(ns->run("ip -n %@ link set lo up"));
     device = std::make_unique<kbtest::FakeDialDevice>("road-device", "Living Room");
-    device->startAnswering("239.255.255.250", 1900, "127.0.0.1");
     searchEndpoint = {"239.255.255.250", 1900, "127.0.0.1"};
     defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
   }
@@ -316,14 +315,21 @@ class AppRoadDeviceTest : public AppRoadTest {
     device.reset();
   }
 
+  void deviceAnswers() { device->startAnswering("239.255.255.250", 1900, "127.0.0.1"); }
+
+  // Moves the manual clock on, so that the scan searches again, while the device answers and
+  // serves its info on its own threads.
   bool deviceListShowsTheDevice() {
-    return platform::RunLoop::main().runUntil(
-        [&] {
-          const auto list = shownScreen<DeviceListTableViewController>();
-          return list && list->devices().size() == 1 &&
-                 list->devices().front()->deviceID() == "road-device";
-        },
-        30);
+    const auto listed = [&] {
+      const auto list = shownScreen<DeviceListTableViewController>();
+      return list && list->devices().size() == 1 &&
+             list->devices().front()->deviceID() == "road-device";
+    };
+    for (double elapsed = 0; elapsed < 60; elapsed += 0.5) {
+      if (platform::RunLoop::main().runUntil(listed, 0.25, 0.01)) return true;
+      ui.run(0.5);
+    }
+    return listed();
   }
 
   std::unique_ptr<kbtest::ScopedNetworkNamespace> ns;
@@ -333,11 +339,14 @@ class AppRoadDeviceTest : public AppRoadTest {
 TEST_F(AppRoadDeviceTest, TheStartUpScreenListsADeviceThatAnswers) {
   defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
   launch();
+  // Silent until the start-up screen is seen: an answer takes the app on to the list at once.
   ASSERT_NE(shownScreen<StartupViewController>(), nullptr);
+  deviceAnswers();
   EXPECT_TRUE(deviceListShowsTheDevice());
 }
 
 TEST_F(AppRoadDeviceTest, TheWelcomePagesNotNowListsADeviceThatAnswers) {
+  deviceAnswers();
   launch();
   const auto welcome = std::dynamic_pointer_cast<HalcrestWelcomeViewController>(root());
   ASSERT_NE(welcome, nullptr);
