@@ -13,6 +13,7 @@
 #include "tests/fixtures/FakeRoutingSource.h"
 #include "tests/fixtures/ScopedLocaleEnvironment.h"
 #include "tests/fixtures/TestHttpServer.h"
+#include "toolbox/VXTHTTPFetcher.h"
 
 namespace {
 
@@ -203,12 +204,18 @@ TEST_F(VSHFeedbackTest, SilentSubmitRetriesAndShowsNothing) {
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
       kVSHFeedbackDidSubmitFeedbackNotification,
       [&](const platform::Notification&) { posted = true; });
+  bool backingOff = false;
+  const auto retryToken = platform::NotificationCenter::defaultCenter().addObserver(
+      kVXTHTTPFetcherRetryDelayStartedNotification,
+      [&](const platform::Notification&) { backingOff = true; });
 
   VSHFeedback::submitFeedbackWithCollectedDataNoToast(*crashData());
   EXPECT_TRUE(posted);
   EXPECT_EQ(statusLog_.statuses, std::vector<std::int32_t>{1});
-  ASSERT_TRUE(runUntil([&] { return posts == 1; }));
-  // The fetcher waits out its back-off on the run loop's clock, then tries again.
+  // The fetcher waits out its back-off on the run loop's clock, then tries again. The back-off
+  // starts once the failed answer reaches the fetcher, after the server has counted the post.
+  ASSERT_TRUE(runUntil([&] { return backingOff; }));
+  EXPECT_EQ(posts, 1);
   RunLoop::main().runFor(5.0);
   ASSERT_TRUE(runUntil([&] { return outboxCount() == 0; }));
   EXPECT_EQ(posts, 2);
