@@ -100,6 +100,7 @@ void SSDPDeviceScanner::addOrUpdateRecordFor(const std::string& deviceID,
   }
   if (const auto it = std::find_if(records_.begin(), records_.end(), hasID); it != records_.end()) {
     (*it)->setLastUpdated(time);
+    deviceAnsweredAgain((*it)->device());
     return;
   }
   const auto url = descriptionURL(location, answeredFrom);
@@ -217,6 +218,12 @@ void SSDPDeviceScanner::deviceOnline(const std::shared_ptr<SSDPDevice>& device) 
 
 void SSDPDeviceScanner::deviceOffline(const std::shared_ptr<SSDPDevice>& device) {
   tellListeners([&](SSDPDeviceScannerListener& listener) { listener.deviceDidGoOffline(device); });
+}
+
+void SSDPDeviceScanner::deviceAnsweredAgain(const std::shared_ptr<SSDPDevice>& device) {
+  const auto self = shared_from_this();  // a listener may let go of the scanner
+  tellListeners(
+      [&](SSDPDeviceScannerListener& listener) { listener.deviceDidAnswerAgain(device); });
 }
 
 template <class Report>

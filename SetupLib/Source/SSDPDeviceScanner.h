@@ -14,8 +14,9 @@
 #include "platform/core/Timer.h"
 
 // Keeps the DIAL devices alive on the local network: searches by SSDP, reads each new device's
-// UPnP description, reports it online once read and offline when no answer has refreshed it
-// for more than 10 s (checked every 5 s). Main thread only; listeners are held strongly.
+// UPnP description, reports it online once read, each later answer of it as answered again,
+// and offline when no answer has refreshed it for more than 10 s (checked every 5 s). Main
+// thread only; listeners are held strongly.
 class SSDPDeviceScanner : public NetworkRequestDelegate,
                           public SSDPScannerDelegate,
                           public std::enable_shared_from_this<SSDPDeviceScanner> {
@@ -86,6 +87,7 @@ class SSDPDeviceScanner : public NetworkRequestDelegate,
   void completeDeviceRecord(const Record& record);
   void deviceOnline(const std::shared_ptr<SSDPDevice>& device);
   void deviceOffline(const std::shared_ptr<SSDPDevice>& device);
+  void deviceAnsweredAgain(const std::shared_ptr<SSDPDevice>& device);
   template <class Report>
   void tellListeners(Report report);
 

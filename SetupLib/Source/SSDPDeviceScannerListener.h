@@ -12,4 +12,6 @@ class SSDPDeviceScannerListener {
   virtual void scanStopped() {}
   virtual void deviceDidComeOnline(const std::shared_ptr<SSDPDevice>&) {}
   virtual void deviceDidGoOffline(const std::shared_ptr<SSDPDevice>&) {}
+  // A device reported online answered a search again (about once a second while it is there).
+  virtual void deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>&) {}
 };

@@ -1,6 +1,7 @@
 #include "SetupLib/Source/SetupDeviceScanner.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "SetupLib/Source/SetupDeviceScannerWeakListener.h"
 #include "platform/core/Assert.h"
@@ -13,6 +14,14 @@ namespace {
 // Devices without an id match nothing.
 bool sameDeviceID(const SSDPDevice& a, const SSDPDevice& b) {
   return a.deviceID() && a.deviceID() == b.deviceID();
+}
+
+// A read again is one request: the back-off, not the operation's own retries, spaces what a
+// device that keeps failing is asked.
+constexpr unsigned kRereadMaxRetryCount = 1;
+
+double rereadClockNow() {
+  return platform::Clock::current().uptime();
 }
 
 }  // namespace
@@ -68,6 +77,7 @@ void SetupDeviceScanner::addSetupDevice(const std::shared_ptr<SetupPlixDevice>& 
   const bool listed = std::any_of(setupDevices_.begin(), setupDevices_.end(),
                                   [&](const auto& entry) { return entry->isEqual(*device); });
   if (listed) return;
+  if (device->deviceID()) rereads_.erase(*device->deviceID());
   setupDevices_.push_back(device);
   setupDeviceOnline(device);
 }
@@ -77,6 +87,8 @@ void SetupDeviceScanner::removeSetupDevice(const std::shared_ptr<SetupPlixDevice
   const auto it = std::find_if(setupDevices_.begin(), setupDevices_.end(),
                                [&](const auto& entry) { return entry->isEqual(*device); });
   if (it == setupDevices_.end()) return;
+  // Read again should it go on answering: it may have stayed on the network after all.
+  scheduleReread(**it);
   setupDevices_.erase(it);
   setupDeviceOffline(device);
 }
@@ -96,6 +108,7 @@ void SetupDeviceScanner::clearScannedDevices() {
     operation->cancel();
   }
   setupDevices_.clear();
+  rereads_.clear();
 }
 
 void SetupDeviceScanner::notifyScanDidStart() {
@@ -110,15 +123,38 @@ void SetupDeviceScanner::notifyScanDidStop() {
 
 void SetupDeviceScanner::deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device) {
   PLATFORM_ASSERT_MAIN_THREAD();
+  if (device->deviceID()) rereads_.erase(*device->deviceID());
+  readDeviceInfo(device, false);
+}
+
+void SetupDeviceScanner::deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>& device) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  if (!device->deviceID()) return;
+  const auto it = rereads_.find(*device->deviceID());
+  if (it == rereads_.end() || rereadClockNow() < it->second.dueUptime) return;
+  it->second.dueUptime = std::numeric_limits<double>::infinity();
+  readDeviceInfo(device, true);
+}
+
+void SetupDeviceScanner::readDeviceInfo(const std::shared_ptr<SSDPDevice>& device, bool again) {
   auto setupDevice = std::make_shared<SetupPlixDevice>(*device);
   auto operation = GetDeviceInfoRequestAsyncOperation::create(userAgent(), std::move(setupDevice));
+  if (again) operation->setMaxRetryCount(kRereadMaxRetryCount);
   operation->setDelegate(std::static_pointer_cast<SetupDeviceScanner>(shared_from_this()));
   pendingOperations_.push_back(operation);
   operation->start();
 }
 
+void SetupDeviceScanner::scheduleReread(const SetupPlixDevice& device) {
+  if (!device.deviceID()) return;  // matches nothing, so it could not be found again
+  const auto [it, added] = rereads_.try_emplace(*device.deviceID());
+  if (!added) it->second.delay = std::min(it->second.delay * 2, kMaxRereadDelay);
+  it->second.dueUptime = rereadClockNow() + it->second.delay;
+}
+
 void SetupDeviceScanner::deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device) {
   PLATFORM_ASSERT_MAIN_THREAD();
+  if (device->deviceID()) rereads_.erase(*device->deviceID());
   // A device never reported online is not reported offline.
   if (removePendingOperationForDevice(*device)) return;
   const auto it = std::find_if(setupDevices_.begin(), setupDevices_.end(),
@@ -145,7 +181,11 @@ void SetupDeviceScanner::asyncOperation(AsyncOperation& operation,
         __PRETTY_FUNCTION__, "Got an operation result for an operation we don't know about: %@",
         static_cast<const void*>(&operation));
   }
-  if (error) return;  // dropped without a word; tried again when it comes online again
+  if (error) {
+    scheduleReread(*device);  // unlisted without a word until a read succeeds
+    return;
+  }
+  if (device->deviceID()) rereads_.erase(*device->deviceID());
   setupDevices_.push_back(device);
   setupDeviceOnline(device);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,16 @@
 #include "platform/core/PassKey.h"
 
 // The device scanner of set-up: a discovered device is reported online only once its info has
-// been read from its set-up API. Main thread only; its own listeners are held weakly.
+// been read from its set-up API. A device whose info could not be read, or that the app
+// removed, is read again while it goes on answering searches, each read at most once per
+// back-off. Main thread only; its own listeners are held weakly.
 class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelegate {
  public:
+  // The first read again comes this long after the failure or the removal; each read again
+  // that fails doubles the wait, up to kMaxRereadDelay.
+  static constexpr double kFirstRereadDelay = 4.0;
+  static constexpr double kMaxRereadDelay = 30.0;
+
   static std::shared_ptr<SetupDeviceScanner> create(std::string userAgent,
                                                     SSDPSearchEndpoint endpoint = {});
   ~SetupDeviceScanner() override;
@@ -44,6 +52,7 @@ class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelega
   void notifyScanDidStop();
   void deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device);
   void deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device);
+  void deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>& device);
 
   // A device-info read has finished.
   void asyncOperation(AsyncOperation& operation,
@@ -57,7 +66,16 @@ class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelega
 
  private:
   using Operation = std::shared_ptr<GetDeviceInfoRequestAsyncOperation>;
+  // A device known to answer but not listed: when it may be read again, and the wait after
+  // the next failure.
+  struct Reread {
+    double delay = kFirstRereadDelay;
+    double dueUptime = 0;
+  };
 
+  // again: a read after a failure or a removal, one request only.
+  void readDeviceInfo(const std::shared_ptr<SSDPDevice>& device, bool again);
+  void scheduleReread(const SetupPlixDevice& device);
   bool removePendingOperationForDevice(const SSDPDevice& device);
   void setupDeviceOnline(const std::shared_ptr<SetupPlixDevice>& device);
   void setupDeviceOffline(const std::shared_ptr<SetupPlixDevice>& device);
@@ -67,5 +85,7 @@ class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelega
   std::vector<Operation> pendingOperations_;
   std::vector<std::shared_ptr<SetupPlixDevice>> setupDevices_;
   std::vector<std::weak_ptr<SetupDeviceScannerListener>> setupListeners_;
+  // By device id; a read again is running while its due time is infinite.
+  std::map<std::string, Reread> rereads_;
   double ssdpScanStartTime_ = 0;
 };

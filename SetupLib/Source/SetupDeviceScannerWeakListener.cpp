@@ -22,3 +22,8 @@ void SetupDeviceScannerWeakListener::deviceDidComeOnline(
 void SetupDeviceScannerWeakListener::deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device) {
   if (const auto scanner = deviceManager_.lock()) scanner->deviceDidGoOffline(device);
 }
+
+void SetupDeviceScannerWeakListener::deviceDidAnswerAgain(
+    const std::shared_ptr<SSDPDevice>& device) {
+  if (const auto scanner = deviceManager_.lock()) scanner->deviceDidAnswerAgain(device);
+}

@@ -16,6 +16,7 @@ class SetupDeviceScannerWeakListener : public SSDPDeviceScannerListener {
   void scanStopped() override;
   void deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device) override;
   void deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device) override;
+  void deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>& device) override;
 
  private:
   std::weak_ptr<SetupDeviceScanner> deviceManager_;

@@ -103,12 +103,21 @@ class RecordingListener : public SSDPDeviceScannerListener {
   void deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device) override {
     events.push_back("offline " + device->friendlyName().value_or("?"));
   }
+  void deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>& device) override {
+    // Only a device reported online, as it is listed.
+    const auto devices = scanner.lock()->devices();
+    EXPECT_TRUE(std::find(devices.begin(), devices.end(), device) != devices.end());
+    ++answeredAgain;
+  }
+  std::weak_ptr<SSDPDeviceScanner> scanner;
   std::vector<std::string> events;
+  int answeredAgain = 0;
 };
 
 class SSDPDeviceScannerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    listener->scanner = scanner;
     scanner->addListener(listener);
     scanner->startScan();
   }
@@ -218,6 +227,7 @@ TEST_F(SSDPDeviceScannerTest,
   EXPECT_EQ(listener->events.back(), "offline Living Room");
   EXPECT_FALSE(scanner->hasDiscoveredDevices());
   EXPECT_EQ(device.server().requestCount(), 1u);
+  EXPECT_EQ(listener->answeredAgain, 20);
 }
 
 TEST_F(SSDPDeviceScannerTest, AFailedDescriptionIsRetriedOnlyOnceItsRecordExpired) {
@@ -240,6 +250,9 @@ TEST_F(SSDPDeviceScannerTest, AFailedDescriptionIsRetriedOnlyOnceItsRecordExpire
   answer();  // after the sweep at 15 s dropped it
   ASSERT_TRUE(runUntilEvent("online Den"));
   EXPECT_EQ(device.server().requestCount(), 2u);
+  EXPECT_EQ(listener->answeredAgain, 0);  // answers of a record still being read
+  answer();
+  EXPECT_EQ(listener->answeredAgain, 1);
 }
 
 TEST_F(SSDPDeviceScannerTest, StopAndRestartReportNoDeviceOffline) {

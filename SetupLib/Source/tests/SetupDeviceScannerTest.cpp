@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SetupLib/Source/NetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/PlixLogger.h"
 #include "SetupLib/Source/tests/SSDPAnswer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
@@ -39,12 +41,26 @@ class RecordingSetupListener : public SetupDeviceScannerListener {
   std::vector<std::shared_ptr<SetupPlixDevice>> devices;
 };
 
+// Counts the HTTP exchanges the set-up library starts and ends, both on the main thread, so
+// that a test can let every exchange end before it moves the clock on.
+class ExchangeLog : public PlixLoggerDelegate {
+ public:
+  void logFromFunction(const char*, const std::string& message) override {
+    if (message.starts_with("started ")) ++started;
+    if (message.starts_with("httpRequest:")) ++ended;
+  }
+  int started = 0;
+  int ended = 0;
+};
+
 class SetupDeviceScannerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    PlixLogger::sharedInstance().setDelegate(exchanges);
     scanner->addSetupListener(listener);
     scanner->startScan();
   }
+  void TearDown() override { PlixLogger::sharedInstance().setDelegate(nullptr); }
 
   void answer() {
     scanner->didReceiveScanResponse(
@@ -53,6 +69,43 @@ class SetupDeviceScannerTest : public ::testing::Test {
   bool runUntil(const std::function<bool()>& predicate) {
     return platform::RunLoop::main().runUntil(predicate, 10);
   }
+  void settle() {
+    ASSERT_TRUE(runUntil([&] { return exchanges->started == exchanges->ended; }));
+  }
+  // One second of a device that answers every search: the answer, then the clock moves on
+  // once every exchange has ended.
+  void tick() {
+    answer();
+    settle();
+    platform::RunLoop::main().runFor(1.0);
+    settle();
+  }
+  // Ticks until the first read of the device's info, with its retries, has failed.
+  void failTheFirstRead() {
+    device.server().route("GET", FakeDialDevice::kDeviceInfoPath, Reply::text(500, "busy"));
+    for (int second = 0; second < 60 && infoRequests() < kFirstReadTries; ++second) tick();
+    ASSERT_EQ(infoRequests(), kFirstReadTries);
+    EXPECT_TRUE(scanner->setupDevices().empty());
+  }
+  void answerSoundly() {
+    device.server().route(
+        "GET", FakeDialDevice::kDeviceInfoPath,
+        Reply::text(200, FakeDialDevice::deviceInfoJson(device.deviceID(), "Living Room"),
+                    "application/json"));
+  }
+  // Ticks until an answer gets the device listed, for at most the given simulated seconds;
+  // the seconds from the first answer to that one.
+  double ticksUntilListed(double seconds) {
+    const double from = clock->uptime();
+    for (;;) {
+      answer();
+      settle();
+      if (!scanner->setupDevices().empty() || clock->uptime() - from >= seconds)
+        return clock->uptime() - from;
+      platform::RunLoop::main().runFor(1.0);
+      settle();
+    }
+  }
   size_t infoRequests() {
     size_t count = 0;
     for (const auto& request : device.server().requests())
@@ -60,7 +113,10 @@ class SetupDeviceScannerTest : public ::testing::Test {
     return count;
   }
 
+  static constexpr size_t kFirstReadTries = NetworkRequestAsyncOperation::kDefaultMaxRetryCount;
+
   platform::ScopedManualClock clock;
+  std::shared_ptr<ExchangeLog> exchanges = std::make_shared<ExchangeLog>();
   FakeDialDevice device;
   std::shared_ptr<SetupDeviceScanner> scanner =
       SetupDeviceScanner::create("Kestrelbox/1.0", {"239.255.255.77", 9, "127.0.0.1"});
@@ -105,6 +161,66 @@ TEST_F(SetupDeviceScannerTest, ADeviceWhoseInfoCannotBeReadIsNeverReported) {
   EXPECT_TRUE(scanner->setupDevices().empty());
   EXPECT_EQ(listener->events, std::vector<std::string>{"start"});
   EXPECT_EQ(scanner->devices().size(), 1u);
+}
+
+TEST_F(SetupDeviceScannerTest, ADeviceWhoseInfoFailedIsListedOnceItReadsWhileItAnswers) {
+  failTheFirstRead();
+  answerSoundly();
+  EXPECT_LT(ticksUntilListed(30), 30);
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "online Living Room"}));
+  EXPECT_EQ(infoRequests(), kFirstReadTries + 1);
+}
+
+TEST_F(SetupDeviceScannerTest, ADeviceThatKeepsFailingIsAskedAgainOnlyAsTheBackOffAllows) {
+  failTheFirstRead();
+  std::vector<double> asked;  // the times of the reads again
+  for (int second = 0; second < 130; ++second) {
+    const auto before = infoRequests();
+    answer();
+    settle();
+    if (infoRequests() > before) asked.push_back(clock->uptime());
+    EXPECT_LE(infoRequests(), before + 1);
+    platform::RunLoop::main().runFor(1.0);
+    settle();
+  }
+  ASSERT_EQ(asked.size(), 6u);  // about 4, 12, 28, 58, 88 and 118 s after the first read
+  double backOff = SetupDeviceScanner::kFirstRereadDelay;
+  for (size_t i = 1; i < asked.size(); ++i) {
+    backOff = std::min(backOff * 2, SetupDeviceScanner::kMaxRereadDelay);
+    EXPECT_GE(asked[i] - asked[i - 1], backOff) << i;
+    EXPECT_LT(asked[i] - asked[i - 1], backOff + 1) << i;  // the first answer once it is due
+  }
+  EXPECT_EQ(listener->events, std::vector<std::string>{"start"});
+
+  answerSoundly();
+  EXPECT_LE(ticksUntilListed(60), SetupDeviceScanner::kMaxRereadDelay + 1);
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "online Living Room"}));
+}
+
+TEST_F(SetupDeviceScannerTest, ARemovedDeviceIsListedAgainOnlyWhileItStillAnswers) {
+  answer();
+  ASSERT_TRUE(runUntil([&] { return listener->has("online Living Room"); }));
+  settle();
+  const auto reads = infoRequests();
+  // Removed and silent: it is not asked again, and its expiry is not reported.
+  scanner->removeSetupDevice(scanner->setupDevices().front());
+  platform::RunLoop::main().runFor(20.0);
+  EXPECT_EQ(infoRequests(), reads);
+  EXPECT_EQ(listener->events,
+            (std::vector<std::string>{"start", "online Living Room", "offline Living Room"}));
+  tick();  // found anew
+  ASSERT_TRUE(runUntil([&] { return scanner->setupDevices().size() == 1; }));
+
+  // Removed while it goes on answering: read again once the back-off has passed.
+  scanner->removeSetupDevice(scanner->setupDevices().front());
+  const double waited = ticksUntilListed(30);
+  EXPECT_GE(waited, SetupDeviceScanner::kFirstRereadDelay);
+  EXPECT_LE(waited, SetupDeviceScanner::kFirstRereadDelay + 1);
+  EXPECT_EQ(listener->events,
+            (std::vector<std::string>{"start", "online Living Room", "offline Living Room",
+                                      "online Living Room", "offline Living Room",
+                                      "online Living Room"}));
+  EXPECT_EQ(infoRequests(), reads + 2);
 }
 
 TEST_F(SetupDeviceScannerTest, ADeviceThatExpiresWhileItsInfoIsReadIsDroppedSilently) {
