@@ -8,8 +8,23 @@
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "SetupLib/Source/ForgetNetworkRequest.h"
 #include "SetupLib/Source/NetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/NetworkRequestError.h"
+#include "toolbox/VXTLogger.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
+
+namespace {
+
+// Whether the forget failed because the device could not be reached at all (rather than
+// refusing); the request's error is the cause of the operation's.
+bool deviceWasUnreachable(const platform::Error& error) {
+  const auto cause = error.underlyingError();
+  return cause && cause->domain() == NetworkRequestError::kDomain &&
+         (cause->code() == NetworkRequestError::kNetworkIOError ||
+          cause->code() == NetworkRequestError::kNetworkIOTimeout);
+}
+
+}  // namespace
 
 SettingsWiFiViewController::SettingsWiFiViewController(std::shared_ptr<SetupPlixDevice> device)
     : device_(std::move(device)) {
@@ -28,8 +43,11 @@ void SettingsWiFiViewController::loadView() {
 
 void SettingsWiFiViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
-  settingsWiFiView_->networkSSIDLabel()->setText(device_->ssid().value_or(""));
+  const auto ssid = device_->ssid().value_or("");
+  settingsWiFiView_->networkSSIDLabel()->setText(ssid);
   settingsWiFiView_->ipAddressLabel()->setText(device_->ipAddress().value_or(""));
+  // A device that keeps no network has none to forget.
+  settingsWiFiView_->forgetNetworkButton()->setHidden(ssid.empty());
   settingsWiFiView_->setNeedsLayout();
 }
 
@@ -65,10 +83,22 @@ void SettingsWiFiViewController::confirmForgetNetwork() {
 }
 
 void SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish(
-    SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>&, const std::any&) {
+    SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>& error,
+    const std::any&) {
   PLATFORM_ASSERT(&queue == forgetWiFiQueue_.get(), "Got result for the wrong queue");
-  forgetWiFiQueue_.reset();
+  const auto finished = std::move(forgetWiFiQueue_);  // kept alive until its end call returns
   if (auto loading = std::move(loadingViewController_)) loading->dismissWithCompletion({});
+  if (error) {
+    // The device still keeps the network and is still there: it stays listed, and so does
+    // this screen.
+    VXTLogger::sharedLogger()->logError("Couldn't forget the network: %@", error->description());
+    const auto dialog = VELAlertView::errorDialog();
+    dialog->setTitle(AppLocalizedString("DEVICE_SETTINGS_FORGET_WIFI_ERROR"));
+    if (deviceWasUnreachable(*error))
+      dialog->setSubtitle(AppLocalizedString("SETUP_DEVICE_CONNECTION_ERROR"));
+    dialog->show();
+    return;
+  }
   const auto app = setupscreens::app();
   const auto& scanner = app->deviceManager();
   scanner->removeSetupDevice(device_);

@@ -14,7 +14,8 @@ class LoadingViewController;
 class SettingsWiFiView;
 
 // A set-up device's network and address; forgetting the network takes the device off the home
-// network, so it leaves the app's device list and the app leaves its settings.
+// network, so once the device has forgotten it, it leaves the app's device list and the app
+// leaves its settings. A forget that failed is said in an alert and changes nothing.
 class SettingsWiFiViewController : public platform::ViewController, public VELUIViewController {
  public:
   static constexpr std::string_view kForgetAction = "didTapForgetNetwork:";

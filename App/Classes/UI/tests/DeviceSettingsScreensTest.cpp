@@ -214,8 +214,6 @@ TEST_F(DeviceSettingsTest, ForgettingTheOnlyDevicesNetworkReturnsToTheStartScree
 }
 
 TEST_F(DeviceSettingsTest, ForgettingWithOtherDevicesLeftGoesBackToTheList) {
-  // A failed request counts the same: the device leaves the list all the same.
-  server.route("POST", "/setup/forget_wifi", kbtest::TestHttpServer::Reply::text(500, ""));
   scanner->startScan();
   auto other = std::make_shared<SetupPlixDevice>(std::string("192.0.2.9"));
   other->setDeviceID("kb-other");
@@ -227,9 +225,67 @@ TEST_F(DeviceSettingsTest, ForgettingWithOtherDevicesLeftGoesBackToTheList) {
   EXPECT_TRUE(loadingShown());
   ASSERT_TRUE(drive([&] { return scanner->setupDevices().size() == 1; }));
   run(1);
-  EXPECT_EQ(bodiesOf("/setup/forget_wifi").size(), 2u);
+  EXPECT_EQ(bodiesOf("/setup/forget_wifi").size(), 1u);
   EXPECT_FALSE(loadingShown());
   EXPECT_EQ(navigation->topController(), root);
+}
+
+TEST_F(DeviceSettingsTest, AForgetThatFailsIsSaidAndKeepsTheDeviceAndTheScreen) {
+  kbtest::TestHttpServer::Reply cut = kbtest::TestHttpServer::Reply::text(200, "{}");
+  cut.cutAfterBodyBytes = 0;
+  cut.cut = kbtest::TestHttpServer::Reply::Cut::kReset;
+  const struct {
+    const char* name;
+    kbtest::TestHttpServer::Reply reply;
+    std::string subtitle;
+  } cases[] = {
+      {"refused", kbtest::TestHttpServer::Reply::text(400, ""), ""},
+      {"unreachable", cut, AppLocalizedString("SETUP_DEVICE_CONNECTION_ERROR")},
+  };
+  app->applicationDidFinishLaunching({});
+  navigation = show(root);
+  scanner->startScan();
+  scanner->addSetupDevice(device);
+  const auto screen = std::make_shared<SettingsWiFiViewController>(device);
+  push(screen);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    server.route("POST", "/setup/forget_wifi", test.reply);
+    const auto before = bodiesOf("/setup/forget_wifi").size();
+    tap(SettingsWiFiView::kForgetIdentifier);
+    run(1);
+    tapText(AppLocalizedString("DEVICE_SETTINGS_FORGET_WIFI_CONFIRMATION_ACTION"));
+    EXPECT_TRUE(loadingShown());
+    ASSERT_TRUE(drive([&] { return shownAlert() != nullptr; }));
+    run(1);
+    EXPECT_EQ(shownAlert()->title(), AppLocalizedString("DEVICE_SETTINGS_FORGET_WIFI_ERROR"));
+    EXPECT_EQ(shownAlert()->subtitle(), test.subtitle);
+    EXPECT_EQ(bodiesOf("/setup/forget_wifi").size(),
+              before + SettingsWiFiViewController::kForgetRetryCount);
+    EXPECT_FALSE(loadingShown());
+    EXPECT_EQ(navigation->topController(), screen);
+    EXPECT_EQ(scanner->setupDevices(), std::vector<std::shared_ptr<SetupPlixDevice>>{device});
+    EXPECT_NE(app->appState(), AppDelegate::kAppStateStartup);
+    tap(VELAlertView::kAcknowledgeButtonAutomationIdentifier);
+    run(1);
+    ASSERT_EQ(shownAlert(), nullptr);
+  }
+}
+
+TEST_F(DeviceSettingsTest, ADeviceThatKeepsNoNetworkOffersNoForget) {
+  for (const auto& ssid : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    device->setSsid(ssid);
+    const auto screen = std::make_shared<SettingsWiFiViewController>(device);
+    push(screen);
+    EXPECT_EQ(screen->settingsWiFiView()->networkSSIDLabel()->text(), "");
+    EXPECT_TRUE(screen->settingsWiFiView()->forgetNetworkButton()->isHidden());
+    navigation->popViewController(false);
+    run(1);
+  }
+  device->setSsid("Home");
+  const auto screen = std::make_shared<SettingsWiFiViewController>(device);
+  push(screen);
+  EXPECT_FALSE(screen->settingsWiFiView()->forgetNetworkButton()->isHidden());
 }
 
 class DeviceSettingsTabletTest : public DeviceSettingsTest {
