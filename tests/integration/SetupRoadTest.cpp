@@ -9,6 +9,8 @@
 #include "FinishRecorder.h"
 #include "IntegrationTestSupport.h"
 #include "SetupLib/Source/ConnectToNetworkRequestAsyncOperation.h"
+#include "SetupLib/Source/ForgetNetworkRequest.h"
+#include "SetupLib/Source/GetDeviceInfoRequestAsyncOperation.h"
 #include "SetupLib/Source/GetLogReportRequest.h"
 #include "SetupLib/Source/GetScannedNetworksRequestAsyncOperation.h"
 #include "SetupLib/Source/GetSupportedLocalesRequest.h"
@@ -219,6 +221,15 @@ TEST_F(SimulatedDeviceRoadTest, ASetUpEndsWithTheDeviceConnectedToTheSavedNetwor
   EXPECT_EQ(device_->savedSsids(), std::vector<std::string>{"Home"});
   EXPECT_EQ(device_->name(), "Den");
   EXPECT_EQ(device_->timeZone(), "Europe/Berlin");
+
+  // Its info names the saved network, which it then forgets when told.
+  ASSERT_EQ(run(GetDeviceInfoRequestAsyncOperation::create(kUserAgent, record_)), std::nullopt);
+  EXPECT_EQ(record_->ssid(), "Home");
+  auto forget = NetworkRequestAsyncOperation::operationWithNetworkRequest(
+      std::make_shared<ForgetNetworkRequest>(kUserAgent, record_, record_->wpaID()));
+  forget->setMaxRetryCount(1);
+  ASSERT_EQ(run(forget), std::nullopt);
+  EXPECT_TRUE(device_->savedSsids().empty());
 }
 
 TEST_F(SimulatedDeviceRoadTest, AHiddenNetworkIsJoinedOnlyWhenTheDeviceIsToldToProbe) {
