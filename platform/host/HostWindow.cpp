@@ -224,6 +224,8 @@ struct HostWindow::Impl {
                                gpointer data);
   static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy,
                            gpointer data);
+  // The wheel turned over a point of the device area; answers whether anything scrolled.
+  bool wheel(GtkEventControllerScroll* controller, Point at, double dx, double dy);
 
   Point toScreen(double x, double y) const {
     return display.toScreen({static_cast<float>(x), static_cast<float>(y)});
@@ -254,8 +256,13 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
   g_object_unref(menu);
   // The device area keeps the keyboard: the menu button is reached with the mouse only (its
-  // keys, Tab among them, are the area's), and the keys come back once its menu closes.
+  // keys, Tab among them, are the area's), whatever had the keys before, and the keys come back
+  // once its menu closes. Its button is what would take the focus.
   gtk_widget_set_focus_on_click(menuButton, FALSE);
+  for (GtkWidget* part = gtk_widget_get_first_child(menuButton); part;
+       part = gtk_widget_get_next_sibling(part)) {
+    if (!GTK_IS_POPOVER(part)) gtk_widget_set_focusable(part, FALSE);
+  }
   g_signal_connect_swapped(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton)), "closed",
                            G_CALLBACK(+[](gpointer data) {
                              auto& impl = *static_cast<Impl*>(data);
@@ -292,7 +299,12 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_window_set_child(GTK_WINDOW(window), overlay);
   webOverlay = std::make_shared<WebOverlay>(
       GTK_OVERLAY(overlay), [this](const Rect& rect) { return display.toDisplay(rect); },
-      [this] { requestFrame(); });
+      WebOverlay::Host{[this] { requestFrame(); },
+                       [this] {
+                         if (area) gtk_widget_grab_focus(area);
+                       },
+                       [this](GtkEventControllerScroll* controller, Point at, double dx,
+                              double dy) { return wheel(controller, at, dx, dy); }});
   // Web views made from now on show their pages over this window.
   WebViewEngine::setFactory([weak = std::weak_ptr<WebOverlay>(webOverlay)] {
     return WebKitWebViewEngine::create(weak.lock());
@@ -575,16 +587,19 @@ gboolean HostWindow::Impl::onScroll(GtkEventControllerScroll* controller, double
   auto& impl = *static_cast<Impl*>(data);
   // Scroll events carry no position: the pointer's last one stands for it.
   if (!impl.pointer) return FALSE;
+  return impl.wheel(controller, *impl.pointer, dx, dy);
+}
+
+bool HostWindow::Impl::wheel(GtkEventControllerScroll* controller, Point at, double dx, double dy) {
   const double step =
       gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? kWheelStep : 1;
   // Shift turns a plain wheel sideways.
   const auto modifiers =
       gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
   if ((modifiers & GDK_SHIFT_MASK) && dx == 0) std::swap(dx, dy);
-  const Point at = *impl.pointer;
-  const Point from = impl.toScreen(at.x, at.y);
-  const Point to = impl.toScreen(at.x + dx * step, at.y + dy * step);
-  return impl.router.scroll(from, {to.x - from.x, to.y - from.y});
+  const Point from = toScreen(at.x, at.y);
+  const Point to = toScreen(at.x + dx * step, at.y + dy * step);
+  return router.scroll(from, {to.x - from.x, to.y - from.y});
 }
 
 void HostWindow::Impl::launchOn(const PlatformProfile& profile) {

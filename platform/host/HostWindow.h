@@ -15,10 +15,12 @@ namespace platform {
 // A desktop window that shows one device: the status bar over the screen's windows, drawn by the
 // compositor into one drawing area that owns keyboard focus, with the mouse as touches, the
 // keyboard and input methods as text input, and a menu for the device's idiom, size and
-// rotation. While it lives, web views show their pages through WebKit over their frames, the
-// desktop's clipboard is the general pasteboard, the keyboard covers nothing of the screen, and
-// minimising the window sends the application to the background. Main thread only; GLib's main
-// loop runs the main run loop.
+// rotation, reached with the mouse only. While it lives, web views show their pages through
+// WebKit over the parts of their frames that nothing the app draws covers (a page clicked keeps
+// the keys until it is covered or goes, when they come back to the drawing area), the desktop's
+// clipboard is the general pasteboard, the keyboard covers nothing of the screen, and minimising
+// the window sends the application to the background. Main thread only; GLib's main loop runs
+// the main run loop.
 class HostWindow {
  public:
   // Builds the program's windows on the screen and keeps them as long as the returned object

@@ -41,20 +41,102 @@ bool paints(const Layer& layer) {
   return layer.needsDisplay() && owner && owner->drawsLayer(layer);
 }
 
-// Whether the layer or a sublayer paints inside the rectangle, given in the layer's
-// superlayer's space.
-bool paintsIn(const Layer& layer, const Rect& area) {
-  const LayerState& s = layer.model();
-  if (s.hidden || s.opacity < 0.01f) return false;
-  Rect inside = area.applying(Layer::affineToSuperlayer(s).inverted());
-  const bool overlaps = inside.intersects(s.bounds);
-  if (overlaps && paints(layer)) return true;
-  if (s.masksToBounds) {
-    if (!overlaps) return false;
-    inside = inside.intersection(s.bounds);
+// The part of a view that a page laid over it shows in, on the screen, as what is drawn over
+// it is found: a cover along an edge, across the whole width or height, cuts that edge off (the
+// app's drawing shows there instead); any other cover obstructs the page.
+class LivePart {
+ public:
+  explicit LivePart(const Rect& onScreen) : live_(onScreen) {
+    if (live_.isEmpty()) obstructed_ = true;
   }
-  return std::ranges::any_of(layer.sublayers(),
-                             [&](const auto& sublayer) { return paintsIn(*sublayer, inside); });
+
+  const Rect& live() const { return live_; }
+  bool obstructed() const { return obstructed_; }
+
+  // What a layer and its sublayers paint over the live part; toScreen maps the layer's
+  // superlayer's space to the screen, where clip holds what the superlayers let show.
+  void coverWith(const Layer& layer, const AffineTransform& toScreen,
+                 const Rect& clip = Rect::infinite()) {
+    const LayerState& s = layer.model();
+    if (obstructed_ || s.hidden || s.opacity < 0.01f) return;
+    const AffineTransform own = Layer::affineToSuperlayer(s).concatenating(toScreen);
+    const Rect onScreen = s.bounds.applying(own);
+    if (paints(layer)) cover(onScreen.intersection(clip));
+    const Rect inside = s.masksToBounds ? onScreen.intersection(clip) : clip;
+    if (!inside.intersects(live_)) return;
+    for (const auto& sublayer : layer.sublayers()) coverWith(*sublayer, own, inside);
+  }
+
+ private:
+  // Less than this apart, edges meet: layouts round to whole points and half points.
+  static constexpr float kSlack = 0.5f;
+
+  void cover(const Rect& onScreen) {
+    const Rect over = onScreen.intersection(live_);
+    if (over.isEmpty() || obstructed_) return;
+    const bool acrossWidth =
+        over.minX() <= live_.minX() + kSlack && over.maxX() >= live_.maxX() - kSlack;
+    const bool acrossHeight =
+        over.minY() <= live_.minY() + kSlack && over.maxY() >= live_.maxY() - kSlack;
+    float left = live_.minX();
+    float top = live_.minY();
+    float right = live_.maxX();
+    float bottom = live_.maxY();
+    if (acrossWidth && over.minY() <= top + kSlack) {
+      top = over.maxY();
+    } else if (acrossWidth && over.maxY() >= bottom - kSlack) {
+      bottom = over.minY();
+    } else if (acrossHeight && over.minX() <= left + kSlack) {
+      left = over.maxX();
+    } else if (acrossHeight && over.maxX() >= right - kSlack) {
+      right = over.minX();
+    } else {
+      obstructed_ = true;
+      return;
+    }
+    // Covered whole, it keeps its place: a picture of the page shows there under the cover.
+    if (right - left > kSlack && bottom - top > kSlack)
+      live_ = Rect(left, top, right - left, bottom - top);
+    else
+      obstructed_ = true;
+  }
+
+  Rect live_;
+  bool obstructed_ = false;
+};
+
+// The frame on the screen inside the superviews that clip it, and inside the screen.
+Rect clippedOnScreen(const View& view, const Rect& frameOnScreen) {
+  Rect clipped = frameOnScreen;
+  for (auto parent = view.superview(); parent && !clipped.isEmpty(); parent = parent->superview())
+    if (parent->clipsToBounds())
+      clipped = clipped.intersection(parent->bounds().applying(parent->transformToScreen()));
+  const auto window = view.window();
+  const auto screen = window ? window->screen() : nullptr;
+  return screen ? clipped.intersection(screen->bounds()) : clipped;
+}
+
+// Takes what is drawn after the view off the part a page shows in: later siblings of the view
+// and of each superview, and windows above its own.
+void coverLivePart(const View& view, LivePart& part) {
+  const Layer* below = &view.layer();
+  for (auto parent = view.superview(); parent; parent = parent->superview()) {
+    const auto& siblings = parent->layer().sublayers();
+    auto it = std::ranges::find_if(siblings, [&](const auto& l) { return l.get() == below; });
+    if (it != siblings.end()) {
+      const AffineTransform toScreen = parent->transformToScreen();
+      for (++it; it != siblings.end(); ++it) part.coverWith(**it, toScreen);
+    }
+    below = &parent->layer();
+  }
+  const auto window = view.window();
+  const auto screen = window ? window->screen() : nullptr;
+  if (!screen) return;
+  bool above = false;
+  for (const auto& other : screen->windows()) {
+    if (above) part.coverWith(other->layer(), {});
+    above = above || other == window;
+  }
 }
 
 }  // namespace
@@ -172,33 +254,12 @@ WebViewPlacement WebView::placement() const {
     const auto parent = v->superview();
     v = parent.get();
   }
-  placement.obstructed = placement.visible && isObstructed(placement.frameOnScreen);
+  if (!placement.visible) return placement;
+  LivePart part(clippedOnScreen(*this, placement.frameOnScreen));
+  coverLivePart(*this, part);
+  placement.obstructed = part.obstructed();
+  if (!part.live().isEmpty()) placement.liveOnScreen = part.live();
   return placement;
-}
-
-bool WebView::isObstructed(const Rect& frameOnScreen) const {
-  // What later siblings of the view and of each superview draw, in the superview's space.
-  const Layer* below = &layer();
-  for (auto parent = superview(); parent; parent = parent->superview()) {
-    const auto& siblings = parent->layer().sublayers();
-    auto it = std::ranges::find_if(siblings, [&](const auto& l) { return l.get() == below; });
-    if (it != siblings.end()) {
-      const Rect area = convertRectToView(bounds(), parent.get());
-      for (++it; it != siblings.end(); ++it)
-        if (paintsIn(**it, area)) return true;
-    }
-    below = &parent->layer();
-  }
-  // Windows above this one.
-  const auto window = this->window();
-  const auto screen = window ? window->screen() : nullptr;
-  if (!screen) return false;
-  bool above = false;
-  for (const auto& other : screen->windows()) {
-    if (above && paintsIn(other->layer(), frameOnScreen)) return true;
-    above = above || other == window;
-  }
-  return false;
 }
 
 void WebView::engineShowsStill(std::shared_ptr<const Image> still) {

@@ -79,8 +79,6 @@ class WebView : public View, private WebViewEngineClient {
 
  private:
   void updatePlacement();
-  // Whether anything drawn after this view lies over it.
-  bool isObstructed(const Rect& frameOnScreen) const;
   // Hands the storage's cookies to the engine unless it holds them already.
   void sendStoredCookies();
 

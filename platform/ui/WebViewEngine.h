@@ -24,8 +24,13 @@ struct WebViewPlacement {
   Rect frameOnScreen;
   // In a visible window, and neither the view nor a superview hidden or transparent.
   bool visible = false;
+  // Where on the screen a page laid over the view shows and takes input: the frame inside the
+  // superviews that clip it, less what is drawn over it along its edges (a bar, a fade at its
+  // foot); empty while the view is not visible or nothing of it is.
+  Rect liveOnScreen;
   // Something drawn after the view (a later sibling's content, a window above, such as a
-  // dialog's) lies over part of it: a page laid over the view would hide it.
+  // dialog's) lies over the live part other than along its edges: a page laid over the view
+  // would hide it.
   bool obstructed = false;
 
   bool operator==(const WebViewPlacement&) const = default;
@@ -48,8 +53,9 @@ class WebViewEngineClient {
   // Cookies the pages set or changed, a removed one as an expired copy. Those a main-frame
   // load set come before its finish.
   virtual void engineDidChangeCookies(const std::vector<HttpCookie>& cookies) = 0;
-  // A picture of the page for the view to draw in its place while the engine cannot show the
-  // page itself (it is obstructed); none once the engine shows it again.
+  // A picture of the page for the view to draw in its place where the engine does not show the
+  // page itself (it is obstructed, or under what is drawn along its edges); none once the
+  // engine shows all of it again.
   virtual void engineShowsStill(std::shared_ptr<const Image> /*still*/) {}
   // The current placement. The web view also pushes it with setPlacement when it notices a
   // change; a host polls this once per frame for moves of its superviews.

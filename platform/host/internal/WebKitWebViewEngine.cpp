@@ -226,17 +226,17 @@ WebKitWebViewEngine::WebKitWebViewEngine(PassKey<WebKitWebViewEngine>,
                        session_, "settings", settings_, nullptr)))),
       drawn_(gtk_widget_paintable_new(GTK_WIDGET(view_))),
       overlay_(std::move(overlay)) {
-  // Shown once its web view is placed in a visible window.
-  gtk_widget_set_visible(GTK_WIDGET(view_), FALSE);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decidePolicy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(loadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(loadFailed), this);
   g_signal_connect(cookieManager(), "changed", G_CALLBACK(cookiesChanged), this);
+  g_signal_connect(drawn_, "invalidate-contents", G_CALLBACK(pageDrawn), this);
 }
 
 WebKitWebViewEngine::~WebKitWebViewEngine() {
   g_signal_handlers_disconnect_by_data(cookieManager(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(drawn_, this);
   for (WebKitPolicyDecision* decision : heldDecisions_) {
     webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
@@ -380,22 +380,44 @@ void WebKitWebViewEngine::setScrollEnabled(bool enabled) {
 void WebKitWebViewEngine::setPlacement(const WebViewPlacement& placement) {
   const bool resized = !(placement.frameOnScreen.size == placement_.frameOnScreen.size);
   placement_ = placement;
-  const bool shown = placement.visible && !placement.frameOnScreen.isEmpty();
+  const bool shown = placement.visible && !placement.liveOnScreen.isEmpty();
   // What the app draws over the page stays visible: the view draws a picture of the page in
-  // its place (under what covers it) until nothing covers it any more.
+  // its place (under what covers it) until nothing covers it any more; where only the page's
+  // edges are covered, the page shows itself in the rest.
   const bool native = shown && !placement.obstructed;
+  partlyLive_ = native && !(placement.liveOnScreen == placement.frameOnScreen);
   GtkWidget* widget = GTK_WIDGET(view_);
-  const bool wasNative = gtk_widget_get_visible(widget);
+  const auto overlay = overlay_.lock();
+  const bool wasNative = overlay && overlay->isShown(widget);
   std::shared_ptr<const Image> still;
-  if (wasNative && shown && !native) still = renderWidgetPaintable(drawn_, widget);
-  gtk_widget_set_visible(widget, native);
-  if (const auto overlay = overlay_.lock()) overlay->relayout();
-  const auto keep = shared_from_this();
-  if (const auto client = client_.lock(); client && (still || (native && showsStill_))) {
-    showsStill_ = still != nullptr;
-    client->engineShowsStill(std::move(still));
+  if (shown && ((wasNative && !native) || (partlyLive_ && !stillCurrent_)))
+    still = renderWidgetPaintable(drawn_, widget);
+  if (overlay) {
+    overlay->setShown(widget, native);
+    overlay->relayout();
   }
+  const auto keep = shared_from_this();
+  if (still)
+    showStill(std::move(still));
+  else if (native && !partlyLive_ && showsStill_)
+    showStill(nullptr);
   if (resized) measureContent();
+}
+
+void WebKitWebViewEngine::pageDrawn(GdkPaintable*, gpointer data) {
+  auto& self = *static_cast<WebKitWebViewEngine*>(data);
+  self.stillCurrent_ = false;
+  if (!self.partlyLive_) return;
+  const auto keep = self.shared_from_this();
+  if (auto still = renderWidgetPaintable(self.drawn_, GTK_WIDGET(self.view_)))
+    self.showStill(std::move(still));
+  self.requestFrame();
+}
+
+void WebKitWebViewEngine::showStill(std::shared_ptr<const Image> still) {
+  showsStill_ = still != nullptr;
+  stillCurrent_ = showsStill_;
+  if (const auto client = client_.lock()) client->engineShowsStill(std::move(still));
 }
 
 bool WebKitWebViewEngine::refreshPlacement() {

@@ -52,6 +52,8 @@ class WebKitWebViewEngine final : public WebViewEngine,
   void setCookies(const std::vector<HttpCookie>& cookies) override;
 
   const WebViewPlacement& placement() const { return placement_; }
+  // Whether the page scrolls inside its view (else the app's views around it scroll).
+  bool scrollsItself() const { return scrollEnabled_; }
   // Asks the client for the placement again; answers whether it changed.
   bool refreshPlacement();
 
@@ -78,6 +80,10 @@ class WebKitWebViewEngine final : public WebViewEngine,
   void measureContent(std::function<void()> done = {});
   void contentMeasured(const std::optional<std::string>& result);
   void fitPage() const;
+  // The page was drawn again: the picture the client draws under what covers part of it
+  // follows.
+  static void pageDrawn(GdkPaintable*, gpointer data);
+  void showStill(std::shared_ptr<const Image> still);
   // What WebKit's news changed shows in the next frame.
   void requestFrame() const;
   // Runs the task from an idle call while the engine lives.
@@ -111,6 +117,11 @@ class WebKitWebViewEngine final : public WebViewEngine,
   unsigned finishes_ = 0;
   // The client draws a picture of the page.
   bool showsStill_ = false;
+  // Only part of the page is live: the client draws its picture under what covers the rest,
+  // renewed whenever the page is drawn again.
+  bool partlyLive_ = false;
+  // The client's picture is the page as last drawn.
+  bool stillCurrent_ = false;
   // Allowed navigations waiting for a jar being set (references of ours).
   std::vector<WebKitPolicyDecision*> heldDecisions_;
 };

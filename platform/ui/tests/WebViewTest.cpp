@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/net/UrlError.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/WebViewError.h"
 #include "platform/ui/Window.h"
 #include "tests/fixtures/FakeWebViewEngine.h"
@@ -169,8 +170,9 @@ TEST_F(WebViewTest, TheEngineLearnsSettingsAndWhereTheViewIs) {
   window->makeKeyAndVisible();
   webView->setFrame({0, 0, 300, 200});
   window->layoutIfNeeded();
-  EXPECT_EQ(engine->placements().back(),
-            (WebViewPlacement{{10, 64, 300, 200}, {10, 64, 300, 200}, true}));
+  EXPECT_EQ(
+      engine->placements().back(),
+      (WebViewPlacement{{10, 64, 300, 200}, {10, 64, 300, 200}, true, {10, 64, 300, 200}, false}));
 
   engine->scrollTo({0, 120});
   EXPECT_EQ(webView->contentOffset(), (Point{0, 120}));
@@ -244,6 +246,48 @@ TEST_F(WebViewTest, WhatIsDrawnOverTheViewObstructsIt) {
     window->makeKeyAndVisible();
     add(container);
     EXPECT_EQ(engine->currentPlacement().obstructed, obstructs);
+  }
+}
+
+// A page taller than the scroll view that clips it shows live in the part the scroll view
+// leaves; what is drawn along that part's edges (a bar, a fade at its foot) cuts it off, and what
+// lies over the clipped-off part or beside the view takes nothing.
+TEST_F(WebViewTest, ThePageIsLiveInsideItsClipLessWhatIsDrawnAlongItsEdges) {
+  struct Case {
+    const char* what;
+    Rect over;  // in the window, drawn after the scroll view
+    Rect live;
+    bool obstructed;
+  };
+  const std::vector<Case> cases{
+      {"nothing", {}, {0, 64, 320, 200}, false},
+      {"a fade across its foot", {0, 244, 320, 20}, {0, 64, 320, 180}, false},
+      {"a bar across its top", {0, 44, 320, 40}, {0, 84, 320, 180}, false},
+      {"a strip down its right side", {300, 64, 20, 200}, {0, 64, 300, 200}, false},
+      {"a button below the scroll view", {100, 300, 120, 44}, {0, 64, 320, 200}, false},
+      {"a view in its middle", {100, 100, 50, 50}, {0, 64, 320, 200}, true},
+      {"a view over all of it", {0, 0, 320, 568}, {0, 64, 320, 200}, true},
+  };
+  for (const auto& [what, over, live, obstructed] : cases) {
+    SCOPED_TRACE(what);
+    auto window = Window::make(std::make_shared<Screen>(PlatformProfile::phone()));
+    auto scrollView = View::make<ScrollView>(Rect{0, 64, 320, 200});
+    window->addSubview(scrollView);
+    auto engine = std::make_shared<FakeWebViewEngine>();
+    scrollView->addSubview(View::make<WebView>(Rect{0, 0, 320, 500}, engine));
+    scrollView->setContentSize({320, 500});
+    if (!over.isEmpty()) {
+      auto cover = View::make(over);
+      cover->setBackgroundColor(Color::white(1, 0.5f));
+      window->addSubview(cover);
+    }
+    window->makeKeyAndVisible();
+    EXPECT_EQ(engine->currentPlacement().liveOnScreen, live);
+    EXPECT_EQ(engine->currentPlacement().obstructed, obstructed);
+    // Scrolled, the page moves under a live part that stays.
+    scrollView->setContentOffset({0, 150});
+    EXPECT_EQ(engine->currentPlacement().frameOnScreen, (Rect{0, -86, 320, 500}));
+    EXPECT_EQ(engine->currentPlacement().liveOnScreen, live);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -45,6 +47,9 @@ bool isWhite(const Image::Pixel& p) {
 
 class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
  protected:
+  // Room for the tablet's window, upright or turned.
+  KestrelboxWebScreensTest() { session.setScreenSize("1100x1100"); }
+
   // Starts the program and waits for its first screen and its window. A failure here returns
   // from the helper only: callers wrap it in ASSERT_NO_FATAL_FAILURE, so that the test ends
   // with its reason and never reaches a window that is not there.
@@ -165,6 +170,223 @@ TEST_F(KestrelboxWebScreensTest, ThePageShowsDimmedUnderTheAlertOfALinkNoProgram
   for (const auto& [x, y] : text)
     if (!isPageText(area.at(*after, x, y))) ++changed;
   EXPECT_EQ(changed, 0) << "of " << text.size() << " pixels of text";
+}
+
+// The program's resources with a Terms page of the test's own, in the session's folder.
+std::filesystem::path resourcesWithTermsPage(const kbtest::DesktopSession& session,
+                                             const std::string& page) {
+  namespace fs = std::filesystem;
+  const fs::path resources = session.root() / "resources";
+  const fs::path pages = resources / "en_US.lproj";
+  fs::create_directories(pages);
+  for (const auto& entry : fs::directory_iterator(KB_SOURCE_DIR "/resources"))
+    if (entry.path().filename() != pages.filename())
+      fs::create_symlink(entry.path(), resources / entry.path().filename());
+  for (const char* name : {"termsOfService.html", "termsOfService_DE.html"})
+    std::ofstream(pages / name) << page;
+  return resources;
+}
+
+// A link that no program opens; a yellow field that turns the page green once it holds
+// "kestrel"; below them, what the page has beyond them.
+std::string termsPage(const std::string& beyond) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width\"><style>"
+         "body { font-family: sans-serif; font-size: 14px; color: #666; margin: 8px; }"
+         "input { background: #ffe000; border: none; width: 200px; height: 32px; }"
+         "</style></head><body>"
+         "<p>Read the <a href=\"https://kestrelbox.invalid/terms\">Terms of Service</a>.</p>"
+         "<input id=\"field\">" +
+         beyond +
+         "<script>const field = document.getElementById('field');"
+         "field.addEventListener('input', () => { document.body.style.background ="
+         " field.value == 'kestrel' ? '#00c000' : ''; });</script></body></html>";
+}
+
+bool isFieldYellow(const Image::Pixel& p) {
+  return p.red > 230 && p.green > 200 && p.blue < 60;
+}
+
+bool isPageGreen(const Image::Pixel& p) {
+  return p.green > 160 && p.red < 60 && p.blue < 60;
+}
+
+// The first point of the device's screen, row by row, whose pixel passes the test.
+std::optional<std::pair<int, int>> firstPoint(const Image& window, const DeviceArea& area,
+                                              int width, int height,
+                                              const std::function<bool(const Image::Pixel&)>& is) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (is(area.at(window, x, y))) return std::pair{x, y};
+  return std::nullopt;
+}
+
+// After a click on a link that no program opens, the keys stay with the device: Return, Space,
+// letters and arrows neither open the title bar's menu nor change the device while the alert
+// shows, and after its OK a field of the page, clicked, takes what is typed.
+TEST_F(KestrelboxWebScreensTest, KeysAfterALinkStayWithTheDeviceAndAClickedPageFieldTakesThem) {
+  const auto resources = resourcesWithTermsPage(session, termsPage(""));
+  ASSERT_NO_FATAL_FAILURE(run({"env", "KB_RESOURCES_DIR=" + resources.string(), KESTRELBOX_PATH},
+                              "kestrelbox: showing app state 1\n"));
+  const auto page = window_->awaitSettled(
+      [](const Image& window, const DeviceArea& area) {
+        return area.count(window, 0, 60, DeviceArea::kWidth, 430, isLinkBlue) > 20 &&
+               area.count(window, 0, 60, DeviceArea::kWidth, 430, isFieldYellow) > 1000;
+      },
+      30);
+  ASSERT_TRUE(page) << app_->output();
+  const DeviceArea area = DeviceArea::of(*page);
+  const auto link = firstPoint(*page, area, DeviceArea::kWidth, 430, isLinkBlue);
+  const auto field = firstPoint(*page, area, DeviceArea::kWidth, 430, isFieldYellow);
+  ASSERT_TRUE(link && field);
+
+  ASSERT_TRUE(window_->click(link->first, link->second));
+  ASSERT_TRUE(window_->awaitSettled(showsErrorDialog, 30)) << "no alert\n" << app_->output();
+  for (const std::vector<std::string>& keys :
+       {std::vector<std::string>{"Return"}, {"space"}, {"a", "b", "Return"}, {"Down", "Return"}}) {
+    SCOPED_TRACE(keys.front());
+    ASSERT_TRUE(window_->key(keys));
+    EXPECT_FALSE(window_->menuShown());
+    // Still the phone, the alert over the page.
+    const auto after = window_->awaitSettled(showsErrorDialog, 30);
+    ASSERT_TRUE(after) << "the alert went\n" << app_->output();
+    EXPECT_EQ(after->pixelWidth(), page->pixelWidth());
+    EXPECT_EQ(after->pixelHeight(), page->pixelHeight());
+  }
+  EXPECT_FALSE(window_->menuShown());
+
+  const auto covered = window_->capture();
+  ASSERT_TRUE(covered);
+  ASSERT_TRUE(window_->click(160, okRow(*covered, area)));
+  ASSERT_TRUE(window_->awaitSettled(
+      [](const Image& window, const DeviceArea& area) { return !dimmed(window, area, 6, 420); },
+      30))
+      << "the alert stayed\n"
+      << app_->output();
+  ASSERT_TRUE(window_->click(field->first + 20, field->second + 10));
+  ASSERT_TRUE(window_->type("kestrel"));
+  EXPECT_TRUE(window_->awaitPicture(
+      [](const Image& window, const DeviceArea& area) {
+        return area.count(window, 0, 60, DeviceArea::kWidth, 430, isPageGreen) > 2000;
+      },
+      30))
+      << "the field did not take the text\n"
+      << app_->output();
+}
+
+// The screen of the device the window shows, by its size.
+struct Device {
+  int width;
+  int height;
+
+  DeviceArea in(const Image& window) const { return DeviceArea::of(window, width, height); }
+  bool showsPage(const Image& window) const {
+    const DeviceArea area = in(window);
+    return area.count(window, 0, 0, width, height, isLinkBlue) > 20 &&
+           area.count(window, 0, 0, width, height, isFieldYellow) > 1000;
+  }
+  // An alert's box over the dimmed screen.
+  bool showsAlert(const Image& window) const {
+    const DeviceArea area = in(window);
+    const auto margin = area.at(window, 6, height / 2);
+    return margin.red < 200 && margin.green < 200 && margin.blue < 200 &&
+           isWhite(area.at(window, width / 2, height / 2));
+  }
+  // The row of the alert's OK, near the bottom of its box.
+  int okRow(const Image& window) const {
+    const DeviceArea area = in(window);
+    int bottom = height - 1;
+    while (bottom > height / 2 && !isWhite(area.at(window, width / 2, bottom))) --bottom;
+    return bottom - 20;
+  }
+};
+
+// A page the app shows taller than the room it has (the Terms page turned, here long enough to
+// be so on any device) is live where nothing covers it: its link brings the alert that no
+// program opens it, in either landscape, and the wheel over it scrolls it.
+class KestrelboxLandscapePageTest : public KestrelboxWebScreensTest {
+ protected:
+  void startOn(const char* idiom) {
+    const auto resources =
+        resourcesWithTermsPage(session, termsPage("<div style=\"height: 1600px\"></div>"));
+    ASSERT_NO_FATAL_FAILURE(run({"env", "KB_RESOURCES_DIR=" + resources.string(), KESTRELBOX_PATH},
+                                "kestrelbox: showing app state 1\n"));
+    ASSERT_TRUE(window_->awaitSettled(
+        [](const Image& window, const DeviceArea&) { return window.pixelWidth() > 0; }, 30));
+    if (std::string(idiom) == "Pad") {
+      ASSERT_TRUE(window_->chooseFromMenu("Pad"));
+    }
+  }
+
+  // Turns the device and waits for the page at the new size.
+  void turn(const char* way, const Device& device) {
+    ASSERT_TRUE(window_->chooseFromMenu(way));
+    ASSERT_TRUE(window_->awaitSettled(
+        [&](const Image& window, const DeviceArea&) { return device.showsPage(window); }, 60))
+        << way << "\n"
+        << app_->output();
+  }
+
+  // Clicks the page's link: the alert shows; its OK takes it away. Answers where the link was.
+  std::pair<int, int> followLink(const Device& device) {
+    const auto page = window_->capture();
+    const auto link =
+        page ? firstPoint(*page, device.in(*page), device.width, device.height, isLinkBlue)
+             : std::nullopt;
+    EXPECT_TRUE(link) << "no link";
+    if (!link) return {};
+    const DeviceArea area = device.in(*page);
+    EXPECT_TRUE(window_->clickWindow(area.x + link->first + 3, area.y + link->second + 2));
+    const auto alert = window_->awaitSettled(
+        [&](const Image& window, const DeviceArea&) { return device.showsAlert(window); }, 30);
+    EXPECT_TRUE(alert) << "no alert\n" << app_->output();
+    if (!alert) return {};
+    EXPECT_TRUE(window_->clickWindow(area.x + device.width / 2, area.y + device.okRow(*alert)));
+    EXPECT_TRUE(window_->awaitSettled(
+        [&](const Image& window, const DeviceArea&) { return device.showsPage(window); }, 30))
+        << "the alert stayed\n"
+        << app_->output();
+    return *link;
+  }
+
+  // One notch of the wheel over the link scrolls the page up by a notch's points.
+  void scrollsAtLink(const Device& device, std::pair<int, int> link) {
+    const auto before = window_->capture();
+    ASSERT_TRUE(before);
+    const DeviceArea area = device.in(*before);
+    ASSERT_TRUE(window_->wheel(area.x + link.first + 3, area.y + link.second + 2, true));
+    const auto moved = window_->awaitSettled(
+        [&](const Image& window, const DeviceArea&) {
+          const auto field =
+              firstPoint(window, device.in(window), device.width, device.height, isFieldYellow);
+          const auto was = firstPoint(*before, area, device.width, device.height, isFieldYellow);
+          return field && was && field->second <= was->second - 40;
+        },
+        30);
+    EXPECT_TRUE(moved) << "the page did not scroll\n" << app_->output();
+  }
+};
+
+TEST_F(KestrelboxLandscapePageTest, OnThePhone) {
+  ASSERT_NO_FATAL_FAILURE(startOn("Phone"));
+  const Device turned{568, 320};
+  ASSERT_NO_FATAL_FAILURE(turn("Rotate Left", turned));
+  followLink(turned);
+  ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", Device{320, 568}));
+  ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", turned));
+  const auto link = followLink(turned);
+  scrollsAtLink(turned, link);
+}
+
+TEST_F(KestrelboxLandscapePageTest, OnTheTablet) {
+  ASSERT_NO_FATAL_FAILURE(startOn("Pad"));
+  const Device turned{1024, 768};
+  ASSERT_NO_FATAL_FAILURE(turn("Rotate Left", turned));
+  followLink(turned);
+  ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", Device{768, 1024}));
+  ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", turned));
+  const auto link = followLink(turned);
+  scrollsAtLink(turned, link);
 }
 
 // What the web engine's sandboxed processes say of the accessibility bus that the test's

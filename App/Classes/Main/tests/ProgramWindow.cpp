@@ -1,13 +1,20 @@
 #include "ProgramWindow.h"
 
+#include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <thread>
+#include <utility>
 
 namespace kbtest {
 
 using platform::Image;
 
 namespace {
+
+// A frame no wider than this beside the device is the window's own edge, with no title bar
+// background between it and the device.
+constexpr int kNarrowFrame = 8;
 
 // A text caret's blink changes about this many pixels; an animation far more.
 constexpr int kStillDifference = 120;
@@ -31,14 +38,20 @@ int difference(const Image& a, const Image& b, const DeviceArea& area) {
 }  // namespace
 
 DeviceArea DeviceArea::of(const Image& window) {
+  return of(window, kWidth, kHeight);
+}
+
+DeviceArea DeviceArea::of(const Image& window, int deviceWidth, int deviceHeight) {
   const int width = window.pixelWidth();
   const int height = window.pixelHeight();
-  const int left = (width - kWidth) / 2;
+  const int left = (width - deviceWidth) / 2;
   if (left < 2) return {};
+  // As wide as the device and its frame (a wide device): the frame is all there is beside it.
+  if (left <= kNarrowFrame) return {left, height - left - deviceHeight};
   const auto background = window.pixelAt(left - 2, height / 2);
   int frame = left - 2;
   while (frame > 0 && window.pixelAt(frame - 1, height / 2) == background) --frame;
-  return {left, height - frame - kHeight};
+  return {left, height - frame - deviceHeight};
 }
 
 Image::Pixel DeviceArea::at(const Image& window, int deviceX, int deviceY) const {
@@ -108,6 +121,60 @@ bool ProgramWindow::key(const std::vector<std::string>& keys) const {
   std::vector<std::string> command{"xdotool", "key"};
   command.insert(command.end(), keys.begin(), keys.end());
   return runTool(command);
+}
+
+bool ProgramWindow::clickWindow(int x, int y) const {
+  return runTool({"xdotool", "mousemove", "--window", id_, std::to_string(x), std::to_string(y),
+                  "click", "1"});
+}
+
+bool ProgramWindow::wheel(int x, int y, bool down) const {
+  return runTool({"xdotool", "mousemove", "--window", id_, std::to_string(x), std::to_string(y),
+                  "click", down ? "5" : "4"});
+}
+
+std::string ProgramWindow::menuWindow() const {
+  // Without a window manager the menu is a window of its own on the display, of the menu kind.
+  auto search = session_->run({"xdotool", "search", "--onlyvisible", "--name", "^$"});
+  if (search->waitForExit(20) != 0) return {};
+  std::istringstream ids(search->output());
+  for (std::string id; std::getline(ids, id);) {
+    if (id.empty()) continue;
+    auto kind = session_->run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"});
+    if (kind->waitForExit(20) == 0 &&
+        kind->output().find("_NET_WM_WINDOW_TYPE_MENU") != std::string::npos)
+      return id;
+  }
+  return {};
+}
+
+bool ProgramWindow::menuShown() const {
+  return !menuWindow().empty();
+}
+
+bool ProgramWindow::chooseFromMenu(const std::string& item) const {
+  // The items' rows in the open menu, top to bottom under their section titles.
+  static const std::vector<std::pair<std::string, int>> kRows{
+      {"Phone", 58},      {"Pad", 88},         {"320 × 480", 155},   {"320 × 568", 185},
+      {"375 × 667", 215}, {"768 × 1024", 245}, {"Rotate Left", 312}, {"Rotate Right", 342}};
+  const auto row = std::ranges::find(kRows, item, &std::pair<std::string, int>::first);
+  const auto picture = capture();
+  if (row == kRows.end() || !picture) return false;
+  // The menu's button, left of the title bar's minimise and close buttons.
+  if (!clickWindow(picture->pixelWidth() - 116, 27)) return false;
+  const auto until = [](double seconds) {
+    return std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  };
+  std::string menu;
+  for (const auto end = until(10); menu.empty() && std::chrono::steady_clock::now() < end;)
+    menu = menuWindow();
+  if (menu.empty()) return false;
+  if (!runTool({"xdotool", "mousemove", "--window", menu, "70", std::to_string(row->second),
+                "click", "1"}))
+    return false;
+  for (const auto end = until(10); std::chrono::steady_clock::now() < end;)
+    if (!menuShown()) return true;
+  return false;
 }
 
 bool ProgramWindow::runTool(std::vector<std::string> command) const {

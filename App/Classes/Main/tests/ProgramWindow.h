@@ -21,6 +21,8 @@ struct DeviceArea {
   int y = 0;
 
   static DeviceArea of(const platform::Image& window);
+  // The same for a screen of another size (another device, or turned).
+  static DeviceArea of(const platform::Image& window, int width, int height);
   // The window's pixel at a point of the device's screen.
   platform::Image::Pixel at(const platform::Image& window, int deviceX, int deviceY) const;
   // How many pixels of a rectangle of the device's screen satisfy the test.
@@ -53,11 +55,23 @@ class ProgramWindow {
   // Types text, or presses keys ("ctrl+a", "BackSpace"), into the window that has the focus.
   bool type(const std::string& text) const;
   bool key(const std::vector<std::string>& keys) const;
+  // Clicks, or turns the mouse wheel one notch (down or up), at a point of the window.
+  bool clickWindow(int x, int y) const;
+  bool wheel(int x, int y, bool down) const;
+
+  // Whether the title bar's menu is open.
+  bool menuShown() const;
+  // Opens the title bar's menu with the mouse and chooses an item by its label ("Phone", "Pad",
+  // "320 × 568", "Rotate Left", ...), then waits for the menu to close; false when it did not
+  // open, has no such item or stayed open.
+  bool chooseFromMenu(const std::string& item) const;
 
  private:
   ProgramWindow(const DesktopSession& session, std::string id)
       : session_(&session), id_(std::move(id)) {}
   bool runTool(std::vector<std::string> command) const;
+  // The open menu's window; empty when none is shown.
+  std::string menuWindow() const;
 
   const DesktopSession* session_;
   std::string id_;
