@@ -387,8 +387,11 @@ void TableViewCell::layoutLabels(const Rect& content) {
       textLabel_->setFrame({textX, 0, width, content.height()});
       break;
     case TableViewCellStyle::Value1: {
-      const float detailWidth = std::min(
-          width, std::ceil(detailTextLabel_->sizeThatFits({width, content.height()}).width));
+      // The label keeps its whole width; a detail too long for the rest is cut.
+      const Size fits{width, content.height()};
+      const float textWidth = std::min(width, std::ceil(textLabel_->sizeThatFits(fits).width));
+      const float detailWidth = std::min(std::max(0.f, width - textWidth - kPadding),
+                                         std::ceil(detailTextLabel_->sizeThatFits(fits).width));
       const float detailX = content.width() - kPadding - detailWidth;
       detailTextLabel_->setFrame({detailX, 0, detailWidth, content.height()});
       textLabel_->setFrame({textX, 0, std::max(0.f, detailX - kPadding - textX), content.height()});

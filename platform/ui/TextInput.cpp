@@ -47,10 +47,14 @@ struct KeyResponder {
   std::size_t window = 0;
 };
 
+WindowList::const_iterator keyWindowIn(const WindowList& windows) {
+  return std::find_if(windows.begin(), windows.end(),
+                      [](const auto& window) { return window->isKeyWindow(); });
+}
+
 // The topmost first responder that takes text, in the key window or a window above it.
 std::optional<KeyResponder> topTextResponder(const WindowList& windows) {
-  const auto key = std::find_if(windows.begin(), windows.end(),
-                                [](const auto& window) { return window->isKeyWindow(); });
+  const auto key = keyWindowIn(windows);
   for (auto it = windows.end(); it != key;) {
     --it;
     auto responder = (*it)->firstResponder();
@@ -73,6 +77,31 @@ void collectTextInputs(const std::shared_ptr<View>& view,
   for (const auto& subview : view->subviews()) collectTextInputs(subview, into);
 }
 
+// The inputs of the window at index that keys typed would reach, in the tree's order; keep is
+// counted in whether or not it is reachable.
+std::vector<std::shared_ptr<View>> reachableTextInputs(const WindowList& windows, std::size_t index,
+                                                       const std::shared_ptr<View>& keep = {}) {
+  std::vector<std::shared_ptr<View>> inputs;
+  collectTextInputs(windows[index], inputs);
+  std::erase_if(inputs, [&](const auto& input) {
+    return input != keep && !reachable(*input, windows, index);
+  });
+  return inputs;
+}
+
+// With no input taking the keys, they go to the first input (the last backwards) of the topmost
+// window, from the key window up, that has one the keys would reach.
+bool moveKeysToEndTextInput(const WindowList& windows, bool forwards) {
+  const auto key = keyWindowIn(windows);
+  if (key == windows.end()) return false;
+  const auto first = static_cast<std::size_t>(key - windows.begin());
+  for (std::size_t index = windows.size(); index-- > first;) {
+    const auto inputs = reachableTextInputs(windows, index);
+    if (!inputs.empty()) return (forwards ? inputs.front() : inputs.back())->becomeFirstResponder();
+  }
+  return false;
+}
+
 }  // namespace
 
 std::int32_t TextInput::caretIndexAfter(TextLineMovement movement, std::int32_t /*index*/) const {
@@ -91,12 +120,9 @@ std::shared_ptr<TextInput> keyTextInput(const Screen& screen) {
 bool moveKeysToNextTextInput(const Screen& screen, bool forwards) {
   const auto windows = screen.windows();
   const auto key = topTextResponder(windows);
-  if (!key || !reachable(*key->view, windows, key->window)) return false;
-  std::vector<std::shared_ptr<View>> inputs;
-  collectTextInputs(windows[key->window], inputs);
-  std::erase_if(inputs, [&](const auto& input) {
-    return input != key->view && !reachable(*input, windows, key->window);
-  });
+  if (!key || !reachable(*key->view, windows, key->window))
+    return moveKeysToEndTextInput(windows, forwards);
+  const auto inputs = reachableTextInputs(windows, key->window, key->view);
   const auto at = std::find(inputs.begin(), inputs.end(), key->view);
   if (at == inputs.end() || inputs.size() < 2) return false;
   const auto count = static_cast<std::ptrdiff_t>(inputs.size());

@@ -47,7 +47,8 @@ std::shared_ptr<TextInput> keyTextInput(const Screen& screen);
 
 // Moves the keys from the input that has them to the next input of the same screen in the view
 // tree's order (the previous one backwards), from the last around to the first; only inputs shown
-// and not covered count. False when no input has the keys or there is no other.
+// and not covered count. Where no input has the keys, they go to the screen's first input (its
+// last backwards). False when no input took them.
 bool moveKeysToNextTextInput(const Screen& screen, bool forwards);
 
 }  // namespace platform

@@ -34,6 +34,11 @@ bool SetupWiFiForm::shouldShowOtherNetworkFields(const WiFiNetwork* network) {
   return network && network->scanSSID();
 }
 
+bool SetupWiFiForm::isSameNetwork(const WiFiNetwork* a, const WiFiNetwork* b) {
+  if (!a || !b || a->scanSSID() != b->scanSSID()) return false;
+  return a->scanSSID() || a->ssid() == b->ssid();
+}
+
 std::size_t SetupWiFiForm::utf16Length(const std::string& utf8) {
   std::size_t units = 0;
   for (const unsigned char byte : utf8) {

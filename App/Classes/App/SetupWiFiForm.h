@@ -35,6 +35,9 @@ class SetupWiFiForm {
 
   static bool shouldShowPasswordField(const WiFiNetwork* network);
   static bool shouldShowOtherNetworkFields(const WiFiNetwork* network);
+  // Whether a password typed for one network is still the other's: both are the network typed
+  // in by hand, or both were scanned under the same name (as the network list marks them).
+  static bool isSameNetwork(const WiFiNetwork* a, const WiFiNetwork* b);
 
   // Checks the chosen network and the typed password in the form's order (an other network
   // takes the typed SSID first) and, for any type but open, stores the password encrypted

@@ -72,6 +72,11 @@ void SetupDeviceWiFiViewController::viewWillAppear(bool animated) {
   wifiView_->setShowOtherNetworkFields(shouldShowOtherNetworkFields());
 
   const auto& network = session_->selectedWiFiNetwork();
+  if (network) {
+    if (passwordNetwork_ && !SetupWiFiForm::isSameNetwork(passwordNetwork_.get(), network.get()))
+      wifiView_->passwordField()->setText("");
+    passwordNetwork_ = network;
+  }
   if (shouldShowOtherNetworkFields()) {
     wifiView_->setSelectedNetworkSSID(AppLocalizedString("SETUP_WIFI_OTHER_NETWORK"));
     wifiView_->otherNetworkSSIDField()->setText(network->ssid().value_or(""));

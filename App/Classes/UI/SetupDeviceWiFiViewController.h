@@ -66,6 +66,8 @@ class SetupDeviceWiFiViewController : public platform::ViewController,
 
   std::shared_ptr<SetupSession> session_;
   std::shared_ptr<SetupDeviceWiFiView> wifiView_;
+  // The network the password field's text was typed for.
+  std::shared_ptr<WiFiNetwork> passwordNetwork_;
   std::vector<platform::NotificationToken> keyboardObservers_;
   bool observesFocus_ = false;
 };

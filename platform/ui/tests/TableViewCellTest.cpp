@@ -78,6 +78,16 @@ TEST_F(TableViewCellTest, DefaultLayoutPerStyle) {
        {10, 0, 247, 44},
        {267, 0, 43, 44},
        {}},
+      {"value 1: a detail too long is cut, the label keeps its width",
+       TableViewCellStyle::Value1,
+       [](TableViewCell& cell) {
+         cell.textLabel()->setText("Name");
+         cell.detailTextLabel()->setText(std::string(40, 'W'));
+       },
+       {0, 0, 320, 44},
+       {10, 0, 41, 44},
+       {61, 0, 249, 44},
+       {}},
       {"subtitle: the two lines centred",
        TableViewCellStyle::Subtitle,
        labels,

@@ -229,11 +229,14 @@ TEST_F(UiDriverTest, APagePresentedOverTheFieldKeepsTheKeysFromItUntilItGoes) {
 }
 
 // Tab's order: the fields of the screen on top in the view tree's order, around at the ends;
-// fields hidden, out of touch or under a dialog are passed over.
+// fields hidden, out of touch or under a dialog are passed over. Where no field has the keys
+// (Return ended the editing), Tab brings them to the first field and Shift+Tab to the last.
 TEST_F(UiDriverTest, TheKeysMoveAlongTheFieldsThatTypingWouldReach) {
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_TRUE(field->isFirstResponder());
+  // The only field: nowhere else to go.
   EXPECT_FALSE(moveKeysToNextTextInput(*screen, true));
-  ASSERT_TRUE(field->becomeFirstResponder());
-  EXPECT_FALSE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_TRUE(field->isFirstResponder());
 
   const auto make = [&](float y) {
     auto made = View::make<TextField>({20, y, 280, 30});
@@ -256,6 +259,19 @@ TEST_F(UiDriverTest, TheKeysMoveAlongTheFieldsThatTypingWouldReach) {
   EXPECT_TRUE(moveKeysToNextTextInput(*screen, false));
   EXPECT_TRUE(third->isFirstResponder());
 
+  ASSERT_TRUE(third->resignFirstResponder());
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, false));
+  EXPECT_TRUE(third->isFirstResponder());
+  ASSERT_TRUE(third->resignFirstResponder());
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_TRUE(field->isFirstResponder());
+  // The last field that typing would reach.
+  ASSERT_TRUE(field->resignFirstResponder());
+  third->setHidden(true);
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, false));
+  EXPECT_TRUE(second->isFirstResponder());
+  third->setHidden(false);
+
   // A dialog's window over the lower half keeps the keys from the fields it covers.
   const auto dialog = Window::make(screen);
   dialog->setFrame({0, 400, 320, 168});
@@ -263,6 +279,16 @@ TEST_F(UiDriverTest, TheKeysMoveAlongTheFieldsThatTypingWouldReach) {
   ASSERT_TRUE(field->becomeFirstResponder());
   EXPECT_FALSE(moveKeysToNextTextInput(*screen, true));
   EXPECT_TRUE(field->isFirstResponder());
+  ASSERT_TRUE(field->resignFirstResponder());
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, false));
+  EXPECT_TRUE(field->isFirstResponder());
+
+  // With a field of its own, the dialog's fields come first.
+  const auto own = View::make<TextField>({20, 20, 280, 30});
+  dialog->addSubview(own);
+  ASSERT_TRUE(field->resignFirstResponder());
+  EXPECT_TRUE(moveKeysToNextTextInput(*screen, true));
+  EXPECT_TRUE(own->isFirstResponder());
 }
 
 TEST_F(UiDriverTest, WindowsAboveThatTakeNoTouchOnTheFieldLeaveItTheKeys) {

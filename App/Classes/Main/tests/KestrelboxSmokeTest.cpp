@@ -484,7 +484,8 @@ int differingPixels(const platform::Image& a, const platform::Image& b,
 
 // On the desktop the keyboard is the computer's own: the form of a network of another name keeps
 // its whole height while its password field has the focus, from the explanation's first line to
-// the device's MAC address at its bottom.
+// the device's MAC address at its bottom. Once Return has ended the editing, Tab brings the keys
+// back to the form's first field and Shift+Tab to its last.
 TEST_F(KestrelboxSetupWalkTest, TheOtherNetworkFormKeepsItsWholeHeightWhileThePasswordIsFocused) {
   const auto settings = session.root() / "config" / "kestrelbox";
   std::filesystem::create_directories(settings);
@@ -564,6 +565,35 @@ TEST_F(KestrelboxSetupWalkTest, TheOtherNetworkFormKeepsItsWholeHeightWhileThePa
     EXPECT_EQ(differingPixels(*focused, *unfocused, area, {lines[4], kbtest::DeviceArea::kHeight}),
               0);
   }
+
+  // Which field shows the caret: the name's between the second and third lines, the password's
+  // between the fourth and fifth.
+  const auto caretIn = [&](int top, int bottom) {
+    return [top, bottom](const platform::Image& w, const kbtest::DeviceArea& a) {
+      return SetupScreens::hasSetUpButton(w, a) && a.count(w, 8, top + 1, 312, bottom, isBlue) > 5;
+    };
+  };
+  const auto darkIn = [&](const platform::Image& w, int top, int bottom) {
+    return area.count(w, 8, top + 1, 312, bottom, isDark);
+  };
+  ASSERT_TRUE(window->key({"Return"}));
+  ASSERT_TRUE(reach("password after Return", passwordForm(false)));
+  ASSERT_TRUE(window->key({"Tab"}));
+  const auto tabbed = reach("name after Tab", caretIn(lines[1], lines[2]));
+  ASSERT_TRUE(tabbed);
+  // Typing reaches the name again.
+  ASSERT_TRUE(window->type("s"));
+  EXPECT_TRUE(reach("name typed after Tab", [&](const platform::Image& w, const auto& a) {
+    return caretIn(lines[1], lines[2])(w, a) &&
+           darkIn(w, lines[1], lines[2]) > darkIn(*tabbed, lines[1], lines[2]) + 10;
+  }));
+  ASSERT_TRUE(window->key({"Return"}));
+  ASSERT_TRUE(reach("name after Return", [&](const platform::Image& w, const auto& a) {
+    return SetupScreens::hasSetUpButton(w, a) && !caretIn(lines[1], lines[2])(w, a) &&
+           !caretIn(lines[3], lines[4])(w, a);
+  }));
+  ASSERT_TRUE(window->key({"shift+Tab"}));
+  EXPECT_TRUE(reach("password after Shift+Tab", passwordForm(true)));
 
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();

@@ -20,9 +20,11 @@ class DeviceScreensSnapshotTest : public appscreenstest::AppScreensTest {
     scanner()->startScan();
   }
 
-  void expectSnapshot(const std::string& name) {
+  void expectSnapshot(const std::string& name,
+                      platform::SnapshotComparison::Tolerance tolerance = {}) {
     ui.run(1);
-    const auto result = driver.compareSnapshot(std::filesystem::path(APP_UI_SNAPSHOT_DIR) / name);
+    const auto result =
+        driver.compareSnapshot(std::filesystem::path(APP_UI_SNAPSHOT_DIR) / name, tolerance);
     EXPECT_TRUE(result.matches()) << result.message();
   }
 
@@ -43,6 +45,16 @@ TEST_F(DeviceScreensSnapshotTest, DeviceSettings) {
   record->setTimeZone(PlixTimeZone("Europe/Berlin", "Berlin", 60));
   showInNavigation(SettingsDeviceViewController::create(record));
   expectSnapshot("device-settings.png");
+}
+
+// A name of wide letters too long for its row: cut at its end beside the whole "Name".
+TEST_F(DeviceScreensSnapshotTest, DeviceSettingsWithALongName) {
+  auto record = device(std::string(24, 'W'), "a");
+  record->setBuildVersion("15338");
+  record->setSsid("Home");
+  showInNavigation(SettingsDeviceViewController::create(record));
+  // The label is a small part of the screen: fewer pixels than usual may differ.
+  expectSnapshot("device-settings-long-name.png", {.differingFraction = 0.0004});
 }
 
 class PadDeviceScreensSnapshotTest : public DeviceScreensSnapshotTest {

@@ -121,6 +121,23 @@ TEST_F(SettingsDeviceTest, ReturningShowsChangesMadeMeanwhile) {
   EXPECT_EQ(settings->title.get(), "Bedroom");
 }
 
+// A name too long for its row is cut at its end beside the whole "Name".
+TEST_F(SettingsDeviceTest, ALongNameIsCutAndItsLabelStaysWhole) {
+  record->setFriendlyName(std::string(48, 'W'));
+  settings->tableView()->reloadData();
+  ui.run(1);
+  const auto cell = settings->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0));
+  ASSERT_NE(cell, nullptr);
+  const auto& label = *cell->textLabel();
+  const auto& name = *cell->detailTextLabel();
+  const platform::Size unbounded{1000, 44};
+  EXPECT_GE(label.frame().width(), label.sizeThatFits(unbounded).width);
+  EXPECT_LT(name.frame().width(), name.sizeThatFits(unbounded).width);
+  EXPECT_GT(name.frame().minX(), label.frame().maxX());
+  EXPECT_LE(name.frame().maxX(), cell->contentView()->bounds().maxX());
+  EXPECT_EQ(name.lineBreakMode(), platform::LineBreakMode::TruncateTail);
+}
+
 TEST_F(SettingsDeviceTest, TheFeedbackButtonOpensTheDeviceFeedback) {
   const auto footer = settings->footerButtonView();
   ASSERT_NE(footer, nullptr);

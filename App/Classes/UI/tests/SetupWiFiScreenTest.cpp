@@ -172,6 +172,45 @@ TEST_F(WiFiFormTest, TheSecurityTypeListSetsTheTypeOfTheNetworkTypedIn) {
       nullptr);
 }
 
+// A password belongs to the network it was typed for: choosing another network empties the
+// field, choosing the same one again keeps what was typed.
+TEST_F(WiFiFormTest, APasswordStaysWithTheNetworkItWasTypedFor) {
+  session->setWifiNetworks(std::vector{network(WPAAuthWPA2_PSK, false, "Home"),
+                                       network(WPAAuthWPA2_PSK, false, "Work")});
+  showForm(nullptr);
+  const auto choose = [&](const std::string& row) {
+    tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+    tapText(row);
+    EXPECT_EQ(navigation->topController(), form);
+  };
+  const auto typePassword = [&](const std::string& password) {
+    ASSERT_TRUE(view().passwordField()->isFirstResponder());
+    ASSERT_TRUE(driver.typeText(password));
+  };
+  const auto& password = *view().passwordField();
+  const std::string other = AppLocalizedString("SETUP_OTHER_NETWORK");
+
+  choose(other);
+  ASSERT_TRUE(driver.typeText("Cellar"));
+  tap(SetupDeviceWiFiView::kSelectAuthTypeIdentifier);
+  tapText(AppLocalizedString("WIFI_AUTH_TYPE_WPA2"));
+  typePassword("downstairs");
+  choose(other);
+  EXPECT_EQ(password.text(), "downstairs");
+  choose("Home");
+  EXPECT_EQ(password.text(), "");
+
+  typePassword("open sesame");
+  choose("Home");
+  EXPECT_EQ(password.text(), "open sesame");
+  choose("Work");
+  EXPECT_EQ(password.text(), "");
+
+  typePassword("at work");
+  choose(other);
+  EXPECT_EQ(password.text(), "");
+}
+
 TEST_F(WiFiFormTest, ShowPasswordRevealsWhatIsTyped) {
   showForm(network(WPAAuthWPA2_PSK));
   const auto& field = *view().passwordField();
