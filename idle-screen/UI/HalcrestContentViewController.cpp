@@ -187,13 +187,16 @@ void HalcrestContentViewController::viewDidLayoutSubviews() {
   VELCollectionViewController::viewDidLayoutSubviews();
   const auto collection = cards();
   if (!collection) return;
-  const auto screen = Screen::main()->bounds().size;
+  const auto screen = Screen::main();
+  const auto size = screen->bounds().size;
   const auto orientation = interfaceOrientation();
   const bool portrait = orientation == InterfaceOrientation::Portrait ||
                         orientation == InterfaceOrientation::PortraitUpsideDown;
+  // Where the screen's coordinates follow the interface, its bounds are already turned.
+  const bool turned = screen->profile().features.fixedCoordinateSpace;
   auto frame = collection->frame();
   frame.origin = {0, headerHeight()};
-  frame.size.width = portrait ? screen.width : screen.height;
+  frame.size.width = portrait || turned ? size.width : size.height;
   collection->setFrame(frame);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "idle-screen/UI/HalcrestContentView.h"
@@ -14,7 +15,9 @@
 #include "idle-screen/UI/tests/HalcrestHomeTestSupport.h"
 #include "idle-screen/UI/tests/HalcrestSettingsTestSupport.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
+#include "platform/text/PangoTextEngine.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeDialDevice.h"
 #include "tests/fixtures/ScopedTrustedCertificate.h"
@@ -52,7 +55,9 @@ halcrest::GetSecondScreenExperienceResponse contentWithActions(
 // set-up APIs answer their app device ids; the manager discovers nothing on its own.
 class HalcrestContentViewControllerTest : public ::testing::Test {
  protected:
-  HalcrestContentViewControllerTest() {
+  explicit HalcrestContentViewControllerTest(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : env(std::move(profile)) {
     serveLinkedDevices({});
     backend.route("POST", kDevicesPath, protobufReply(halcrest::UserDeviceAssociationResponse()));
     // For the settings screen that linking leads to.
@@ -192,6 +197,50 @@ class HalcrestContentViewControllerTest : public ::testing::Test {
     driver.tap(*view);
     env.run(0.5);  // dialogs run their actions once they have gone
     settle();
+  }
+
+  // Cards of two devices with content (their picture at the URL, when given), on a home shown
+  // in landscape.
+  void showCardsInLandscape(const std::string& pictureURL = {}) {
+    setPreference(Home::kHasPerformedDeviceSetupKey, true);
+    serveLinkedDevices({"app-k", "app-d"});
+    const auto kitchen = online("Kitchen", "app-k");
+    const auto den = online("Den TV", "app-d");
+    driver.rotate(platform::InterfaceOrientation::LandscapeLeft);
+    show();
+    report(kitchen, contentWithActions({"Share"}, pictureURL));
+    report(den, contentWithActions({"Save", "Share"}, pictureURL));
+    if (!pictureURL.empty()) {
+      ASSERT_TRUE(waitFor([&] {
+        return kitchen->thumbnailImage() != nullptr && den->thumbnailImage() != nullptr;
+      }));
+    }
+    discover();
+    ASSERT_EQ(cards(), (std::vector<std::string>{"content Den TV 3", "content Kitchen 2"}));
+  }
+  // The cards' column spans the screen as the interface now stands, less the insets at its
+  // sides.
+  void expectCardsAcrossTheScreen(const std::string& when) {
+    env.window->layoutIfNeeded();
+    const float width = platform::Screen::main()->bounds().size.width;
+    const auto collection = home->collectionView();
+    EXPECT_EQ(collection->frame().size.width, width) << when;
+    EXPECT_EQ(collection->contentSize().width, width) << when;
+    const auto cell = collection->cellForItemAtIndexPath(platform::IndexPath{0, 0});
+    ASSERT_TRUE(cell) << when;
+    EXPECT_EQ(cell->frame().minX(), Home::kHorizontalInset) << when;
+    EXPECT_EQ(cell->frame().maxX(), width - Home::kHorizontalInset) << when;
+  }
+  // Shown in landscape, turned while shown, and shown again.
+  void expectCardsAcrossTheScreenAsItTurns() {
+    showCardsInLandscape();
+    expectCardsAcrossTheScreen("shown in landscape");
+    driver.rotate(platform::InterfaceOrientation::Portrait);
+    expectCardsAcrossTheScreen("turned to portrait");
+    driver.rotate(platform::InterfaceOrientation::LandscapeRight);
+    expectCardsAcrossTheScreen("turned to landscape while shown");
+    reappear();
+    expectCardsAcrossTheScreen("shown again in landscape");
   }
 
   kbtest::UiWindowTestEnvironment env;
@@ -540,6 +589,60 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   EXPECT_TRUE(home->callbackHeaderView());
   env.run(1 + Home::kHeaderAnimationDuration);
   EXPECT_FALSE(home->callbackHeaderView());
+}
+
+TEST_F(HalcrestContentViewControllerTest, CardsSpanThePhoneInEveryOrientation) {
+  expectCardsAcrossTheScreenAsItTurns();
+}
+
+class PadHalcrestContentViewControllerTest : public HalcrestContentViewControllerTest {
+ protected:
+  PadHalcrestContentViewControllerTest()
+      : HalcrestContentViewControllerTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(PadHalcrestContentViewControllerTest, CardsSpanTheTabletInEveryOrientation) {
+  expectCardsAcrossTheScreenAsItTurns();
+}
+
+// The home drawn with the real text engine and the pinned fonts, against reference pictures.
+class HalcrestHomeSnapshotTest : public HalcrestContentViewControllerTest {
+ protected:
+  explicit HalcrestHomeSnapshotTest(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : HalcrestContentViewControllerTest(std::move(profile)) {
+    const auto png = hometest::pictureData();
+    kbtest::TestHttpServer::Reply reply;
+    reply.headers = {{"Content-Type", "image/png"}};
+    reply.body.assign(png.begin(), png.end());
+    pictures.route("GET", "/picture.png", reply);
+  }
+
+  void expectSnapshot(const std::string& name) {
+    env.run(1);
+    const auto result =
+        driver.compareSnapshot(std::filesystem::path(IDLE_SCREEN_UI_SNAPSHOT_DIR) / name);
+    EXPECT_TRUE(result.matches()) << result.message();
+  }
+
+  platform::ScopedTextEngine pango{platform::PangoTextEngine::create()};
+  kbtest::TestHttpServer pictures{kbtest::TestHttpServer::Transport::kTls};
+  kbtest::ScopedTrustedCertificate trust{pictures.certificate()};
+};
+
+TEST_F(HalcrestHomeSnapshotTest, CardsInLandscape) {
+  showCardsInLandscape(pictures.url("/picture.png"));
+  expectSnapshot("home-landscape.png");
+}
+
+class PadHalcrestHomeSnapshotTest : public HalcrestHomeSnapshotTest {
+ protected:
+  PadHalcrestHomeSnapshotTest() : HalcrestHomeSnapshotTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(PadHalcrestHomeSnapshotTest, CardsInLandscape) {
+  showCardsInLandscape(pictures.url("/picture.png"));
+  expectSnapshot("home-landscape-pad.png");
 }
 
 }  // namespace
