@@ -5,6 +5,7 @@
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/App/AppUser.h"
+#include "App/Classes/UI/AppLinkOpenError.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/SpinnerView.h"
 #include "SetupLib/Source/PlixLogger.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
+#include "platform/system/UrlLauncher.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -446,8 +448,11 @@ void HalcrestContentViewController::didTapXCallbackHeaderView(CallbackHeaderView
     const auto found = parameters.find("x-success");
     if (found != parameters.end() && found->second) success = found->second;
   }
-  // The calling app's answer address: opened only for schemes of known apps.
-  openInController_->openURL(Url::parse(success.value_or(kDefaultReturnURL)));
+  // The calling app's answer address: opened only for schemes of known apps. Like the app's
+  // other links, one that is not opened says why.
+  Error error(UrlLauncher::kErrorDomain, UrlLauncher::kNotStarted);
+  if (!openInController_->openURL(Url::parse(success.value_or(kDefaultReturnURL)), &error))
+    AppShowLinkOpenError(error);
   dismissHeaderAnimated(true);
 }
 

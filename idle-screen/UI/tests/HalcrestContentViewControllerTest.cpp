@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "idle-screen/UI/HalcrestContentView.h"
 #include "idle-screen/UI/HalcrestContentViewObject.h"
@@ -571,11 +572,6 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   EXPECT_FALSE(home->callbackHeaderView());
   EXPECT_EQ(home->collectionView()->frame().origin.y, 0);
 
-  show("kestrelbox://x-callback-url/open?x-source=Photos&x-success=unknownapp%3A%2F%2Fdone");
-  driver.tap(*home->callbackHeaderView()->titleLabel());
-  EXPECT_EQ(services->launcher->openedUrls().size(), 1u) << "a scheme of no known app";
-  env.run(Home::kHeaderAnimationDuration);
-
   show("kestrelbox://x-callback-url/open?x-source=Photos");
   env.run(Home::kHeaderLifetime - 1);
   ASSERT_TRUE(home->callbackHeaderView());
@@ -589,6 +585,34 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   EXPECT_TRUE(home->callbackHeaderView());
   env.run(1 + Home::kHeaderAnimationDuration);
   EXPECT_FALSE(home->callbackHeaderView());
+}
+
+TEST_F(HalcrestContentViewControllerTest, ABackLinkThatIsNotOpenedSaysWhy) {
+  struct Case {
+    const char* launchURL;
+    std::set<std::string> handledSchemes;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"kestrelbox://x-callback-url/home?x-source=Photos&x-success=photos%3A%2F%2Fdone",
+       {"photos", "veltraapp"},
+       "This kind of link is not opened."},
+      {"kestrelbox://x-callback-url/home?x-source=Photos", {}, "No program opens veltraapp links."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.launchURL);
+    services->launcher->setHandledSchemes(c.handledSchemes);
+    show(c.launchURL);
+    ASSERT_TRUE(home->callbackHeaderView());
+    driver.tap(*home->callbackHeaderView()->titleLabel());
+    EXPECT_TRUE(services->launcher->openedUrls().empty());
+    env.run(1);
+    EXPECT_FALSE(home->callbackHeaderView()) << "the header closes all the same";
+    EXPECT_TRUE(find("The link could not be opened."));
+    EXPECT_TRUE(find(c.reason));
+    tap("OK");
+    EXPECT_FALSE(find("The link could not be opened."));
+  }
 }
 
 TEST_F(HalcrestContentViewControllerTest, CardsSpanThePhoneInEveryOrientation) {
