@@ -224,12 +224,20 @@ bool VSHOpenInAppController::openInAppStore(const VSHApp& app) {
   return app.isHidden() && app.openInAppStore();
 }
 
-bool VSHOpenInAppController::openURL(const std::optional<Url>& url) {
-  if (!url || !launcher_->isAllowed(url->absoluteString())) return false;
-  if (const auto delegate = delegate_.lock()) {
+bool VSHOpenInAppController::openURL(const std::optional<Url>& url, platform::Error* error) {
+  if (!url) {
+    if (error) {
+      *error = platform::Error::make(platform::UrlLauncher::kErrorDomain,
+                                     platform::UrlLauncher::kNotAUrl, "This is not a link.");
+    }
+    return false;
+  }
+  // The launcher refuses the schemes the apps list does not name, saying so.
+  if (const auto delegate = delegate_.lock();
+      delegate && launcher_->isAllowed(url->absoluteString())) {
     if (const auto opened = delegate->openURL(*url)) return *opened;
   }
-  return launcher_->openUrl(url->absoluteString());
+  return launcher_->openUrl(url->absoluteString(), error);
 }
 
 bool VSHOpenInAppController::openTarget(const Url& link, Url target, const VSHApp& app,

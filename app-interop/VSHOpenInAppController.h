@@ -93,8 +93,9 @@ class VSHOpenInAppController : public VSHActionSheetDelegate,
                                     OpenCompletion completion);
   bool openInAppStore(const VSHApp& app);
   // The delegate's answer when it opens URLs, else the launcher's; false for none and for URLs
-  // of schemes the apps list does not name.
-  bool openURL(const std::optional<platform::Url>& url);
+  // of schemes the apps list does not name, with the launcher's reason in error when one is
+  // given (the delegate gives none).
+  bool openURL(const std::optional<platform::Url>& url, platform::Error* error = nullptr);
 
   // Settings.
   void configure(const VSHOpenInAppControllerConfig& config);

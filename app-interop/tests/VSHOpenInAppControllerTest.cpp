@@ -193,6 +193,17 @@ TEST_F(VSHOpenInAppControllerTest, HandsLinksOverOnlyByConfiguredSchemes) {
   EXPECT_TRUE(controller->openURL(url("https://site.example/")));
   EXPECT_EQ(launcher->openedUrls().size(), 3u);
 
+  // Why not, for a link of a scheme no app names, for no link, and where no program opens it.
+  platform::Error error(platform::UrlLauncher::kErrorDomain, 0);
+  EXPECT_FALSE(controller->openURL(url("file:///etc/passwd"), &error));
+  EXPECT_EQ(error.localizedDescription(), "This kind of link is not opened.");
+  EXPECT_FALSE(controller->openURL(std::nullopt, &error));
+  EXPECT_EQ(error.code(), platform::UrlLauncher::kNotAUrl);
+  launcher->setHandledSchemes({});
+  EXPECT_FALSE(controller->openURL(url("vmaps://x"), &error));
+  EXPECT_EQ(error.localizedDescription(), "No program opens vmaps links.");
+  launcher->setHandledSchemes({"vatlas", "vmaps", "https", "file", "javascript"});
+
   // The delegate opens in place of the launcher.
   delegate->opens = true;
   EXPECT_TRUE(controller->openURL(url("vmaps://x")));

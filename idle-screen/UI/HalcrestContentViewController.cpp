@@ -5,6 +5,7 @@
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/App/AppUser.h"
+#include "App/Classes/UI/AppLinkOpenError.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/SpinnerView.h"
 #include "SetupLib/Source/PlixLogger.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
+#include "platform/system/UrlLauncher.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -187,13 +189,16 @@ void HalcrestContentViewController::viewDidLayoutSubviews() {
   VELCollectionViewController::viewDidLayoutSubviews();
   const auto collection = cards();
   if (!collection) return;
-  const auto screen = Screen::main()->bounds().size;
+  const auto screen = Screen::main();
+  const auto size = screen->bounds().size;
   const auto orientation = interfaceOrientation();
   const bool portrait = orientation == InterfaceOrientation::Portrait ||
                         orientation == InterfaceOrientation::PortraitUpsideDown;
+  // Where the screen's coordinates follow the interface, its bounds are already turned.
+  const bool turned = screen->profile().features.fixedCoordinateSpace;
   auto frame = collection->frame();
   frame.origin = {0, headerHeight()};
-  frame.size.width = portrait ? screen.width : screen.height;
+  frame.size.width = portrait || turned ? size.width : size.height;
   collection->setFrame(frame);
 }
 
@@ -443,8 +448,11 @@ void HalcrestContentViewController::didTapXCallbackHeaderView(CallbackHeaderView
     const auto found = parameters.find("x-success");
     if (found != parameters.end() && found->second) success = found->second;
   }
-  // The calling app's answer address: opened only for schemes of known apps.
-  openInController_->openURL(Url::parse(success.value_or(kDefaultReturnURL)));
+  // The calling app's answer address: opened only for schemes of known apps. Like the app's
+  // other links, one that is not opened says why.
+  Error error(UrlLauncher::kErrorDomain, UrlLauncher::kNotStarted);
+  if (!openInController_->openURL(Url::parse(success.value_or(kDefaultReturnURL)), &error))
+    AppShowLinkOpenError(error);
   dismissHeaderAnimated(true);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <set>
 
 #include "idle-screen/UI/HalcrestContentView.h"
 #include "idle-screen/UI/HalcrestContentViewObject.h"
@@ -14,7 +16,9 @@
 #include "idle-screen/UI/tests/HalcrestHomeTestSupport.h"
 #include "idle-screen/UI/tests/HalcrestSettingsTestSupport.h"
 #include "idle-screen/tests/IdleScreenTestSupport.h"
+#include "platform/text/PangoTextEngine.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeDialDevice.h"
 #include "tests/fixtures/ScopedTrustedCertificate.h"
@@ -52,7 +56,9 @@ halcrest::GetSecondScreenExperienceResponse contentWithActions(
 // set-up APIs answer their app device ids; the manager discovers nothing on its own.
 class HalcrestContentViewControllerTest : public ::testing::Test {
  protected:
-  HalcrestContentViewControllerTest() {
+  explicit HalcrestContentViewControllerTest(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : env(std::move(profile)) {
     serveLinkedDevices({});
     backend.route("POST", kDevicesPath, protobufReply(halcrest::UserDeviceAssociationResponse()));
     // For the settings screen that linking leads to.
@@ -192,6 +198,50 @@ class HalcrestContentViewControllerTest : public ::testing::Test {
     driver.tap(*view);
     env.run(0.5);  // dialogs run their actions once they have gone
     settle();
+  }
+
+  // Cards of two devices with content (their picture at the URL, when given), on a home shown
+  // in landscape.
+  void showCardsInLandscape(const std::string& pictureURL = {}) {
+    setPreference(Home::kHasPerformedDeviceSetupKey, true);
+    serveLinkedDevices({"app-k", "app-d"});
+    const auto kitchen = online("Kitchen", "app-k");
+    const auto den = online("Den TV", "app-d");
+    driver.rotate(platform::InterfaceOrientation::LandscapeLeft);
+    show();
+    report(kitchen, contentWithActions({"Share"}, pictureURL));
+    report(den, contentWithActions({"Save", "Share"}, pictureURL));
+    if (!pictureURL.empty()) {
+      ASSERT_TRUE(waitFor([&] {
+        return kitchen->thumbnailImage() != nullptr && den->thumbnailImage() != nullptr;
+      }));
+    }
+    discover();
+    ASSERT_EQ(cards(), (std::vector<std::string>{"content Den TV 3", "content Kitchen 2"}));
+  }
+  // The cards' column spans the screen as the interface now stands, less the insets at its
+  // sides.
+  void expectCardsAcrossTheScreen(const std::string& when) {
+    env.window->layoutIfNeeded();
+    const float width = platform::Screen::main()->bounds().size.width;
+    const auto collection = home->collectionView();
+    EXPECT_EQ(collection->frame().size.width, width) << when;
+    EXPECT_EQ(collection->contentSize().width, width) << when;
+    const auto cell = collection->cellForItemAtIndexPath(platform::IndexPath{0, 0});
+    ASSERT_TRUE(cell) << when;
+    EXPECT_EQ(cell->frame().minX(), Home::kHorizontalInset) << when;
+    EXPECT_EQ(cell->frame().maxX(), width - Home::kHorizontalInset) << when;
+  }
+  // Shown in landscape, turned while shown, and shown again.
+  void expectCardsAcrossTheScreenAsItTurns() {
+    showCardsInLandscape();
+    expectCardsAcrossTheScreen("shown in landscape");
+    driver.rotate(platform::InterfaceOrientation::Portrait);
+    expectCardsAcrossTheScreen("turned to portrait");
+    driver.rotate(platform::InterfaceOrientation::LandscapeRight);
+    expectCardsAcrossTheScreen("turned to landscape while shown");
+    reappear();
+    expectCardsAcrossTheScreen("shown again in landscape");
   }
 
   kbtest::UiWindowTestEnvironment env;
@@ -522,11 +572,6 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   EXPECT_FALSE(home->callbackHeaderView());
   EXPECT_EQ(home->collectionView()->frame().origin.y, 0);
 
-  show("kestrelbox://x-callback-url/open?x-source=Photos&x-success=unknownapp%3A%2F%2Fdone");
-  driver.tap(*home->callbackHeaderView()->titleLabel());
-  EXPECT_EQ(services->launcher->openedUrls().size(), 1u) << "a scheme of no known app";
-  env.run(Home::kHeaderAnimationDuration);
-
   show("kestrelbox://x-callback-url/open?x-source=Photos");
   env.run(Home::kHeaderLifetime - 1);
   ASSERT_TRUE(home->callbackHeaderView());
@@ -540,6 +585,88 @@ TEST_F(HalcrestContentViewControllerTest, CallbackHeaderLeadsBackToTheCallerAndC
   EXPECT_TRUE(home->callbackHeaderView());
   env.run(1 + Home::kHeaderAnimationDuration);
   EXPECT_FALSE(home->callbackHeaderView());
+}
+
+TEST_F(HalcrestContentViewControllerTest, ABackLinkThatIsNotOpenedSaysWhy) {
+  struct Case {
+    const char* launchURL;
+    std::set<std::string> handledSchemes;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"kestrelbox://x-callback-url/home?x-source=Photos&x-success=photos%3A%2F%2Fdone",
+       {"photos", "veltraapp"},
+       "This kind of link is not opened."},
+      {"kestrelbox://x-callback-url/home?x-source=Photos", {}, "No program opens veltraapp links."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.launchURL);
+    services->launcher->setHandledSchemes(c.handledSchemes);
+    show(c.launchURL);
+    ASSERT_TRUE(home->callbackHeaderView());
+    driver.tap(*home->callbackHeaderView()->titleLabel());
+    EXPECT_TRUE(services->launcher->openedUrls().empty());
+    env.run(1);
+    EXPECT_FALSE(home->callbackHeaderView()) << "the header closes all the same";
+    EXPECT_TRUE(find("The link could not be opened."));
+    EXPECT_TRUE(find(c.reason));
+    tap("OK");
+    EXPECT_FALSE(find("The link could not be opened."));
+  }
+}
+
+TEST_F(HalcrestContentViewControllerTest, CardsSpanThePhoneInEveryOrientation) {
+  expectCardsAcrossTheScreenAsItTurns();
+}
+
+class PadHalcrestContentViewControllerTest : public HalcrestContentViewControllerTest {
+ protected:
+  PadHalcrestContentViewControllerTest()
+      : HalcrestContentViewControllerTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(PadHalcrestContentViewControllerTest, CardsSpanTheTabletInEveryOrientation) {
+  expectCardsAcrossTheScreenAsItTurns();
+}
+
+// The home drawn with the real text engine and the pinned fonts, against reference pictures.
+class HalcrestHomeSnapshotTest : public HalcrestContentViewControllerTest {
+ protected:
+  explicit HalcrestHomeSnapshotTest(
+      platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : HalcrestContentViewControllerTest(std::move(profile)) {
+    const auto png = hometest::pictureData();
+    kbtest::TestHttpServer::Reply reply;
+    reply.headers = {{"Content-Type", "image/png"}};
+    reply.body.assign(png.begin(), png.end());
+    pictures.route("GET", "/picture.png", reply);
+  }
+
+  void expectSnapshot(const std::string& name) {
+    env.run(1);
+    const auto result =
+        driver.compareSnapshot(std::filesystem::path(IDLE_SCREEN_UI_SNAPSHOT_DIR) / name);
+    EXPECT_TRUE(result.matches()) << result.message();
+  }
+
+  platform::ScopedTextEngine pango{platform::PangoTextEngine::create()};
+  kbtest::TestHttpServer pictures{kbtest::TestHttpServer::Transport::kTls};
+  kbtest::ScopedTrustedCertificate trust{pictures.certificate()};
+};
+
+TEST_F(HalcrestHomeSnapshotTest, CardsInLandscape) {
+  showCardsInLandscape(pictures.url("/picture.png"));
+  expectSnapshot("home-landscape.png");
+}
+
+class PadHalcrestHomeSnapshotTest : public HalcrestHomeSnapshotTest {
+ protected:
+  PadHalcrestHomeSnapshotTest() : HalcrestHomeSnapshotTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(PadHalcrestHomeSnapshotTest, CardsInLandscape) {
+  showCardsInLandscape(pictures.url("/picture.png"));
+  expectSnapshot("home-landscape-pad.png");
 }
 
 }  // namespace

@@ -179,6 +179,81 @@ TEST_F(ScrollViewTest, AnimatedOffsetMovesOnTheClockAndADragStopsIt) {
   window->sendTouch(1, TouchPhase::Cancelled, {160, 280});
 }
 
+TEST_F(ScrollViewTest, ASizeChangeThatLeavesTheOffsetPastTheEndBringsItBack) {
+  struct Case {
+    const char* name;
+    Size content;
+    Point offset;
+    std::function<void(ScrollView&)> change;
+    Point expected;
+  };
+  const auto taller = [](ScrollView& view) { view.setFrame({0, 0, 320, 800}); };
+  const std::vector<Case> cases = {
+      {"a taller view at the end", {320, 2000}, {0, 1520}, taller, {0, 1200}},
+      {"a taller view short of the end", {320, 2000}, {0, 500}, taller, {0, 500}},
+      {"shorter content",
+       {320, 2000},
+       {0, 1520},
+       [](ScrollView& view) {
+         view.setContentSize({320, 1000});
+       },
+       {0, 520}},
+      {"longer content",
+       {320, 2000},
+       {0, 1520},
+       [](ScrollView& view) {
+         view.setContentSize({320, 3000});
+       },
+       {0, 1520}},
+      {"a wider view",
+       {568, 2000},
+       {248, 300},
+       [](ScrollView& view) {
+         view.setFrame({0, 0, 568, 320});
+       },
+       {0, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scrollView->setFrame({0, 0, 320, 480});
+    scrollView->setContentSize(c.content);
+    window->layoutIfNeeded();
+    scrollView->setContentOffset(c.offset);
+    c.change(*scrollView);
+    window->layoutIfNeeded();
+    EXPECT_EQ(scrollView->contentOffset(), c.expected);
+  }
+}
+
+TEST_F(ScrollViewTest, ASizeChangeLeavesAnOffsetPutPastTheEndAndAnAnimatedMoveAlone) {
+  // Short content under a top inset, shown from its first line: the view's owner put it there.
+  scrollView->setContentSize({320, 100});
+  scrollView->setContentInset({64, 0, 0, 0});
+  scrollView->setFrame({0, 0, 320, 500});
+  window->layoutIfNeeded();
+  EXPECT_EQ(scrollView->contentOffset(), (Point{0, 0}));
+
+  scrollView->setContentInset({});
+  scrollView->setContentSize({320, 2000});
+  scrollView->setContentOffset({0, 1500}, true);
+  scrollView->setFrame({0, 0, 320, 800});
+  window->layoutIfNeeded();
+  RunLoop::main().runFor(1);
+  EXPECT_EQ(scrollView->contentOffset(), (Point{0, 1500})) << "the move's own target";
+}
+
+TEST_F(ScrollViewTest, AGlideEndsWithinTheEndOfAViewThatGrewMeanwhile) {
+  scrollView->setContentOffset({0, 1200});
+  drag({160, 400}, {160, 300});
+  ASSERT_TRUE(scrollView->isDecelerating());
+  ASSERT_EQ(delegate->proposedTarget.y, 1520) << "a glide to the end";
+  scrollView->setFrame({0, 0, 320, 800});
+  window->layoutIfNeeded();
+  EXPECT_TRUE(scrollView->isDecelerating());
+  RunLoop::main().runFor(10);
+  EXPECT_EQ(scrollView->contentOffset(), (Point{0, 1200}));
+}
+
 TEST_F(ScrollViewTest, DelayedContentTouchesReachContentOnlyWhenNotADrag) {
   auto content = View::make<TouchLogView>({0, 0, 320, 2000});
   scrollView->addSubview(content);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "App/Classes/UI/AppLinkOpenError.h"
 #include "App/Classes/UI/AppResources.h"
 #include "platform/system/UrlLauncher.h"
 #include "platform/ui/Application.h"
@@ -30,10 +31,7 @@ inline void showErrorDialog(const std::string& titleKey,
 inline bool openURL(const std::string& url) {
   platform::Error error(platform::UrlLauncher::kErrorDomain, platform::UrlLauncher::kNotStarted);
   if (platform::Application::shared()->openURL(url, &error)) return true;
-  const auto dialog = VELAlertView::errorDialog();
-  dialog->setTitle(AppLocalizedString("LINK_OPEN_ERROR"));
-  dialog->setSubtitle(error.localizedDescription());
-  dialog->show();
+  AppShowLinkOpenError(error);
   return false;
 }
 

@@ -163,4 +163,34 @@ TEST_F(SettingsDeviceTest, TheFooterButtonIsNarrowContentWideOrLessOnASmallPage)
   }
 }
 
+TEST_F(SettingsDeviceTest, ATurnAndBackLeavesTheFirstRowBelowTheBar) {
+  const auto& table = settings->tableView();
+  const auto windowRect = [](const platform::View& view) {
+    return view.convertRectToView(view.bounds(), nullptr);
+  };
+  const auto expectFirstRowBelowTheBar = [&](const std::string& when) {
+    ui.window->layoutIfNeeded();
+    const auto name = table->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0));
+    ASSERT_NE(name, nullptr) << when;
+    EXPECT_GE(windowRect(*name).minY(), windowRect(*navigation->headerView()).maxY()) << when;
+    EXPECT_LE(table->contentOffset().y, table->maximumContentOffset().y) << when;
+  };
+  driver.rotate(platform::InterfaceOrientation::LandscapeLeft);
+  // The page is taller than the screen in landscape: one step of the mouse wheel scrolls it.
+  ASSERT_GT(table->maximumContentOffset().y, 22);
+  table->setContentOffset({0, 22});
+  driver.rotate(platform::InterfaceOrientation::Portrait);
+  expectFirstRowBelowTheBar("turned back with the page scrolled");
+
+  // The same while the page still glides after a drag.
+  driver.rotate(platform::InterfaceOrientation::LandscapeLeft);
+  table->setContentOffset({0, 22});
+  const auto middle = windowRect(*table);
+  driver.pan({middle.midX(), middle.midY()}, {middle.midX(), middle.midY() - 10});
+  ASSERT_TRUE(table->isDecelerating());
+  driver.rotate(platform::InterfaceOrientation::Portrait);
+  ui.run(5);  // the glide comes to rest
+  expectFirstRowBelowTheBar("turned back while the page glides");
+}
+
 }  // namespace
