@@ -365,28 +365,25 @@ class KestrelboxLandscapePageTest : public KestrelboxWebScreensTest {
         30);
     EXPECT_TRUE(moved) << "the page did not scroll\n" << app_->output();
   }
+  // Left into landscape, the link; right twice into the other landscape, the link and the wheel.
+  void turnBothWaysAndFollowTheLink(const char* device, Device upright) {
+    ASSERT_NO_FATAL_FAILURE(startOn(device));
+    const Device turned{upright.height, upright.width};
+    ASSERT_NO_FATAL_FAILURE(turn("Rotate Left", turned));
+    followLink(turned);
+    ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", upright));
+    ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", turned));
+    const auto link = followLink(turned);
+    scrollsAtLink(turned, link);
+  }
 };
 
 TEST_F(KestrelboxLandscapePageTest, OnThePhone) {
-  ASSERT_NO_FATAL_FAILURE(startOn("Phone"));
-  const Device turned{568, 320};
-  ASSERT_NO_FATAL_FAILURE(turn("Rotate Left", turned));
-  followLink(turned);
-  ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", Device{320, 568}));
-  ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", turned));
-  const auto link = followLink(turned);
-  scrollsAtLink(turned, link);
+  turnBothWaysAndFollowTheLink("Phone", Device{320, 568});
 }
 
 TEST_F(KestrelboxLandscapePageTest, OnTheTablet) {
-  ASSERT_NO_FATAL_FAILURE(startOn("Pad"));
-  const Device turned{1024, 768};
-  ASSERT_NO_FATAL_FAILURE(turn("Rotate Left", turned));
-  followLink(turned);
-  ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", Device{768, 1024}));
-  ASSERT_NO_FATAL_FAILURE(turn("Rotate Right", turned));
-  const auto link = followLink(turned);
-  scrollsAtLink(turned, link);
+  turnBothWaysAndFollowTheLink("Pad", Device{768, 1024});
 }
 
 // What the web engine's sandboxed processes say of the accessibility bus that the test's

@@ -49,6 +49,16 @@ class DeviceSettingsTest : public FakeDeviceScreenTest {
   bool loadingShown() const {
     return std::dynamic_pointer_cast<LoadingViewController>(topPresented()) != nullptr;
   }
+  // The device's Wi-Fi settings, pushed in a launched app whose scanner lists only the device.
+  std::shared_ptr<SettingsWiFiViewController> showWiFiSettingsOfTheOnlyDevice() {
+    app->applicationDidFinishLaunching({});
+    navigation = show(root);
+    scanner->startScan();
+    scanner->addSetupDevice(device);
+    const auto screen = std::make_shared<SettingsWiFiViewController>(device);
+    push(screen);
+    return screen;
+  }
 
   std::shared_ptr<SetupPlixDevice> device;
   std::shared_ptr<platform::ViewController> root;
@@ -192,12 +202,7 @@ TEST_F(DeviceSettingsTest, AFailedZoneLoadOffersRetryOrLeaves) {
 }
 
 TEST_F(DeviceSettingsTest, ForgettingTheOnlyDevicesNetworkReturnsToTheStartScreen) {
-  app->applicationDidFinishLaunching({});
-  navigation = show(root);
-  scanner->startScan();
-  scanner->addSetupDevice(device);
-  const auto screen = std::make_shared<SettingsWiFiViewController>(device);
-  push(screen);
+  const auto screen = showWiFiSettingsOfTheOnlyDevice();
   EXPECT_EQ(screen->settingsWiFiView()->networkSSIDLabel()->text(), "Home");
   EXPECT_EQ(screen->settingsWiFiView()->ipAddressLabel()->text(), server.address());
 
@@ -242,12 +247,7 @@ TEST_F(DeviceSettingsTest, AForgetThatFailsIsSaidAndKeepsTheDeviceAndTheScreen) 
       {"refused", kbtest::TestHttpServer::Reply::text(400, ""), ""},
       {"unreachable", cut, AppLocalizedString("SETUP_DEVICE_CONNECTION_ERROR")},
   };
-  app->applicationDidFinishLaunching({});
-  navigation = show(root);
-  scanner->startScan();
-  scanner->addSetupDevice(device);
-  const auto screen = std::make_shared<SettingsWiFiViewController>(device);
-  push(screen);
+  const auto screen = showWiFiSettingsOfTheOnlyDevice();
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     server.route("POST", "/setup/forget_wifi", test.reply);
