@@ -9,6 +9,7 @@
 #include "SetupLib/Source/ForgetNetworkRequest.h"
 #include "SetupLib/Source/NetworkRequestAsyncOperation.h"
 #include "SetupLib/Source/NetworkRequestError.h"
+#include "internal/AppUISupport.h"
 #include "toolbox/VXTLogger.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
@@ -92,11 +93,10 @@ void SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish(
     // The device still keeps the network and is still there: it stays listed, and so does
     // this screen.
     VXTLogger::sharedLogger()->logError("Couldn't forget the network: %@", error->description());
-    const auto dialog = VELAlertView::errorDialog();
-    dialog->setTitle(AppLocalizedString("DEVICE_SETTINGS_FORGET_WIFI_ERROR"));
-    if (deviceWasUnreachable(*error))
-      dialog->setSubtitle(AppLocalizedString("SETUP_DEVICE_CONNECTION_ERROR"));
-    dialog->show();
+    app_ui::showErrorDialog("DEVICE_SETTINGS_FORGET_WIFI_ERROR",
+                            deviceWasUnreachable(*error)
+                                ? std::optional<std::string>("SETUP_DEVICE_CONNECTION_ERROR")
+                                : std::nullopt);
     return;
   }
   const auto app = setupscreens::app();
