@@ -77,7 +77,7 @@ void SetupDeviceScanner::addSetupDevice(const std::shared_ptr<SetupPlixDevice>& 
   const bool listed = std::any_of(setupDevices_.begin(), setupDevices_.end(),
                                   [&](const auto& entry) { return entry->isEqual(*device); });
   if (listed) return;
-  if (device->deviceID()) rereads_.erase(*device->deviceID());
+  dropReread(*device);
   setupDevices_.push_back(device);
   setupDeviceOnline(device);
 }
@@ -123,7 +123,7 @@ void SetupDeviceScanner::notifyScanDidStop() {
 
 void SetupDeviceScanner::deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  if (device->deviceID()) rereads_.erase(*device->deviceID());
+  dropReread(*device);
   readDeviceInfo(device, false);
 }
 
@@ -154,7 +154,7 @@ void SetupDeviceScanner::scheduleReread(const SetupPlixDevice& device) {
 
 void SetupDeviceScanner::deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  if (device->deviceID()) rereads_.erase(*device->deviceID());
+  dropReread(*device);
   // A device never reported online is not reported offline.
   if (removePendingOperationForDevice(*device)) return;
   const auto it = std::find_if(setupDevices_.begin(), setupDevices_.end(),
@@ -185,7 +185,7 @@ void SetupDeviceScanner::asyncOperation(AsyncOperation& operation,
     scheduleReread(*device);  // unlisted without a word until a read succeeds
     return;
   }
-  if (device->deviceID()) rereads_.erase(*device->deviceID());
+  dropReread(*device);
   setupDevices_.push_back(device);
   setupDeviceOnline(device);
 }
@@ -218,4 +218,8 @@ void SetupDeviceScanner::tellSetupListeners(Report report) {
   for (const auto& entry : listeners) {
     if (const auto listener = entry.lock()) report(*listener);
   }
+}
+
+void SetupDeviceScanner::dropReread(const SSDPDevice& device) {
+  if (device.deviceID()) rereads_.erase(*device.deviceID());
 }

@@ -76,6 +76,7 @@ class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelega
   // again: a read after a failure or a removal, one request only.
   void readDeviceInfo(const std::shared_ptr<SSDPDevice>& device, bool again);
   void scheduleReread(const SetupPlixDevice& device);
+  void dropReread(const SSDPDevice& device);
   bool removePendingOperationForDevice(const SSDPDevice& device);
   void setupDeviceOnline(const std::shared_ptr<SetupPlixDevice>& device);
   void setupDeviceOffline(const std::shared_ptr<SetupPlixDevice>& device);
