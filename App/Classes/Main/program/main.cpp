@@ -7,6 +7,7 @@
 //   kestrelbox --install-desktop-entry
 //   kestrelbox --help
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ProcessInfo.h"
+#include "platform/core/Text.h"
 #include "platform/core/Url.h"
 #include "platform/host/HostWindow.h"
 #include "platform/system/DesktopEntry.h"
@@ -38,9 +40,10 @@ constexpr const char* kUsage =
     "       kestrelbox --help\n"
     "\n"
     "Runs the Kestrelbox companion app in a window that shows a phone; the window's menu\n"
-    "switches to a tablet or another screen size and turns the device. A launch URL opens\n"
-    "the app as another app would open it with that URL. One instance runs per user\n"
-    "session: started again, the program hands its launch URL to the running app and ends.\n"
+    "switches to a tablet or another screen size and turns the device. A launch URL, of one\n"
+    "of the app's own schemes, opens the app as another app would open it with that URL.\n"
+    "One instance runs per user session: started again, the program hands its launch URL\n"
+    "to the running app and ends.\n"
     "\n"
     "--install-desktop-entry makes this program the desktop's handler of the app's URLs\n"
     "(the browser sign-in's callback, other apps' calls) and ends.\n";
@@ -50,6 +53,15 @@ struct Arguments {
   bool help = false;
   bool installDesktopEntry = false;
 };
+
+// The desktop hands the app only URLs of the schemes its information names (its own and the
+// sign-in callback's); any other would take the running app away from what the user is doing.
+bool opensScheme(const std::string& scheme) {
+  const auto schemes = platform::Bundle::main().urlSchemes();
+  return std::ranges::any_of(schemes, [&](const std::string& handled) {
+    return platform::equalsIgnoringAsciiCase(handled, scheme);
+  });
+}
 
 // The arguments, or why they are wrong.
 std::variant<Arguments, std::string> parse(int argc, char** argv) {
@@ -71,6 +83,7 @@ std::variant<Arguments, std::string> parse(int argc, char** argv) {
   if (!url)
     return "the launch URL " + argument + " is not a URL: " + platform::Url::whyNotParsed(argument);
   if (!url->isAbsolute()) return "the launch URL " + argument + " has no scheme";
+  if (!opensScheme(url->scheme())) return "the app does not open " + url->scheme() + ": links";
   arguments.launchURL = argument;
   return arguments;
 }
@@ -115,8 +128,18 @@ void openHandedOver(const std::vector<std::string>& urls, platform::HostWindow* 
   }
   const auto app = AppDelegate::shared();
   if (!app) return;
-  for (const auto& url : urls) app->applicationOpenURL(url, std::nullopt, std::nullopt);
-  say("kestrelbox: showing app state " + std::to_string(app->appState()));
+  bool opened = false;
+  for (const auto& url : urls) {
+    // A start of another build may hand over what this one does not open.
+    const auto parsed = platform::Url::parse(url);
+    if (!parsed || !opensScheme(parsed->scheme())) {
+      VXTLogger::sharedLogger()->logInfo("kestrelbox does not open the handed-over URL %@", url);
+      continue;
+    }
+    app->applicationOpenURL(url, std::nullopt, std::nullopt);
+    opened = true;
+  }
+  if (opened) say("kestrelbox: showing app state " + std::to_string(app->appState()));
 }
 
 }  // namespace

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MainTestSupport.h"
 #include "OfflineDesktopTest.h"
 #include "platform/core/Format.h"
+#include "platform/system/SingleInstance.h"
 #include "tests/fixtures/ChildProcess.h"
 
 namespace {
@@ -25,6 +28,7 @@ using kbtest::ChildProcess;
 constexpr const char* kHomeURL = "kestrelbox://home?x-source=Other";
 constexpr const char* kTerms = "kestrelbox: showing app state 1\n";
 constexpr const char* kHome = "kestrelbox: showing app state 6\n";
+constexpr const char* kStatePrefix = "kestrelbox: showing app state ";
 
 class KestrelboxSingleInstanceTest : public kbtest::OfflineDesktopTest {
  protected:
@@ -55,6 +59,68 @@ TEST_F(KestrelboxSingleInstanceTest, ALaterStartHandsItsUrlToTheRunningAppAndEnd
   EXPECT_EQ(third->waitForExit(30), 0) << third->output();
   EXPECT_EQ(third->output(), "");
   EXPECT_EQ(first->waitForExit(0.5), std::nullopt) << first->output();
+}
+
+// The states the app said it shows, its first screen's included: one more for each URL it
+// opens.
+std::size_t statesSaid(const std::string& output) {
+  std::size_t said = 0;
+  for (auto at = output.find(kStatePrefix); at != std::string::npos;
+       at = output.find(kStatePrefix, at + 1))
+    ++said;
+  return said;
+}
+
+// The app opens only URLs of the schemes it handles (in any case); a start with another URL
+// ends with 2 and its reason, and the running app never hears of it.
+TEST_F(KestrelboxSingleInstanceTest, OnlyUrlsOfTheAppsSchemesReachTheRunningApp) {
+  auto first = start({"VXTVerboseLogging=1"});
+  ASSERT_TRUE(first->waitForOutput(kTerms, 60)) << first->output();
+  struct Case {
+    std::string url;
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"foo://bar", 2},
+      {kHomeURL, 0},
+      {"https://example.com", 2},
+      {"KESTRELBOX://home", 0},
+      {"com.veltra.sso.730264815937-q4kz9wtr2mvb7xpe0hn5ydsl3cgj8fau:/oauth2callback?state=x", 0},
+  };
+  std::size_t opened = 0;
+  for (const auto& [url, status] : cases) {
+    auto later = session.run({KESTRELBOX_PATH, url});
+    EXPECT_EQ(later->waitForExit(30), status) << url << "\n" << later->output();
+    if (status != 0) {
+      EXPECT_NE(later->output().find("kestrelbox: the app does not open "), std::string::npos)
+          << later->output();
+      continue;
+    }
+    ++opened;
+    EXPECT_TRUE(first->waitForOutput(
+        [opened](const std::string& output) { return statesSaid(output) > opened; }, 30))
+        << url << "\n"
+        << first->output();
+  }
+
+  // Another build's start may hand over what this one does not open: the app drops it, and
+  // opens the next. The app takes hand-overs in turn, so once it has said this one's state it
+  // has said all it will of the starts above.
+  std::optional<platform::Error> error;
+  const auto claim = platform::SingleInstance::claim(
+      "com.veltra.Kestrelbox", {"foo://bar", kHomeURL}, [](const auto&) {},
+      (session.root() / "runtime" / "kestrelbox").string(), &error);
+  EXPECT_TRUE(claim.handedOver);
+  EXPECT_TRUE(claim.notHandedOver.empty());
+  const std::string dropped = "kestrelbox does not open the handed-over URL foo://bar";
+  ASSERT_TRUE(first->waitForOutput(
+      [&dropped](const std::string& output) {
+        const auto at = output.find(dropped);
+        return at != std::string::npos && output.find(kStatePrefix, at) != std::string::npos;
+      },
+      30))
+      << first->output();
+  EXPECT_EQ(statesSaid(first->output()), 1 + opened + 1) << first->output();
 }
 
 // Without a runtime directory there is nowhere to meet: each start runs an app of its own, and

@@ -678,6 +678,8 @@ TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
        "kestrelbox: the launch URL ::bad is not a URL: no scheme before the ':' at "
        "position 1\n"},
       {{"home"}, "kestrelbox: the launch URL home has no scheme\n"},
+      {{"foo://bar"}, "kestrelbox: the app does not open foo: links\n"},
+      {{"https://example.com"}, "kestrelbox: the app does not open https: links\n"},
       {{"a:b", "c:d"}, "kestrelbox: one launch URL at most, 2 arguments given\n"},
   };
   for (const auto& [arguments, reason] : cases) {
