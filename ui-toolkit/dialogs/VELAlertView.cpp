@@ -16,6 +16,7 @@
 #include "ui-toolkit/common/VELAnimationCurves.h"
 #include "ui-toolkit/common/VELResources.h"
 #include "ui-toolkit/dialogs/VELDialogResources.h"
+#include "ui-toolkit/dialogs/VELModalWindowController.h"
 
 using namespace platform;
 using vel_dialogs::resources;
@@ -77,6 +78,7 @@ std::shared_ptr<VELAlertView> VELAlertView::confirmationDialog(
   auto alert = confirmationDialog();
   alert->addTitle(actionTitle, VELDialogActionStyleNormal, automationIdentifier,
                   std::move(selector));
+  alert->setKeyRoles({KeyRole::Confirmation});
   if (showsCancelButton) alert->addCancelButton();
   return alert;
 }
@@ -86,6 +88,7 @@ std::shared_ptr<VELAlertView> VELAlertView::confirmationDialog(
     const std::optional<std::string>& automationIdentifier, bool showsCancelButton) {
   auto alert = confirmationDialog();
   alert->addTitle(actionTitle, VELDialogActionStyleNormal, automationIdentifier, std::move(action));
+  alert->setKeyRoles({KeyRole::Confirmation});
   if (showsCancelButton) alert->addCancelButton();
   return alert;
 }
@@ -177,6 +180,61 @@ void VELAlertView::addTitle(const std::string& title, std::shared_ptr<const Imag
   ++actionsCount_;
   VELModalView::addTitle(title, std::move(iconImage), style, automationIdentifier, insets,
                          showHorizontalDivider, std::move(action));
+  KeyRole role = KeyRole::None;
+  if (style == VELDialogActionStyleCancel ||
+      automationIdentifier == kCancelButtonAutomationIdentifier) {
+    role = KeyRole::Cancel;
+  } else if (automationIdentifier == kTryAgainButtonAutomationIdentifier) {
+    role = KeyRole::TryAgain;
+  } else if (style == VELDialogActionStyleDestructive) {
+    role = KeyRole::Confirmation;
+  }
+  setKeyRole(dialogView()->actions().size() - 1, role);
+}
+
+VELAlertView::KeyRole VELAlertView::keyRole(std::size_t button) const {
+  return button < keyRoles_.size() ? keyRoles_[button] : KeyRole::None;
+}
+
+void VELAlertView::setKeyRole(std::size_t button, KeyRole role) {
+  if (keyRoles_.size() <= button) keyRoles_.resize(button + 1, KeyRole::None);
+  keyRoles_[button] = role;
+}
+
+void VELAlertView::setKeyRoles(const std::vector<KeyRole>& roles) {
+  for (std::size_t button = 0; button < roles.size(); ++button) setKeyRole(button, roles[button]);
+}
+
+std::shared_ptr<Button> VELAlertView::buttonForKey(Key key) const {
+  if (!dialogView()) return nullptr;
+  const auto& actions = dialogView()->actions();
+  const auto first = [&](KeyRole role) -> std::optional<std::size_t> {
+    for (std::size_t button = 0; button < actions.size(); ++button)
+      if (keyRole(button) == role) return button;
+    return std::nullopt;
+  };
+  const auto cancel = first(KeyRole::Cancel);
+  const auto tryAgain = first(KeyRole::TryAgain);
+  const bool onlyButton = actions.size() == 1 && keyRole(0) != KeyRole::Confirmation;
+  std::optional<std::size_t> pressed;
+  if (key == Key::Escape) {
+    pressed = cancel ? cancel : onlyButton ? std::optional<std::size_t>(0) : std::nullopt;
+  } else if (onlyButton) {
+    pressed = 0;
+  } else if (tryAgain && cancel) {
+    pressed = tryAgain;
+  }
+  return pressed ? actions[*pressed].button : nullptr;
+}
+
+bool VELAlertView::pressKey(Key key) {
+  // Not while another modal view covers it, nor once it is leaving.
+  const auto stack = VELModalWindowController::sharedController().modalViewStack();
+  if (stack.empty() || stack.back().get() != this) return false;
+  const auto button = buttonForKey(key);
+  if (!button || !button->isEnabled() || button->isHidden()) return false;
+  button->sendActionsForControlEvents(ControlEventTouchUpInside);
+  return true;
 }
 
 void VELAlertView::addCancelButton(Selector selector) {
