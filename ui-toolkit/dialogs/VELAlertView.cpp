@@ -189,42 +189,42 @@ void VELAlertView::addTitle(const std::string& title, std::shared_ptr<const Imag
   } else if (style == VELDialogActionStyleDestructive) {
     role = KeyRole::Confirmation;
   }
-  setKeyRole(dialogView()->actions().size() - 1, role);
+  // The new button is the last one until the dialog lays its buttons out.
+  keyButtons_.push_back({dialogView()->actions().back().button, role});
 }
 
 VELAlertView::KeyRole VELAlertView::keyRole(std::size_t button) const {
-  return button < keyRoles_.size() ? keyRoles_[button] : KeyRole::None;
+  return button < keyButtons_.size() ? keyButtons_[button].role : KeyRole::None;
 }
 
-void VELAlertView::setKeyRole(std::size_t button, KeyRole role) {
-  if (keyRoles_.size() <= button) keyRoles_.resize(button + 1, KeyRole::None);
-  keyRoles_[button] = role;
+VELAlertView::KeyRole VELAlertView::keyRoleOf(const Button& button) const {
+  for (const auto& entry : keyButtons_)
+    if (entry.button.lock().get() == &button) return entry.role;
+  return KeyRole::None;
 }
 
 void VELAlertView::setKeyRoles(const std::vector<KeyRole>& roles) {
-  for (std::size_t button = 0; button < roles.size(); ++button) setKeyRole(button, roles[button]);
+  for (std::size_t button = 0; button < roles.size() && button < keyButtons_.size(); ++button)
+    keyButtons_[button].role = roles[button];
 }
 
 std::shared_ptr<Button> VELAlertView::buttonForKey(Key key) const {
   if (!dialogView()) return nullptr;
   const auto& actions = dialogView()->actions();
-  const auto first = [&](KeyRole role) -> std::optional<std::size_t> {
-    for (std::size_t button = 0; button < actions.size(); ++button)
-      if (keyRole(button) == role) return button;
-    return std::nullopt;
+  const auto first = [&](KeyRole role) -> std::shared_ptr<Button> {
+    for (const auto& action : actions)
+      if (keyRoleOf(*action.button) == role) return action.button;
+    return nullptr;
   };
   const auto cancel = first(KeyRole::Cancel);
   const auto tryAgain = first(KeyRole::TryAgain);
-  const bool onlyButton = actions.size() == 1 && keyRole(0) != KeyRole::Confirmation;
-  std::optional<std::size_t> pressed;
-  if (key == Key::Escape) {
-    pressed = cancel ? cancel : onlyButton ? std::optional<std::size_t>(0) : std::nullopt;
-  } else if (onlyButton) {
-    pressed = 0;
-  } else if (tryAgain && cancel) {
-    pressed = tryAgain;
-  }
-  return pressed ? actions[*pressed].button : nullptr;
+  const auto only = actions.size() == 1 && keyRoleOf(*actions.front().button) !=
+                                                KeyRole::Confirmation
+                        ? actions.front().button
+                        : nullptr;
+  if (key == Key::Escape) return cancel ? cancel : only;
+  if (only) return only;
+  return tryAgain && cancel ? tryAgain : nullptr;
 }
 
 bool VELAlertView::pressKey(Key key) {

@@ -78,9 +78,10 @@ class VELAlertView : public VELModalView, public platform::AnimationDelegate {
   // identifier) is Cancel, the retry factory's try again TryAgain, the confirmation factories'
   // action and a destructive one Confirmation; callers mark buttons of titles of their own.
   enum class KeyRole { None, Cancel, TryAgain, Confirmation };
-  // Of the button at the index, in the order the buttons were added.
+  // Of the titled button at the index, in the order they were added (the dialog may show them
+  // in another order).
   KeyRole keyRole(std::size_t button) const;
-  // The roles of the buttons from the first; the buttons after them keep theirs.
+  // The roles of the titled buttons from the first; the buttons after them keep theirs.
   void setKeyRoles(const std::vector<KeyRole>& roles);
   // The button the key would press; null for none.
   std::shared_ptr<platform::Button> buttonForKey(platform::Key key) const;
@@ -136,11 +137,15 @@ class VELAlertView : public VELModalView, public platform::AnimationDelegate {
  private:
   void keyboardWillMove(const platform::Notification& notification);
   void removeDialog();
-  void setKeyRole(std::size_t button, KeyRole role);
+  KeyRole keyRoleOf(const platform::Button& button) const;
 
   std::uint32_t actionsCount_ = 0;
-  // By the dialog view's action index; missing ones are None.
-  std::vector<KeyRole> keyRoles_;
+  struct KeyButton {
+    std::weak_ptr<platform::Button> button;
+    KeyRole role = KeyRole::None;
+  };
+  // The titled buttons in the order added; any other button is None.
+  std::vector<KeyButton> keyButtons_;
   float keyboardHeight_ = 0;
   bool keyboardPresent_ = false;
   bool hadKeyboardNotifications_ = false;
