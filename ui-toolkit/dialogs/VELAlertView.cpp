@@ -218,10 +218,10 @@ std::shared_ptr<Button> VELAlertView::buttonForKey(Key key) const {
   };
   const auto cancel = first(KeyRole::Cancel);
   const auto tryAgain = first(KeyRole::TryAgain);
-  const auto only = actions.size() == 1 && keyRoleOf(*actions.front().button) !=
-                                                KeyRole::Confirmation
-                        ? actions.front().button
-                        : nullptr;
+  // A confirmation's action is never the only button a key presses.
+  std::shared_ptr<Button> only;
+  if (actions.size() == 1 && keyRoleOf(*actions.front().button) != KeyRole::Confirmation)
+    only = actions.front().button;
   if (key == Key::Escape) return cancel ? cancel : only;
   if (only) return only;
   return tryAgain && cancel ? tryAgain : nullptr;

@@ -442,7 +442,7 @@ TEST(VELAlertViewTest, EscapeAndReturnPressTheButtonOfTheirRoleOrNone) {
   struct Case {
     std::string name;
     std::function<std::shared_ptr<VELAlertView>()> make;
-    std::string escape;    // the title pressed; empty for none
+    std::string escape;  // the title pressed; empty for none
     std::string returns;
   };
   const auto noop = VELModalView::Action([] {});
@@ -477,11 +477,10 @@ TEST(VELAlertViewTest, EscapeAndReturnPressTheButtonOfTheirRoleOrNone) {
       {"confirmation and cancel",
        [noop] { return VELAlertView::confirmationDialog(noop, "Reboot"); }, "Cancel", ""},
       {"confirmation alone",
-       [noop] { return VELAlertView::confirmationDialog(noop, "Reset", std::nullopt, false); },
-       "", ""},
-      {"confirmation by selector and cancel",
-       [] { return VELAlertView::confirmationDialog(&Receiver::confirm, "Forget"); }, "Cancel",
+       [noop] { return VELAlertView::confirmationDialog(noop, "Reset", std::nullopt, false); }, "",
        ""},
+      {"confirmation by selector and cancel",
+       [] { return VELAlertView::confirmationDialog(&Receiver::confirm, "Forget"); }, "Cancel", ""},
       {"destructive and cancel",
        [noop] {
          const auto alert = VELAlertView::dialog();
@@ -523,8 +522,8 @@ TEST(VELAlertViewTest, EscapeAndReturnPressTheButtonOfTheirRoleOrNone) {
 
       const std::string& expected = escape ? c.escape : c.returns;
       EXPECT_EQ(ui.driver.pressKey(key), !expected.empty());
-      EXPECT_EQ(pressed, expected.empty() ? std::vector<std::string>{}
-                                          : std::vector<std::string>{expected});
+      EXPECT_EQ(pressed,
+                expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
       ui.run(1);
       // Pressed, the alert has gone as after a click; else it stays.
       EXPECT_EQ(alert->superview() != nullptr, expected.empty());
