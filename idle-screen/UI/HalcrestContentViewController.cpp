@@ -643,6 +643,7 @@ void HalcrestContentViewController::listNewDevicesWithCompletion(std::function<v
       if (const auto again = weakSelf.lock())
         again->services_->transitionToAppState(AppDelegate::kAppStateDeviceList);
     });
+    alert->setKeyRoles({VELAlertView::KeyRole::TryAgain, VELAlertView::KeyRole::Cancel});
     alert->show();
   });
 }
@@ -862,6 +863,7 @@ void HalcrestContentViewController::linkDevice(const std::shared_ptr<HalcrestPli
         }
       });
       alert->addTitle(AppLocalizedString("HALCREST_CANCEL_BUTTON"), [] {});
+      alert->setKeyRoles({VELAlertView::KeyRole::TryAgain, VELAlertView::KeyRole::Cancel});
       alert->show();
       return;
     }

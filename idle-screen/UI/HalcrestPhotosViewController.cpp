@@ -127,6 +127,7 @@ void HalcrestPhotosViewController::showAlbumsError() {
                   VELModalView::Action([weak = weakSelf<HalcrestPhotosViewController>()] {
                     if (const auto self = weak.lock()) self->reloadAlbums();
                   }));
+  alert->setKeyRoles({VELAlertView::KeyRole::Cancel, VELAlertView::KeyRole::TryAgain});
   alert->show();
 }
 

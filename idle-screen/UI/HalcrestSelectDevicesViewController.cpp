@@ -259,5 +259,6 @@ void HalcrestSelectDevicesViewController::showUpdateError(const Device& device, 
           if (const auto self = weak.lock()) self->unlinkDevice(device);
         }));
   }
+  alert->setKeyRoles({VELAlertView::KeyRole::Cancel, VELAlertView::KeyRole::TryAgain});
   alert->show();
 }

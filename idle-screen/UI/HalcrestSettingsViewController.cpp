@@ -156,6 +156,7 @@ void HalcrestSettingsViewController::showLoadingError() {
   alert->addTitle(AppLocalizedString("HALCREST_RETRY_BUTTON"), VELModalView::Action([weak] {
                     if (const auto self = weak.lock()) self->loadOptions();
                   }));
+  alert->setKeyRoles({VELAlertView::KeyRole::Cancel, VELAlertView::KeyRole::TryAgain});
   alert->show();
 }
 

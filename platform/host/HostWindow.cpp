@@ -573,6 +573,9 @@ gboolean HostWindow::Impl::onKeyPressed(GtkEventControllerKey*, guint keyval, gu
     case GDK_KEY_ISO_Enter:
       keyboard.pressReturn();
       return TRUE;
+    case GDK_KEY_Escape:
+      keyboard.pressEscape();
+      return TRUE;
     default:
       break;
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/text/TextRange.h"
+#include "platform/ui/KeyPress.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 
@@ -28,7 +29,8 @@ enum class EditingCommand {
 
 // Typing on the host's keyboard: committed text, backspace, return and the editing keys go to
 // the screen's text input that has the keys (keyTextInput); copy, cut and paste go through the
-// general pasteboard. Main thread only.
+// general pasteboard. Return that no text input takes, and Escape, go to the responders of the
+// window the keys reach (sendKey: an alert's buttons). Main thread only.
 class KeyboardInput {
  public:
   explicit KeyboardInput(std::shared_ptr<Screen> screen) : screen_(std::move(screen)) {}
@@ -36,7 +38,8 @@ class KeyboardInput {
   // Each answers whether a text input took the key.
   bool insertText(std::string_view text) const;
   bool deleteBackward() const;
-  bool pressReturn() const { return insertText("\n"); }
+  bool pressReturn() const { return insertText("\n") || sendKey(*screen_, Key::Return); }
+  bool pressEscape() const { return sendKey(*screen_, Key::Escape); }
   // A caret move with extendSelection (the shift key held) moves the selection's active end and
   // keeps its other end.
   bool edit(EditingCommand command, bool extendSelection = false);

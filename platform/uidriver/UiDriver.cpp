@@ -182,6 +182,12 @@ bool UiDriver::deleteBackward(int times) {
   return pressKeys(times, [](TextInput& input) { input.deleteBackward(); });
 }
 
+bool UiDriver::pressKey(Key key) {
+  const bool taken = (key == Key::Return && typeText("\n")) || sendKey(*screen_, key);
+  RunLoop::main().runReady();
+  return taken;
+}
+
 std::shared_ptr<View> UiDriver::findFirst(const ViewFinder::Predicate& predicate) const {
   for (const auto& window : windowsTopFirst())
     if (auto view = ViewFinder::find(window, predicate)) return view;

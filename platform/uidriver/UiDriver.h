@@ -10,6 +10,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Point.h"
+#include "platform/ui/KeyPress.h"
 #include "platform/ui/PlatformProfile.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -62,6 +63,10 @@ class UiDriver {
   // "\n" is the return key. False when none has them.
   bool typeText(std::string_view text);
   bool deleteBackward(int times = 1);
+  // A key as the desktop's keyboard sends it: Return to the text input that has the keys, else
+  // (and Escape always) to the responders of the window the keys reach (sendKey). False when
+  // nothing took it.
+  bool pressKey(Key key);
   std::shared_ptr<View> firstResponder() const;
 
   // Searches of every visible window, topmost first, depth first.

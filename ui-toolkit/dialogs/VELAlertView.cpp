@@ -16,6 +16,7 @@
 #include "ui-toolkit/common/VELAnimationCurves.h"
 #include "ui-toolkit/common/VELResources.h"
 #include "ui-toolkit/dialogs/VELDialogResources.h"
+#include "ui-toolkit/dialogs/VELModalWindowController.h"
 
 using namespace platform;
 using vel_dialogs::resources;
@@ -77,6 +78,7 @@ std::shared_ptr<VELAlertView> VELAlertView::confirmationDialog(
   auto alert = confirmationDialog();
   alert->addTitle(actionTitle, VELDialogActionStyleNormal, automationIdentifier,
                   std::move(selector));
+  alert->setKeyRoles({KeyRole::Confirmation});
   if (showsCancelButton) alert->addCancelButton();
   return alert;
 }
@@ -86,6 +88,7 @@ std::shared_ptr<VELAlertView> VELAlertView::confirmationDialog(
     const std::optional<std::string>& automationIdentifier, bool showsCancelButton) {
   auto alert = confirmationDialog();
   alert->addTitle(actionTitle, VELDialogActionStyleNormal, automationIdentifier, std::move(action));
+  alert->setKeyRoles({KeyRole::Confirmation});
   if (showsCancelButton) alert->addCancelButton();
   return alert;
 }
@@ -177,6 +180,61 @@ void VELAlertView::addTitle(const std::string& title, std::shared_ptr<const Imag
   ++actionsCount_;
   VELModalView::addTitle(title, std::move(iconImage), style, automationIdentifier, insets,
                          showHorizontalDivider, std::move(action));
+  KeyRole role = KeyRole::None;
+  if (style == VELDialogActionStyleCancel ||
+      automationIdentifier == kCancelButtonAutomationIdentifier) {
+    role = KeyRole::Cancel;
+  } else if (automationIdentifier == kTryAgainButtonAutomationIdentifier) {
+    role = KeyRole::TryAgain;
+  } else if (style == VELDialogActionStyleDestructive) {
+    role = KeyRole::Confirmation;
+  }
+  // The new button is the last one until the dialog lays its buttons out.
+  keyButtons_.push_back({dialogView()->actions().back().button, role});
+}
+
+VELAlertView::KeyRole VELAlertView::keyRole(std::size_t button) const {
+  return button < keyButtons_.size() ? keyButtons_[button].role : KeyRole::None;
+}
+
+VELAlertView::KeyRole VELAlertView::keyRoleOf(const Button& button) const {
+  for (const auto& entry : keyButtons_)
+    if (entry.button.lock().get() == &button) return entry.role;
+  return KeyRole::None;
+}
+
+void VELAlertView::setKeyRoles(const std::vector<KeyRole>& roles) {
+  for (std::size_t button = 0; button < roles.size() && button < keyButtons_.size(); ++button)
+    keyButtons_[button].role = roles[button];
+}
+
+std::shared_ptr<Button> VELAlertView::buttonForKey(Key key) const {
+  if (!dialogView()) return nullptr;
+  const auto& actions = dialogView()->actions();
+  const auto first = [&](KeyRole role) -> std::shared_ptr<Button> {
+    for (const auto& action : actions)
+      if (keyRoleOf(*action.button) == role) return action.button;
+    return nullptr;
+  };
+  const auto cancel = first(KeyRole::Cancel);
+  const auto tryAgain = first(KeyRole::TryAgain);
+  // A confirmation's action is never the only button a key presses.
+  std::shared_ptr<Button> only;
+  if (actions.size() == 1 && keyRoleOf(*actions.front().button) != KeyRole::Confirmation)
+    only = actions.front().button;
+  if (key == Key::Escape) return cancel ? cancel : only;
+  if (only) return only;
+  return tryAgain && cancel ? tryAgain : nullptr;
+}
+
+bool VELAlertView::pressKey(Key key) {
+  // Not while another modal view covers it, nor once it is leaving.
+  const auto stack = VELModalWindowController::sharedController().modalViewStack();
+  if (stack.empty() || stack.back().get() != this) return false;
+  const auto button = buttonForKey(key);
+  if (!button || !button->isEnabled() || button->isHidden()) return false;
+  button->sendActionsForControlEvents(ControlEventTouchUpInside);
+  return true;
 }
 
 void VELAlertView::addCancelButton(Selector selector) {

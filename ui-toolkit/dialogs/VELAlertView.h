@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "loom/LMTableViewActions.h"
 #include "loom/LMTableViewModel.h"
@@ -23,7 +24,8 @@ class VELAlertViewClass : public platform::ViewClass {
 
 // The toolkit's alert: a dialog centred on the screen above a dimmed background that comes in
 // with a bounce and fades out. Up to three buttons (five on a pad) through the title forms, a
-// row of two in landscape. With allowsTextInput it moves out of the keyboard's way.
+// row of two in landscape. With allowsTextInput it moves out of the keyboard's way. It answers
+// the desktop keyboard's Escape and Return (pressKey).
 class VELAlertView : public VELModalView, public platform::AnimationDelegate {
  public:
   static constexpr const char* kAcknowledgeButtonAutomationIdentifier =
@@ -69,6 +71,23 @@ class VELAlertView : public VELModalView, public platform::AnimationDelegate {
                 const platform::EdgeInsets& insets, bool showHorizontalDivider,
                 Action action) override;
   void addCancelButton(Selector selector = {});
+
+  // What the keys press, by the buttons' roles: Escape the cancel button, else the only button;
+  // Return (keypad Enter) the only button, else the try-again button offered beside a cancel one;
+  // a confirmation's action never (it takes a click). A button added as a cancel (its style or
+  // identifier) is Cancel, the retry factory's try again TryAgain, the confirmation factories'
+  // action and a destructive one Confirmation; callers mark buttons of titles of their own.
+  enum class KeyRole { None, Cancel, TryAgain, Confirmation };
+  // Of the titled button at the index, in the order they were added (the dialog may show them
+  // in another order).
+  KeyRole keyRole(std::size_t button) const;
+  // The roles of the titled buttons from the first; the buttons after them keep theirs.
+  void setKeyRoles(const std::vector<KeyRole>& roles);
+  // The button the key would press; null for none.
+  std::shared_ptr<platform::Button> buttonForKey(platform::Key key) const;
+  // While this alert is the top modal view, presses the key's button as a tap does; false when
+  // it pressed none. A field of the alert's own takes Return before it comes here.
+  bool pressKey(platform::Key key) override;
 
   std::uint32_t actionsCount() const { return actionsCount_; }
   bool allowsTextInput() const { return allowsTextInput_; }
@@ -118,8 +137,15 @@ class VELAlertView : public VELModalView, public platform::AnimationDelegate {
  private:
   void keyboardWillMove(const platform::Notification& notification);
   void removeDialog();
+  KeyRole keyRoleOf(const platform::Button& button) const;
 
   std::uint32_t actionsCount_ = 0;
+  struct KeyButton {
+    std::weak_ptr<platform::Button> button;
+    KeyRole role = KeyRole::None;
+  };
+  // The titled buttons in the order added; any other button is None.
+  std::vector<KeyButton> keyButtons_;
   float keyboardHeight_ = 0;
   bool keyboardPresent_ = false;
   bool hadKeyboardNotifications_ = false;

@@ -8,6 +8,7 @@
 #include "loom/LMSelector.h"
 #include "platform/core/NotificationToken.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/KeyPress.h"
 #include "platform/ui/PlatformProfile.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
@@ -22,8 +23,11 @@ class VELModalViewClass : public platform::ViewClass {
 
 // A full-screen transparent view holding one dialog view, shown on the modal window. Every
 // button press runs the caller's action and then dismisses the modal view, as a cancel only for
-// the cancel button. Subclasses override the showing and hiding operations.
-class VELModalView : public platform::View, public platform::GestureRecognizerDelegate {
+// the cancel button. Subclasses override the showing and hiding operations and may answer keys
+// (here none is taken).
+class VELModalView : public platform::View,
+                     public platform::GestureRecognizerDelegate,
+                     public platform::KeyResponder {
  public:
   using Action = std::function<void()>;
   // A method of the target taking the modal view and, when one was given, the user object.
@@ -60,6 +64,7 @@ class VELModalView : public platform::View, public platform::GestureRecognizerDe
   virtual bool shouldDimBackground() const { return true; }
   virtual double showAnimationDuration() const { return 0.3; }
   virtual double hideAnimationDuration() const { return 0.3; }
+  bool pressKey(platform::Key /*key*/) override { return false; }
 
   std::shared_ptr<platform::Responder> target() const { return target_.lock(); }
   void setTarget(std::weak_ptr<platform::Responder> target) { target_ = std::move(target); }

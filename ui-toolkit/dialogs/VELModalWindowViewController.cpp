@@ -40,6 +40,11 @@ std::shared_ptr<VELModalView> VELModalWindowViewController::topModal() const {
   return modalStack_.empty() ? nullptr : modalStack_.back();
 }
 
+bool VELModalWindowViewController::pressKey(Key key) {
+  const auto top = topModal();
+  return top && top->pressKey(key);
+}
+
 Rect VELModalWindowViewController::dimmingBackgroundViewFrame() {
   return view()->bounds().insetBy(-kDimmingOverhang, -kDimmingOverhang);
 }

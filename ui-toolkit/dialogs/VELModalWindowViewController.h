@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/KeyPress.h"
 #include "platform/ui/ViewController.h"
 
 class VELModalView;
@@ -18,8 +19,10 @@ inline constexpr const char* kVELModalWindowControllerWillRemoveNextModalKey =
 
 // The modal window's root controller: the stack of shown modal views over a dimming view. It
 // announces every change of the stack, forwards rotation to the modal views and answers the
-// orientation and status-bar questions for the application's key window.
-class VELModalWindowViewController : public platform::ViewController {
+// orientation and status-bar questions for the application's key window. Keys that reach the
+// modal window go to the top modal view only.
+class VELModalWindowViewController : public platform::ViewController,
+                                     public platform::KeyResponder {
  public:
   VELModalWindowViewController();
 
@@ -35,6 +38,7 @@ class VELModalWindowViewController : public platform::ViewController {
   void dismissModal(const std::shared_ptr<VELModalView>& modalView,
                     std::function<void(bool finished)> completion);
 
+  bool pressKey(platform::Key key) override;
   void loadView() override;
   void viewWillLayoutSubviews() override;
   void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation,

@@ -13,5 +13,6 @@ void AppHalcrestAlertPresenter::showSettingsSavingError(std::function<void()> ca
                   VELModalView::Action(std::move(cancel)));
   alert->addTitle(AppLocalizedString("HALCREST_RETRY_BUTTON"),
                   VELModalView::Action(std::move(retry)));
+  alert->setKeyRoles({VELAlertView::KeyRole::Cancel, VELAlertView::KeyRole::TryAgain});
   alert->show();
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -167,6 +168,55 @@ TEST_F(KeyboardInputTest, LineKeysFollowTheLinesOfATextView) {
     EXPECT_EQ(textView->selectedRange(), (TextRange{c.to, 0}))
         << c.from << " command " << static_cast<int>(c.command);
   }
+}
+
+// Keys no field takes: a view and a controller that note them.
+class KeyView : public View, public KeyResponder {
+ public:
+  bool pressKey(Key key) override {
+    keys.push_back(key);
+    return true;
+  }
+  std::vector<Key> keys;
+};
+
+class KeyController : public ViewController, public KeyResponder {
+ public:
+  bool pressKey(Key key) override {
+    keys.push_back(key);
+    return true;
+  }
+  std::vector<Key> keys;
+};
+
+TEST_F(KeyboardInputTest, ReturnNoFieldTakesAndEscapeGoToTheWindowOnTopAndNoFurther) {
+  const auto holder = View::make<KeyView>({{0, 200}, {300, 100}});
+  window->addSubview(holder);
+  holder->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  // Return is the field's; Escape goes along the chain from it.
+  EXPECT_TRUE(keyboard.pressReturn());
+  EXPECT_TRUE(keyboard.pressEscape());
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(holder->keys, std::vector<Key>{Key::Escape});
+
+  // A window above that takes touches over the screen (a dialog's) takes both keys.
+  auto above = Window::make(screen);
+  above->setWindowLevel(Window::kLevelAlert);
+  const auto controller = std::make_shared<KeyController>();
+  above->setRootViewController(controller);
+  above->setHidden(false);
+  EXPECT_TRUE(keyboard.pressReturn());
+  EXPECT_TRUE(keyboard.pressEscape());
+  EXPECT_EQ(controller->keys, (std::vector<Key>{Key::Return, Key::Escape}));
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(holder->keys, std::vector<Key>{Key::Escape});
+
+  // Gone, the keys are the field's again.
+  above->setHidden(true);
+  EXPECT_TRUE(keyboard.pressReturn());
+  EXPECT_EQ(returns, 2);
+  EXPECT_EQ(controller->keys.size(), 2u);
 }
 
 }  // namespace

@@ -433,3 +433,157 @@ TEST(VELAlertViewTest, ARuleCrossesTheCardAboveItsButtonsWhetherOneOrTwoInARow) 
 }
 
 }  // namespace
+
+namespace {
+
+// Which button Escape and Return press on each kind of alert: behind the alert a field that had
+// the keys, and a key responder, take none of them.
+TEST(VELAlertViewTest, EscapeAndReturnPressTheButtonOfTheirRoleOrNone) {
+  struct Case {
+    std::string name;
+    std::function<std::shared_ptr<VELAlertView>()> make;
+    std::string escape;  // the title pressed; empty for none
+    std::string returns;
+  };
+  const auto noop = VELModalView::Action([] {});
+  const std::vector<Case> cases{
+      {"one button", [] { return VELAlertView::errorDialog(); }, "OK", "OK"},
+      {"one cancel button",
+       [noop] {
+         const auto alert = VELAlertView::dialog();
+         alert->addTitleWithCancelAction("Close", noop);
+         return alert;
+       },
+       "Close", "Close"},
+      {"one try again",
+       [noop] {
+         const auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
+         alert->addTitle("Try again", noop);
+         return alert;
+       },
+       "Try again", "Try again"},
+      {"try again and cancel",
+       [] { return VELAlertView::dialogWithRetrySelector(&Receiver::retry, &Receiver::abort); },
+       "Cancel", "Try again"},
+      {"a caller's retry and cancel, marked",
+       [noop] {
+         const auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
+         alert->addTitle("Retry", noop);
+         alert->addTitle("Stop", noop);
+         alert->setKeyRoles({VELAlertView::KeyRole::TryAgain, VELAlertView::KeyRole::Cancel});
+         return alert;
+       },
+       "Stop", "Retry"},
+      {"confirmation and cancel",
+       [noop] { return VELAlertView::confirmationDialog(noop, "Reboot"); }, "Cancel", ""},
+      {"confirmation alone",
+       [noop] { return VELAlertView::confirmationDialog(noop, "Reset", std::nullopt, false); }, "",
+       ""},
+      {"confirmation by selector and cancel",
+       [] { return VELAlertView::confirmationDialog(&Receiver::confirm, "Forget"); }, "Cancel", ""},
+      {"destructive and cancel",
+       [noop] {
+         const auto alert = VELAlertView::dialog();
+         alert->addTitleWithDestructiveAction("Erase", noop);
+         alert->addCancelButton();
+         return alert;
+       },
+       "Cancel", ""},
+      {"two unmarked buttons",
+       [noop] {
+         const auto alert = VELAlertView::dialog();
+         alert->addTitle("Left", noop);
+         alert->addTitle("Right", noop);
+         return alert;
+       },
+       "", ""},
+  };
+  for (const auto& c : cases) {
+    for (const Key key : {Key::Escape, Key::Return}) {
+      const bool escape = key == Key::Escape;
+      SCOPED_TRACE(c.name + (escape ? ", Escape" : ", Return"));
+      veltest::DialogFixture ui;
+      const auto behind = View::make<TextField>({20, 100, 280, 30});
+      ui.window->rootViewController()->view()->addSubview(behind);
+      ASSERT_TRUE(behind->becomeFirstResponder());
+      int behindReturns = 0;
+      behind->addHandler([&](Control&) { ++behindReturns; }, ControlEventEditingDidEndOnExit);
+      const auto receiver = std::make_shared<Receiver>();
+      const auto alert = c.make();
+      alert->setTarget(receiver);
+      std::vector<std::string> pressed;
+      for (const auto& action : alert->dialogView()->actions()) {
+        const auto title = action.button->currentTitle().value_or("");
+        action.button->addHandler([&pressed, title](Control&) { pressed.push_back(title); },
+                                  ControlEventTouchUpInside);
+      }
+      alert->show();
+      ui.run(1);
+
+      const std::string& expected = escape ? c.escape : c.returns;
+      EXPECT_EQ(ui.driver.pressKey(key), !expected.empty());
+      EXPECT_EQ(pressed,
+                expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+      ui.run(1);
+      // Pressed, the alert has gone as after a click; else it stays.
+      EXPECT_EQ(alert->superview() != nullptr, expected.empty());
+      EXPECT_EQ(behindReturns, 0);
+      EXPECT_EQ(behind->text(), "");
+      if (expected.empty()) alert->dismiss();
+      ui.run(1);
+      // The keys are the field's again.
+      EXPECT_TRUE(ui.driver.pressKey(Key::Return));
+      EXPECT_EQ(behindReturns, 1);
+      EXPECT_FALSE(ui.driver.pressKey(Key::Escape));
+    }
+  }
+}
+
+TEST(VELAlertViewTest, AFieldOfTheAlertKeepsReturnAndEscapePressesItsButton) {
+  veltest::DialogFixture ui;
+  const auto alert = VELAlertView::infoDialog();
+  const auto own = View::make<TextField>({0, 0, 200, 30});
+  int ownReturns = 0;
+  own->addHandler([&](Control&) { ++ownReturns; }, ControlEventEditingDidEndOnExit);
+  alert->setCustomContentView(own);
+  alert->setAllowsTextInput(true);
+  const auto listener = std::make_shared<Listener>();
+  alert->setDelegate(listener);
+  alert->show();
+  ui.run(1);
+  ui.driver.tap(*own);
+  ASSERT_TRUE(own->isFirstResponder());
+  EXPECT_EQ(alert->buttonForKey(Key::Return), alert->dialogView()->actions().front().button);
+
+  // Return is the field's, as before; the alert stays.
+  EXPECT_TRUE(ui.driver.pressKey(Key::Return));
+  EXPECT_EQ(ownReturns, 1);
+  EXPECT_TRUE(listener->heard.empty());
+  EXPECT_NE(alert->superview(), nullptr);
+
+  EXPECT_TRUE(ui.driver.pressKey(Key::Escape));
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"gone", "no cancel"}));
+}
+
+TEST(VELAlertViewTest, KeysGoToTheNewestAlertOnly) {
+  veltest::DialogFixture ui;
+  const auto listener = std::make_shared<Listener>();
+  const auto first = VELAlertView::errorDialog();
+  first->setDelegate(listener);
+  const auto second = VELAlertView::confirmationDialog(VELModalView::Action([] {}), "Reboot");
+  first->show();
+  ui.run(1);
+  second->show();
+  ui.run(1);
+  // The confirmation under the keys takes no Return, and the alert under it none either.
+  EXPECT_FALSE(ui.driver.pressKey(Key::Return));
+  EXPECT_FALSE(first->pressKey(Key::Return));
+  EXPECT_TRUE(listener->heard.empty());
+  EXPECT_TRUE(ui.driver.pressKey(Key::Escape));
+  ui.run(1);
+  EXPECT_EQ(second->superview(), nullptr);
+  EXPECT_TRUE(ui.driver.pressKey(Key::Return));
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"gone", "no cancel"}));
+}
+
+}  // namespace

@@ -221,9 +221,9 @@ std::optional<std::pair<int, int>> firstPoint(const Image& window, const DeviceA
   return std::nullopt;
 }
 
-// After a click on a link that no program opens, the keys stay with the device: Return, Space,
-// letters and arrows neither open the title bar's menu nor change the device while the alert
-// shows, and after its OK a field of the page, clicked, takes what is typed.
+// After a click on a link that no program opens, the keys stay with the device: Space, letters
+// and arrows neither open the title bar's menu nor change the device while the alert shows, and
+// after its OK a field of the page, clicked, takes what is typed.
 TEST_F(KestrelboxWebScreensTest, KeysAfterALinkStayWithTheDeviceAndAClickedPageFieldTakesThem) {
   const auto resources = resourcesWithTermsPage(session, termsPage(""));
   ASSERT_NO_FATAL_FAILURE(run({"env", "KB_RESOURCES_DIR=" + resources.string(), KESTRELBOX_PATH},
@@ -243,7 +243,7 @@ TEST_F(KestrelboxWebScreensTest, KeysAfterALinkStayWithTheDeviceAndAClickedPageF
   ASSERT_TRUE(window_->click(link->first, link->second));
   ASSERT_TRUE(window_->awaitSettled(showsErrorDialog, 30)) << "no alert\n" << app_->output();
   for (const std::vector<std::string>& keys :
-       {std::vector<std::string>{"Return"}, {"space"}, {"a", "b", "Return"}, {"Down", "Return"}}) {
+       {std::vector<std::string>{"space"}, {"a", "b"}, {"Down"}}) {
     SCOPED_TRACE(keys.front());
     ASSERT_TRUE(window_->key(keys));
     EXPECT_FALSE(window_->menuShown());
@@ -471,6 +471,44 @@ TEST_F(KestrelboxWebScreensTest, AnUnreachableSettingsPageLeavesNoLoadingTitle) 
       30);
   ASSERT_TRUE(settled) << "the dialog stayed\n" << app_->output();
   EXPECT_EQ(DeviceArea::of(*settled).count(*settled, 60, 25, 260, 70, dark), 0);
+}
+
+// The link's alert answers the keyboard: Escape, Return and keypad Enter each press its only
+// button, OK, and the page is back as it was, its link and field where they were.
+TEST_F(KestrelboxWebScreensTest, EscapeAndReturnEachCloseTheLinkAlertAndThePageIsBackAsBefore) {
+  const auto resources = resourcesWithTermsPage(session, termsPage(""));
+  ASSERT_NO_FATAL_FAILURE(run({"env", "KB_RESOURCES_DIR=" + resources.string(), KESTRELBOX_PATH},
+                              "kestrelbox: showing app state 1\n"));
+  const auto counts = [](const Image& window) {
+    const DeviceArea area = DeviceArea::of(window);
+    return std::pair{area.count(window, 0, 60, DeviceArea::kWidth, 430, isLinkBlue),
+                     area.count(window, 0, 60, DeviceArea::kWidth, 430, isFieldYellow)};
+  };
+  const auto page = window_->awaitSettled(
+      [&](const Image& window, const DeviceArea&) {
+        const auto [link, field] = counts(window);
+        return link > 20 && field > 1000;
+      },
+      30);
+  ASSERT_TRUE(page) << app_->output();
+  const DeviceArea area = DeviceArea::of(*page);
+  const auto link = firstPoint(*page, area, DeviceArea::kWidth, 430, isLinkBlue);
+  ASSERT_TRUE(link);
+
+  for (const char* key : {"Escape", "Return", "KP_Enter"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(window_->click(link->first, link->second));
+    ASSERT_TRUE(window_->awaitSettled(showsErrorDialog, 30)) << "no alert\n" << app_->output();
+    ASSERT_TRUE(window_->key({key}));
+    const auto after = window_->awaitSettled(
+        [](const Image& window, const DeviceArea& area) { return !dimmed(window, area, 6, 420); },
+        30);
+    ASSERT_TRUE(after) << "the alert stayed\n" << app_->output();
+    EXPECT_FALSE(window_->menuShown());
+    EXPECT_EQ(after->pixelWidth(), page->pixelWidth());
+    EXPECT_EQ(after->pixelHeight(), page->pixelHeight());
+    EXPECT_EQ(counts(*after), counts(*page));
+  }
 }
 
 }  // namespace
