@@ -295,6 +295,17 @@ TEST_F(DeviceSettingsTest, ADeviceThatKeepsNoNetworkOffersNoForget) {
 class DeviceSettingsTabletTest : public DeviceSettingsTest {
  protected:
   DeviceSettingsTabletTest() : DeviceSettingsTest(platform::PlatformProfile::pad()) {}
+  // The tablet's device list in the window, with the device chosen (the scanner lists it).
+  std::shared_ptr<DeviceListSplitViewController> showSplitViewWithTheDevice() {
+    scanner->addSetupDevice(device);
+    const auto split =
+        DeviceListSplitViewController::create(std::make_shared<DeviceScreenContext>());
+    ui.window->setRootViewController(split);
+    run(1);
+    split->setSelectedDevice(device);
+    run(1);
+    return split;
+  }
 };
 
 TEST_F(DeviceSettingsTabletTest, ForgettingBesideTheListResetsTheSplitView) {
@@ -302,12 +313,7 @@ TEST_F(DeviceSettingsTabletTest, ForgettingBesideTheListResetsTheSplitView) {
   auto other = std::make_shared<SetupPlixDevice>(std::string("192.0.2.9"));
   other->setDeviceID("kb-other");
   scanner->addSetupDevice(other);
-  scanner->addSetupDevice(device);
-  const auto split = DeviceListSplitViewController::create(std::make_shared<DeviceScreenContext>());
-  ui.window->setRootViewController(split);
-  run(1);
-  split->setSelectedDevice(device);
-  run(1);
+  const auto split = showSplitViewWithTheDevice();
   const auto screen = std::make_shared<SettingsWiFiViewController>(device);
   split->detailViewNavigationController()->pushViewController(screen, false);
   run(1);
@@ -325,13 +331,7 @@ float windowMinX(const platform::View& view) {
 
 TEST_F(DeviceSettingsTabletTest, TheNameAndFeedbackScreensKeepThePhonesMarginFromTheDivider) {
   scanner->startScan();
-  scanner->addSetupDevice(device);
-  const auto split = DeviceListSplitViewController::create(std::make_shared<DeviceScreenContext>());
-  ui.window->setRootViewController(split);
-  run(1);
-  split->setSelectedDevice(device);
-  run(1);
-  const auto detail = split->detailViewNavigationController();
+  const auto detail = showSplitViewWithTheDevice()->detailViewNavigationController();
   const float divider = platform::SplitViewController::kFirstPaneWidth +
                         platform::SplitViewController::kDividerWidth;
   for (const auto orientation :
