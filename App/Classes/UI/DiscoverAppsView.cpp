@@ -1,6 +1,7 @@
 #include "App/Classes/UI/DiscoverAppsView.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "App/Classes/App/AppWebPages.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr float kIconGap = 8;
-constexpr float kTitleIndent = 8;
 constexpr float kDiscoverTitleGap = 3;
 
 }  // namespace
@@ -31,7 +31,11 @@ void DiscoverAppsView::setUp(const platform::Rect& frame) {
   titleLabel_->setFont(AppTitleFont());
   titleLabel_->setTextColor(platform::Color::black());
   titleLabel_->setBackgroundColor(platform::Color::clear());
-  titleLabel_->sizeToFit();
+  // Sized on each layout pass: as wide as it needs, up to the text's width, on more lines when
+  // it does not fit there.
+  titleLabel_->setNumberOfLines(0);
+  titleLabel_->setLineBreakMode(platform::LineBreakMode::WordWrap);
+  titleLabel_->setTextAlignment(platform::TextAlignment::Center);
   addSubview(titleLabel_);
   textView_ =
       MakeReadOnlyTextView(AppLargeTextFont(), AppLocalizedString("SAMPLE_PLIX_APPS_TEXT_2"));
@@ -58,7 +62,12 @@ void DiscoverAppsView::layoutSubviews() {
   const float centreY = std::round(bounds.size.height * 0.5f);
   const platform::Size text =
       plx_sizeThatFitsMaxWidth(*textView_, std::min(AppNarrowContentWidth(), bounds.size.width));
-  const platform::Size title = titleLabel_->frame().size;
+  // The title keeps within the margins of the text's lines and is centred over them, wrapping
+  // when it does not fit, so that it never runs past the text however narrow the pane.
+  const platform::EdgeInsets textInset = textView_->textContainerInset();
+  const float lineWidth =
+      text.width - textInset.left - textInset.right - 2 * platform::TextView::kLinePadding;
+  const platform::Size title = titleLabel_->sizeThatFits({lineWidth, FLT_MAX});
   const platform::Size icon = plixImageView_->frame().size;
   const float textTop =
       std::round(centreY - (title.height + text.height) * 0.5f) + title.height + kDiscoverTitleGap;
@@ -75,8 +84,9 @@ void DiscoverAppsView::layoutSubviews() {
     plixImageView_->setFrame(ManualLayoutUtils::makeRectOfSizeCenteredAboveRect(
         icon, textView_->frame(), AppVerticalSpacing() + title.height));
   }
-  titleLabel_->setFrame(ManualLayoutUtils::makeRectOfSizeLeftAlignedAboveRect(
-      title, textView_->frame(), kTitleIndent, 0));
+  const platform::Rect textFrame = textView_->frame();
+  titleLabel_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
+      title, textFrame, textFrame.minY() - title.height));
   discoverAppsButton_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
       discoverAppsButton_->frame().size, bounds,
       std::round(textView_->frame().maxY() + AppVerticalSpacing())));

@@ -3,13 +3,17 @@
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceScreenContext.h"
+#include "App/Classes/UI/DeviceNameView.h"
 #include "App/Classes/UI/LoadingViewController.h"
+#include "App/Classes/UI/SettingsDeviceNameViewController.h"
+#include "App/Classes/UI/SettingsFeedbackViewController.h"
 #include "App/Classes/UI/SettingsTimeFormat.h"
 #include "App/Classes/UI/SettingsTimeFormatViewController.h"
 #include "App/Classes/UI/SettingsWiFiView.h"
 #include "App/Classes/UI/SettingsWiFiViewController.h"
 #include "App/Classes/UI/TimeZoneTableViewController.h"
 #include "SetupScreensTestSupport.h"
+#include "platform/ui/SplitViewController.h"
 
 namespace setupscreenstest {
 namespace {
@@ -291,6 +295,17 @@ TEST_F(DeviceSettingsTest, ADeviceThatKeepsNoNetworkOffersNoForget) {
 class DeviceSettingsTabletTest : public DeviceSettingsTest {
  protected:
   DeviceSettingsTabletTest() : DeviceSettingsTest(platform::PlatformProfile::pad()) {}
+  // The tablet's device list in the window, with the device chosen (the scanner lists it).
+  std::shared_ptr<DeviceListSplitViewController> showSplitViewWithTheDevice() {
+    scanner->addSetupDevice(device);
+    const auto split =
+        DeviceListSplitViewController::create(std::make_shared<DeviceScreenContext>());
+    ui.window->setRootViewController(split);
+    run(1);
+    split->setSelectedDevice(device);
+    run(1);
+    return split;
+  }
 };
 
 TEST_F(DeviceSettingsTabletTest, ForgettingBesideTheListResetsTheSplitView) {
@@ -298,12 +313,7 @@ TEST_F(DeviceSettingsTabletTest, ForgettingBesideTheListResetsTheSplitView) {
   auto other = std::make_shared<SetupPlixDevice>(std::string("192.0.2.9"));
   other->setDeviceID("kb-other");
   scanner->addSetupDevice(other);
-  scanner->addSetupDevice(device);
-  const auto split = DeviceListSplitViewController::create(std::make_shared<DeviceScreenContext>());
-  ui.window->setRootViewController(split);
-  run(1);
-  split->setSelectedDevice(device);
-  run(1);
+  const auto split = showSplitViewWithTheDevice();
   const auto screen = std::make_shared<SettingsWiFiViewController>(device);
   split->detailViewNavigationController()->pushViewController(screen, false);
   run(1);
@@ -312,6 +322,49 @@ TEST_F(DeviceSettingsTabletTest, ForgettingBesideTheListResetsTheSplitView) {
   run(1);
   EXPECT_EQ(split->state(), DeviceListSplitViewController::kStateNoSelection);
   EXPECT_EQ(split->selectedDevice(), nullptr);
+}
+
+// The left edge of the view's frame in the window.
+float windowMinX(const platform::View& view) {
+  return view.convertRectToView(view.bounds(), nullptr).minX();
+}
+
+TEST_F(DeviceSettingsTabletTest, TheNameAndFeedbackScreensKeepThePhonesMarginFromTheDivider) {
+  scanner->startScan();
+  const auto detail = showSplitViewWithTheDevice()->detailViewNavigationController();
+  const float divider = platform::SplitViewController::kFirstPaneWidth +
+                        platform::SplitViewController::kDividerWidth;
+  for (const auto orientation :
+       {platform::InterfaceOrientation::Portrait, platform::InterfaceOrientation::LandscapeLeft}) {
+    SCOPED_TRACE(orientation == platform::InterfaceOrientation::Portrait ? "portrait"
+                                                                          : "landscape");
+    driver.rotate(orientation);
+    run(1);
+    const float paneRight = ui.window->bounds().maxX();
+    EXPECT_EQ(paneRight, orientation == platform::InterfaceOrientation::Portrait ? 768 : 1024);
+    // On the phone both texts start at the screen's left edge and end at its right edge (the
+    // text views' own padding is the margin): beside the list they start at the divider.
+    const auto name = SettingsDeviceNameViewController::create(device);
+    detail->pushViewController(name, false);
+    run(1);
+    const auto& explanation = *name->deviceNameView()->explanationTextView();
+    EXPECT_EQ(windowMinX(*name->view()), divider);
+    EXPECT_EQ(windowMinX(explanation), divider);
+    EXPECT_EQ(windowMinX(explanation) + explanation.frame().size.width, paneRight);
+    EXPECT_EQ(windowMinX(*name->deviceNameView()->exampleNamesTextView()), divider);
+    EXPECT_EQ(windowMinX(*name->deviceNameView()->nameField()), divider + 8);
+    detail->popViewController(false);
+    run(1);
+
+    const auto feedback = SettingsFeedbackViewController::create(device, [](const auto&) {});
+    detail->pushViewController(feedback, false);
+    run(1);
+    const auto& text = *feedback->feedbackTextView();
+    EXPECT_EQ(windowMinX(text), divider);
+    EXPECT_EQ(windowMinX(text) + text.frame().size.width, paneRight);
+    detail->popViewController(false);
+    run(1);
+  }
 }
 
 }  // namespace

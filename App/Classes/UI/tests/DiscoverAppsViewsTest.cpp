@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "App/Classes/UI/DiscoverAppsView.h"
 #include "App/Classes/UI/SizeThatFitsWidth.h"
 #include "platform/system/UrlLauncher.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeUrlLauncher.h"
@@ -37,7 +41,7 @@ TEST(DiscoverAppsViewTest, InAWidePaneTheIconStandsLeftOfTheText) {
   EXPECT_NEAR(icon.midY(), 450, 0.5);
   EXPECT_NEAR((icon.minX() + text.maxX()) * 0.5f, 350, 0.5) << "icon and text centred together";
   EXPECT_EQ(title.maxY(), text.minY()) << "the title sits right above the text";
-  EXPECT_EQ(title.minX(), text.minX() + 8);
+  EXPECT_NEAR(title.midX(), text.midX(), 0.5) << "the title is centred over the text";
   EXPECT_EQ(view->discoverAppsButton()->frame().minY(), text.maxY() + 45);
   EXPECT_EQ(view->discoverAppsButton()->frame().midX(), 350);
 }
@@ -53,6 +57,48 @@ TEST(DiscoverAppsViewTest, WhenTheyDoNotFitTheIconStandsAboveTheTitle) {
   EXPECT_EQ(icon.midX(), 160);
   EXPECT_EQ(icon.maxY(), text.minY() - 20 - title.size.height);
   EXPECT_EQ(title.maxY(), text.minY());
+  EXPECT_NEAR(title.midX(), 160, 0.5);
+}
+
+// The margins of the text's lines: the text view's frame less its container inset and line
+// padding.
+Rect textLines(const platform::TextView& textView) {
+  const auto inset = textView.textContainerInset();
+  const float padding = platform::TextView::kLinePadding;
+  Rect lines = textView.frame();
+  lines.origin.x += inset.left + padding;
+  lines.size.width -= inset.left + inset.right + 2 * padding;
+  return lines;
+}
+
+TEST(DiscoverAppsViewTest, InTheTabletsPortraitPaneTheTitleIsCentredWithinTheTextsMargins) {
+  kbtest::UiTestEnvironment ui(platform::PlatformProfile::pad());
+  const float pane = 768 - platform::SplitViewController::kFirstPaneWidth -
+                     platform::SplitViewController::kDividerWidth;
+  const auto view = laidOut({0, 0, pane, 1024});
+  const Rect title = view->titleLabel()->frame();
+  const Rect lines = textLines(*view->textView());
+  EXPECT_GE(title.minX(), lines.minX());
+  EXPECT_LE(title.maxX(), lines.maxX());
+  EXPECT_NEAR(title.midX(), std::round(pane * 0.5f), 0.5) << "centred in the pane";
+  EXPECT_NEAR(view->textView()->frame().midX(), std::round(pane * 0.5f), 0.5);
+  EXPECT_NEAR(view->discoverAppsButton()->frame().midX(), std::round(pane * 0.5f), 0.5);
+  EXPECT_EQ(view->titleLabel()->textAlignment(), platform::TextAlignment::Center);
+}
+
+TEST(DiscoverAppsViewTest, ATitleWiderThanTheTextWrapsWithinItsMargins) {
+  kbtest::UiTestEnvironment ui(platform::PlatformProfile::pad());
+  const platform::Size oneLine =
+      View::make<DiscoverAppsView>()->titleLabel()->sizeThatFits({FLT_MAX, FLT_MAX});
+  // As wide as the title on one line: the text's lines are narrower than that.
+  const auto view = laidOut({0, 0, std::round(oneLine.width), 1024});
+  const Rect title = view->titleLabel()->frame();
+  const Rect lines = textLines(*view->textView());
+  EXPECT_GT(title.size.height, oneLine.height) << "on more than one line";
+  EXPECT_GE(title.minX(), lines.minX());
+  EXPECT_LE(title.maxX(), lines.maxX());
+  EXPECT_NEAR(title.midX(), lines.midX(), 0.5);
+  EXPECT_EQ(title.maxY(), view->textView()->frame().minY());
 }
 
 TEST(DiscoverAppsViewTest, TheButtonOpensTheAppsPage) {
