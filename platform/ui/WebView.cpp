@@ -1,9 +1,11 @@
 #include "platform/ui/WebView.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
+#include "platform/gfx/GraphicsContextStack.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -41,9 +43,28 @@ bool paints(const Layer& layer) {
   return layer.needsDisplay() && owner && owner->drawsLayer(layer);
 }
 
+// Whether touches pass through the layer's view (and so through all it holds): a view that is
+// not user-interaction enabled takes none, as the view system's hit testing has it.
+bool takesNoTouches(const Layer& layer) {
+  const auto owner = layer.delegate();
+  const auto* view = dynamic_cast<const View*>(owner.get());
+  return view && !view->isUserInteractionEnabled();
+}
+
+// A layer drawn over the live part that takes no touches, where it lies.
+struct SeeThroughCover {
+  const Layer* layer;
+  // Maps the layer's superlayer's space to the screen.
+  AffineTransform toScreen;
+  // What its superlayers let show, on the screen.
+  Rect clip;
+};
+
 // The part of a view that a page laid over it shows in, on the screen, as what is drawn over
-// it is found: a cover along an edge, across the whole width or height, cuts that edge off (the
-// app's drawing shows there instead); any other cover obstructs the page.
+// it is found: a cover that takes touches along an edge, across the whole width or height,
+// cuts that edge off (the app's drawing shows there instead), and any other such cover
+// obstructs the page; a cover that takes no touches leaves the page live under it, and is
+// drawn over the page there.
 class LivePart {
  public:
   explicit LivePart(const Rect& onScreen) : live_(onScreen) {
@@ -52,24 +73,56 @@ class LivePart {
 
   const Rect& live() const { return live_; }
   bool obstructed() const { return obstructed_; }
+  const std::vector<SeeThroughCover>& seeThrough() const { return seeThrough_; }
+  // Around what the covers that take no touches paint, inside the live part.
+  Rect seeThroughOnScreen() const {
+    Rect around;
+    for (const Rect& painted : seeThroughPainted_) {
+      const Rect over = painted.intersection(live_);
+      if (over.isEmpty()) continue;
+      around = around.isEmpty() ? over : around.unionWith(over);
+    }
+    return around;
+  }
+  std::uint64_t seeThroughVersion() const { return version_; }
 
   // What a layer and its sublayers paint over the live part; toScreen maps the layer's
   // superlayer's space to the screen, where clip holds what the superlayers let show.
   void coverWith(const Layer& layer, const AffineTransform& toScreen,
-                 const Rect& clip = Rect::infinite()) {
+                 const Rect& clip = Rect::infinite(), bool passesTouches = false) {
     const LayerState& s = layer.model();
     if (obstructed_ || s.hidden || s.opacity < 0.01f) return;
     const AffineTransform own = Layer::affineToSuperlayer(s).concatenating(toScreen);
     const Rect onScreen = s.bounds.applying(own);
-    if (paints(layer)) cover(onScreen.intersection(clip));
+    const bool seeThrough = passesTouches || takesNoTouches(layer);
+    if (seeThrough && !passesTouches) seeThrough_.push_back({&layer, toScreen, clip});
+    if (seeThrough) note(layer, onScreen);
+    if (paints(layer)) {
+      if (seeThrough)
+        seeThroughPainted_.push_back(onScreen.intersection(clip));
+      else
+        cover(onScreen.intersection(clip));
+    }
     const Rect inside = s.masksToBounds ? onScreen.intersection(clip) : clip;
     if (!inside.intersects(live_)) return;
-    for (const auto& sublayer : layer.sublayers()) coverWith(*sublayer, own, inside);
+    for (const auto& sublayer : layer.sublayers())
+      coverWith(*sublayer, own, inside, seeThrough);
   }
 
  private:
   // Less than this apart, edges meet: layouts round to whole points and half points.
   static constexpr float kSlack = 0.5f;
+
+  // Folds what the layer shows into the version of the covers' picture.
+  void note(const Layer& layer, const Rect& onScreen) {
+    const auto mix = [this](std::uint64_t value) {
+      version_ = (version_ ^ value) * 0x100000001b3ULL;
+    };
+    mix(reinterpret_cast<std::uintptr_t>(&layer));
+    mix(layer.generation());
+    for (const float f : {onScreen.minX(), onScreen.minY(), onScreen.width(), onScreen.height()})
+      mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(f * 64)));
+  }
 
   void cover(const Rect& onScreen) {
     const Rect over = onScreen.intersection(live_);
@@ -103,6 +156,9 @@ class LivePart {
 
   Rect live_;
   bool obstructed_ = false;
+  std::vector<SeeThroughCover> seeThrough_;
+  std::vector<Rect> seeThroughPainted_;
+  std::uint64_t version_ = 0xcbf29ce484222325ULL;
 };
 
 // The frame on the screen inside the superviews that clip it, and inside the screen.
@@ -259,11 +315,48 @@ WebViewPlacement WebView::placement() const {
   coverLivePart(*this, part);
   placement.obstructed = part.obstructed();
   if (!part.live().isEmpty()) placement.liveOnScreen = part.live();
+  if (!placement.obstructed) {
+    placement.seeThroughOnScreen = part.seeThroughOnScreen();
+    if (!placement.seeThroughOnScreen.isEmpty())
+      placement.seeThroughVersion = part.seeThroughVersion();
+  }
   return placement;
+}
+
+std::shared_ptr<const Image> WebView::seeThroughPicture() const {
+  const WebViewPlacement now = placement();
+  const Rect& area = now.seeThroughOnScreen;
+  if (area.isEmpty()) return nullptr;
+  LivePart part(clippedOnScreen(*this, now.frameOnScreen));
+  coverLivePart(*this, part);
+  const auto window = this->window();
+  const auto screen = window ? window->screen() : nullptr;
+  const float scale = screen ? screen->scale() : 1;
+  GraphicsContextStack::beginImageContext(area.size, false, scale);
+  const auto context = GraphicsContextStack::currentContext();
+  for (const auto& cover : part.seeThrough()) {
+    auto& layer = const_cast<Layer&>(*cover.layer);
+    const LayerState& s = layer.model();
+    context->saveGState();
+    // The picture's origin is the area's corner on the screen.
+    context->translateCTM(-area.minX(), -area.minY());
+    if (!cover.clip.isInfinite()) context->clipToRect(cover.clip);
+    context->concatCTM(Layer::affineToSuperlayer(s).concatenating(cover.toScreen));
+    context->translateCTM(s.bounds.minX(), s.bounds.minY());
+    layer.renderInContext(*context);
+    context->restoreGState();
+  }
+  auto picture = GraphicsContextStack::imageFromCurrentImageContext();
+  GraphicsContextStack::endImageContext();
+  return picture;
 }
 
 void WebView::engineShowsStill(std::shared_ptr<const Image> still) {
   layer().setContents(std::move(still));
+}
+
+void WebView::engineDidChangeContentSize(Size size) {
+  contentSize_.set(size);
 }
 
 void WebView::setCookieStorage(std::shared_ptr<HttpCookieStorage> storage) {

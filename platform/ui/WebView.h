@@ -68,8 +68,14 @@ class WebView : public View, private WebViewEngineClient {
   const std::shared_ptr<HttpCookieStorage>& cookieStorage() const { return cookieStorage_; }
   void setCookieStorage(std::shared_ptr<HttpCookieStorage> storage);
 
-  // The given width and the page's height once a page has loaded; the given size before.
+  // The given width and the height of the page's content once a page has loaded (however tall
+  // the view is); the given size before.
   Size sizeThatFits(Size size) const override;
+  // Told when the page's size changes (its content laid out again at a new width, say): a view
+  // sized by its page sizes it again.
+  ObservationToken observeContentSize(Observable<Size>::Observer observer) {
+    return contentSize_.observe(std::move(observer));
+  }
 
   void layoutSubviews() override;
   void didMoveToWindow() override;
@@ -90,6 +96,8 @@ class WebView : public View, private WebViewEngineClient {
   void engineDidScroll(Point contentOffset) override;
   void engineDidChangeCookies(const std::vector<HttpCookie>& cookies) override;
   void engineShowsStill(std::shared_ptr<const Image> still) override;
+  std::shared_ptr<const Image> seeThroughPicture() const override;
+  void engineDidChangeContentSize(Size size) override;
   WebViewPlacement placement() const override;
 
   std::shared_ptr<WebViewEngine> engine_;
@@ -97,6 +105,7 @@ class WebView : public View, private WebViewEngineClient {
   bool scalesPageToFit_ = false;
   bool scrollEnabled_ = true;
   Observable<Point> contentOffset_;
+  Observable<Size> contentSize_;
   std::optional<WebViewPlacement> lastPlacement_;
   std::shared_ptr<HttpCookieStorage> cookieStorage_;
   // What the engine's jar holds as far as the view knows; empty until the view first sets it.

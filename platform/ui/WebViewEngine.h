@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,13 +26,20 @@ struct WebViewPlacement {
   // In a visible window, and neither the view nor a superview hidden or transparent.
   bool visible = false;
   // Where on the screen a page laid over the view shows and takes input: the frame inside the
-  // superviews that clip it, less what is drawn over it along its edges (a bar, a fade at its
-  // foot); empty while the view is not visible or nothing of it is.
+  // superviews that clip it, less what is drawn over it along its edges and takes touches (a
+  // bar); empty while the view is not visible or nothing of it is.
   Rect liveOnScreen;
-  // Something drawn after the view (a later sibling's content, a window above, such as a
-  // dialog's) lies over the live part other than along its edges: a page laid over the view
-  // would hide it.
+  // Something drawn after the view that takes touches (a later sibling's content, a window
+  // above, such as a dialog's) lies over the live part other than along its edges: a page laid
+  // over the view would hide it.
   bool obstructed = false;
+  // What is drawn over the live part but takes no touches (a picture, such as a fade at the
+  // page's foot, in a view that is not user-interaction enabled): the smallest rectangle around
+  // it inside the live part, empty when there is none. The page stays live under it (clicks and
+  // the wheel reach the page there); the host draws the client's seeThroughPicture over it.
+  Rect seeThroughOnScreen;
+  // Changes whenever what is drawn there may have changed.
+  std::uint64_t seeThroughVersion = 0;
 
   bool operator==(const WebViewPlacement&) const = default;
 };
@@ -57,6 +65,11 @@ class WebViewEngineClient {
   // page itself (it is obstructed, or under what is drawn along its edges); none once the
   // engine shows all of it again.
   virtual void engineShowsStill(std::shared_ptr<const Image> /*still*/) {}
+  // What lies over the placement's seeThroughOnScreen, drawn as the app draws it on a clear
+  // background at the screen's scale, the size of that rectangle; null when nothing does.
+  virtual std::shared_ptr<const Image> seeThroughPicture() const { return nullptr; }
+  // The laid-out page's size changed (see WebViewEngine::contentSize), as at a new width.
+  virtual void engineDidChangeContentSize(Size /*size*/) {}
   // The current placement. The web view also pushes it with setPlacement when it notices a
   // change; a host polls this once per frame for moves of its superviews.
   virtual WebViewPlacement placement() const = 0;
@@ -104,7 +117,9 @@ class WebViewEngine {
   virtual void setScalesPageToFit(bool scales) = 0;
   // Whether the user can scroll the page inside the view.
   virtual void setScrollEnabled(bool enabled) = 0;
-  // The laid-out page's size in points at the view's width; zero before a page has loaded.
+  // The laid-out page's size in points at the view's width: the width it takes, and the height
+  // of its content (to the foot of its lowest box, its trailing margins left out), whatever the
+  // view's own height; zero before a page has loaded. Measured again when the width changes.
   virtual Size contentSize() const = 0;
 
   virtual void setPlacement(const WebViewPlacement& placement) = 0;

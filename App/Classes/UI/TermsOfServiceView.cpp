@@ -64,6 +64,13 @@ void TermsOfServiceView::didSetUp() {
   webView_->setDelegate(std::static_pointer_cast<TermsOfServiceView>(shared_from_this()));
   webView_->setScrollEnabled(false);
   scrollView_->addSubview(webView_);
+  contentSizeObservation_ = webView_->observeContentSize(
+      [weak = std::weak_ptr<View>(shared_from_this())](const platform::Size&) {
+        const auto self = std::static_pointer_cast<TermsOfServiceView>(weak.lock());
+        // Before the page has loaded its size waits for the load's end.
+        if (!self || self->webViewDesiredHeight_ <= 0) return;
+        self->webViewDidFinishLoad(*self->webView_);
+      });
 
   if (const auto path = termsOfServicePath(platform::Bundle::main()))
     if (const auto url = platform::Url::parse("file://" + path->string()))

@@ -13,7 +13,8 @@
 #include "ui-toolkit/common/VELButton.h"
 
 // The terms as a local page chosen by language, with the accept and decline buttons under it
-// once the page has loaded. Tapped links open outside: the "privacypolicy" and
+// once the page has loaded; the page's view is as tall as its content at the content width
+// (the tablet centres a page that fits, with its buttons, and scrolls only a longer one). Tapped links open outside: the "privacypolicy" and
 // "termsofservice" schemes the maker's policy pages, any other link its own address.
 class TermsOfServiceView : public platform::View, public platform::WebViewDelegate {
  public:
@@ -55,7 +56,10 @@ class TermsOfServiceView : public platform::View, public platform::WebViewDelega
   std::shared_ptr<platform::ImageView> buttonAreaTopGradient_;
   std::shared_ptr<platform::WebView> webView_;
   std::shared_ptr<platform::ScrollView> scrollView_;
+  // The height of the page's content at the content width, once it has loaded.
   float webViewDesiredHeight_ = 0;
+  // The page laid out anew (at a new width) sizes the web view again.
+  platform::ObservationToken contentSizeObservation_;
   std::shared_ptr<VELButton> acceptButton_;
   std::shared_ptr<VELButton> declineButton_;
 };

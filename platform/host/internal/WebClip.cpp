@@ -6,6 +6,8 @@ namespace {
 struct WebClip {
   GtkWidget parent;
   GdkRectangle place;
+  GdkTexture* cover;  // a reference of ours, or null
+  graphene_rect_t coverPlace;
 };
 
 struct WebClipClass {
@@ -25,6 +27,13 @@ void web_clip_class_init(WebClipClass* clipClass) {
     *minimum = *natural = 0;
     *minimumBaseline = *naturalBaseline = -1;
   };
+  widgetClass->snapshot = +[](GtkWidget* widget, GtkSnapshot* snapshot) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child))
+      gtk_widget_snapshot_child(widget, child, snapshot);
+    const auto& clip = *reinterpret_cast<WebClip*>(widget);
+    if (clip.cover) gtk_snapshot_append_texture(snapshot, clip.cover, &clip.coverPlace);
+  };
   widgetClass->size_allocate = +[](GtkWidget* widget, int, int, int) {
     const auto& place = reinterpret_cast<WebClip*>(widget)->place;
     GtkWidget* child = gtk_widget_get_first_child(widget);
@@ -37,6 +46,7 @@ void web_clip_class_init(WebClipClass* clipClass) {
   G_OBJECT_CLASS(clipClass)->dispose = +[](GObject* object) {
     while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(object)))
       gtk_widget_unparent(child);
+    g_clear_object(&reinterpret_cast<WebClip*>(object)->cover);
     G_OBJECT_CLASS(web_clip_parent_class)->dispose(object);
   };
 }
@@ -54,6 +64,16 @@ void webClipPlaceChild(GtkWidget* clip, const GdkRectangle& place) {
   if (gdk_rectangle_equal(&held, &place)) return;
   held = place;
   gtk_widget_queue_allocate(clip);
+}
+
+void webClipSetCover(GtkWidget* clip, GdkTexture* cover, const graphene_rect_t& place) {
+  auto& self = *reinterpret_cast<WebClip*>(clip);
+  if (self.cover == cover && graphene_rect_equal(&self.coverPlace, &place)) return;
+  if (cover) g_object_ref(cover);
+  g_clear_object(&self.cover);
+  self.cover = cover;
+  self.coverPlace = place;
+  gtk_widget_queue_draw(clip);
 }
 
 }  // namespace platform

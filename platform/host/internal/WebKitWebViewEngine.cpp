@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -253,13 +254,14 @@ void WebKitWebViewEngine::requestFrame() const {
   if (const auto overlay = overlay_.lock()) overlay->requestFrame();
 }
 
-void WebKitWebViewEngine::later(std::function<void(WebKitWebViewEngine&)> task) {
+void WebKitWebViewEngine::later(std::function<void(WebKitWebViewEngine&)> task,
+                                guint milliseconds) {
   struct Later {
     std::weak_ptr<WebKitWebViewEngine> engine;
     std::function<void(WebKitWebViewEngine&)> task;
   };
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, milliseconds,
       +[](gpointer data) {
         const auto* call = static_cast<Later*>(data);
         if (const auto self = call->engine.lock()) {
@@ -379,11 +381,15 @@ void WebKitWebViewEngine::setScrollEnabled(bool enabled) {
 
 void WebKitWebViewEngine::setPlacement(const WebViewPlacement& placement) {
   const bool resized = !(placement.frameOnScreen.size == placement_.frameOnScreen.size);
+  const bool seeThroughChanged =
+      !(placement.seeThroughOnScreen == placement_.seeThroughOnScreen) ||
+      placement.seeThroughVersion != placement_.seeThroughVersion;
   placement_ = placement;
   const bool shown = placement.visible && !placement.liveOnScreen.isEmpty();
   // What the app draws over the page stays visible: the view draws a picture of the page in
   // its place (under what covers it) until nothing covers it any more; where only the page's
-  // edges are covered, the page shows itself in the rest.
+  // edges are covered, the page shows itself in the rest. What covers it but takes no touches
+  // is drawn over the live page.
   const bool native = shown && !placement.obstructed;
   partlyLive_ = native && !(placement.liveOnScreen == placement.frameOnScreen);
   GtkWidget* widget = GTK_WIDGET(view_);
@@ -392,11 +398,17 @@ void WebKitWebViewEngine::setPlacement(const WebViewPlacement& placement) {
   std::shared_ptr<const Image> still;
   if (shown && ((wasNative && !native) || (partlyLive_ && !stillCurrent_)))
     still = renderWidgetPaintable(drawn_, widget);
+  const auto keep = shared_from_this();
+  if (overlay && (seeThroughChanged || native != wasNative)) {
+    const auto client = client_.lock();
+    const bool covered = native && client && !placement.seeThroughOnScreen.isEmpty();
+    overlay->setSeeThrough(widget, covered ? client->seeThroughPicture() : nullptr,
+                           placement.seeThroughOnScreen);
+  }
   if (overlay) {
     overlay->setShown(widget, native);
     overlay->relayout();
   }
-  const auto keep = shared_from_this();
   if (still)
     showStill(std::move(still));
   else if (native && !partlyLive_ && showsStill_)
@@ -623,36 +635,94 @@ gboolean WebKitWebViewEngine::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*
   return TRUE;
 }
 
+namespace {
+
+// The page's width, and the height of its content: to the foot of the lowest box or line of
+// text in it, its trailing margins and what only stretches to the view's height (an html or
+// body of height 100%, a scroll height never less than the view's) left out; with the width
+// the page is laid out at, to tell a measure at the view's new width. "layout,width,height".
+constexpr const char* kMeasureScript = R"((() => {
+  const root = document.documentElement;
+  let bottom = 0;
+  const take = (r) => { if (r.width > 0 || r.height > 0) bottom = Math.max(bottom, r.bottom); };
+  if (document.body) {
+    const range = document.createRange();
+    range.selectNodeContents(document.body);
+    for (const r of range.getClientRects()) take(r);
+    for (const e of document.body.querySelectorAll('*')) take(e.getBoundingClientRect());
+  }
+  return [innerWidth, root ? root.scrollWidth : 0, Math.ceil(bottom + scrollY)];
+})())";
+
+// How often, and how far apart, a measure is taken again while the page is not laid out at the
+// view's width yet (WebKit learns a new size a little after the view has it).
+constexpr int kMeasureRetries = 20;
+constexpr guint kMeasureRetryMilliseconds = 25;
+
+std::optional<std::array<float, 3>> parseMeasure(const std::string& text) {
+  std::array<float, 3> values{};
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto [next, ec] = std::from_chars(at, end, values[i]);
+    if (ec != std::errc()) return std::nullopt;
+    at = next;
+    if (i + 1 < values.size()) {
+      if (at == end || *at != ',') return std::nullopt;
+      ++at;
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
 void WebKitWebViewEngine::measureContent(std::function<void()> done) {
+  measureContent(std::move(done), kMeasureRetries);
+}
+
+void WebKitWebViewEngine::measureContent(std::function<void()> done, int retries) {
   if (!webkit_web_view_get_uri(view_)) {  // nothing loaded: nothing to measure
     if (done) done();
     return;
   }
-  evaluate(view_, "[document.documentElement.scrollWidth, document.documentElement.scrollHeight]",
-           [weak = weak_from_this(), done = std::move(done)](std::optional<std::string> result) {
+  evaluate(view_, kMeasureScript,
+           [weak = weak_from_this(), done = std::move(done),
+            retries](std::optional<std::string> result) mutable {
              const auto self = weak.lock();
              if (!self) return;
              self->requestFrame();
-             self->contentMeasured(result);
+             const auto measure = result ? parseMeasure(*result) : std::nullopt;
+             if (measure && retries > 0 && !self->laidOutAtViewWidth((*measure)[0])) {
+               self->later(
+                   [done = std::move(done), retries](WebKitWebViewEngine& engine) mutable {
+                     engine.measureContent(std::move(done), retries - 1);
+                   },
+                   kMeasureRetryMilliseconds);
+               return;
+             }
+             if (measure) self->contentMeasured({(*measure)[1], (*measure)[2]});
              if (done) done();
            });
 }
 
-void WebKitWebViewEngine::contentMeasured(const std::optional<std::string>& result) {
-  if (!result) return;
-  // "width,height"
-  const std::string_view text = *result;
-  const std::size_t comma = text.find(',');
-  float width = 0;
-  float height = 0;
-  if (comma == std::string_view::npos ||
-      std::from_chars(text.data(), text.data() + comma, width).ec != std::errc() ||
-      std::from_chars(text.data() + comma + 1, text.data() + text.size(), height).ec !=
-          std::errc()) {
-    return;
-  }
-  contentSize_ = {width, height};
+bool WebKitWebViewEngine::laidOutAtViewWidth(float cssWidth) const {
+  const auto overlay = overlay_.lock();
+  const float width = std::round(placement_.frameOnScreen.size.width);
+  // A view not shown is not laid out anew: its measure is the one there is.
+  if (!overlay || !overlay->isShown(GTK_WIDGET(view_)) || !(width > 0)) return true;
+  const double zoom = webkit_web_view_get_zoom_level(view_);
+  return std::abs(cssWidth * zoom - width) <= 1;
+}
+
+void WebKitWebViewEngine::contentMeasured(Size size) {
+  // A page with nothing in it is still a page that has loaded.
+  size.height = std::max(size.height, 1.0f);
+  if (size == contentSize_) return;
+  contentSize_ = size;
   fitPage();
+  const auto keep = shared_from_this();
+  if (const auto client = client_.lock()) client->engineDidChangeContentSize(contentSize_);
 }
 
 void WebKitWebViewEngine::fitPage() const {

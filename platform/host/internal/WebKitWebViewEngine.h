@@ -78,7 +78,13 @@ class WebKitWebViewEngine final : public WebViewEngine,
   void deliverFinish();
   // Measures the shown page, then zooms it to the view's width when asked to; then done.
   void measureContent(std::function<void()> done = {});
-  void contentMeasured(const std::optional<std::string>& result);
+  // The same, measured again up to `retries` times while the page is not laid out at the view's
+  // width yet.
+  void measureContent(std::function<void()> done, int retries);
+  // Whether a page laid out this many CSS pixels wide fills the view's width.
+  bool laidOutAtViewWidth(float cssWidth) const;
+  // Tells the client of a new size.
+  void contentMeasured(Size size);
   void fitPage() const;
   // The page was drawn again: the picture the client draws under what covers part of it
   // follows.
@@ -86,8 +92,8 @@ class WebKitWebViewEngine final : public WebViewEngine,
   void showStill(std::shared_ptr<const Image> still);
   // What WebKit's news changed shows in the next frame.
   void requestFrame() const;
-  // Runs the task from an idle call while the engine lives.
-  void later(std::function<void(WebKitWebViewEngine&)> task);
+  // Runs the task from an idle call (or a timer's, the milliseconds on) while the engine lives.
+  void later(std::function<void(WebKitWebViewEngine&)> task, guint milliseconds = 0);
 
   WebKitNetworkSession* session_ = nullptr;  // a reference of ours
   WebKitSettings* settings_ = nullptr;       // a reference of ours

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/internal/ImageNative.h"
 #include "internal/WebClip.h"
 #include "internal/WebKitWebViewEngine.h"
 
@@ -34,7 +35,7 @@ WebOverlay::~WebOverlay() {
 void WebOverlay::add(GtkWidget* view, std::weak_ptr<WebKitWebViewEngine> engine) {
   GtkWidget* clip = webClipNew(view);
   gtk_widget_set_visible(clip, FALSE);
-  views_[view] = Shown{clip, std::move(engine), std::nullopt};
+  views_[view] = Shown{clip, std::move(engine), std::nullopt, nullptr, {}};
   followPointer(clip);
   gtk_overlay_add_overlay(overlay_, clip);
 }
@@ -43,6 +44,7 @@ void WebOverlay::remove(GtkWidget* view) {
   const auto found = views_.find(view);
   if (found == views_.end()) return;
   GtkWidget* clip = found->second.clip;
+  if (found->second.seeThrough) g_object_unref(found->second.seeThrough);
   views_.erase(found);
   giveBackKeys(view);
   // The clip may outlive its place here (a reference of GTK's): its input stops calling here.
@@ -65,6 +67,40 @@ void WebOverlay::setShown(GtkWidget* view, bool shown) {
   if (found == views_.end()) return;
   if (!shown) giveBackKeys(view);
   gtk_widget_set_visible(found->second.clip, shown);
+}
+
+namespace {
+
+// The picture as a texture of GDK's (a new reference), or null.
+GdkTexture* textureOf(const Image& picture) {
+  cairo_surface_t* surface = picture.native().surface.get();
+  if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return nullptr;
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (width <= 0 || height <= 0) return nullptr;
+  GBytes* bytes = g_bytes_new(cairo_image_surface_get_data(surface),
+                              static_cast<gsize>(stride) * static_cast<gsize>(height));
+  // Cairo's ARGB32 is GDK's default layout.
+  GdkTexture* texture =
+      gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, static_cast<gsize>(stride));
+  g_bytes_unref(bytes);
+  return texture;
+}
+
+}  // namespace
+
+void WebOverlay::setSeeThrough(GtkWidget* view, const std::shared_ptr<const Image>& picture,
+                               const Rect& onScreen) {
+  const auto found = views_.find(view);
+  if (found == views_.end()) return;
+  Shown& shown = found->second;
+  if (shown.seeThrough) g_object_unref(shown.seeThrough);
+  shown.seeThrough = picture && !onScreen.isEmpty() ? textureOf(*picture) : nullptr;
+  shown.seeThroughOnScreen = onScreen;
+  // Placed with the clip's next allocation.
+  relayout();
 }
 
 bool WebOverlay::isShown(GtkWidget* view) const {
@@ -158,6 +194,14 @@ gboolean WebOverlay::childPosition(GtkOverlay*, GtkWidget* child, GdkRectangle* 
   frame.x -= allocation->x;
   frame.y -= allocation->y;
   webClipPlaceChild(child, frame);
+  graphene_rect_t coverPlace = GRAPHENE_RECT_INIT(0, 0, 0, 0);
+  if (shown->seeThrough) {
+    const Rect cover = self.screenToArea_(shown->seeThroughOnScreen);
+    coverPlace = GRAPHENE_RECT_INIT(cover.minX() - static_cast<float>(allocation->x),
+                                    cover.minY() - static_cast<float>(allocation->y),
+                                    cover.width(), cover.height());
+  }
+  webClipSetCover(child, shown->seeThrough, coverPlace);
   return TRUE;
 }
 

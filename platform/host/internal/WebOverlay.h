@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/gfx/Image.h"
 #include "platform/gfx/Point.h"
 #include "platform/gfx/Rect.h"
 
@@ -44,6 +45,10 @@ class WebOverlay {
   void remove(GtkWidget* view);
   void setShown(GtkWidget* view, bool shown);
   bool isShown(GtkWidget* view) const;
+  // The picture drawn over the page at a place on the screen (what the app draws over it that
+  // takes no touches); null for none.
+  void setSeeThrough(GtkWidget* view, const std::shared_ptr<const Image>& picture,
+                     const Rect& onScreen);
   // Once per frame: each engine reads its web view's placement again, for moves of its
   // superviews that the web view itself does not notice. Answers whether any changed.
   bool refresh();
@@ -57,6 +62,9 @@ class WebOverlay {
     std::weak_ptr<WebKitWebViewEngine> engine;
     // Where the pointer is over the clip, while it is.
     std::optional<Point> pointer;
+    // What the clip draws over the page (a reference of ours, or null), and where.
+    GdkTexture* seeThrough = nullptr;
+    Rect seeThroughOnScreen;
   };
 
   static gboolean childPosition(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation,

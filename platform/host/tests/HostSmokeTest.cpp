@@ -147,6 +147,35 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
                       "/cookie.html app_cookie=from-storage",
                       "/next.html app_cookie=from-storage; page_cookie=from-page"}));
 
+  // A page's needed height is that of its content at the view's width, whatever the view's own
+  // height (200 points): a short page needs less, also where its html and body stretch to the
+  // view's height, and a long one more; trailing margins take nothing.
+  struct Sized {
+    const char* title;
+    std::string body;
+    int height;
+  };
+  const std::string lines = "font: 16px/20px sans-serif";
+  const std::vector<Sized> pages{
+      {"three-lines", "<body style='margin: 0; " + lines + "'>one<br>two<br>three</body>", 60},
+      {"full-height",
+       "<style>html, body { height: 100%; margin: 0 }</style><body style='" + lines +
+           "'>one<br>two<br>three</body>",
+       60},
+      {"margins", "<body style='margin: 10px 0 30px; " + lines + "'><div>one</div></body>", 30},
+      {"long", "<body style='margin: 0'><div style='height: 500px'></div></body>", 500},
+  };
+  for (const auto& [title, body, height] : pages) {
+    SCOPED_TRACE(title);
+    demo->write("html <title>" + std::string(title) + "</title>" + body + "\n");
+    const auto measured = awaitOutputMatch(
+        *demo, std::regex("did-finish " + std::string(title) + "\ncontent-height (\\d+)\n"),
+        output, 20);
+    ASSERT_TRUE(measured) << demo->output();
+    // Text counts from the top of its glyphs' box to its foot: within a point of its line.
+    EXPECT_NEAR(std::stoi((*measured)[1]), height, 1);
+  }
+
   // At rest the host composes no frames and runs no GL rasteriser, in the demo or its pages,
   // also while the run loop keeps running work that changes nothing shown; work that changes a
   // label is shown.

@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/gfx/GraphicsContextStack.h"
 #include "platform/net/UrlError.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebViewError.h"
 #include "platform/ui/Window.h"
@@ -172,7 +173,8 @@ TEST_F(WebViewTest, TheEngineLearnsSettingsAndWhereTheViewIs) {
   window->layoutIfNeeded();
   EXPECT_EQ(
       engine->placements().back(),
-      (WebViewPlacement{{10, 64, 300, 200}, {10, 64, 300, 200}, true, {10, 64, 300, 200}, false}));
+      (WebViewPlacement{
+          {10, 64, 300, 200}, {10, 64, 300, 200}, true, {10, 64, 300, 200}, false, {}, 0}));
 
   engine->scrollTo({0, 120});
   EXPECT_EQ(webView->contentOffset(), (Point{0, 120}));
@@ -250,25 +252,52 @@ TEST_F(WebViewTest, WhatIsDrawnOverTheViewObstructsIt) {
 }
 
 // A page taller than the scroll view that clips it shows live in the part the scroll view
-// leaves; what is drawn along that part's edges (a bar, a fade at its foot) cuts it off, and what
-// lies over the clipped-off part or beside the view takes nothing.
+// leaves; what is drawn along that part's edges and takes touches (a bar) cuts it off, and what
+// lies over the clipped-off part or beside the view takes nothing. What takes no touches (a
+// fade at its foot, a picture) leaves the page live under it: the host draws it over the page.
 TEST_F(WebViewTest, ThePageIsLiveInsideItsClipLessWhatIsDrawnAlongItsEdges) {
   struct Case {
     const char* what;
     Rect over;  // in the window, drawn after the scroll view
+    bool touches;
     Rect live;
     bool obstructed;
+    Rect seeThrough;
   };
   const std::vector<Case> cases{
-      {"nothing", {}, {0, 64, 320, 200}, false},
-      {"a fade across its foot", {0, 244, 320, 20}, {0, 64, 320, 180}, false},
-      {"a bar across its top", {0, 44, 320, 40}, {0, 84, 320, 180}, false},
-      {"a strip down its right side", {300, 64, 20, 200}, {0, 64, 300, 200}, false},
-      {"a button below the scroll view", {100, 300, 120, 44}, {0, 64, 320, 200}, false},
-      {"a view in its middle", {100, 100, 50, 50}, {0, 64, 320, 200}, true},
-      {"a view over all of it", {0, 0, 320, 568}, {0, 64, 320, 200}, true},
+      {"nothing", {}, true, {0, 64, 320, 200}, false, {}},
+      {"a bar across its foot", {0, 244, 320, 20}, true, {0, 64, 320, 180}, false, {}},
+      {"a bar across its top", {0, 44, 320, 40}, true, {0, 84, 320, 180}, false, {}},
+      {"a strip down its right side", {300, 64, 20, 200}, true, {0, 64, 300, 200}, false, {}},
+      {"a button below the scroll view", {100, 300, 120, 44}, true, {0, 64, 320, 200}, false, {}},
+      {"a view in its middle", {100, 100, 50, 50}, true, {0, 64, 320, 200}, true, {}},
+      {"a view over all of it", {0, 0, 320, 568}, true, {0, 64, 320, 200}, true, {}},
+      {"a fade across its foot that takes no touches",
+       {0, 244, 320, 20},
+       false,
+       {0, 64, 320, 200},
+       false,
+       {0, 244, 320, 20}},
+      {"a fade reaching below it that takes no touches",
+       {0, 234, 320, 60},
+       false,
+       {0, 64, 320, 200},
+       false,
+       {0, 234, 320, 30}},
+      {"a picture in its middle that takes no touches",
+       {100, 100, 50, 50},
+       false,
+       {0, 64, 320, 200},
+       false,
+       {100, 100, 50, 50}},
+      {"a picture below the scroll view that takes no touches",
+       {100, 300, 120, 44},
+       false,
+       {0, 64, 320, 200},
+       false,
+       {}},
   };
-  for (const auto& [what, over, live, obstructed] : cases) {
+  for (const auto& [what, over, touches, live, obstructed, seeThrough] : cases) {
     SCOPED_TRACE(what);
     auto window = Window::make(std::make_shared<Screen>(PlatformProfile::phone()));
     auto scrollView = View::make<ScrollView>(Rect{0, 64, 320, 200});
@@ -279,16 +308,52 @@ TEST_F(WebViewTest, ThePageIsLiveInsideItsClipLessWhatIsDrawnAlongItsEdges) {
     if (!over.isEmpty()) {
       auto cover = View::make(over);
       cover->setBackgroundColor(Color::white(1, 0.5f));
+      cover->setUserInteractionEnabled(touches);
       window->addSubview(cover);
     }
     window->makeKeyAndVisible();
     EXPECT_EQ(engine->currentPlacement().liveOnScreen, live);
     EXPECT_EQ(engine->currentPlacement().obstructed, obstructed);
+    EXPECT_EQ(engine->currentPlacement().seeThroughOnScreen, seeThrough);
     // Scrolled, the page moves under a live part that stays.
     scrollView->setContentOffset({0, 150});
     EXPECT_EQ(engine->currentPlacement().frameOnScreen, (Rect{0, -86, 320, 500}));
     EXPECT_EQ(engine->currentPlacement().liveOnScreen, live);
+    EXPECT_EQ(engine->currentPlacement().seeThroughOnScreen, seeThrough);
   }
+}
+
+// What lies over the page but takes no touches comes as a picture of that part of the screen,
+// drawn as the app draws it on a clear background; a change of it changes the placement.
+TEST(WebViewSeeThroughTest, WhatTakesNoTouchesOverThePageComesAsItsPicture) {
+  const auto screen = std::make_shared<Screen>(PlatformProfile::phone());
+  auto engine = std::make_shared<FakeWebViewEngine>();
+  auto window = Window::make(screen);
+  auto view = View::make<WebView>(Rect{0, 64, 320, 200}, engine);
+  window->addSubview(view);
+  auto fade = View::make<ImageView>(Rect{0, 244, 320, 20});
+  auto stripe = View::make(Rect{0, 10, 160, 10});
+  stripe->setBackgroundColor(Color::rgba(1, 0, 0));
+  fade->addSubview(stripe);
+  window->addSubview(fade);
+  window->makeKeyAndVisible();
+
+  const WebViewPlacement placement = engine->currentPlacement();
+  ASSERT_EQ(placement.seeThroughOnScreen, (Rect{0, 254, 160, 10}));
+  const auto picture = engine->seeThroughPicture();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixelWidth(), static_cast<int>(160 * screen->scale()));
+  EXPECT_EQ(picture->pixelHeight(), static_cast<int>(10 * screen->scale()));
+  const auto red = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
+  EXPECT_EQ(red.red, 255);
+  EXPECT_EQ(red.green, 0);
+  EXPECT_EQ(red.alpha, 255);
+
+  stripe->setBackgroundColor(Color::rgba(0, 0, 1));
+  EXPECT_NE(engine->currentPlacement().seeThroughVersion, placement.seeThroughVersion);
+  const auto blue = engine->seeThroughPicture();
+  ASSERT_TRUE(blue);
+  EXPECT_EQ(blue->pixelAt(blue->pixelWidth() / 2, blue->pixelHeight() / 2).blue, 255);
 }
 
 TEST_F(WebViewTest, AWindowAboveObstructsTheViewAndItsStillShowsInItsPlace) {

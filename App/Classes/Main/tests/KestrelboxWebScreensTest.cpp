@@ -386,6 +386,117 @@ TEST_F(KestrelboxLandscapePageTest, OnTheTablet) {
   turnBothWaysAndFollowTheLink("Pad", Device{768, 1024});
 }
 
+// The link's blue, also lightened under a fade.
+bool isBluish(const Image::Pixel& p) {
+  return p.blue > 150 && p.blue - p.red > 40;
+}
+
+// The top row of the Accept button (its blue fill down the middle of the screen, under the page
+// from the row given); -1 when there is none.
+int acceptTop(const Image& window, const Device& device, int from) {
+  const DeviceArea area = device.in(window);
+  for (int y = from; y + 20 < device.height; ++y) {
+    bool filled = true;
+    for (int dy = 0; dy < 20 && filled; dy += 4) {
+      const auto p = area.at(window, device.width / 2, y + dy);
+      filled = p.blue > 180 && p.red < 120;
+    }
+    if (filled) return y;
+  }
+  return -1;
+}
+
+// In landscape on the phone, on a page longer than the screen whose every line is a link, a
+// click on a link under the fade along the page's foot (a picture, which takes no touches) opens
+// it (the alert that no program does), and the fade stays drawn over the page.
+TEST_F(KestrelboxLandscapePageTest, OnThePhoneALinkUnderTheFadeTakesTheClick) {
+  std::string lines;
+  for (int i = 0; i < 40; ++i)
+    lines += "<div style=\"line-height: 16px\"><a href=\"https://kestrelbox.invalid/" +
+             std::to_string(i) + "\">Privacy Policy Privacy Policy Privacy Policy</a></div>";
+  const auto resources = resourcesWithTermsPage(session, termsPage(lines));
+  ASSERT_NO_FATAL_FAILURE(run({"env", "KB_RESOURCES_DIR=" + resources.string(), KESTRELBOX_PATH},
+                              "kestrelbox: showing app state 1\n"));
+  const Device turned{568, 320};
+  ASSERT_TRUE(window_->chooseFromMenu("Rotate Left"));
+  const auto page = window_->awaitSettled(
+      [&](const Image& window, const DeviceArea&) { return turned.showsPage(window); }, 60);
+  ASSERT_TRUE(page) << app_->output();
+  const DeviceArea area = turned.in(*page);
+  const int accept = acceptTop(*page, turned, 100);
+  ASSERT_GT(accept, 100) << "no Accept button";
+  // The fade: 24 points over the page's foot, which ends the layout's spacing (20) above Accept.
+  const int fadeTop = accept - 20 - 24;
+  const int fadeBottom = accept - 20;
+  std::optional<std::pair<int, int>> link;
+  for (int y = fadeTop + 2; y < fadeTop + 14 && !link; ++y)
+    for (int x = 0; x < turned.width && !link; ++x)
+      if (isBluish(area.at(*page, x, y))) link.emplace(x, y);
+  ASSERT_TRUE(link) << "no link under the fade";
+  // Drawn over the page: its lower part shows no link in its full blue, the page above it does.
+  EXPECT_EQ(area.count(*page, 0, fadeBottom - 8, turned.width, fadeBottom, isLinkBlue), 0);
+  EXPECT_GT(area.count(*page, 0, 0, turned.width, fadeTop, isLinkBlue), 20);
+
+  ASSERT_TRUE(window_->clickWindow(area.x + link->first + 1, area.y + link->second));
+  const auto alert = window_->awaitSettled(
+      [&](const Image& window, const DeviceArea&) { return turned.showsAlert(window); }, 30);
+  ASSERT_TRUE(alert) << "no alert\n" << app_->output();
+  ASSERT_TRUE(window_->clickWindow(area.x + turned.width / 2, area.y + turned.okRow(*alert)));
+  const auto after = window_->awaitSettled(
+      [&](const Image& window, const DeviceArea&) { return turned.showsPage(window); }, 30);
+  ASSERT_TRUE(after) << "the alert stayed\n" << app_->output();
+  EXPECT_EQ(area.count(*after, 0, fadeBottom - 8, turned.width, fadeBottom, isLinkBlue), 0)
+      << "the fade went";
+}
+
+// On the tablet the Terms page is as tall as its text: the page and its buttons stand centred,
+// Accept the layout's spacing under the last line, upright and turned, and the wheel over a page
+// that fits scrolls nothing.
+TEST_F(KestrelboxWebScreensTest, OnTheTabletTheTermsPageIsAsTallAsItsText) {
+  ASSERT_NO_FATAL_FAILURE(start({}, "kestrelbox: showing app state 1\n"));
+  ASSERT_TRUE(window_->awaitSettled(showsTermsPage, 30)) << app_->output();
+  const auto showsText = [](const Device& device) {
+    return [device](const Image& window, const DeviceArea&) {
+      const DeviceArea area = device.in(window);
+      return area.count(window, 0, 0, device.width, device.height, isLinkBlue) > 20 &&
+             acceptTop(window, device, 150) > 0;
+    };
+  };
+  // The spacing of the tablet's layout, and what a line of text keeps under its lowest glyph.
+  constexpr int kSpacing = 45;
+  constexpr int kLineDescent = 4;
+  ASSERT_TRUE(window_->chooseFromMenu("Pad"));
+  for (const Device device : {Device{768, 1024}, Device{1024, 768}}) {
+    SCOPED_TRACE(device.width);
+    if (device.width > device.height) {
+      ASSERT_TRUE(window_->chooseFromMenu("Rotate Left"));
+    }
+    const auto page = window_->awaitSettled(showsText(device), 60);
+    ASSERT_TRUE(page) << app_->output();
+    const DeviceArea area = device.in(*page);
+    const int accept = acceptTop(*page, device, 150);
+    // The lowest row of the page's text and links above Accept.
+    int last = -1;
+    for (int y = 150; y < accept; ++y)
+      if (area.count(*page, 0, y, device.width, y + 1, [](const Image::Pixel& p) {
+            return isPageText(p) || isLinkBlue(p);
+          }) > 0)
+        last = y;
+    ASSERT_GT(last, 150) << "no text";
+    EXPECT_LE(accept - (last + 1), kSpacing + kLineDescent);
+    EXPECT_GT(accept - (last + 1), kSpacing - kLineDescent);
+
+    // One notch of the wheel over the text: the page stays where it is.
+    const auto link = firstPoint(*page, area, device.width, device.height, isLinkBlue);
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(window_->wheel(area.x + link->first, area.y + link->second, true));
+    const auto wheeled = window_->awaitSettled(showsText(device), 30);
+    ASSERT_TRUE(wheeled);
+    EXPECT_EQ(firstPoint(*wheeled, area, device.width, device.height, isLinkBlue), link)
+        << "the page scrolled";
+  }
+}
+
 // What the web engine's sandboxed processes say of the accessibility bus that the test's
 // desktop leaves out on purpose (a user's desktop has one), taken out of a program's errors.
 std::string withoutMissingAccessibilityBus(const std::string& errors) {
@@ -512,3 +623,4 @@ TEST_F(KestrelboxWebScreensTest, EscapeAndReturnEachCloseTheLinkAlertAndThePageI
 }
 
 }  // namespace
+

@@ -3,7 +3,9 @@
 // loads, the pasteboard's changes, the cookies its pages store; a tap copies "from the demo"),
 // and writes a snapshot of the window once the page's colour shows in it. Commands on standard
 // input: "quit" ends it; "snapshot <path>" writes one more; "cookie <URL> <name>=<value>" puts a
-// cookie for the URL's host in the web view's cookie storage; "load <URL>" loads a page; "idle"
+// cookie for the URL's host in the web view's cookie storage; "load <URL>" loads a page; "html
+// <page>" loads a page given as text (each load's end also says the page's needed height,
+// "content-height <points>"); "idle"
 // stops its own polling and editing, and after a second of rest reports how many frames the
 // host composed in the next two seconds and how many GL rendering threads run in the demo and
 // its web processes ("idle frames <n> gl-threads <n>").
@@ -73,6 +75,8 @@ class PageLog : public WebViewDelegate {
   void webViewDidStartLoad(WebView&) override { say("did-start"); }
   void webViewDidFinishLoad(WebView& webView) override {
     say("did-finish " + webView.evaluateScript("document.title"));
+    say("content-height " +
+        std::to_string(static_cast<int>(webView.sizeThatFits({kWebFrame.width(), 0}).height)));
     if (std::exchange(triedOthers_, true)) return;
     webView.evaluateScript("location.href = '/blocked'");
   }
@@ -298,6 +302,8 @@ int main(int argc, char** argv) {
                                                    line.substr(equals + 1), page->host())});
           }
         }
+        // "html <page>": loads the page as text; its load's end says "content-height <points>".
+        if (shown && line.starts_with("html ")) shown->webView->loadHtmlString(line.substr(5));
         if (shown && line.starts_with("load ")) {
           if (const auto page = Url::parse(line.substr(5)))
             shown->webView->loadRequest(UrlRequest(*page));
