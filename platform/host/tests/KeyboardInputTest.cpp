@@ -170,8 +170,9 @@ TEST_F(KeyboardInputTest, LineKeysFollowTheLinesOfATextView) {
   }
 }
 
-// Keys no field takes: a view and a controller that note them.
-class KeyView : public View, public KeyResponder {
+// Keys no field takes, noted by a responder of either kind (a view, a controller).
+template <class Base>
+class KeyNoting : public Base, public KeyResponder {
  public:
   bool pressKey(Key key) override {
     keys.push_back(key);
@@ -179,15 +180,8 @@ class KeyView : public View, public KeyResponder {
   }
   std::vector<Key> keys;
 };
-
-class KeyController : public ViewController, public KeyResponder {
- public:
-  bool pressKey(Key key) override {
-    keys.push_back(key);
-    return true;
-  }
-  std::vector<Key> keys;
-};
+using KeyView = KeyNoting<View>;
+using KeyController = KeyNoting<ViewController>;
 
 TEST_F(KeyboardInputTest, ReturnNoFieldTakesAndEscapeGoToTheWindowOnTopAndNoFurther) {
   const auto holder = View::make<KeyView>({{0, 200}, {300, 100}});
