@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
@@ -105,8 +106,7 @@ class LivePart {
     }
     const Rect inside = s.masksToBounds ? onScreen.intersection(clip) : clip;
     if (!inside.intersects(live_)) return;
-    for (const auto& sublayer : layer.sublayers())
-      coverWith(*sublayer, own, inside, seeThrough);
+    for (const auto& sublayer : layer.sublayers()) coverWith(*sublayer, own, inside, seeThrough);
   }
 
  private:
@@ -193,6 +193,32 @@ void coverLivePart(const View& view, LivePart& part) {
     if (above) part.coverWith(other->layer(), {});
     above = above || other == window;
   }
+}
+
+// Fills in where the view is; while it is visible, answers the part of it a page shows live in,
+// with what covers it.
+std::optional<LivePart> placeView(const View& view, WebViewPlacement& placement) {
+  const std::shared_ptr<Window> window = view.window();
+  if (!window) return std::nullopt;
+  placement.frameInWindow = view.convertRectToView(view.bounds(), window.get());
+  placement.frameOnScreen = view.bounds().applying(view.transformToScreen());
+  placement.visible = true;
+  for (const View* v = &view; v && placement.visible;) {
+    if (v->isHidden() || v->alpha() < 0.01f) placement.visible = false;
+    const auto parent = v->superview();
+    v = parent.get();
+  }
+  if (!placement.visible) return std::nullopt;
+  LivePart part(clippedOnScreen(view, placement.frameOnScreen));
+  coverLivePart(view, part);
+  placement.obstructed = part.obstructed();
+  if (!part.live().isEmpty()) placement.liveOnScreen = part.live();
+  if (!placement.obstructed) {
+    placement.seeThroughOnScreen = part.seeThroughOnScreen();
+    if (!placement.seeThroughOnScreen.isEmpty())
+      placement.seeThroughVersion = part.seeThroughVersion();
+  }
+  return part;
 }
 
 }  // namespace
@@ -299,42 +325,22 @@ void WebView::updatePlacement() {
 }
 
 WebViewPlacement WebView::placement() const {
-  const std::shared_ptr<Window> window = this->window();
-  if (!window) return {};
   WebViewPlacement placement;
-  placement.frameInWindow = convertRectToView(bounds(), window.get());
-  placement.frameOnScreen = bounds().applying(transformToScreen());
-  placement.visible = true;
-  for (const View* v = this; v && placement.visible;) {
-    if (v->isHidden() || v->alpha() < 0.01f) placement.visible = false;
-    const auto parent = v->superview();
-    v = parent.get();
-  }
-  if (!placement.visible) return placement;
-  LivePart part(clippedOnScreen(*this, placement.frameOnScreen));
-  coverLivePart(*this, part);
-  placement.obstructed = part.obstructed();
-  if (!part.live().isEmpty()) placement.liveOnScreen = part.live();
-  if (!placement.obstructed) {
-    placement.seeThroughOnScreen = part.seeThroughOnScreen();
-    if (!placement.seeThroughOnScreen.isEmpty())
-      placement.seeThroughVersion = part.seeThroughVersion();
-  }
+  placeView(*this, placement);
   return placement;
 }
 
 std::shared_ptr<const Image> WebView::seeThroughPicture() const {
-  const WebViewPlacement now = placement();
+  WebViewPlacement now;
+  const auto part = placeView(*this, now);
   const Rect& area = now.seeThroughOnScreen;
-  if (area.isEmpty()) return nullptr;
-  LivePart part(clippedOnScreen(*this, now.frameOnScreen));
-  coverLivePart(*this, part);
+  if (!part || area.isEmpty()) return nullptr;
   const auto window = this->window();
   const auto screen = window ? window->screen() : nullptr;
   const float scale = screen ? screen->scale() : 1;
   GraphicsContextStack::beginImageContext(area.size, false, scale);
   const auto context = GraphicsContextStack::currentContext();
-  for (const auto& cover : part.seeThrough()) {
+  for (const auto& cover : part->seeThrough()) {
     auto& layer = const_cast<Layer&>(*cover.layer);
     const LayerState& s = layer.model();
     context->saveGState();

@@ -193,10 +193,6 @@ void VELAlertView::addTitle(const std::string& title, std::shared_ptr<const Imag
   keyButtons_.push_back({dialogView()->actions().back().button, role});
 }
 
-VELAlertView::KeyRole VELAlertView::keyRole(std::size_t button) const {
-  return button < keyButtons_.size() ? keyButtons_[button].role : KeyRole::None;
-}
-
 VELAlertView::KeyRole VELAlertView::keyRoleOf(const Button& button) const {
   for (const auto& entry : keyButtons_)
     if (entry.button.lock().get() == &button) return entry.role;

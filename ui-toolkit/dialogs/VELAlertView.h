@@ -78,10 +78,8 @@ class VELAlertView : public VELModalView, public platform::AnimationDelegate {
   // identifier) is Cancel, the retry factory's try again TryAgain, the confirmation factories'
   // action and a destructive one Confirmation; callers mark buttons of titles of their own.
   enum class KeyRole { None, Cancel, TryAgain, Confirmation };
-  // Of the titled button at the index, in the order they were added (the dialog may show them
-  // in another order).
-  KeyRole keyRole(std::size_t button) const;
-  // The roles of the titled buttons from the first; the buttons after them keep theirs.
+  // The roles of the titled buttons from the first, in the order they were added (the dialog
+  // may show them in another order); the buttons after them keep theirs.
   void setKeyRoles(const std::vector<KeyRole>& roles);
   // The button the key would press; null for none.
   std::shared_ptr<platform::Button> buttonForKey(platform::Key key) const;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "App/Classes/Main/AppMain.h"
@@ -54,13 +55,19 @@ struct Arguments {
   bool installDesktopEntry = false;
 };
 
-// The desktop hands the app only URLs of the schemes its information names (its own and the
-// sign-in callback's); any other would take the running app away from what the user is doing.
-bool opensScheme(const std::string& scheme) {
+// Why the app does not open the URL; none when it does. The desktop hands the app only URLs of
+// the schemes its information names (its own and the sign-in callback's): any other would take
+// the running app away from what the user is doing.
+std::optional<std::string> whyNotOpened(const std::string& text) {
+  const auto url = platform::Url::parse(text);
+  if (!url) return "the launch URL " + text + " is not a URL: " + platform::Url::whyNotParsed(text);
+  if (!url->isAbsolute()) return "the launch URL " + text + " has no scheme";
   const auto schemes = platform::Bundle::main().urlSchemes();
-  return std::ranges::any_of(schemes, [&](const std::string& handled) {
-    return platform::equalsIgnoringAsciiCase(handled, scheme);
+  const bool opened = std::ranges::any_of(schemes, [&](const std::string& handled) {
+    return platform::equalsIgnoringAsciiCase(handled, url->scheme());
   });
+  if (!opened) return "the app does not open " + url->scheme() + ": links";
+  return std::nullopt;
 }
 
 // The arguments, or why they are wrong.
@@ -79,11 +86,7 @@ std::variant<Arguments, std::string> parse(int argc, char** argv) {
   }
   if (argument.empty()) return std::string("the launch URL is empty");
   if (argument.starts_with("-")) return "unknown option " + argument;
-  const auto url = platform::Url::parse(argument);
-  if (!url)
-    return "the launch URL " + argument + " is not a URL: " + platform::Url::whyNotParsed(argument);
-  if (!url->isAbsolute()) return "the launch URL " + argument + " has no scheme";
-  if (!opensScheme(url->scheme())) return "the app does not open " + url->scheme() + ": links";
+  if (auto why = whyNotOpened(argument)) return std::move(*why);
   arguments.launchURL = argument;
   return arguments;
 }
@@ -131,8 +134,7 @@ void openHandedOver(const std::vector<std::string>& urls, platform::HostWindow* 
   bool opened = false;
   for (const auto& url : urls) {
     // A start of another build may hand over what this one does not open.
-    const auto parsed = platform::Url::parse(url);
-    if (!parsed || !opensScheme(parsed->scheme())) {
+    if (whyNotOpened(url)) {
       VXTLogger::sharedLogger()->logInfo("kestrelbox does not open the handed-over URL %@", url);
       continue;
     }
