@@ -60,12 +60,24 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
 
 enum class Stored { kMissing, kRead, kUnreadable };
 
+// Why what stands at path is not a file to read values from, or nothing when it is one. Opening
+// a pipe would wait for a writer, and a folder reads as empty.
+std::optional<std::string> notAFile(std::filesystem::file_type type) {
+  using Type = std::filesystem::file_type;
+  if (type == Type::regular) return std::nullopt;
+  if (type == Type::directory) return "it is a folder, not a file";
+  return "it is not a regular file";
+}
+
 // The values in the file at path. One that can't be read or parsed is moved aside.
 Stored readStoredValues(const std::filesystem::path& path, Json* values) {
   std::error_code code;
-  if (!std::filesystem::exists(path, code)) return Stored::kMissing;
+  const auto type = std::filesystem::status(path, code).type();
+  if (type == std::filesystem::file_type::not_found || code) return Stored::kMissing;
   std::string failure;
-  if (const auto text = readFile(path, &failure)) {
+  if (const auto reason = notAFile(type)) {
+    failure = *reason;
+  } else if (const auto text = readFile(path, &failure)) {
     auto parsed = parseJson(*text);
     if (parsed && parsed->is_object()) {
       *values = std::move(*parsed);

@@ -152,6 +152,40 @@ TEST_F(UserDefaultsTest, CorruptFilesAreMovedAsideNotDeleted) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "[1, 2]");
 }
 
+TEST_F(UserDefaultsTest, AFolderOrAPipeInTheFilesPlaceIsCalledSoAndMovedAside) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+    fs::file_type kind;
+  };
+  const Case cases[] = {
+      {"folder", [](const fs::path& at) { fs::create_directories(at / "inside"); },
+       "(it is a folder, not a file); moved it to ", fs::file_type::directory},
+      // Opened as a file, a pipe would wait for a writer for ever.
+      {"pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "(it is not a regular file); moved it to ", fs::file_type::fifo},
+  };
+  for (const auto& [what, make, reason, kind] : cases) {
+    SCOPED_TRACE(what);
+    fs::create_directories(path_.parent_path());
+    make(path_);
+    testing::internal::CaptureStderr();
+    platform::UserDefaults defaults(path_);
+    const std::string reported = testing::internal::GetCapturedStderr();
+    const fs::path aside = path_.string() + ".corrupt";
+    EXPECT_EQ(reported, "UserDefaults: could not read " + path_.string() + " " + reason +
+                            aside.string() + "\n");
+    EXPECT_EQ(fs::symlink_status(aside).type(), kind) << "moved whole, nothing deleted";
+    EXPECT_FALSE(fs::exists(path_));
+    defaults.setString("kept", "yes");
+    EXPECT_EQ(defaults.synchronize(), std::nullopt);
+    EXPECT_EQ(platform::UserDefaults(path_).stringForKey("kept"), "yes");
+    fs::remove_all(aside);
+    fs::remove(path_);
+  }
+}
+
 TEST_F(UserDefaultsTest, WritersOfOneFileKeepTheKeysTheyDidNotChange) {
   platform::UserDefaults first(path_);
   platform::UserDefaults second(path_);

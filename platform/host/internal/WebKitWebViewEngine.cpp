@@ -381,9 +381,8 @@ void WebKitWebViewEngine::setScrollEnabled(bool enabled) {
 
 void WebKitWebViewEngine::setPlacement(const WebViewPlacement& placement) {
   const bool resized = !(placement.frameOnScreen.size == placement_.frameOnScreen.size);
-  const bool seeThroughChanged =
-      !(placement.seeThroughOnScreen == placement_.seeThroughOnScreen) ||
-      placement.seeThroughVersion != placement_.seeThroughVersion;
+  const bool seeThroughChanged = !(placement.seeThroughOnScreen == placement_.seeThroughOnScreen) ||
+                                 placement.seeThroughVersion != placement_.seeThroughVersion;
   placement_ = placement;
   const bool shown = placement.visible && !placement.liveOnScreen.isEmpty();
   // What the app draws over the page stays visible: the view draws a picture of the page in
@@ -637,20 +636,42 @@ gboolean WebKitWebViewEngine::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*
 
 namespace {
 
-// The page's width, and the height of its content: to the foot of the lowest box or line of
-// text in it, its trailing margins and what only stretches to the view's height (an html or
-// body of height 100%, a scroll height never less than the view's) left out; with the width
-// the page is laid out at, to tell a measure at the view's new width. "layout,width,height".
+// The page's width, and the height of its document: to the foot of the lowest box or line of
+// text in it, with the trailing margins, paddings and borders that follow it (margins collapsed
+// as the page lays them out), but not what only stretches to the view's height (an html or body
+// of height 100%, a scroll height never less than the view's); with the width the page is laid
+// out at, to tell a measure at the view's new width. "layout,width,height".
 constexpr const char* kMeasureScript = R"((() => {
   const root = document.documentElement;
-  let bottom = 0;
-  const take = (r) => { if (r.width > 0 || r.height > 0) bottom = Math.max(bottom, r.bottom); };
-  if (document.body) {
+  const body = document.body;
+  let content = 0;
+  let margins = 0;
+  const px = (style, name) => Math.max(0, parseFloat(style.getPropertyValue(name)) || 0);
+  const take = (r, margin) => {
+    if (r.width <= 0 && r.height <= 0) return;
+    content = Math.max(content, r.bottom);
+    margins = Math.max(margins, r.bottom + margin);
+  };
+  if (body) {
     const range = document.createRange();
-    range.selectNodeContents(document.body);
-    for (const r of range.getClientRects()) take(r);
-    for (const e of document.body.querySelectorAll('*')) take(e.getBoundingClientRect());
+    range.selectNodeContents(body);
+    for (const r of range.getClientRects()) take(r, 0);
+    for (const e of body.querySelectorAll('*'))
+      take(e.getBoundingClientRect(), px(getComputedStyle(e), 'margin-bottom'));
   }
+  // Below what it holds the body closes with its padding and border, then its margin, which
+  // collapses with its last child's where nothing comes between them; the root's margin never
+  // collapses.
+  const closing = (e) => {
+    const style = getComputedStyle(e);
+    return [px(style, 'padding-bottom') + px(style, 'border-bottom-width'), px(style, 'margin-bottom')];
+  };
+  let bottom = Math.max(content, margins);
+  if (body) {
+    const [between, margin] = closing(body);
+    bottom = between > 0 ? bottom + between + margin : Math.max(bottom, content + margin);
+  }
+  if (root) bottom += closing(root).reduce((sum, part) => sum + part, 0);
   return [innerWidth, root ? root.scrollWidth : 0, Math.ceil(bottom + scrollY)];
 })())";
 

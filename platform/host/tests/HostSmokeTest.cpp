@@ -149,7 +149,8 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
 
   // A page's needed height is that of its content at the view's width, whatever the view's own
   // height (200 points): a short page needs less, also where its html and body stretch to the
-  // view's height, and a long one more; trailing margins take nothing.
+  // view's height, and a long one more; the document's trailing margins count, collapsed as the
+  // page lays them out.
   struct Sized {
     const char* title;
     std::string body;
@@ -162,15 +163,17 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
        "<style>html, body { height: 100%; margin: 0 }</style><body style='" + lines +
            "'>one<br>two<br>three</body>",
        60},
-      {"margins", "<body style='margin: 10px 0 30px; " + lines + "'><div>one</div></body>", 30},
+      {"margins", "<body style='margin: 10px 0 30px; " + lines + "'><div>one</div></body>", 60},
+      {"paragraph-margins",
+       "<body style='margin: 8px; " + lines + "'><p style='margin: 14px 0'>one</p></body>", 48},
       {"long", "<body style='margin: 0'><div style='height: 500px'></div></body>", 500},
   };
   for (const auto& [title, body, height] : pages) {
     SCOPED_TRACE(title);
     demo->write("html <title>" + std::string(title) + "</title>" + body + "\n");
     const auto measured = awaitOutputMatch(
-        *demo, std::regex("did-finish " + std::string(title) + "\ncontent-height (\\d+)\n"),
-        output, 20);
+        *demo, std::regex("did-finish " + std::string(title) + "\ncontent-height (\\d+)\n"), output,
+        20);
     ASSERT_TRUE(measured) << demo->output();
     // Text counts from the top of its glyphs' box to its foot: within a point of its line.
     EXPECT_NEAR(std::stoi((*measured)[1]), height, 1);

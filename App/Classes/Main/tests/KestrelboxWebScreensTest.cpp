@@ -449,10 +449,10 @@ TEST_F(KestrelboxLandscapePageTest, OnThePhoneALinkUnderTheFadeTakesTheClick) {
       << "the fade went";
 }
 
-// On the tablet the Terms page is as tall as its text: the page and its buttons stand centred,
-// Accept the layout's spacing under the last line, upright and turned, and the wheel over a page
-// that fits scrolls nothing.
-TEST_F(KestrelboxWebScreensTest, OnTheTabletTheTermsPageIsAsTallAsItsText) {
+// On the tablet the Terms page is as tall as its document: the page and its buttons stand
+// centred, Accept the page's trailing margin and the layout's spacing under the last line,
+// upright and turned, and the wheel over a page that fits scrolls nothing.
+TEST_F(KestrelboxWebScreensTest, OnTheTabletTheTermsPageIsAsTallAsItsDocument) {
   ASSERT_NO_FATAL_FAILURE(start({}, "kestrelbox: showing app state 1\n"));
   ASSERT_TRUE(window_->awaitSettled(showsTermsPage, 30)) << app_->output();
   const auto showsText = [](const Device& device) {
@@ -462,8 +462,10 @@ TEST_F(KestrelboxWebScreensTest, OnTheTabletTheTermsPageIsAsTallAsItsText) {
              acceptTop(window, device, 150) > 0;
     };
   };
-  // The spacing of the tablet's layout, and what a line of text keeps under its lowest glyph.
-  constexpr int kSpacing = 45;
+  // The spacing of the tablet's layout, the margin under the page's last paragraph (1em of its
+  // 14px text; the body's 8px collapse into it), and what a line of text keeps under its lowest
+  // glyph.
+  constexpr int kSpacing = 45 + 14;
   constexpr int kLineDescent = 4;
   ASSERT_TRUE(window_->chooseFromMenu("Pad"));
   for (const Device device : {Device{768, 1024}, Device{1024, 768}}) {
