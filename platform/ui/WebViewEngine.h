@@ -118,7 +118,7 @@ class WebViewEngine {
   // Whether the user can scroll the page inside the view.
   virtual void setScrollEnabled(bool enabled) = 0;
   // The laid-out page's size in points at the view's width: the width it takes, and the height
-  // of its content (to the foot of its lowest box, its trailing margins left out), whatever the
+  // of its document (to the foot of its lowest box, its trailing margins included), whatever the
   // view's own height; zero before a page has loaded. Measured again when the width changes.
   virtual Size contentSize() const = 0;
 
