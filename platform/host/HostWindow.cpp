@@ -32,6 +32,7 @@
 #include "platform/ui/DisplayDamage.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/View.h"
 
 namespace platform {
 namespace {
@@ -592,11 +593,16 @@ bool HostWindow::Impl::wheel(GtkEventControllerScroll* controller, Point at, dou
   return router.scroll(from, {to.x - from.x, to.y - from.y});
 }
 
-void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
+void HostWindow::Impl::launchOn(const PlatformProfile& given) {
+  const PlatformProfile profile = HostDeviceChoice::fitted(given);
   router.cancel();
   scene.reset();
-  // A new device: a new screen and a newly started application on it.
-  screen = std::make_shared<Screen>(profile);
+  // A new device: a new screen and a newly started application on it. The app starts upright
+  // and the device then turns as it is held, so the interface follows only where the app's
+  // screens allow it, as on a device turned before the app started.
+  PlatformProfile upright = profile;
+  upright.orientation = InterfaceOrientation::Portrait;
+  screen = std::make_shared<Screen>(upright);
   Screen::setMain(screen);
   Application::setShared(std::make_shared<Application>());
   compositor = std::make_unique<Compositor>(screen);
@@ -609,6 +615,10 @@ void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
   setActionState("idiom", idiomId(profile.idiom));
   setActionState("size", std::string(HostDeviceChoice::sizeId(profile.screenSize)).c_str());
   scene = launch(screen);
+  // Turned at once: the first frame already shows the app as the device is held.
+  if (profile.orientation != upright.orientation)
+    View::performWithoutAnimation([&] { Application::shared()->rotate(profile.orientation); });
+  followScreen();
   gtk_widget_queue_draw(area);
   requestFrame();
 }

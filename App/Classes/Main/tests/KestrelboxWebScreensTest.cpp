@@ -280,9 +280,11 @@ struct Device {
   int height;
 
   DeviceArea in(const Image& window) const { return DeviceArea::of(window, width, height); }
+  // The page, on a window that holds a screen of this size (not one turned the other way).
   bool showsPage(const Image& window) const {
     const DeviceArea area = in(window);
-    return area.count(window, 0, 0, width, height, isLinkBlue) > 20 &&
+    return window.pixelWidth() > width && window.pixelHeight() > height &&
+           area.count(window, 0, 0, width, height, isLinkBlue) > 20 &&
            area.count(window, 0, 0, width, height, isFieldYellow) > 1000;
   }
   // An alert's box over the dimmed screen.
