@@ -23,6 +23,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/host/DisplayTransform.h"
 #include "platform/host/GLibRunLoopSource.h"
+#include "platform/host/HostDeviceChoice.h"
 #include "platform/host/KeyboardInput.h"
 #include "platform/host/PointerTouchRouter.h"
 #include "platform/system/UserEnvironment.h"
@@ -31,32 +32,13 @@
 #include "platform/ui/DisplayDamage.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/View.h"
 
 namespace platform {
 namespace {
 
-struct SizeChoice {
-  const char* id;
-  const char* label;
-  Size size;
-};
-
-constexpr std::array kSizes = {
-    SizeChoice{"320x480", "320 × 480", {320, 480}},
-    SizeChoice{"320x568", "320 × 568", {320, 568}},
-    SizeChoice{"375x667", "375 × 667", {375, 667}},
-    SizeChoice{"768x1024", "768 × 1024", {768, 1024}},
-};
-
 const char* idiomId(UserInterfaceIdiom idiom) {
   return idiom == UserInterfaceIdiom::Pad ? "pad" : "phone";
-}
-
-const char* sizeId(Size size) {
-  for (const auto& choice : kSizes) {
-    if (choice.size == size) return choice.id;
-  }
-  return "";
 }
 
 // The interface orientation after the device turned a quarter to the left (counter-clockwise)
@@ -115,26 +97,30 @@ std::optional<EditingCommand> editingCommand(guint keyval, GdkModifierType state
   }
 }
 
-GMenuModel* makeMenu() {
+// The menu with an empty Size section, which the device shown fills.
+GMenuModel* makeMenu(GMenu* sizes) {
   GMenu* menu = g_menu_new();
   GMenu* idioms = g_menu_new();
   g_menu_append(idioms, "Phone", "host.idiom::phone");
   g_menu_append(idioms, "Pad", "host.idiom::pad");
   g_menu_append_section(menu, "Device", G_MENU_MODEL(idioms));
   g_object_unref(idioms);
-  GMenu* sizes = g_menu_new();
-  for (const auto& choice : kSizes) {
-    const std::string action = std::string("host.size::") + choice.id;
-    g_menu_append(sizes, choice.label, action.c_str());
-  }
   g_menu_append_section(menu, "Size", G_MENU_MODEL(sizes));
-  g_object_unref(sizes);
   GMenu* turns = g_menu_new();
   g_menu_append(turns, "Rotate Left", "host.rotate-left");
   g_menu_append(turns, "Rotate Right", "host.rotate-right");
   g_menu_append_section(menu, "Rotation", G_MENU_MODEL(turns));
   g_object_unref(turns);
   return G_MENU_MODEL(menu);
+}
+
+// The Size section offers the sizes of the device shown only.
+void showSizesOf(GMenu* sizes, UserInterfaceIdiom idiom) {
+  g_menu_remove_all(sizes);
+  for (const auto& option : HostDeviceChoice::sizesOf(idiom)) {
+    const std::string action = "host.size::" + std::string(option.id);
+    g_menu_append(sizes, std::string(option.label).c_str(), action.c_str());
+  }
 }
 
 }  // namespace
@@ -181,6 +167,8 @@ struct HostWindow::Impl {
   GtkWidget* area = nullptr;
   GtkIMContext* inputMethod = nullptr;
   GSimpleActionGroup* actions = nullptr;
+  // The menu's Size section.
+  GMenu* sizes = g_menu_new();
   bool closed = false;
   // The pending frame's tick callback; 0 while no frame is asked for or the area has gone.
   guint frameTick = 0;
@@ -230,6 +218,10 @@ struct HostWindow::Impl {
   Point toScreen(double x, double y) const {
     return display.toScreen({static_cast<float>(x), static_cast<float>(y)});
   }
+  // What the menu's device and size choices give from the device as the user holds it.
+  HostDeviceChoice choice() const {
+    return {screen->profile(), Application::shared()->deviceOrientation()};
+  }
   void setActionState(const char* name, const char* value) const {
     GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), name);
     g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_string(value));
@@ -252,7 +244,7 @@ void HostWindow::Impl::build(const std::string& title) {
   GtkWidget* header = gtk_header_bar_new();
   GtkWidget* menuButton = gtk_menu_button_new();
   gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menuButton), "open-menu-symbolic");
-  GMenuModel* menu = makeMenu();
+  GMenuModel* menu = makeMenu(sizes);
   gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
   g_object_unref(menu);
   // The device area keeps the keyboard: the menu button is reached with the mouse only (its
@@ -433,20 +425,16 @@ void HostWindow::Impl::installActions() {
   const PlatformProfile& profile = screen->profile();
   add("idiom", idiomId(profile.idiom),
       G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer data) {
-        const std::string_view id = g_variant_get_string(value, nullptr);
-        static_cast<Impl*>(data)->launchOn(id == "pad" ? PlatformProfile::pad()
-                                                       : PlatformProfile::phone());
-      }));
-  add("size", sizeId(profile.screenSize),
-      G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer data) {
         auto& impl = *static_cast<Impl*>(data);
         const std::string_view id = g_variant_get_string(value, nullptr);
-        for (const auto& choice : kSizes) {
-          if (id != choice.id) continue;
-          PlatformProfile profile = impl.screen->profile();
-          profile.screenSize = choice.size;
-          impl.launchOn(profile);
-        }
+        impl.launchOn(impl.choice().device(id == "pad" ? UserInterfaceIdiom::Pad
+                                                       : UserInterfaceIdiom::Phone));
+      }));
+  add("size", std::string(HostDeviceChoice::sizeId(profile.screenSize)).c_str(),
+      G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer data) {
+        auto& impl = *static_cast<Impl*>(data);
+        if (const auto profile = impl.choice().size(g_variant_get_string(value, nullptr)))
+          impl.launchOn(*profile);
       }));
   auto addTurn = [this](const char* name, GCallback activated) {
     GSimpleAction* action = g_simple_action_new(name, nullptr);
@@ -605,11 +593,16 @@ bool HostWindow::Impl::wheel(GtkEventControllerScroll* controller, Point at, dou
   return router.scroll(from, {to.x - from.x, to.y - from.y});
 }
 
-void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
+void HostWindow::Impl::launchOn(const PlatformProfile& given) {
+  const PlatformProfile profile = HostDeviceChoice::fitted(given);
   router.cancel();
   scene.reset();
-  // A new device: a new screen and a newly started application on it.
-  screen = std::make_shared<Screen>(profile);
+  // A new device: a new screen and a newly started application on it. The app starts upright
+  // and the device then turns as it is held, so the interface follows only where the app's
+  // screens allow it, as on a device turned before the app started.
+  PlatformProfile upright = profile;
+  upright.orientation = InterfaceOrientation::Portrait;
+  screen = std::make_shared<Screen>(upright);
   Screen::setMain(screen);
   Application::setShared(std::make_shared<Application>());
   compositor = std::make_unique<Compositor>(screen);
@@ -618,9 +611,14 @@ void HostWindow::Impl::launchOn(const PlatformProfile& profile) {
   followScreen();
   router = PointerTouchRouter(screen);
   keyboard = KeyboardInput(screen);
+  showSizesOf(sizes, profile.idiom);
   setActionState("idiom", idiomId(profile.idiom));
-  setActionState("size", sizeId(profile.screenSize));
+  setActionState("size", std::string(HostDeviceChoice::sizeId(profile.screenSize)).c_str());
   scene = launch(screen);
+  // Turned at once: the first frame already shows the app as the device is held.
+  if (profile.orientation != upright.orientation)
+    View::performWithoutAnimation([&] { Application::shared()->rotate(profile.orientation); });
+  followScreen();
   gtk_widget_queue_draw(area);
   requestFrame();
 }
@@ -675,6 +673,7 @@ HostWindow::~HostWindow() {
   gtk_window_destroy(GTK_WINDOW(impl_->window));
   g_object_unref(impl_->inputMethod);
   g_object_unref(impl_->actions);
+  g_object_unref(impl_->sizes);
 }
 
 const std::shared_ptr<Screen>& HostWindow::screen() const {

@@ -14,13 +14,13 @@ namespace platform {
 
 // A desktop window that shows one device: the status bar over the screen's windows, drawn by the
 // compositor into one drawing area that owns keyboard focus, with the mouse as touches, the
-// keyboard and input methods as text input, and a menu for the device's idiom, size and
-// rotation, reached with the mouse only. While it lives, web views show their pages through
-// WebKit over the parts of their frames that nothing the app draws covers (a page clicked keeps
-// the keys until it is covered or goes, when they come back to the drawing area), the desktop's
-// clipboard is the general pasteboard, the keyboard covers nothing of the screen, and minimising
-// the window sends the application to the background. Main thread only; GLib's main loop runs
-// the main run loop.
+// keyboard and input methods as text input, and a menu for the device's idiom, its own screen
+// sizes and its rotation, reached with the mouse only (a new device or size keeps the rotation).
+// While it lives, web views show their pages through WebKit over the parts of their frames that
+// nothing the app draws covers (a page clicked keeps the keys until it is covered or goes, when
+// they come back to the drawing area), the desktop's clipboard is the general pasteboard, the
+// keyboard covers nothing of the screen, and minimising the window sends the application to the
+// background. Main thread only; GLib's main loop runs the main run loop.
 class HostWindow {
  public:
   // Builds the program's windows on the screen and keeps them as long as the returned object
@@ -30,14 +30,16 @@ class HostWindow {
   // Opens the display; false when there is none.
   static bool initializeToolkit();
 
+  // Shows the device of the profile at one of its own sizes (the profile's where the device has
+  // it, else the device's default), turned to the profile's orientation.
   HostWindow(const std::string& title, const PlatformProfile& profile, Launch launch);
   ~HostWindow();
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;
 
   const std::shared_ptr<Screen>& screen() const;
-  // Changes device: a screen of the profile becomes the main screen and the program is
-  // launched on it anew.
+  // Changes device: a screen of the profile (fitted as the constructor fits it) becomes the main
+  // screen and the program is launched on it anew.
   void setProfile(const PlatformProfile& profile);
 
   // Called once, when the window first shows the program's screen (not before it was drawn).

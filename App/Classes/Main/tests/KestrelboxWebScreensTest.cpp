@@ -280,9 +280,11 @@ struct Device {
   int height;
 
   DeviceArea in(const Image& window) const { return DeviceArea::of(window, width, height); }
+  // The page, on a window that holds a screen of this size (not one turned the other way).
   bool showsPage(const Image& window) const {
     const DeviceArea area = in(window);
-    return area.count(window, 0, 0, width, height, isLinkBlue) > 20 &&
+    return window.pixelWidth() > width && window.pixelHeight() > height &&
+           area.count(window, 0, 0, width, height, isLinkBlue) > 20 &&
            area.count(window, 0, 0, width, height, isFieldYellow) > 1000;
   }
   // An alert's box over the dimmed screen.
@@ -318,7 +320,7 @@ class KestrelboxLandscapePageTest : public KestrelboxWebScreensTest {
     }
   }
 
-  // Turns the device and waits for the page at the new size.
+  // Turns the device, or chooses another size or device, and waits for the page at the new size.
   void turn(const char* way, const Device& device) {
     ASSERT_TRUE(window_->chooseFromMenu(way));
     ASSERT_TRUE(window_->awaitSettled(
@@ -384,6 +386,15 @@ TEST_F(KestrelboxLandscapePageTest, OnThePhone) {
 
 TEST_F(KestrelboxLandscapePageTest, OnTheTablet) {
   turnBothWaysAndFollowTheLink("Pad", Device{768, 1024});
+}
+
+// Another size or device starts the app anew, held as the user held the device before.
+TEST_F(KestrelboxLandscapePageTest, ATurnedDeviceStaysTurnedAtAnotherSizeAndOnAnotherDevice) {
+  ASSERT_NO_FATAL_FAILURE(startOn("Phone"));
+  ASSERT_NO_FATAL_FAILURE(turn("Rotate Left", Device{568, 320}));
+  ASSERT_NO_FATAL_FAILURE(turn("375 × 667", Device{667, 375}));
+  ASSERT_NO_FATAL_FAILURE(turn("Pad", Device{1024, 768}));
+  ASSERT_NO_FATAL_FAILURE(turn("Phone", Device{568, 320}));
 }
 
 // The link's blue, also lightened under a fade.
@@ -480,9 +491,8 @@ TEST_F(KestrelboxWebScreensTest, OnTheTabletTheTermsPageIsAsTallAsItsDocument) {
     // The lowest row of the page's text and links above Accept.
     int last = -1;
     for (int y = 150; y < accept; ++y)
-      if (area.count(*page, 0, y, device.width, y + 1, [](const Image::Pixel& p) {
-            return isPageText(p) || isLinkBlue(p);
-          }) > 0)
+      if (area.count(*page, 0, y, device.width, y + 1,
+                     [](const Image::Pixel& p) { return isPageText(p) || isLinkBlue(p); }) > 0)
         last = y;
     ASSERT_GT(last, 150) << "no text";
     EXPECT_LE(accept - (last + 1), kSpacing + kLineDescent);
@@ -625,4 +635,3 @@ TEST_F(KestrelboxWebScreensTest, EscapeAndReturnEachCloseTheLinkAlertAndThePageI
 }
 
 }  // namespace
-

@@ -153,13 +153,24 @@ bool ProgramWindow::menuShown() const {
 }
 
 bool ProgramWindow::chooseFromMenu(const std::string& item) const {
-  // The items' rows in the open menu, top to bottom under their section titles.
-  static const std::vector<std::pair<std::string, int>> kRows{
-      {"Phone", 58},      {"Pad", 88},         {"320 × 480", 155},   {"320 × 568", 185},
-      {"375 × 667", 215}, {"768 × 1024", 245}, {"Rotate Left", 312}, {"Rotate Right", 342}};
-  const auto row = std::ranges::find(kRows, item, &std::pair<std::string, int>::first);
+  // The menu's sections as the device shown has them: its Size section holds its own sizes.
+  const bool pad = device_ == platform::UserInterfaceIdiom::Pad;
+  const std::vector<std::vector<std::string>> sections{
+      {"Phone", "Pad"},
+      pad ? std::vector<std::string>{"768 × 1024"}
+          : std::vector<std::string>{"320 × 480", "320 × 568", "375 × 667"},
+      {"Rotate Left", "Rotate Right"}};
+  // The item's row in the open menu: rows of 30 pixels, each section under a title.
+  std::optional<int> row;
+  int items = 0;
+  for (std::size_t section = 0; section < sections.size() && !row; ++section) {
+    for (const auto& label : sections[section]) {
+      if (label == item) row = 58 + 30 * items + 37 * static_cast<int>(section);
+      ++items;
+    }
+  }
   const auto picture = capture();
-  if (row == kRows.end() || !picture) return false;
+  if (!row || !picture) return false;
   // The menu's button, left of the title bar's minimise and close buttons.
   if (!clickWindow(picture->pixelWidth() - 116, 27)) return false;
   const auto until = [](double seconds) {
@@ -169,11 +180,16 @@ bool ProgramWindow::chooseFromMenu(const std::string& item) const {
   for (const auto end = until(10); menu.empty() && std::chrono::steady_clock::now() < end;)
     menu = menuWindow();
   if (menu.empty()) return false;
-  if (!runTool({"xdotool", "mousemove", "--window", menu, "70", std::to_string(row->second),
-                "click", "1"}))
+  if (!runTool(
+          {"xdotool", "mousemove", "--window", menu, "70", std::to_string(*row), "click", "1"}))
     return false;
-  for (const auto end = until(10); std::chrono::steady_clock::now() < end;)
-    if (!menuShown()) return true;
+  for (const auto end = until(10); std::chrono::steady_clock::now() < end;) {
+    if (menuShown()) continue;
+    if (item == "Phone" || item == "Pad")
+      device_ =
+          item == "Pad" ? platform::UserInterfaceIdiom::Pad : platform::UserInterfaceIdiom::Phone;
+    return true;
+  }
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/Image.h"
+#include "platform/ui/PlatformProfile.h"
 #include "tests/fixtures/DesktopSession.h"
 
 namespace kbtest {
@@ -63,7 +64,8 @@ class ProgramWindow {
   bool menuShown() const;
   // Opens the title bar's menu with the mouse and chooses an item by its label ("Phone", "Pad",
   // "320 × 568", "Rotate Left", ...), then waits for the menu to close; false when it did not
-  // open, has no such item or stayed open.
+  // open, has no such item or stayed open. The menu offers the sizes of the device shown: the
+  // program starts as a phone, and the device chosen here is the one shown from then on.
   bool chooseFromMenu(const std::string& item) const;
 
  private:
@@ -75,6 +77,7 @@ class ProgramWindow {
 
   const DesktopSession* session_;
   std::string id_;
+  mutable platform::UserInterfaceIdiom device_ = platform::UserInterfaceIdiom::Phone;
   mutable std::shared_ptr<const platform::Image> last_;
 };
 
