@@ -127,7 +127,6 @@ ScrollView::~ScrollView() = default;
 
 void ScrollView::setUp(const Rect& frame) {
   View::setUp(frame);
-  laidOutSize_ = bounds().size;
   setClipsToBounds(true);
   layer().addSublayer(verticalIndicator_);
   layer().addSublayer(horizontalIndicator_);
@@ -144,14 +143,16 @@ void ScrollView::setUp(const Rect& frame) {
 }
 
 void ScrollView::setContentSize(Size size) {
-  const Point previousMaximum = maximumContentOffset();
+  if (size == contentSize_) return;
   contentSize_ = size;
-  keepOffsetWithinEnd(previousMaximum);
+  keepOffsetWithinRange();
   placeIndicators();
 }
 
 void ScrollView::setContentInset(const EdgeInsets& inset) {
+  if (inset == contentInset_) return;
   contentInset_ = inset;
+  keepOffsetWithinRange();
   placeIndicators();
 }
 
@@ -160,34 +161,23 @@ Point ScrollView::minimumContentOffset() const {
 }
 
 Point ScrollView::maximumContentOffset() const {
-  return maximumContentOffsetFor(bounds().size);
-}
-
-Point ScrollView::maximumContentOffsetFor(Size size) const {
   const Point minimum = minimumContentOffset();
+  const Size size = bounds().size;
   return {std::max(minimum.x, contentSize_.width + contentInset_.right - size.width),
           std::max(minimum.y, contentSize_.height + contentInset_.bottom - size.height)};
 }
 
-// Only an offset that the change itself left past the end moves: one that was past it already
-// (content pulled down under a top inset, say) stays where its owner put it. A glide ends within
-// the new end; an animated move keeps the target it was given.
-void ScrollView::keepOffsetWithinEnd(Point previousMaximum) {
+// At once rather than in the layout pass: subclasses lay out without the base class, and the
+// content's size may change before the pass runs. A drag's release brings the offset back itself;
+// a glide ends within the range; an animated move keeps the target it was given.
+void ScrollView::keepOffsetWithinRange() {
   if (dragging_) return;
-  const Point maximum = maximumContentOffset();
-  const auto axis = [](float offset, float before, float now) {
-    return offset <= before && offset > now ? now : offset;
-  };
-  const auto withinEnd = [&](Point offset) {
-    return Point{axis(offset.x, previousMaximum.x, maximum.x),
-                 axis(offset.y, previousMaximum.y, maximum.y)};
-  };
   if (motion_ && decelerating_) {
-    const Point target = withinEnd(motion_->to);
+    const Point target = clamped(motion_->to);
     if (target != motion_->to) startMotion(target, 0, true);
     return;
   }
-  if (!motion_) moveContent(withinEnd(contentOffset()));
+  if (!motion_) moveContent(clamped(contentOffset()));
 }
 
 Point ScrollView::clamped(Point offset) const {
@@ -491,11 +481,12 @@ void ScrollView::placeIndicators() {
 
 void ScrollView::layoutSubviews() {
   View::layoutSubviews();
-  if (const Size size = bounds().size; size != laidOutSize_) {
-    const Point previousMaximum = maximumContentOffsetFor(laidOutSize_);
-    laidOutSize_ = size;
-    keepOffsetWithinEnd(previousMaximum);
-  }
+  placeIndicators();
+}
+
+void ScrollView::didChangeBoundsSize(Size oldSize) {
+  View::didChangeBoundsSize(oldSize);
+  keepOffsetWithinRange();
   placeIndicators();
 }
 

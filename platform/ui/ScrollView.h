@@ -23,9 +23,10 @@ class ScrollViewClass : public ViewClass {
 // A view whose bounds origin (the content offset) moves over content larger than itself. Its
 // own pan recognizer drags the content; on release the content decelerates to a target offset
 // that the delegate may change. Past the edges the content follows the finger at half the
-// distance (bounces) and springs back. A change of its size or of the content's size that leaves
-// the offset past the content's end brings it back to the end (a glide then comes to rest
-// there), except under a finger or an animated move. Main thread only.
+// distance (bounces) and springs back. A change of its size, its content's size or its insets
+// brings the offset at once into the range the change leaves (a glide then comes to rest within
+// it); content under a finger springs back on release instead, and an animated move keeps its
+// target. Main thread only.
 //
 // The scroll view is the delegate of its pan recognizer; subclasses may override the
 // recognizer delegate questions (gestureRecognizerShouldBegin and the others).
@@ -120,6 +121,7 @@ class ScrollView : public View, public GestureRecognizerDelegate {
 
   void layoutSubviews() override;
   void didAddSubview(const std::shared_ptr<View>& subview) override;
+  void didChangeBoundsSize(Size oldSize) override;
 
  private:
   class Pan;
@@ -137,11 +139,8 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   void dragBy(Point translation);
   void endDragging(Point velocity);
   Point rubberBanded(Point offset) const;
-  // The largest offset for bounds of that size.
-  Point maximumContentOffsetFor(Size size) const;
-  // After a change of the bounds' or the content's size, from a range that ended at
-  // previousMaximum.
-  void keepOffsetWithinEnd(Point previousMaximum);
+  // After a change of the range the offset may take.
+  void keepOffsetWithinRange();
   Point clamped(Point offset) const;
   void startMotion(Point target, double duration, bool decelerating);
   void stopMotion();
@@ -156,8 +155,6 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   std::shared_ptr<Layer> verticalIndicator_;
   std::shared_ptr<Layer> horizontalIndicator_;
   Size contentSize_;
-  // The bounds' size as last laid out.
-  Size laidOutSize_;
   EdgeInsets contentInset_;
   EdgeInsets indicatorInsets_;
   Point dragStartOffset_;

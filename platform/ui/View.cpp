@@ -344,6 +344,7 @@ void View::resizeSubviews(Size oldSize) {
   }
   if (contentMode_ == ViewContentMode::Redraw) setNeedsDisplay();
   setNeedsLayout();
+  didChangeBoundsSize(oldSize);
 }
 
 void View::autoresize(Size oldSuperSize, Size newSuperSize) {

@@ -205,6 +205,8 @@ class View : public Responder,
   virtual void didMoveToSuperview() {}
   virtual void didAddSubview(const std::shared_ptr<View>& /*subview*/) {}
   virtual void willRemoveSubview(const std::shared_ptr<View>& /*subview*/) {}
+  // Right after setFrame or setBounds changed the bounds' size, once subviews have autoresized.
+  virtual void didChangeBoundsSize(Size /*oldSize*/) {}
 
   // Block animations: changes made in `animations` animate; completion gets whether every
   // animation ran to its end.

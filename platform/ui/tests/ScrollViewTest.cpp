@@ -58,6 +58,12 @@ class TouchLogView : public View {
 
 class TrackingControl : public Control {};
 
+// Lays out its content itself, without the base class's pass, as the app's screens do.
+class SelfLayingOutScrollView : public ScrollView {
+ public:
+  void layoutSubviews() override {}
+};
+
 // A 320 × 480 scroll view over content 2000 high, in a phone window.
 class ScrollViewTest : public ::testing::Test {
  protected:
@@ -225,16 +231,69 @@ TEST_F(ScrollViewTest, ASizeChangeThatLeavesTheOffsetPastTheEndBringsItBack) {
   }
 }
 
-TEST_F(ScrollViewTest, ASizeChangeLeavesAnOffsetPutPastTheEndAndAnAnimatedMoveAlone) {
-  // Short content under a top inset, shown from its first line: the view's owner put it there.
-  scrollView->setContentSize({320, 100});
-  scrollView->setContentInset({64, 0, 0, 0});
-  scrollView->setFrame({0, 0, 320, 500});
-  window->layoutIfNeeded();
-  EXPECT_EQ(scrollView->contentOffset(), (Point{0, 0}));
+// Scrolled to the end of its content, whatever comes first: the view's own size, its content's
+// or its insets.
+TEST_F(ScrollViewTest, AChangeOfSizeContentOrInsetsLeavesTheOffsetWithinTheNewRange) {
+  struct Case {
+    const char* name;
+    Size content;
+    EdgeInsets inset;
+    std::vector<std::function<void(ScrollView&)>> changes;
+    Point expected;
+  };
+  const auto taller = [](ScrollView& view) { view.setFrame({0, 0, 320, 800}); };
+  const auto contentOf = [](float height) {
+    return [height](ScrollView& view) { view.setContentSize({320, height}); };
+  };
+  const auto noInset = [](ScrollView& view) { view.setContentInset({}); };
+  const std::vector<Case> cases = {
+      {"a taller view, then content that fits", {320, 2000}, {}, {taller, contentOf(700)}, {0, 0}},
+      {"content that fits, then a taller view", {320, 2000}, {}, {contentOf(700), taller}, {0, 0}},
+      {"a taller view, then shorter content", {320, 2000}, {}, {taller, contentOf(1000)}, {0, 200}},
+      {"shorter content, then a taller view", {320, 2000}, {}, {contentOf(1000), taller}, {0, 200}},
+      {"a taller view under a top inset", {320, 600}, {64, 0, 0, 0}, {taller}, {0, -64}},
+      {"no more bottom inset", {320, 2000}, {0, 0, 100, 0}, {noInset}, {0, 1520}},
+      {"no more top inset over content that fits", {320, 100}, {64, 0, 0, 0}, {noInset}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto view = View::make<SelfLayingOutScrollView>({0, 0, 320, 480});
+    window->addSubview(view);
+    view->setContentSize(c.content);
+    view->setContentInset(c.inset);
+    view->setDelegate(delegate);
+    view->setContentOffset(view->maximumContentOffset());
+    delegate->offsets.clear();
+    for (const auto& change : c.changes) change(*view);
+    window->layoutIfNeeded();
+    EXPECT_EQ(view->contentOffset(), c.expected) << view->contentOffset().description();
+    if (delegate->offsets.empty()) {
+      ADD_FAILURE() << "the delegate was not told";
+    } else {
+      EXPECT_EQ(delegate->offsets.back(), c.expected) << "the delegate was told the last move";
+    }
+    view->removeFromSuperview();
+  }
+}
 
-  scrollView->setContentInset({});
-  scrollView->setContentSize({320, 2000});
+TEST_F(ScrollViewTest, AFingerHoldsTheContentThroughAChangeThatThenSpringsIntoTheNewRange) {
+  scrollView->setContentOffset({0, 1520});
+  window->sendTouch(1, TouchPhase::Began, {160, 300});
+  window->sendTouch(1, TouchPhase::Moved, {160, 290});
+  window->sendTouch(1, TouchPhase::Moved, {160, 280});
+  ASSERT_TRUE(scrollView->isDragging());
+  const Point held = scrollView->contentOffset();
+  scrollView->setFrame({0, 0, 320, 800});
+  scrollView->setContentSize({320, 1000});
+  window->layoutIfNeeded();
+  EXPECT_EQ(scrollView->contentOffset(), held);
+  RunLoop::main().runFor(0.1);
+  window->sendTouch(1, TouchPhase::Ended, {160, 280});
+  RunLoop::main().runFor(5);
+  EXPECT_EQ(scrollView->contentOffset(), (Point{0, 200}));
+}
+
+TEST_F(ScrollViewTest, AnAnimatedMoveKeepsItsTargetThroughASizeChange) {
   scrollView->setContentOffset({0, 1500}, true);
   scrollView->setFrame({0, 0, 320, 800});
   window->layoutIfNeeded();

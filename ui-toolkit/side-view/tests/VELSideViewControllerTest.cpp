@@ -242,9 +242,12 @@ TEST_F(VELSideViewControllerTest, ItemSelectionSurvivesTheProfilesListAndBadPath
 }
 
 TEST_F(VELSideViewControllerTest, SwitchingModesReloadsCommonSectionsAndInsertsOrDeletesTheRest) {
-  app->sections = {{"Main", {"Home"}}, {"More", {"A"}}, {std::nullopt, {"B", "C"}}};
+  // Longer than the panel, so that the items list can be scrolled.
+  app->sections = {
+      {"Main", {"Home"}}, {"More", std::vector<std::string>(20, "A")}, {std::nullopt, {"B", "C"}}};
   side->setSelectedProfile(app->profiles[0]);
   show();
+  ASSERT_GT(list().maximumContentOffset().y, 40);
   list().setContentOffset({0, 40});
   showProfiles();
   EXPECT_EQ(list().numberOfSections(), 2);

@@ -599,6 +599,91 @@ TEST_F(KestrelboxSetupWalkTest, TheOtherNetworkFormKeepsItsWholeHeightWhileThePa
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
 
+// The first row below the navigation bar crossed by an unbroken dark run of 60 points: the top
+// of a picture (the intro's device, the code screen's TV), never of text.
+std::optional<int> pictureTop(const platform::Image& w, const kbtest::DeviceArea& a, int width,
+                              int height) {
+  for (int y = 64; y < height; ++y) {
+    int run = 0;
+    for (int x = 0; x < width; ++x) {
+      run = isDark(a.at(w, x, y)) ? run + 1 : 0;
+      if (run >= 60) return y;
+    }
+  }
+  return std::nullopt;
+}
+
+// On the small phone both the intro and the code screen fit upright and scroll only when turned.
+// Scrolled to their end in landscape and turned back, each shows from its top again, as before.
+TEST_F(KestrelboxSetupWalkTest, AScreenScrolledInLandscapeShowsFromItsTopWhenTurnedBack) {
+  using Image = platform::Image;
+  using Area = kbtest::DeviceArea;
+  const auto settings = session.root() / "config" / "kestrelbox";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
+  auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 3\n", 60)) << app->output();
+  const auto window = kbtest::ProgramWindow::await(session);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->awaitSettled(SetupScreens::intro, 60)) << keptPicture(*window, "intro");
+  ASSERT_TRUE(window->chooseFromMenu("320 × 480"));
+
+  const auto upright = [](const Image& w) { return Area::of(w, 320, 480); };
+  const auto turned = [](const Image& w) { return Area::of(w, 480, 320); };
+  // The screen upright, settled, with its picture's top; empty when it did not come.
+  const auto uprightTop = [&](const std::string& step, const kbtest::ProgramWindow::Shows& shows) {
+    std::optional<int> top;
+    const auto picture = window->awaitSettled(
+        [&](const Image& w, const Area&) {
+          top = pictureTop(w, upright(w), 320, 480);
+          return w.pixelHeight() > w.pixelWidth() && shows(w, upright(w)) && top;
+        },
+        60);
+    EXPECT_TRUE(picture) << "no " << step << "; " << keptPicture(*window, step);
+    return picture ? top : std::nullopt;
+  };
+  // Left into landscape, the wheel turned to the screen's end, and right back upright.
+  const auto scrollTurnedAndTurnBack = [&](const std::string& step) {
+    ASSERT_TRUE(window->chooseFromMenu("Rotate Left"));
+    std::optional<int> top;
+    const auto landscape = window->awaitSettled(
+        [&](const Image& w, const Area&) {
+          top = pictureTop(w, turned(w), 480, 320);
+          return w.pixelWidth() > w.pixelHeight() && top;
+        },
+        60);
+    ASSERT_TRUE(landscape) << keptPicture(*window, step + " turned");
+    const Area area = turned(*landscape);
+    for (int notch = 0; notch < 6; ++notch)
+      ASSERT_TRUE(window->wheel(area.x + 240, area.y + 200, true));
+    ASSERT_TRUE(window->awaitSettled(
+        [&](const Image& w, const Area&) {
+          const auto now = pictureTop(w, turned(w), 480, 320);
+          return w.pixelWidth() > w.pixelHeight() && now && *now < *top;
+        },
+        60))
+        << "the turned " << step << " did not scroll; " << keptPicture(*window, step + " scrolled");
+    ASSERT_TRUE(window->chooseFromMenu("Rotate Right"));
+  };
+
+  const auto introTop = uprightTop("intro", SetupScreens::intro);
+  ASSERT_TRUE(introTop);
+  ASSERT_NO_FATAL_FAILURE(scrollTurnedAndTurnBack("intro"));
+  EXPECT_EQ(uprightTop("intro turned back", SetupScreens::hasNextButton), introTop);
+
+  const auto intro = window->capture();
+  ASSERT_TRUE(intro);
+  ASSERT_TRUE(window->clickWindow(upright(*intro).x + 286, upright(*intro).y + 49));  // Next
+  const auto codeTop = uprightTop("code", SetupScreens::code);
+  ASSERT_TRUE(codeTop);
+  ASSERT_NO_FATAL_FAILURE(scrollTurnedAndTurnBack("code"));
+  EXPECT_EQ(uprightTop("code turned back", SetupScreens::hasNextButton), codeTop);
+
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
 // The device's open-source licences, reached through its settings as a user reaches them: the
 // page shows the notice the device serves, not an empty page.
 TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
