@@ -490,8 +490,9 @@ TEST_F(KestrelboxSetupWalkTest, APasswordPastedWithItsLineBreakJoinsTheNetwork) 
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheWiFiForm(*window, *app));
   ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
 
-  // Another program copies the line; the app reads the clipboard as it changes, the one reader
-  // in the session (xclip counts each request it has served).
+  // Another program copies the line. The app reads the clipboard as soon as it changes: once
+  // xclip has served a request (it then waits for its second), the app, the session's only
+  // reader, has been sent the text.
   auto copier = run({"xclip", "-quiet", "-verbose", "-selection", "clipboard", "-i"});
   copier->write("open sesame\n");
   copier->closeInput();
