@@ -34,6 +34,15 @@ bool modeShows(TextFieldViewMode mode, bool editing) {
   return false;
 }
 
+// One line takes text without its line breaks (CR, LF or both), as a web page's one-line input
+// does: a line copied from a terminal or a file comes with its break. Neither byte is ever part
+// of a longer UTF-8 sequence.
+std::string withoutLineBreaks(std::string_view text) {
+  std::string line(text);
+  std::erase_if(line, [](char byte) { return byte == '\r' || byte == '\n'; });
+  return line;
+}
+
 // Room the border leaves on each side of the text.
 float horizontalInset(TextBorderStyle style) {
   switch (style) {
@@ -107,7 +116,7 @@ bool TextField::hasText() const {
 }
 
 void TextField::setText(std::string_view text) {
-  text_->set(text);
+  text_->set(withoutLineBreaks(text));
   setNeedsDisplay();
   setNeedsLayout();
 }
@@ -264,7 +273,10 @@ void TextField::insertText(std::string_view text) {
     pressReturn();
     return;
   }
-  replace(text_->selection(), utf16FromUtf8(text));
+  const std::string line = withoutLineBreaks(text);
+  // Nothing but line breaks inserts nothing, and so leaves a selection alone.
+  if (line.empty() && !text.empty()) return;
+  replace(text_->selection(), utf16FromUtf8(line));
 }
 
 void TextField::deleteBackward() {

@@ -63,7 +63,8 @@ class TextFieldClass : public ViewClass {
 };
 
 // One line of editable text. Typing reaches it as first responder through insertText and
-// deleteBackward; the delegate may veto each change. A tap begins editing and puts the caret
+// deleteBackward; the delegate may veto each change. Text inserted or set loses its line breaks
+// (CR, LF), as in a web page's one-line input; tabs stay. A tap begins editing and puts the caret
 // at the nearest character boundary. Becoming first responder shows the simulated keyboard,
 // resigning hides it. Side views and a clear button flank the text as their modes say.
 class TextField : public Control, public TextInput {
@@ -76,7 +77,8 @@ class TextField : public Control, public TextInput {
   const ViewClass& metadata() const override { return TextFieldClass::shared(); }
 
   std::string text() const;
-  // Programmatic: no delegate question, no events; the caret goes to the end.
+  // Programmatic: no delegate question, no events; the caret goes to the end. Line breaks are
+  // dropped.
   void setText(std::string_view text);
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder);
@@ -133,7 +135,8 @@ class TextField : public Control, public TextInput {
   void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }
   bool isEditing() const { return editing_; }
 
-  // Keyboard input; "\n" is the return key.
+  // Keyboard input; "\n" alone is the return key, line breaks in other text are dropped before
+  // the delegate is asked.
   bool hasText() const override;
   void insertText(std::string_view text) override;
   void deleteBackward() override;

@@ -1,5 +1,6 @@
 #include "App/Classes/UI/DeviceNameViewController.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "App/Classes/UI/AppResources.h"
@@ -15,7 +16,15 @@ bool isWhitespace(char16_t unit) {
          unit == u'\u3000';
 }
 
-std::u16string trimmedDeviceName(std::u16string_view text) {
+// The C0 and C1 controls, DEL among them.
+bool isControlCharacter(char16_t unit) {
+  return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+}
+
+// A name reaches the device without control characters: each, a pasted tab say, is a space.
+std::u16string trimmedDeviceName(std::u16string_view typed) {
+  std::u16string text(typed);
+  std::replace_if(text.begin(), text.end(), isControlCharacter, u' ');
   std::size_t start = 0;
   std::size_t end = text.size();
   while (start < end && isWhitespace(text[start])) ++start;

@@ -23,8 +23,9 @@ class DeviceNameViewController : public platform::ViewController,
   const std::string& name() const { return name_; }
   std::shared_ptr<DeviceNameView> deviceNameView();
 
-  // Keeps the field's text, trimmed of spaces and tabs at both ends, as the name when it is 1
-  // to 24 characters long; otherwise explains in an error dialog and keeps the old name.
+  // Keeps the field's text, its control characters (tabs among them) made spaces and trimmed of
+  // spaces at both ends, as the name when it is 1 to 24 characters long; otherwise explains in
+  // an error dialog and keeps the old name.
   bool saveCurrentNameIfValid();
   // What the done button and the keyboard's return key do; nothing here.
   virtual void didTapDone() {}

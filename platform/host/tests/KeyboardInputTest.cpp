@@ -134,6 +134,13 @@ TEST_F(KeyboardInputTest, CopyCutAndPasteGoThroughThePasteboardAndTheField) {
   EXPECT_EQ(pasteboard->changeCount(), changes);
   EXPECT_EQ(field->text(), "hello worldhello world");
 
+  // A password copied with its line break pastes into the field as the password alone.
+  field->setText("");
+  pasteboard->setString("open sesame\n");
+  keyboard.edit(EditingCommand::Paste);
+  EXPECT_EQ(field->text(), "open sesame");
+  EXPECT_EQ(returns, 0);
+
   // A pasted line break is text, not the return key, in a text view.
   pasteboard->setString("\n");
   ASSERT_TRUE(textView->becomeFirstResponder());

@@ -128,6 +128,13 @@ class KestrelboxSmokeTest : public ::testing::Test {
         30);
   }
 
+  // A user who has agreed to the terms of service before.
+  void agreeToTheTerms() const {
+    const auto settings = session.root() / "config" / "kestrelbox";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
+  }
+
   const std::string namespace_ = platform::format("kb-app-%d", ::getpid());
   std::unique_ptr<ChildProcess> device_;
   kbtest::DesktopSession session;
@@ -157,9 +164,7 @@ TEST_F(KestrelboxSmokeTest, StartsShowsItsFirstScreenAndEndsCleanlyWhenTerminate
 // joined its hotspot: on a machine without Wi-Fi, the simulated device stands in for the link
 // when asked to.
 TEST_F(KestrelboxSmokeTest, SetsUpTheSimulatedDeviceOnlyWhenItStandsInForTheWiFiLink) {
-  const auto settings = session.root() / "config" / "kestrelbox";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
+  agreeToTheTerms();
   // The start screen (2) on the machine's own links; the set-up (3) on the hotspot.
   for (const auto& [arguments, firstScreen] :
        std::vector<std::pair<std::vector<std::string>, std::string>>{
@@ -369,6 +374,61 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return "the window as last seen: " + path.string();
   }
+
+  // The window's picture once it has settled on the screen of a step; null, and a failure that
+  // keeps the last picture, when it did not in time.
+  std::shared_ptr<const platform::Image> reachScreen(const kbtest::ProgramWindow& window,
+                                                     const ChildProcess& app,
+                                                     const std::string& step,
+                                                     const kbtest::ProgramWindow::Shows& shows,
+                                                     double seconds = 60) const {
+    auto picture = window.awaitSettled(shows, seconds);
+    EXPECT_TRUE(picture) << "no " << step << " screen; " << keptPicture(window, step) << "\n"
+                         << app.output();
+    return picture;
+  }
+
+  // From the intro through the code and the country that the list marks to the name.
+  void walkFromTheIntroToTheName(const kbtest::ProgramWindow& window,
+                                 const ChildProcess& app) const {
+    ASSERT_TRUE(reachScreen(window, app, "intro", SetupScreens::intro, 90));
+    ASSERT_TRUE(window.click(286, 49));  // Next
+    ASSERT_TRUE(reachScreen(window, app, "code", SetupScreens::code));
+    ASSERT_TRUE(window.click(286, 49));  // Next
+    std::optional<int> marked;
+    ASSERT_TRUE(reachScreen(window, app, "country", [&](const auto& w, const auto& a) {
+      marked = SetupScreens::markedCountry(w, a);
+      return marked.has_value();
+    }));
+    EXPECT_NEAR(*marked, 324, 60) << "the marked country away from the list's middle";
+    ASSERT_TRUE(window.click(160, *marked));
+    ASSERT_TRUE(reachScreen(window, app, "name", SetupScreens::name));
+  }
+
+  // The same, then on with the device's own name to the Wi-Fi form.
+  void walkFromTheIntroToTheWiFiForm(const kbtest::ProgramWindow& window,
+                                     const ChildProcess& app) const {
+    ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(window, app));
+    ASSERT_TRUE(window.click(286, 49));  // Next
+    ASSERT_TRUE(reachScreen(window, app, "Wi-Fi form", SetupScreens::wifiForm));
+  }
+
+  // From the Wi-Fi form to the password field of the network "Home", which has the keys.
+  void chooseTheHomeNetwork(const kbtest::ProgramWindow& window, const ChildProcess& app) const {
+    ASSERT_TRUE(window.click(160, 174));  // Choose a network
+    ASSERT_TRUE(reachScreen(window, app, "network list", SetupScreens::networks));
+    ASSERT_TRUE(window.click(118, 100));  // Home
+    ASSERT_TRUE(reachScreen(window, app, "password", SetupScreens::passwordField));
+  }
+
+  // "Set up", then the progress until the end screen, once the app has found the device on the
+  // home network.
+  void setUpToTheEnd(const kbtest::ProgramWindow& window, const ChildProcess& app) const {
+    ASSERT_TRUE(window.click(281, 49));  // Set up
+    EXPECT_TRUE(window.awaitPicture(SetupScreens::progress, 30))
+        << "no progress screen; " << keptPicture(window, "progress");
+    ASSERT_TRUE(reachScreen(window, app, "end", SetupScreens::end, 180));
+  }
 };
 
 TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
@@ -381,48 +441,20 @@ TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
   ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 1\n", 60)) << app->output();
   const auto window = kbtest::ProgramWindow::await(session);
   ASSERT_TRUE(window);
-  const auto reach = [&](const std::string& step, const kbtest::ProgramWindow::Shows& shows,
-                         double seconds = 60) {
-    const bool reached = window->awaitSettled(shows, seconds) != nullptr;
-    EXPECT_TRUE(reached) << "no " << step << " screen; " << keptPicture(*window, step) << "\n"
-                         << app->output();
-    return reached;
-  };
 
-  ASSERT_TRUE(reach("terms", SetupScreens::terms));
+  ASSERT_TRUE(reachScreen(*window, *app, "terms", SetupScreens::terms));
   ASSERT_TRUE(window->click(160, 462));  // Accept
-  ASSERT_TRUE(reach("intro", SetupScreens::intro, 90));
-  ASSERT_TRUE(window->click(286, 49));  // Next
-  ASSERT_TRUE(reach("code", SetupScreens::code));
-  ASSERT_TRUE(window->click(286, 49));  // Next
-
-  std::optional<int> marked;
-  ASSERT_TRUE(reach("country", [&](const auto& w, const auto& a) {
-    marked = SetupScreens::markedCountry(w, a);
-    return marked.has_value();
-  }));
-  EXPECT_NEAR(*marked, 324, 60) << "the marked country away from the list's middle";
-  ASSERT_TRUE(window->click(160, *marked));
-
-  ASSERT_TRUE(reach("name", SetupScreens::name));
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
   // The field has the keyboard with the device's name in it.
   ASSERT_TRUE(window->key({"ctrl+a"}));
   ASSERT_TRUE(window->type("Attic"));
   ASSERT_TRUE(window->click(286, 49));  // Next
 
-  ASSERT_TRUE(reach("Wi-Fi form", SetupScreens::wifiForm));
-  ASSERT_TRUE(window->click(160, 174));  // Choose a network
-  ASSERT_TRUE(reach("network list", SetupScreens::networks));
-  ASSERT_TRUE(window->click(118, 100));  // Home
-  // The password field comes, with the keyboard.
-  ASSERT_TRUE(reach("password", SetupScreens::passwordField));
+  ASSERT_TRUE(reachScreen(*window, *app, "Wi-Fi form", SetupScreens::wifiForm));
+  ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
   ASSERT_TRUE(window->type("open sesame"));
-  ASSERT_TRUE(reach("typed password", SetupScreens::passwordTyped));
-  ASSERT_TRUE(window->click(281, 49));  // Set up
-
-  EXPECT_TRUE(window->awaitPicture(SetupScreens::progress, 30))
-      << "no progress screen; " << keptPicture(*window, "progress");
-  ASSERT_TRUE(reach("end", SetupScreens::end, 180));
+  ASSERT_TRUE(reachScreen(*window, *app, "typed password", SetupScreens::passwordTyped));
+  ASSERT_NO_FATAL_FAILURE(setUpToTheEnd(*window, *app));
 
   // The device took the name typed and joined the network chosen with the password typed.
   const auto info = deviceInfo();
@@ -442,6 +474,37 @@ TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
   EXPECT_EQ(environment.find("WEBKIT_DISABLE"), std::string::npos) << environment;
   EXPECT_NE(environment.find("\nlink=https://"), std::string::npos) << environment;
 
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// A password copied with its line break (a terminal's line, a file's) pastes into the password
+// field as the password alone: the device joins the network with it.
+TEST_F(KestrelboxSetupWalkTest, APasswordPastedWithItsLineBreakJoinsTheNetwork) {
+  agreeToTheTerms();
+  auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 3\n", 60)) << app->output();
+  const auto window = kbtest::ProgramWindow::await(session);
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheWiFiForm(*window, *app));
+  ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
+
+  // Another program copies the line. The app reads the clipboard as soon as it changes: once
+  // xclip has served a request (it then waits for its second), the app, the session's only
+  // reader, has been sent the text.
+  auto copier = run({"xclip", "-quiet", "-verbose", "-selection", "clipboard", "-i"});
+  copier->write("open sesame\n");
+  copier->closeInput();
+  ASSERT_TRUE(copier->waitForOutput("Waiting for selection request number 2", 10))
+      << copier->output();
+  ASSERT_TRUE(window->key({"ctrl+v"}));
+  ASSERT_TRUE(reachScreen(*window, *app, "pasted password", SetupScreens::passwordTyped));
+  ASSERT_NO_FATAL_FAILURE(setUpToTheEnd(*window, *app));
+
+  const auto info = deviceInfo();
+  EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
+  EXPECT_NE(info.find("\"connected\":true"), std::string::npos) << info;
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
@@ -487,34 +550,17 @@ int differingPixels(const platform::Image& a, const platform::Image& b,
 // the device's MAC address at its bottom. Once Return has ended the editing, Tab brings the keys
 // back to the form's first field and Shift+Tab to its last.
 TEST_F(KestrelboxSetupWalkTest, TheOtherNetworkFormKeepsItsWholeHeightWhileThePasswordIsFocused) {
-  const auto settings = session.root() / "config" / "kestrelbox";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
+  agreeToTheTerms();
   auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
   ASSERT_FALSE(pid.empty()) << app->output();
   ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 3\n", 60)) << app->output();
   const auto window = kbtest::ProgramWindow::await(session);
   ASSERT_TRUE(window);
   const auto reach = [&](const std::string& step, const kbtest::ProgramWindow::Shows& shows) {
-    auto picture = window->awaitSettled(shows, 60);
-    EXPECT_TRUE(picture) << "no " << step << " screen; " << keptPicture(*window, step) << "\n"
-                         << app->output();
-    return picture;
+    return reachScreen(*window, *app, step, shows);
   };
 
-  ASSERT_TRUE(reach("intro", SetupScreens::intro));
-  ASSERT_TRUE(window->click(286, 49));  // Next
-  ASSERT_TRUE(reach("code", SetupScreens::code));
-  ASSERT_TRUE(window->click(286, 49));  // Next
-  std::optional<int> marked;
-  ASSERT_TRUE(reach("country", [&](const auto& w, const auto& a) {
-    marked = SetupScreens::markedCountry(w, a);
-    return marked.has_value();
-  }));
-  ASSERT_TRUE(window->click(160, *marked));
-  ASSERT_TRUE(reach("name", SetupScreens::name));
-  ASSERT_TRUE(window->click(286, 49));  // Next
-  ASSERT_TRUE(reach("Wi-Fi form", SetupScreens::wifiForm));
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheWiFiForm(*window, *app));
   ASSERT_TRUE(window->click(160, 174));  // Choose a network
   ASSERT_TRUE(reach("network list", SetupScreens::networks));
   ASSERT_TRUE(window->click(118, 144));  // Other network…

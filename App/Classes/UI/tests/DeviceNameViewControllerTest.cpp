@@ -76,6 +76,10 @@ TEST_F(DeviceNameViewControllerTest, NamesAreTrimmedAndAcceptedUpToTwentyFourCha
   } cases[] = {
       {"  Kitchen  ", true, "Kitchen", ""},
       {"\tDen\t", true, "Den", ""},
+      // No control character reaches the device: each is a space, then trimmed as one.
+      {"Line1\nLine2\ttab", true, "Line1Line2 tab", ""},
+      {"Den\xC2\x85TV\x7F\x01", true, "Den TV", ""},
+      {"\t\x01 \x1B", false, "", "No name"},
       {std::string(24, 'a'), true, std::string(24, 'a'), ""},
       {"  " + std::string(24, 'b') + "  ", true, std::string(24, 'b'), ""},
       // 24 UTF-16 units: twelve characters outside the basic plane.

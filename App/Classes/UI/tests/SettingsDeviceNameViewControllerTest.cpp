@@ -77,6 +77,18 @@ TEST_F(SettingsDeviceNameTest, ANewNameGoesToTheDeviceAndTheListHearsOfIt) {
   EXPECT_TRUE(alerts().empty());
 }
 
+// Pasted over the whole name, text copied from elsewhere with a line break and a tab reaches
+// the device on one line and without a control character.
+TEST_F(SettingsDeviceNameTest, APastedNameReachesTheDeviceOnOneLine) {
+  const auto field = screen->deviceNameView()->nameField();
+  field->setSelectedRange({0, static_cast<std::int32_t>(field->textUnits().size())});
+  field->insertText("Line1\nLine2\ttab\n");
+  screen->didTapSave();
+  ASSERT_TRUE(renamed());
+  EXPECT_EQ(simulated->name(), "Line1Line2 tab");
+  EXPECT_EQ(record->friendlyName(), "Line1Line2 tab");
+}
+
 TEST_F(SettingsDeviceNameTest, AFailedRenameKeepsTheTextForAnotherTry) {
   simulated->inject(Fault::kErrorStatus);
   save("Kitchen");
