@@ -128,6 +128,28 @@ class KestrelboxSmokeTest : public ::testing::Test {
         30);
   }
 
+  // The program, its process id and its window, started in English beside the device's hotspot
+  // for a user who agreed to the terms before; a failure where the set-up or its window does not
+  // come.
+  struct StartedSetUp {
+    std::unique_ptr<ChildProcess> app;
+    std::string pid;
+    std::optional<kbtest::ProgramWindow> window;
+  };
+  StartedSetUp startTheSetUp() const {
+    agreeToTheTerms();
+    auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
+    StartedSetUp started{std::move(app), std::move(pid), std::nullopt};
+    if (started.pid.empty() ||
+        !started.app->waitForOutput("kestrelbox: showing app state 3\n", 60)) {
+      ADD_FAILURE() << "no set-up\n" << started.app->output();
+      return started;
+    }
+    started.window = kbtest::ProgramWindow::await(session);
+    if (!started.window) ADD_FAILURE() << "no window";
+    return started;
+  }
+
   // A user who has agreed to the terms of service before.
   void agreeToTheTerms() const {
     const auto settings = session.root() / "config" / "kestrelbox";
@@ -481,11 +503,7 @@ TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
 // A password copied with its line break (a terminal's line, a file's) pastes into the password
 // field as the password alone: the device joins the network with it.
 TEST_F(KestrelboxSetupWalkTest, APasswordPastedWithItsLineBreakJoinsTheNetwork) {
-  agreeToTheTerms();
-  auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
-  ASSERT_FALSE(pid.empty()) << app->output();
-  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 3\n", 60)) << app->output();
-  const auto window = kbtest::ProgramWindow::await(session);
+  auto [app, pid, window] = startTheSetUp();
   ASSERT_TRUE(window);
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheWiFiForm(*window, *app));
   ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
@@ -550,11 +568,7 @@ int differingPixels(const platform::Image& a, const platform::Image& b,
 // the device's MAC address at its bottom. Once Return has ended the editing, Tab brings the keys
 // back to the form's first field and Shift+Tab to its last.
 TEST_F(KestrelboxSetupWalkTest, TheOtherNetworkFormKeepsItsWholeHeightWhileThePasswordIsFocused) {
-  agreeToTheTerms();
-  auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
-  ASSERT_FALSE(pid.empty()) << app->output();
-  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 3\n", 60)) << app->output();
-  const auto window = kbtest::ProgramWindow::await(session);
+  auto [app, pid, window] = startTheSetUp();
   ASSERT_TRUE(window);
   const auto reach = [&](const std::string& step, const kbtest::ProgramWindow::Shows& shows) {
     return reachScreen(*window, *app, step, shows);
@@ -664,13 +678,7 @@ std::optional<int> pictureTop(const platform::Image& w, const kbtest::DeviceArea
 TEST_F(KestrelboxSetupWalkTest, AScreenScrolledInLandscapeShowsFromItsTopWhenTurnedBack) {
   using Image = platform::Image;
   using Area = kbtest::DeviceArea;
-  const auto settings = session.root() / "config" / "kestrelbox";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
-  auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
-  ASSERT_FALSE(pid.empty()) << app->output();
-  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 3\n", 60)) << app->output();
-  const auto window = kbtest::ProgramWindow::await(session);
+  auto [app, pid, window] = startTheSetUp();
   ASSERT_TRUE(window);
   ASSERT_TRUE(window->awaitSettled(SetupScreens::intro, 60)) << keptPicture(*window, "intro");
   ASSERT_TRUE(window->chooseFromMenu("320 × 480"));
