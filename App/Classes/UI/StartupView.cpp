@@ -8,14 +8,11 @@
 #include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/ManualLayoutUtils.h"
 #include "App/Classes/UI/ReadOnlyTextView.h"
-#include "App/Classes/UI/SetupScreenSupport.h"
 #include "App/Classes/UI/SizeThatFitsWidth.h"
 #include "App/Classes/UI/SpinnerView.h"
 #include "internal/AppUISupport.h"
 #include "platform/core/Assert.h"
 #include "ui-toolkit/common/VELIdiom.h"
-
-using setupscreens::layOutCentredStack;
 
 namespace {
 
@@ -46,7 +43,7 @@ std::string StartupView::stringForState(std::int32_t state) {
 }
 
 void StartupView::didSetUp() {
-  View::didSetUp();
+  ScrollView::didSetUp();
   setBackgroundColor(AppBackgroundColor());
 
   spinnerView_ = platform::View::make<SpinnerView>({}, 1);
@@ -113,72 +110,136 @@ void StartupView::layoutSubviews() {
 void StartupView::positionButtonAtBottomOfScreen(platform::View& button) {
   const auto size = button.bounds().size;
   button.setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
-      size, bounds(), bounds().height() - 20 - size.height));
+      size, platform::Rect({}, bounds().size), bounds().height() - 20 - size.height));
 }
 
 void StartupView::positionButtonBelowScreen(platform::View& button) {
   button.setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
-      button.bounds().size, bounds(), bounds().height() + 20));
+      button.bounds().size, platform::Rect({}, bounds().size), bounds().height() + 20));
 }
 
 void StartupView::layoutSubviewsAnimated(bool animated) {
-  const float width = bounds().width();
-  const float height = bounds().height();
-  const float column = std::min(width, AppMaxContentWidth());
-  const float spacing = AppVerticalSpacing();
-  const bool tablet = VELIsPadIdiom();
-  const platform::Rect view(0, 0, width, height);
-
-  welcomeTitle_->sizeToFit();
-  const auto titleSize = welcomeTitle_->bounds().size;
-  auto textSize = plx_sizeThatFitsMaxWidth(*welcomeTextView_, column);
-  textSize.width = std::max(titleSize.width, textSize.width);
-  const float pictureHeight = deviceImageView_->bounds().height();
-  const float shadowHeight = deviceShadowImageView_->bounds().height();
-  const float textTop =
-      tablet ? spacing + std::round(height * 0.25f) + 45 + std::round(shadowHeight * 0.5f)
-             : 20 + pictureHeight + textSize.height - 10;
-  const float titleOffset = tablet ? 0 : -10;
-  welcomeTextView_->setFrame(
-      ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(textSize, view, textTop));
-  const auto text = welcomeTextView_->frame();
-  welcomeTitle_->setFrame(platform::Rect(text.minX() + 8,
-                                         text.minY() - titleSize.height - titleOffset,
-                                         titleSize.width, titleSize.height));
-
-  const float addHeight = addDeviceHelpButton_->bounds().height();
-  if (tablet)
-    connectDeviceHelpButton_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
-        connectDeviceHelpButton_->bounds().size, view,
-        text.maxY() + spacing + addHeight + spacing));
+  const auto size = bounds().size;
+  PicturePlaces places;
+  if (VELIsPadIdiom())
+    places = layOutForTablet();
+  else if (size.width > size.height)
+    places = layOutSideBySide();
   else
-    positionButtonAtBottomOfScreen(*connectDeviceHelpButton_);
-  const auto connect = connectDeviceHelpButton_->frame();
-  addDeviceHelpButton_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
-      addDeviceHelpButton_->bounds().size, connect, connect.minY() - spacing - addHeight));
-
-  const auto labelSize = scanningLabel_->bounds().size;
-  scanningLabel_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
-      labelSize, view, tablet ? std::round(height * 0.4f) + 220 : height - labelSize.height - 20));
-  const auto spinnerSize = spinnerView_->bounds().size;
-  spinnerView_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
-      spinnerSize, view, scanningLabel_->frame().minY() - 20 - spinnerSize.height));
+    places = layOutForPhone();
+  setContentSize({size.width, std::max(size.height, places.contentHeight)});
 
   if (animated) platform::View::beginAnimations();
-  applyStateAppearance();
+  applyStateAppearance(places);
   if (animated) platform::View::commitAnimations();
 }
 
-void StartupView::applyStateAppearance() {
-  const float width = bounds().width();
-  const float height = bounds().height();
-  const float centreX = width * 0.5f;
+platform::Size StartupView::sizeWelcomeText(float column) {
+  welcomeTitle_->sizeToFit();
+  auto textSize = plx_sizeThatFitsMaxWidth(*welcomeTextView_, column);
+  textSize.width = std::max(welcomeTitle_->bounds().width(), textSize.width);
+  return textSize;
+}
+
+void StartupView::placeWelcomeText(platform::Size textSize, const platform::Rect& column, float top,
+                                   float titleOffset) {
+  welcomeTextView_->setFrame(
+      ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(textSize, column, top));
+  const auto text = welcomeTextView_->frame();
+  const auto titleSize = welcomeTitle_->bounds().size;
+  welcomeTitle_->setFrame(platform::Rect(text.minX() + 8,
+                                         text.minY() - titleSize.height - titleOffset,
+                                         titleSize.width, titleSize.height));
+}
+
+void StartupView::placeAddButtonAboveConnectButton() {
+  const auto connect = connectDeviceHelpButton_->frame();
+  const float addHeight = addDeviceHelpButton_->bounds().height();
+  addDeviceHelpButton_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
+      addDeviceHelpButton_->bounds().size, connect,
+      connect.minY() - AppVerticalSpacing() - addHeight));
+}
+
+void StartupView::placeSearch(const platform::Rect& column, float labelTop) {
+  scanningLabel_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
+      scanningLabel_->bounds().size, column, labelTop));
+  const auto spinnerSize = spinnerView_->bounds().size;
+  spinnerView_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
+      spinnerSize, column, labelTop - kSpinnerGap - spinnerSize.height));
+}
+
+StartupView::PicturePlaces StartupView::layOutForTablet() {
+  const auto size = bounds().size;
+  const platform::Rect view({}, size);
+  const float spacing = AppVerticalSpacing();
+  const auto textSize = sizeWelcomeText(std::min(size.width, AppMaxContentWidth()));
+  const float shadowHeight = deviceShadowImageView_->bounds().height();
+  placeWelcomeText(textSize, view,
+                   spacing + std::round(size.height * 0.25f) + 45 + std::round(shadowHeight * 0.5f),
+                   0);
+  const float addHeight = addDeviceHelpButton_->bounds().height();
+  connectDeviceHelpButton_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
+      connectDeviceHelpButton_->bounds().size, view,
+      welcomeTextView_->frame().maxY() + spacing + addHeight + spacing));
+  placeAddButtonAboveConnectButton();
+  placeSearch(view, std::round(size.height * 0.4f) + 220);
+  return {size.width * 0.5f, std::round(size.height * 0.4f), std::round(size.height * 0.25f),
+          size.height};
+}
+
+StartupView::PicturePlaces StartupView::layOutForPhone() {
+  const auto size = bounds().size;
+  const platform::Rect view({}, size);
+  const auto textSize = sizeWelcomeText(std::min(size.width, AppMaxContentWidth()));
+  const float pictureHeight = deviceImageView_->bounds().height();
+  placeWelcomeText(textSize, view, 20 + pictureHeight + textSize.height - 10, kPhoneTitleOffset);
+  positionButtonAtBottomOfScreen(*connectDeviceHelpButton_);
+  placeAddButtonAboveConnectButton();
+  placeSearch(view, size.height - scanningLabel_->bounds().height() - 20);
+  return {size.width * 0.5f, std::round(size.height * 0.4f), 20 + pictureHeight * 0.5f,
+          size.height};
+}
+
+// A phone on its side is too low for the picture, the text and the buttons one above the other:
+// the picture goes to the left, the text with its buttons (or the search) to the right, each
+// centred in the height. What is taller than the view scrolls.
+StartupView::PicturePlaces StartupView::layOutSideBySide() {
+  const auto size = bounds().size;
+  const float spacing = AppVerticalSpacing();
+  const float pictureWidth =
+      std::max(deviceImageView_->bounds().width(), deviceShadowImageView_->bounds().width());
+  const float columnWidth = std::min(AppMaxContentWidth(), size.width - pictureWidth);
+  const float margin = std::max(0.0f, std::floor((size.width - pictureWidth - columnWidth) / 3));
+  const platform::Rect column(2 * margin + pictureWidth, 0, columnWidth, size.height);
+
+  const auto textSize = sizeWelcomeText(columnWidth);
+  const float titleHeight = welcomeTitle_->bounds().height();
+  const float addHeight = addDeviceHelpButton_->bounds().height();
+  const float connectHeight = connectDeviceHelpButton_->bounds().height();
+  const float blockHeight = titleHeight + kPhoneTitleOffset + textSize.height + spacing +
+                            addHeight + spacing + connectHeight;
+  const float blockTop = std::max(kSideBySideMargin, std::round((size.height - blockHeight) / 2));
+  placeWelcomeText(textSize, column, blockTop + titleHeight + kPhoneTitleOffset, kPhoneTitleOffset);
+  connectDeviceHelpButton_->setFrame(ManualLayoutUtils::makeRectOfSizeHorizontallyCenteredInRect(
+      connectDeviceHelpButton_->bounds().size, column,
+      welcomeTextView_->frame().maxY() + spacing + addHeight + spacing));
+  placeAddButtonAboveConnectButton();
+
+  const float searchHeight =
+      spinnerView_->bounds().height() + kSpinnerGap + scanningLabel_->bounds().height();
+  placeSearch(column,
+              std::round((size.height + searchHeight) / 2) - scanningLabel_->bounds().height());
+  return {margin + pictureWidth * 0.5f, std::round(size.height * 0.4f),
+          std::round(size.height * 0.5f), blockTop + blockHeight + kSideBySideMargin};
+}
+
+void StartupView::applyStateAppearance(const PicturePlaces& places) {
   const float pictureAlpha = state_ == kStateInitial ? 0 : 1;
   deviceImageView_->setAlpha(pictureAlpha);
   deviceShadowImageView_->setAlpha(pictureAlpha);
 
   const auto pi = std::numbers::pi_v<float>;
-  float pictureY = std::round(height * 0.4f);
+  float pictureY = places.searchingY;
   float shadowGap = 100;
   switch (state_) {
     case kStateInitial:
@@ -193,16 +254,15 @@ void StartupView::applyStateAppearance() {
     case kStateNoDeviceFound:
       deviceImageView_->setTransform(platform::AffineTransform::identity());
       deviceShadowImageView_->setTransform(platform::AffineTransform::identity());
-      pictureY = VELIsPadIdiom() ? std::round(height * 0.25f)
-                                 : 20 + deviceImageView_->bounds().height() * 0.5f;
+      pictureY = places.restingY;
       shadowGap = 45;
       break;
     default:
       PLATFORM_ASSERT(false,
                       platform::format("Invalid drawing state %ld", static_cast<long>(state_)));
   }
-  deviceImageView_->setCenter({centreX, pictureY});
-  deviceShadowImageView_->setCenter({centreX, pictureY + shadowGap});
+  deviceImageView_->setCenter({places.centreX, pictureY});
+  deviceShadowImageView_->setCenter({places.centreX, pictureY + shadowGap});
 
   const bool loading = state_ == kStateLoading;
   if (loading)

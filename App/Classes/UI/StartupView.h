@@ -6,14 +6,16 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "ui-toolkit/common/VELButton.h"
 
 class SpinnerView;
 
 // The start screen's drawing: the device turning over a spinner while the app searches, then
-// upright over the welcome text and the two help buttons when nothing was found.
-class StartupView : public platform::View {
+// upright over the welcome text and the two help buttons when nothing was found. A phone on its
+// side shows the picture beside the rest; content taller than the view scrolls.
+class StartupView : public platform::ScrollView {
  public:
   enum State : std::int32_t {
     kStateNone = -1,
@@ -56,7 +58,28 @@ class StartupView : public platform::View {
   void didSetUp() override;
 
  private:
-  void applyStateAppearance();
+  static constexpr float kPhoneTitleOffset = -10;
+  static constexpr float kSpinnerGap = 20;
+  static constexpr float kSideBySideMargin = 20;
+
+  // Where the picture goes in each state, and how tall the laid-out content is.
+  struct PicturePlaces {
+    float centreX;
+    float searchingY;
+    float restingY;
+    float contentHeight;
+  };
+  PicturePlaces layOutForTablet();
+  PicturePlaces layOutForPhone();
+  PicturePlaces layOutSideBySide();
+  // Sizes the title to fit and answers the text block's size for the column width.
+  platform::Size sizeWelcomeText(float column);
+  void placeWelcomeText(platform::Size textSize, const platform::Rect& column, float top,
+                        float titleOffset);
+  void placeAddButtonAboveConnectButton();
+  // The scanning label at labelTop, the spinner above it, both centred in the column.
+  void placeSearch(const platform::Rect& column, float labelTop);
+  void applyStateAppearance(const PicturePlaces& places);
 
   std::int32_t previousState_ = kStateNone;
   std::shared_ptr<platform::ImageView> deviceImageView_;

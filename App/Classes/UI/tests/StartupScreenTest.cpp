@@ -7,6 +7,7 @@
 #include "App/Classes/UI/StartupViewController.h"
 #include "SetupScreensTestSupport.h"
 #include "platform/core/Clock.h"
+#include "platform/text/PangoTextEngine.h"
 
 namespace setupscreenstest {
 namespace {
@@ -142,6 +143,118 @@ TEST_F(StartupTabletTest, TheSearchSitsLowerOnATablet) {
   view->connectDeviceHelpButton()->sizeToFit();
   EXPECT_EQ(width, std::max(view->addDeviceHelpButton()->frame().width(),
                             view->connectDeviceHelpButton()->frame().width()));
+}
+
+// What the user sees of the start screen, in the view's content coordinates.
+struct ShownPart {
+  const char* name;
+  platform::Rect rect;
+};
+
+std::vector<ShownPart> shownParts(const StartupView& view) {
+  const auto picture =
+      view.deviceImageView()->frame().unionWith(view.deviceShadowImageView()->frame());
+  if (view.state() == StartupView::kStateLoading)
+    return {{"picture", picture},
+            {"spinner", view.spinnerView()->frame()},
+            {"scanning label", view.scanningLabel()->frame()}};
+  // The heading's letters down to their baseline: on a phone its descent lies in the message's
+  // empty top inset, as drawn.
+  const auto& title = *view.welcomeTitle();
+  auto heading = title.frame();
+  heading.size.height = title.font().ascender();
+  const auto& text = *view.welcomeTextView();
+  return {{"picture", picture},
+          {"heading", heading},
+          {"message", text.frame().insetBy(text.textContainerInset())},
+          {"new device button", view.addDeviceHelpButton()->frame()},
+          {"set-up device button", view.connectDeviceHelpButton()->frame()}};
+}
+
+void expectNoOverlapWithinContent(const StartupView& view, const std::string& where) {
+  const auto content = view.contentSize();
+  EXPECT_GE(content.height, view.bounds().height()) << where;
+  const platform::Rect shown({}, content);
+  const auto parts = shownParts(view);
+  for (auto first = parts.begin(); first != parts.end(); ++first) {
+    EXPECT_TRUE(shown.contains(first->rect)) << where << ": " << first->name << " lies outside";
+    for (auto second = first + 1; second != parts.end(); ++second)
+      EXPECT_TRUE(first->rect.intersection(second->rect).isEmpty())
+          << where << ": " << first->name << " overlaps " << second->name;
+  }
+}
+
+struct StartupLayoutCase {
+  const char* name;
+  platform::UserInterfaceIdiom idiom;
+  platform::Size screen;
+  platform::InterfaceOrientation orientation;
+};
+void PrintTo(const StartupLayoutCase& layoutCase, std::ostream* out) {
+  *out << layoutCase.name;
+}
+
+class StartupLayoutTest : public StartupTest,
+                          public ::testing::WithParamInterface<StartupLayoutCase> {
+ protected:
+  StartupLayoutTest() : StartupTest(profile()) {}
+  static platform::PlatformProfile profile() {
+    auto profile = GetParam().idiom == platform::UserInterfaceIdiom::Pad
+                       ? platform::PlatformProfile::pad()
+                       : platform::PlatformProfile::phone();
+    profile.screenSize = GetParam().screen;
+    return profile;
+  }
+  platform::ScopedTextEngine pango{platform::PangoTextEngine::create()};
+};
+
+TEST_P(StartupLayoutTest, NoPartCoversAnotherAndEachCanBeShown) {
+  const auto startup = launch();
+  ASSERT_NE(startup, nullptr);
+  driver.rotate(GetParam().orientation);
+  run(1);
+  const auto& view = *startup->startupView();
+  ASSERT_EQ(view.state(), StartupView::kStateLoading);
+  expectNoOverlapWithinContent(view, "searching");
+  run(4);
+  ASSERT_EQ(view.state(), StartupView::kStateNoDeviceFound);
+  expectNoOverlapWithinContent(view, "nothing found");
+}
+
+using platform::InterfaceOrientation;
+constexpr auto kPhone = platform::UserInterfaceIdiom::Phone;
+constexpr auto kPad = platform::UserInterfaceIdiom::Pad;
+INSTANTIATE_TEST_SUITE_P(
+    EachDevice, StartupLayoutTest,
+    ::testing::Values(
+        StartupLayoutCase{"Phone320x480", kPhone, {320, 480}, InterfaceOrientation::Portrait},
+        StartupLayoutCase{
+            "Phone320x480Left", kPhone, {320, 480}, InterfaceOrientation::LandscapeLeft},
+        StartupLayoutCase{
+            "Phone320x480Right", kPhone, {320, 480}, InterfaceOrientation::LandscapeRight},
+        StartupLayoutCase{"Phone320x568", kPhone, {320, 568}, InterfaceOrientation::Portrait},
+        StartupLayoutCase{
+            "Phone320x568Left", kPhone, {320, 568}, InterfaceOrientation::LandscapeLeft},
+        StartupLayoutCase{
+            "Phone320x568Right", kPhone, {320, 568}, InterfaceOrientation::LandscapeRight},
+        StartupLayoutCase{"Phone375x667", kPhone, {375, 667}, InterfaceOrientation::Portrait},
+        StartupLayoutCase{
+            "Phone375x667Left", kPhone, {375, 667}, InterfaceOrientation::LandscapeLeft},
+        StartupLayoutCase{
+            "Phone375x667Right", kPhone, {375, 667}, InterfaceOrientation::LandscapeRight},
+        StartupLayoutCase{"Pad", kPad, {768, 1024}, InterfaceOrientation::Portrait},
+        StartupLayoutCase{"PadLeft", kPad, {768, 1024}, InterfaceOrientation::LandscapeLeft}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, ContentTallerThanAPhoneOnItsSideScrolls) {
+  platform::ScopedTextEngine pango{platform::PangoTextEngine::create()};
+  const auto view = platform::View::make<StartupView>(platform::Rect(0, 0, 480, 160));
+  view->transitionToState(StartupView::kStateNoDeviceFound, false);
+  view->layoutIfNeeded();
+  EXPECT_GT(view->contentSize().height, 160);
+  expectNoOverlapWithinContent(*view, "nothing found");
+  view->setContentOffset({0, view->maximumContentOffset().y});
+  EXPECT_EQ(view->contentOffset().y, view->contentSize().height - 160);
 }
 
 }  // namespace
