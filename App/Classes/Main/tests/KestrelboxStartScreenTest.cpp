@@ -1,0 +1,173 @@
+// The start screen in the real program, where no device answers, looked at from outside as a
+// user sees it: on a virtual display inside its own session bus and network namespace, turned
+// with the window's menu, its pixels read back. Real time is measured here on purpose: the
+// display and the bus run on their own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "OfflineDesktopTest.h"
+#include "ProgramWindow.h"
+#include "platform/gfx/Image.h"
+#include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/HeldProcess.h"
+
+namespace startscreentest {
+namespace {
+
+using kbtest::DeviceArea;
+using platform::Image;
+
+bool isDark(const Image::Pixel& p) {
+  return p.red < 70 && p.green < 70 && p.blue < 70;
+}
+bool isButtonBlue(const Image::Pixel& p) {
+  return p.blue > 180 && p.red < 140 && p.blue > p.red + 80;
+}
+
+// The longest run of pixels in a row of the device's screen that pass the test.
+int longestRun(const Image& w, const DeviceArea& a, int y, int left, int right,
+               bool (*test)(const Image::Pixel&)) {
+  int longest = 0;
+  for (int x = left, run = 0; x < right; ++x) {
+    run = test(a.at(w, x, y)) ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+struct Box {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+// The blue filled "Set up a new Kestrelbox" button: the rows crossed by a blue run of 200
+// points, and that run's extent.
+std::optional<Box> filledButton(const Image& w, const DeviceArea& a, int width, int height) {
+  std::optional<Box> box;
+  for (int y = 0; y < height; ++y) {
+    if (longestRun(w, a, y, 0, width, isButtonBlue) < 200) continue;
+    int left = 0;
+    while (!isButtonBlue(a.at(w, left, y))) ++left;
+    int right = width;
+    while (!isButtonBlue(a.at(w, right - 1, y))) --right;
+    if (!box) box = Box{left, right, y, y};
+    box->bottom = y;
+  }
+  return box;
+}
+
+// The device picture's lowest row: the last crossed by a dark run of 60 points; text has none.
+int pictureBottom(const Image& w, const DeviceArea& a, int width, int height) {
+  int bottom = 0;
+  for (int y = 0; y < height; ++y)
+    if (longestRun(w, a, y, 0, width, isDark) >= 60) bottom = y;
+  return bottom;
+}
+
+struct Device {
+  int width;
+  int height;
+  DeviceArea in(const Image& window) const { return DeviceArea::of(window, width, height); }
+};
+
+class KestrelboxStartScreenTest : public kbtest::OfflineDesktopTest {
+ protected:
+  // Terms accepted and the idle-screen welcome seen: the program starts on the start screen.
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OfflineDesktopTest::SetUp());
+    const auto settings = session.root() / "config" / "kestrelbox";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings / "defaults.json")
+        << R"({"AgreedToTermsOfService": true, "HasSeenHalcrestWelcomeScreen": true})";
+    app_ = session.run({KESTRELBOX_PATH});
+    ASSERT_TRUE(app_->waitForOutput("kestrelbox: showing app state 2\n", 60)) << app_->output();
+    window_ = kbtest::ProgramWindow::await(session);
+    ASSERT_TRUE(window_);
+  }
+
+  // The screen with nothing found, settled, on the device held as given; null when it did not
+  // come.
+  std::shared_ptr<const Image> awaitWelcome(const Device& device) const {
+    return window_->awaitSettled(
+        [&](const Image& w, const DeviceArea&) {
+          const bool wide = device.width > device.height;
+          return (w.pixelWidth() > w.pixelHeight()) == wide &&
+                 filledButton(w, device.in(w), device.width, device.height);
+        },
+        60);
+  }
+
+  // Asks the program, not its session's keeper, to end (SIGTERM); false when it was not found.
+  bool askToEnd() const {
+    for (const auto& process : kbtest::HeldProcess::descendantsOf(app_->pid()))
+      if (process.name() == "kestrelbox") return process.signal(SIGTERM);
+    return false;
+  }
+
+  std::unique_ptr<kbtest::ChildProcess> app_;
+  std::optional<kbtest::ProgramWindow> window_;
+};
+
+// On the small phone turned either way, the heading and the whole message stand above the
+// buttons in their column (as many dark pixels as upright, none of the picture), nothing dark
+// shows behind or beside the buttons, and the second button is on the screen under the first.
+TEST_F(KestrelboxStartScreenTest, OnAPhoneOnItsSideTheWholeMessageStandsClearOfTheButtons) {
+  ASSERT_TRUE(window_->chooseFromMenu("320 × 480"));
+  const Device upright{320, 480};
+  const auto portrait = awaitWelcome(upright);
+  ASSERT_TRUE(portrait) << app_->output();
+  const DeviceArea portraitArea = upright.in(*portrait);
+  const auto portraitButton = filledButton(*portrait, portraitArea, 320, 480);
+  const int textTop = pictureBottom(*portrait, portraitArea, 320, 480) + 1;
+  const int uprightText =
+      portraitArea.count(*portrait, 0, textTop, 320, portraitButton->top, isDark);
+  ASSERT_GT(uprightText, 300) << "no welcome text upright";
+
+  const Device turned{480, 320};
+  const auto expectClear = [&](const char* way) {
+    const auto picture = awaitWelcome(turned);
+    ASSERT_TRUE(picture) << way << ": no welcome\n" << app_->output();
+    const DeviceArea area = turned.in(*picture);
+    const auto button = *filledButton(*picture, area, 480, 320);
+    const int left = button.left - 12;
+    const int right = button.right + 12;
+    // Below the navigation bar, in the buttons' column.
+    constexpr int kContentTop = 60;
+    const int text = area.count(*picture, left, kContentTop, right, button.top, isDark);
+    EXPECT_NEAR(text, uprightText, uprightText / 10) << way << ": not the whole message";
+    for (int y = kContentTop; y < button.top; ++y)
+      ASSERT_LT(longestRun(*picture, area, y, left, right, isDark), 40)
+          << way << ": the picture in the text's column at " << y;
+    EXPECT_EQ(area.count(*picture, left, button.top, right, 320, isDark), 0)
+        << way << ": text behind or beside the buttons";
+    // The second button's blue title, under the first and above the screen's foot.
+    EXPECT_GT(
+        area.count(*picture, button.left, button.bottom + 10, button.right, 310, isButtonBlue), 100)
+        << way << ": no second button";
+    EXPECT_EQ(area.count(*picture, 0, 310, 480, 320, isButtonBlue), 0)
+        << way << ": the second button runs off the screen";
+  };
+
+  ASSERT_TRUE(window_->chooseFromMenu("Rotate Left"));
+  expectClear("left");
+  ASSERT_TRUE(window_->chooseFromMenu("Rotate Right"));
+  ASSERT_TRUE(awaitWelcome(upright));
+  ASSERT_TRUE(window_->chooseFromMenu("Rotate Right"));
+  expectClear("right");
+
+  EXPECT_TRUE(askToEnd());
+  EXPECT_EQ(app_->waitForExit(30), 0) << app_->output();
+}
+
+}  // namespace
+}  // namespace startscreentest
