@@ -61,10 +61,8 @@ bool KeyboardInput::edit(EditingCommand command, bool extendSelection) {
       if (command == EditingCommand::Cut) input->deleteBackward();
       break;
     case EditingCommand::Paste:
-      // A lone line break would be the return key.
-      if (const auto text = Pasteboard::general()->string();
-          text && !text->empty() && *text != "\n")
-        input->insertText(*text);
+      if (const auto text = Pasteboard::general()->string(); text && !text->empty())
+        input->insertPastedText(*text);
       break;
     default:
       move(input, command, extendSelection);

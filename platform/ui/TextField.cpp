@@ -273,6 +273,11 @@ void TextField::insertText(std::string_view text) {
     pressReturn();
     return;
   }
+  // Any other typed text is one line as pasted text is.
+  insertPastedText(text);
+}
+
+void TextField::insertPastedText(std::string_view text) {
   const std::string line = withoutLineBreaks(text);
   // Nothing but line breaks inserts nothing, and so leaves a selection alone.
   if (line.empty() && !text.empty()) return;

@@ -136,9 +136,10 @@ class TextField : public Control, public TextInput {
   bool isEditing() const { return editing_; }
 
   // Keyboard input; "\n" alone is the return key, line breaks in other text are dropped before
-  // the delegate is asked.
+  // the delegate is asked. Pasted text loses all its line breaks: nothing left, nothing changes.
   bool hasText() const override;
   void insertText(std::string_view text) override;
+  void insertPastedText(std::string_view text) override;
   void deleteBackward() override;
   std::u16string_view textUnits() const override;
   void setCaretHidden(bool hidden) override;

@@ -104,6 +104,10 @@ bool moveKeysToEndTextInput(const WindowList& windows, bool forwards) {
 
 }  // namespace
 
+void TextInput::insertPastedText(std::string_view text) {
+  if (text != "\n") insertText(text);
+}
+
 std::int32_t TextInput::caretIndexAfter(TextLineMovement movement, std::int32_t /*index*/) const {
   const bool backwards =
       movement == TextLineMovement::Up || movement == TextLineMovement::LineStart;

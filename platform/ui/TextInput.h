@@ -23,6 +23,10 @@ class TextInput {
   virtual bool hasText() const = 0;
   // Replaces the selection, as typing does.
   virtual void insertText(std::string_view text) = 0;
+  // Replaces the selection with text from the clipboard, where "\n" is text, not the return key.
+  // The default types it, but drops a lone line break that an input telling no paste from typing
+  // would take for the return key.
+  virtual void insertPastedText(std::string_view text);
   // Removes the selection, or the character before the caret.
   virtual void deleteBackward() = 0;
 

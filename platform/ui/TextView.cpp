@@ -179,6 +179,10 @@ void TextView::insertText(std::string_view text) {
   if (editable_) replace(text_->selection(), utf16FromUtf8(text));
 }
 
+void TextView::insertPastedText(std::string_view text) {
+  insertText(text);
+}
+
 void TextView::deleteBackward() {
   if (!editable_) return;
   if (const auto range = text_->backwardDeletionRange()) replace(*range, u"");

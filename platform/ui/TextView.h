@@ -76,9 +76,10 @@ class TextView : public ScrollView, public TextInput {
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
 
-  // Keyboard input; "\n" starts a new line.
+  // Keyboard input; "\n" starts a new line, typed or pasted.
   bool hasText() const override;
   void insertText(std::string_view text) override;
+  void insertPastedText(std::string_view text) override;
   void deleteBackward() override;
   std::u16string_view textUnits() const override;
   // By the lines as laid out.

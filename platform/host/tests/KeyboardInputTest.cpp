@@ -104,6 +104,16 @@ TEST_F(KeyboardInputTest, ArrowsAndHomeEndMoveAndShiftExtendsFromAFixedEnd) {
   EXPECT_EQ(field->selectedRange(), (TextRange{2, 2}));
 }
 
+// A text input of its own (a code entry's, say) that notes what it is given.
+class TypedText : public View, public TextInput {
+ public:
+  bool canBecomeFirstResponder() const override { return true; }
+  bool hasText() const override { return !inserted.empty(); }
+  void insertText(std::string_view text) override { inserted.emplace_back(text); }
+  void deleteBackward() override {}
+  std::vector<std::string> inserted;
+};
+
 TEST_F(KeyboardInputTest, CopyCutAndPasteGoThroughThePasteboardAndTheField) {
   Pasteboard::setGeneralBackend(nullptr);
   const auto pasteboard = Pasteboard::general();
@@ -141,14 +151,33 @@ TEST_F(KeyboardInputTest, CopyCutAndPasteGoThroughThePasteboardAndTheField) {
   EXPECT_EQ(field->text(), "open sesame");
   EXPECT_EQ(returns, 0);
 
-  // A pasted line break is text, not the return key, in a text view.
+  // A pasted line break is text, not the return key: a field drops it and keeps its selection.
   pasteboard->setString("\n");
-  ASSERT_TRUE(textView->becomeFirstResponder());
+  field->setSelectedRange({5, 6});
   keyboard.edit(EditingCommand::Paste);
-  EXPECT_EQ(textView->text(), "");
+  EXPECT_EQ(field->text(), "open sesame");
+  EXPECT_EQ(field->selectedRange(), (TextRange{5, 6}));
+  EXPECT_EQ(returns, 0);
+  // A text view takes it at the caret.
+  ASSERT_TRUE(textView->becomeFirstResponder());
+  textView->setText("ab");
+  textView->setSelectedRange({1, 0});
+  keyboard.edit(EditingCommand::Paste);
+  EXPECT_EQ(textView->text(), "a\nb");
+  EXPECT_EQ(textView->selectedRange(), (TextRange{2, 0}));
   pasteboard->setString("one\ntwo");
   keyboard.edit(EditingCommand::Paste);
-  EXPECT_EQ(textView->text(), "one\ntwo");
+  EXPECT_EQ(textView->text(), "a\none\ntwob");
+
+  // An input that cannot tell a paste from typing takes a lone pasted line break for nothing,
+  // not for the return key.
+  const auto typed = View::make<TypedText>({{10, 160}, {200, 30}});
+  window->addSubview(typed);
+  ASSERT_TRUE(typed->becomeFirstResponder());
+  keyboard.edit(EditingCommand::Paste);
+  pasteboard->setString("\n");
+  keyboard.edit(EditingCommand::Paste);
+  EXPECT_EQ(typed->inserted, std::vector<std::string>{"one\ntwo"});
   Pasteboard::setGeneralBackend(nullptr);
 }
 
