@@ -45,6 +45,12 @@ bool isWhite(const Image::Pixel& p) {
   return p.red > 245 && p.green > 245 && p.blue > 245;
 }
 
+// The dialog dims the whole screen, the page's area included.
+bool dimmed(const Image& window, const DeviceArea& area, int x, int y) {
+  const auto p = window.pixelAt(area.x + x, area.y + y);
+  return p.red < 200 && p.green < 200 && p.blue < 200;
+}
+
 class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
  protected:
   // Room for the tablet's window, upright or turned.
@@ -79,6 +85,21 @@ class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
     ASSERT_TRUE(window_->awaitPicture(panelOpen, 30)) << app_->output();
   }
 
+  // Opens the app's settings through the side panel and waits for them (wrapped as start is).
+  void openAppSettings() {
+    ASSERT_NO_FATAL_FAILURE(openSidePanel());
+    ASSERT_TRUE(window_->click(96, 303));  // Settings
+    // The settings screen, once the panel has gone: nothing dimmed, the header not the panel's,
+    // a white row under it (the idle screen has its dark bar there).
+    ASSERT_TRUE(window_->awaitSettled(
+        [](const Image& window, const DeviceArea& area) {
+          return !dimmed(window, area, 310, 300) && area.at(window, 250, 40).red > 200 &&
+                 isWhite(area.at(window, 160, 100));
+        },
+        30))
+        << app_->output();
+  }
+
   // Asks the program, not its session's keeper, to end (SIGTERM); false when it was not found.
   bool askToEnd() const {
     for (const auto& process : kbtest::HeldProcess::descendantsOf(app_->pid()))
@@ -89,12 +110,6 @@ class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
   std::unique_ptr<ChildProcess> app_;
   std::optional<kbtest::ProgramWindow> window_;
 };
-
-// The dialog dims the whole screen, the page's area included.
-bool dimmed(const Image& window, const DeviceArea& area, int x, int y) {
-  const auto p = window.pixelAt(area.x + x, area.y + y);
-  return p.red < 200 && p.green < 200 && p.blue < 200;
-}
 
 // The error dialog's box over the dimmed screen.
 bool showsErrorDialog(const Image& window, const DeviceArea& area) {
@@ -568,17 +583,7 @@ TEST_F(KestrelboxWebScreensTest, AnUnreachablePageEndsInAnErrorDialogDrawnAboveI
 TEST_F(KestrelboxWebScreensTest, AnUnreachableSettingsPageLeavesNoLoadingTitle) {
   ASSERT_NO_FATAL_FAILURE(
       start({"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n"));
-  ASSERT_NO_FATAL_FAILURE(openSidePanel());
-  ASSERT_TRUE(window_->click(96, 303));  // Settings
-  // The settings screen, once the panel has gone: nothing dimmed, the header not the panel's,
-  // a white row under it (the idle screen has its dark bar there).
-  ASSERT_TRUE(window_->awaitSettled(
-      [](const Image& window, const DeviceArea& area) {
-        return !dimmed(window, area, 310, 300) && area.at(window, 250, 40).red > 200 &&
-               isWhite(area.at(window, 160, 100));
-      },
-      30))
-      << app_->output();
+  ASSERT_NO_FATAL_FAILURE(openAppSettings());
   ASSERT_TRUE(window_->click(28, 152));  // Help: a page on the internet
   const auto failed = window_->awaitSettled(showsErrorDialog, 90);
   ASSERT_TRUE(failed) << "no error dialog\n" << app_->output();
@@ -594,6 +599,104 @@ TEST_F(KestrelboxWebScreensTest, AnUnreachableSettingsPageLeavesNoLoadingTitle) 
       30);
   ASSERT_TRUE(settled) << "the dialog stayed\n" << app_->output();
   EXPECT_EQ(DeviceArea::of(*settled).count(*settled, 60, 25, 260, 70, dark), 0);
+}
+
+// A copyright file whose licence text holds runs wider than a phone that no space or hyphen
+// breaks: a rule of 78 dashes and an ftp URL.
+constexpr const char* kLongUrl =
+    "ftp://ftp.cs.berkeley.edu/pub/4bsd/README.Impt.License.Change.And.Its.Notes.txt";
+std::string copyrightWithUnbrokenRuns() {
+  const std::string rule = " " + std::string(78, '-') + "\n";
+  return "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+         "\n"
+         "Files: *\n"
+         "Copyright: 1994 The Regents\n"
+         "License: BSD-4-clause-UC\n" +
+         rule +
+         " Redistribution and use in source and binary forms, with or without\n"
+         " modification, are permitted; see the notice at\n"
+         " " +
+         kLongUrl + "\n" + rule;
+}
+
+// The licences page the build writes, for that file and a package whose name is longer than a
+// line of the phone's list (its link and heading), laid out in the real web view as wide as the
+// phone: each run wraps, and the document is no wider than the view.
+TEST_F(KestrelboxWebScreensTest, TheLicencesPageWrapsRunsWiderThanThePhone) {
+  namespace fs = std::filesystem;
+  const fs::path copyright = session.root() / "copyright";
+  std::ofstream(copyright) << copyrightWithUnbrokenRuns();
+  const fs::path page = session.root() / "licences.html";
+  ChildProcess script({KB_SOURCE_DIR "/scripts/licences-page", "--copyright",
+                       "libkestrelexampleofanamelongerthanaphonesline0", "1.0-1",
+                       copyright.string(), page.string()});
+  ASSERT_EQ(script.waitForExit(30), 0) << script.output();
+  const std::string html = maintest::readFile(page);
+  ASSERT_NE(html.find(std::string(78, '-')), std::string::npos) << html;
+  ASSERT_NE(html.find(kLongUrl), std::string::npos) << html;
+
+  auto shown = session.run({KB_PAGE_WIDTH_HELPER, page.string()});
+  std::string output;
+  const auto widths = kbtest::awaitOutputMatch(
+      *shown, std::regex("laid out at (\\d+) scroll-width (\\d+)\n"), output, 60);
+  ASSERT_TRUE(widths) << shown->output();
+  EXPECT_EQ(std::stoi((*widths)[1]), DeviceArea::kWidth);
+  EXPECT_LE(std::stoi((*widths)[2]), DeviceArea::kWidth);
+  EXPECT_EQ(shown->waitForExit(30), 0) << shown->output();
+}
+
+// The rows of the phone's screen that show a page under the navigation bar, clear of the
+// scroll bar along its foot; the columns clear of the one along its side.
+constexpr int kPageTop = 70;
+constexpr int kPageBottom = 540;
+constexpr int kPageRight = 300;
+
+// Text and links: anything well off the page's white and the scroll bars' light grey.
+bool isInk(const Image::Pixel& p) {
+  return p.red < 140;
+}
+
+// The first column, and the first row, of the page's area that holds ink; -1 where none does.
+int leftmostInk(const Image& window, const DeviceArea& area) {
+  for (int x = 0; x < kPageRight; ++x)
+    if (area.count(window, x, kPageTop, x + 1, kPageBottom, isInk) > 0) return x;
+  return -1;
+}
+int topmostInk(const Image& window, const DeviceArea& area) {
+  for (int y = kPageTop; y < kPageBottom; ++y)
+    if (area.count(window, 0, y, kPageRight, y + 1, isInk) > 0) return y;
+  return -1;
+}
+
+// The shipped licences page on the phone is no wider than the screen: the wheel turned sideways
+// over it moves nothing, its text stays at the page's margin.
+TEST_F(KestrelboxWebScreensTest, TheShippedLicencesPageDoesNotScrollSidewaysOnThePhone) {
+  ASSERT_NO_FATAL_FAILURE(
+      start({"kestrelbox://home?x-source=Other"}, "kestrelbox: showing app state 6\n"));
+  ASSERT_NO_FATAL_FAILURE(openAppSettings());
+  ASSERT_TRUE(window_->click(100, 344));  // Open-source licences
+  // The list of the libraries: links in the page's blue.
+  const auto page = window_->awaitSettled(
+      [](const Image& window, const DeviceArea& area) {
+        return area.count(window, 0, kPageTop, kPageRight, kPageBottom, isLinkBlue) > 500;
+      },
+      60);
+  ASSERT_TRUE(page) << app_->output();
+  const DeviceArea area = DeviceArea::of(*page);
+  const int margin = leftmostInk(*page, area);
+  ASSERT_GT(margin, 4) << "no margin left of the page's text";
+
+  // Right, then down: once the page has moved down, the turn to the right has reached it too.
+  ASSERT_TRUE(window_->wheelSideways(area.x + 160, area.y + 300, true));
+  ASSERT_TRUE(window_->wheel(area.x + 160, area.y + 300, true));
+  const int top = topmostInk(*page, area);
+  const auto scrolled = window_->awaitSettled(
+      [&](const Image& window, const DeviceArea& shown) {
+        return topmostInk(window, shown) != top;
+      },
+      30);
+  ASSERT_TRUE(scrolled) << "the page did not scroll down\n" << app_->output();
+  EXPECT_EQ(leftmostInk(*scrolled, area), margin) << "the page scrolled sideways";
 }
 
 // The link's alert answers the keyboard: Escape, Return and keypad Enter each press its only

@@ -133,6 +133,11 @@ bool ProgramWindow::wheel(int x, int y, bool down) const {
                   "click", down ? "5" : "4"});
 }
 
+bool ProgramWindow::wheelSideways(int x, int y, bool right) const {
+  return runTool({"xdotool", "mousemove", "--window", id_, std::to_string(x), std::to_string(y),
+                  "click", right ? "7" : "6"});
+}
+
 std::string ProgramWindow::menuWindow() const {
   // Without a window manager the menu is a window of its own on the display, of the menu kind.
   auto search = session_->run({"xdotool", "search", "--onlyvisible", "--name", "^$"});

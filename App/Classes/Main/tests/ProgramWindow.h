@@ -56,9 +56,11 @@ class ProgramWindow {
   // Types text, or presses keys ("ctrl+a", "BackSpace"), into the window that has the focus.
   bool type(const std::string& text) const;
   bool key(const std::vector<std::string>& keys) const;
-  // Clicks, or turns the mouse wheel one notch (down or up), at a point of the window.
+  // Clicks, or turns the mouse wheel one notch (down or up; right or left), at a point of the
+  // window.
   bool clickWindow(int x, int y) const;
   bool wheel(int x, int y, bool down) const;
+  bool wheelSideways(int x, int y, bool right) const;
 
   // Whether the title bar's menu is open.
   bool menuShown() const;
