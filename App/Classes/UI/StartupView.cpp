@@ -183,8 +183,7 @@ StartupView::PicturePlaces StartupView::layOutForTablet() {
       welcomeTextView_->frame().maxY() + spacing + addHeight + spacing));
   placeAddButtonAboveConnectButton();
   placeSearch(view, std::round(size.height * 0.4f) + 220);
-  return {size.width * 0.5f, std::round(size.height * 0.4f), std::round(size.height * 0.25f),
-          size.height};
+  return {size.width * 0.5f, std::round(size.height * 0.25f), size.height};
 }
 
 StartupView::PicturePlaces StartupView::layOutForPhone() {
@@ -196,8 +195,7 @@ StartupView::PicturePlaces StartupView::layOutForPhone() {
   positionButtonAtBottomOfScreen(*connectDeviceHelpButton_);
   placeAddButtonAboveConnectButton();
   placeSearch(view, size.height - scanningLabel_->bounds().height() - 20);
-  return {size.width * 0.5f, std::round(size.height * 0.4f), 20 + pictureHeight * 0.5f,
-          size.height};
+  return {size.width * 0.5f, 20 + pictureHeight * 0.5f, size.height};
 }
 
 // A phone on its side is too low for the picture, the text and the buttons one above the other:
@@ -229,8 +227,8 @@ StartupView::PicturePlaces StartupView::layOutSideBySide() {
       spinnerView_->bounds().height() + kSpinnerGap + scanningLabel_->bounds().height();
   placeSearch(column,
               std::round((size.height + searchHeight) / 2) - scanningLabel_->bounds().height());
-  return {margin + pictureWidth * 0.5f, std::round(size.height * 0.4f),
-          std::round(size.height * 0.5f), blockTop + blockHeight + kSideBySideMargin};
+  return {margin + pictureWidth * 0.5f, std::round(size.height * 0.5f),
+          blockTop + blockHeight + kSideBySideMargin};
 }
 
 void StartupView::applyStateAppearance(const PicturePlaces& places) {
@@ -239,7 +237,7 @@ void StartupView::applyStateAppearance(const PicturePlaces& places) {
   deviceShadowImageView_->setAlpha(pictureAlpha);
 
   const auto pi = std::numbers::pi_v<float>;
-  float pictureY = places.searchingY;
+  float pictureY = std::round(bounds().height() * 0.4f);
   float shadowGap = 100;
   switch (state_) {
     case kStateInitial:

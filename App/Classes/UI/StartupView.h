@@ -62,10 +62,10 @@ class StartupView : public platform::ScrollView {
   static constexpr float kSpinnerGap = 20;
   static constexpr float kSideBySideMargin = 20;
 
-  // Where the picture goes in each state, and how tall the laid-out content is.
+  // Where the picture stands (its centre's x, its centre's y when nothing was found; it searches
+  // at 0.4 of the height everywhere), and how tall the laid-out content is.
   struct PicturePlaces {
     float centreX;
-    float searchingY;
     float restingY;
     float contentHeight;
   };

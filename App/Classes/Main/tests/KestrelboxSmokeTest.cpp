@@ -254,12 +254,8 @@ TEST_F(KestrelboxSmokeTest, TerminatedWhileStartingItEndsCleanly) {
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
 
-bool isBlue(const platform::Image::Pixel& p) {
-  return p.blue > 180 && p.red < 140 && p.blue > p.red + 80;
-}
-bool isDark(const platform::Image::Pixel& p) {
-  return p.red < 70 && p.green < 70 && p.blue < 70;
-}
+using kbtest::isBlue;
+using kbtest::isDark;
 
 // What the set-up's screens show, in points of the phone's screen: a 20-point status bar, a
 // navigation bar below it to 64 points with the back chevron on the left and the screen's

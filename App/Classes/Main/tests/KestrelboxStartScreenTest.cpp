@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,20 +16,14 @@
 #include "ProgramWindow.h"
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
-#include "tests/fixtures/HeldProcess.h"
 
 namespace startscreentest {
 namespace {
 
 using kbtest::DeviceArea;
+using kbtest::isBlue;
+using kbtest::isDark;
 using platform::Image;
-
-bool isDark(const Image::Pixel& p) {
-  return p.red < 70 && p.green < 70 && p.blue < 70;
-}
-bool isButtonBlue(const Image::Pixel& p) {
-  return p.blue > 180 && p.red < 140 && p.blue > p.red + 80;
-}
 
 // The longest run of pixels in a row of the device's screen that pass the test.
 int longestRun(const Image& w, const DeviceArea& a, int y, int left, int right,
@@ -55,11 +48,11 @@ struct Box {
 std::optional<Box> filledButton(const Image& w, const DeviceArea& a, int width, int height) {
   std::optional<Box> box;
   for (int y = 0; y < height; ++y) {
-    if (longestRun(w, a, y, 0, width, isButtonBlue) < 200) continue;
+    if (longestRun(w, a, y, 0, width, isBlue) < 200) continue;
     int left = 0;
-    while (!isButtonBlue(a.at(w, left, y))) ++left;
+    while (!isBlue(a.at(w, left, y))) ++left;
     int right = width;
-    while (!isButtonBlue(a.at(w, right - 1, y))) --right;
+    while (!isBlue(a.at(w, right - 1, y))) --right;
     if (!box) box = Box{left, right, y, y};
     box->bottom = y;
   }
@@ -73,12 +66,6 @@ int pictureBottom(const Image& w, const DeviceArea& a, int width, int height) {
     if (longestRun(w, a, y, 0, width, isDark) >= 60) bottom = y;
   return bottom;
 }
-
-struct Device {
-  int width;
-  int height;
-  DeviceArea in(const Image& window) const { return DeviceArea::of(window, width, height); }
-};
 
 class KestrelboxStartScreenTest : public kbtest::OfflineDesktopTest {
  protected:
@@ -95,23 +82,15 @@ class KestrelboxStartScreenTest : public kbtest::OfflineDesktopTest {
     ASSERT_TRUE(window_);
   }
 
-  // The screen with nothing found, settled, on the device held as given; null when it did not
-  // come.
-  std::shared_ptr<const Image> awaitWelcome(const Device& device) const {
+  // The screen with nothing found, settled, on a device screen of the size (turned when wider
+  // than tall); null when it did not come.
+  std::shared_ptr<const Image> awaitWelcome(int width, int height) const {
     return window_->awaitSettled(
         [&](const Image& w, const DeviceArea&) {
-          const bool wide = device.width > device.height;
-          return (w.pixelWidth() > w.pixelHeight()) == wide &&
-                 filledButton(w, device.in(w), device.width, device.height);
+          return (w.pixelWidth() > w.pixelHeight()) == (width > height) &&
+                 filledButton(w, DeviceArea::of(w, width, height), width, height);
         },
         60);
-  }
-
-  // Asks the program, not its session's keeper, to end (SIGTERM); false when it was not found.
-  bool askToEnd() const {
-    for (const auto& process : kbtest::HeldProcess::descendantsOf(app_->pid()))
-      if (process.name() == "kestrelbox") return process.signal(SIGTERM);
-    return false;
   }
 
   std::unique_ptr<kbtest::ChildProcess> app_;
@@ -123,21 +102,19 @@ class KestrelboxStartScreenTest : public kbtest::OfflineDesktopTest {
 // shows behind or beside the buttons, and the second button is on the screen under the first.
 TEST_F(KestrelboxStartScreenTest, OnAPhoneOnItsSideTheWholeMessageStandsClearOfTheButtons) {
   ASSERT_TRUE(window_->chooseFromMenu("320 × 480"));
-  const Device upright{320, 480};
-  const auto portrait = awaitWelcome(upright);
+  const auto portrait = awaitWelcome(320, 480);
   ASSERT_TRUE(portrait) << app_->output();
-  const DeviceArea portraitArea = upright.in(*portrait);
+  const DeviceArea portraitArea = DeviceArea::of(*portrait, 320, 480);
   const auto portraitButton = filledButton(*portrait, portraitArea, 320, 480);
   const int textTop = pictureBottom(*portrait, portraitArea, 320, 480) + 1;
   const int uprightText =
       portraitArea.count(*portrait, 0, textTop, 320, portraitButton->top, isDark);
   ASSERT_GT(uprightText, 300) << "no welcome text upright";
 
-  const Device turned{480, 320};
   const auto expectClear = [&](const char* way) {
-    const auto picture = awaitWelcome(turned);
+    const auto picture = awaitWelcome(480, 320);
     ASSERT_TRUE(picture) << way << ": no welcome\n" << app_->output();
-    const DeviceArea area = turned.in(*picture);
+    const DeviceArea area = DeviceArea::of(*picture, 480, 320);
     const auto button = *filledButton(*picture, area, 480, 320);
     const int left = button.left - 12;
     const int right = button.right + 12;
@@ -151,21 +128,20 @@ TEST_F(KestrelboxStartScreenTest, OnAPhoneOnItsSideTheWholeMessageStandsClearOfT
     EXPECT_EQ(area.count(*picture, left, button.top, right, 320, isDark), 0)
         << way << ": text behind or beside the buttons";
     // The second button's blue title, under the first and above the screen's foot.
-    EXPECT_GT(
-        area.count(*picture, button.left, button.bottom + 10, button.right, 310, isButtonBlue), 100)
+    EXPECT_GT(area.count(*picture, button.left, button.bottom + 10, button.right, 310, isBlue), 100)
         << way << ": no second button";
-    EXPECT_EQ(area.count(*picture, 0, 310, 480, 320, isButtonBlue), 0)
+    EXPECT_EQ(area.count(*picture, 0, 310, 480, 320, isBlue), 0)
         << way << ": the second button runs off the screen";
   };
 
   ASSERT_TRUE(window_->chooseFromMenu("Rotate Left"));
   expectClear("left");
   ASSERT_TRUE(window_->chooseFromMenu("Rotate Right"));
-  ASSERT_TRUE(awaitWelcome(upright));
+  ASSERT_TRUE(awaitWelcome(320, 480));
   ASSERT_TRUE(window_->chooseFromMenu("Rotate Right"));
   expectClear("right");
 
-  EXPECT_TRUE(askToEnd());
+  EXPECT_TRUE(askToEnd(*app_));
   EXPECT_EQ(app_->waitForExit(30), 0) << app_->output();
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +23,6 @@
 #include "ProgramWindow.h"
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
-#include "tests/fixtures/HeldProcess.h"
 
 namespace {
 
@@ -100,12 +98,7 @@ class KestrelboxWebScreensTest : public kbtest::OfflineDesktopTest {
         << app_->output();
   }
 
-  // Asks the program, not its session's keeper, to end (SIGTERM); false when it was not found.
-  bool askToEnd() const {
-    for (const auto& process : kbtest::HeldProcess::descendantsOf(app_->pid()))
-      if (process.name() == "kestrelbox") return process.signal(SIGTERM);
-    return false;
-  }
+  bool askToEnd() const { return OfflineDesktopTest::askToEnd(*app_); }
 
   std::unique_ptr<ChildProcess> app_;
   std::optional<kbtest::ProgramWindow> window_;

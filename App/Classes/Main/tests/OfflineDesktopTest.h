@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 
 #include "platform/core/Format.h"
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/DesktopSession.h"
+#include "tests/fixtures/HeldProcess.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 
 namespace kbtest {
@@ -24,6 +27,14 @@ class OfflineDesktopTest : public ::testing::Test {
         std::make_unique<ScopedNetworkNamespace>(platform::format("kb-offline-%d", ::getpid()));
     ASSERT_TRUE(namespace_->entered());
     ASSERT_TRUE(namespace_->run("ip -n %@ link set lo up"));
+  }
+
+  // Asks the program that the session started, not the session's keeper, to end (SIGTERM);
+  // false when it was not found.
+  static bool askToEnd(const ChildProcess& started) {
+    for (const auto& process : HeldProcess::descendantsOf(started.pid()))
+      if (process.name() == "kestrelbox") return process.signal(SIGTERM);
+    return false;
   }
 
   DesktopSession session;

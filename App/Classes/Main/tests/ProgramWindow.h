@@ -83,4 +83,13 @@ class ProgramWindow {
   mutable std::shared_ptr<const platform::Image> last_;
 };
 
+// The app's button blue (a filled button, a blue title), and the near-black of text and the
+// device picture.
+inline bool isBlue(const platform::Image::Pixel& p) {
+  return p.blue > 180 && p.red < 140 && p.blue > p.red + 80;
+}
+inline bool isDark(const platform::Image::Pixel& p) {
+  return p.red < 70 && p.green < 70 && p.blue < 70;
+}
+
 }  // namespace kbtest
