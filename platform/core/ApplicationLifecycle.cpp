@@ -26,6 +26,11 @@ void ApplicationLifecycle::terminate() {
   moveTo(State::kTerminating, kApplicationWillTerminateNotification);
 }
 
+void ApplicationLifecycle::becomeActive() {
+  if (state() != State::kForeground) return;
+  center_.post(kApplicationDidBecomeActiveNotification);
+}
+
 void ApplicationLifecycle::receiveMemoryWarning() {
   center_.post(kApplicationDidReceiveMemoryWarningNotification);
 }

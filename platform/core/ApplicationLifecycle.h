@@ -12,6 +12,10 @@ inline constexpr const char* kApplicationWillEnterForegroundNotification =
     "ApplicationWillEnterForegroundNotification";
 inline constexpr const char* kApplicationWillTerminateNotification =
     "ApplicationWillTerminateNotification";
+// Posted by the host when the user comes back to the application (its window becomes the
+// active one) while it runs in the foreground.
+inline constexpr const char* kApplicationDidBecomeActiveNotification =
+    "ApplicationDidBecomeActiveNotification";
 // Posted by the host when the system runs short of memory: caches let go of what they can.
 inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
     "ApplicationDidReceiveMemoryWarningNotification";
@@ -36,6 +40,8 @@ class ApplicationLifecycle {
   void enterBackground();
   void enterForeground();
   void terminate();
+  // The user is back: posts the did-become-active notification when in the foreground.
+  void becomeActive();
   // Tells the application's caches that memory runs short: posts the memory-warning
   // notification, whatever the state.
   void receiveMemoryWarning();

@@ -509,7 +509,13 @@ void HostWindow::Impl::installInput() {
       G_CALLBACK(+[](gpointer data) { static_cast<Impl*>(data)->requestFrame(); });
   g_signal_connect_swapped(focus, "enter", followKeyboard, this);
   g_signal_connect_swapped(focus, "leave", followKeyboard, this);
-  activationHandler = g_signal_connect_swapped(window, "notify::is-active", followKeyboard, this);
+  // The user coming back to the window is the app becoming active again.
+  activationHandler = g_signal_connect(
+      window, "notify::is-active", G_CALLBACK(+[](GtkWindow* window, GParamSpec*, gpointer data) {
+        static_cast<Impl*>(data)->requestFrame();
+        if (gtk_window_is_active(window)) Application::shared()->becomeActive();
+      }),
+      this);
 }
 
 void HostWindow::Impl::onDragBegin(GtkGestureDrag*, double x, double y, gpointer data) {

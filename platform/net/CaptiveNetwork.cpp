@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "internal/Nl80211CaptiveNetwork.h"
@@ -25,7 +26,12 @@ std::shared_ptr<CaptiveNetwork>& sharedProvider() {
 // The kernel's Wi-Fi state, unless the environment names a simulated link.
 std::shared_ptr<CaptiveNetwork> makeDefaultProvider() {
   const char* setting = std::getenv(SimulatedCaptiveNetwork::kEnvironmentVariable);
-  if (!setting || !*setting) return std::make_shared<Nl80211CaptiveNetwork>();
+  if (!setting || !*setting) {
+    const char* file = std::getenv(SimulatedCaptiveNetwork::kFileEnvironmentVariable);
+    if (file && *file)
+      return std::make_shared<SimulatedCaptiveNetwork>(std::filesystem::path(file));
+    return std::make_shared<Nl80211CaptiveNetwork>();
+  }
   if (auto network = SimulatedCaptiveNetwork::parseSetting(setting))
     return std::make_shared<SimulatedCaptiveNetwork>(std::move(*network));
   std::fprintf(stderr, "%s is not \"BSSID,SSID\"; reading the Wi-Fi links instead\n",

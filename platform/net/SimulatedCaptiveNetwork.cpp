@@ -1,5 +1,6 @@
 #include "platform/net/SimulatedCaptiveNetwork.h"
 
+#include <fstream>
 #include <utility>
 
 namespace platform {
@@ -13,7 +14,10 @@ std::optional<WifiNetworkInfo> SimulatedCaptiveNetwork::parseSetting(std::string
 }
 
 SimulatedCaptiveNetwork::SimulatedCaptiveNetwork(WifiNetworkInfo network)
-    : network_(std::move(network)) {}
+    : fixedNetwork_(std::move(network)) {}
+
+SimulatedCaptiveNetwork::SimulatedCaptiveNetwork(std::filesystem::path networkFile)
+    : networkFile_(std::move(networkFile)) {}
 
 std::vector<std::string> SimulatedCaptiveNetwork::supportedInterfaces() {
   return {kInterfaceName};
@@ -22,7 +26,17 @@ std::vector<std::string> SimulatedCaptiveNetwork::supportedInterfaces() {
 std::optional<WifiNetworkInfo> SimulatedCaptiveNetwork::readNetworkInfo(
     const std::string& interfaceName) {
   if (interfaceName != kInterfaceName) return std::nullopt;
-  return network_;
+  return network();
+}
+
+std::optional<WifiNetworkInfo> SimulatedCaptiveNetwork::network() const {
+  if (fixedNetwork_) return fixedNetwork_;
+  std::ifstream file(networkFile_);
+  std::string line;
+  if (!std::getline(file, line)) return std::nullopt;
+  if (line.ends_with('\r')) line.pop_back();
+  // A line that names no network reads as a link that joined none.
+  return parseSetting(line);
 }
 
 }  // namespace platform

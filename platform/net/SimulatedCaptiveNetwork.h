@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,20 +10,28 @@
 
 namespace platform {
 
-// A Wi-Fi link that is not there: one interface, always associated with the same network. It
-// stands in for the computer's own link on a machine without Wi-Fi, so that the app can be tried
-// against a simulated device's hotspot. The shared provider is one only when the environment
-// setting names the network; it is never used otherwise.
+// A Wi-Fi link that is not there: one interface, which stands in for the computer's own link on
+// a machine without Wi-Fi, so that the app can be tried against a simulated device's hotspot.
+// The link is either always associated with one network, or follows a file that names the
+// network it has joined, read anew at every question (so the link can change while the app
+// runs). The shared provider is one only when the environment names the network or the file; it
+// is never used otherwise.
 class SimulatedCaptiveNetwork final : public CaptiveNetwork {
  public:
   // "BSSID,SSID", for example "FA:8F:CA:00:12:AB,Living Room"; the SSID is the rest of the text.
   static constexpr const char* kEnvironmentVariable = "KB_SIMULATED_WIFI";
+  // A file holding "BSSID,SSID" on its first line while the link has joined that network;
+  // empty or missing while it has joined none.
+  static constexpr const char* kFileEnvironmentVariable = "KB_SIMULATED_WIFI_FILE";
   static constexpr const char* kInterfaceName = "simulated0";
 
   // The network a setting names; empty when its BSSID is not a BSSID or the comma is missing.
   static std::optional<WifiNetworkInfo> parseSetting(std::string_view setting);
 
+  // Joined to this network for good.
   explicit SimulatedCaptiveNetwork(WifiNetworkInfo network);
+  // Joined to what the file names, when it is asked.
+  explicit SimulatedCaptiveNetwork(std::filesystem::path networkFile);
 
   std::vector<std::string> supportedInterfaces() override;
 
@@ -30,7 +39,10 @@ class SimulatedCaptiveNetwork final : public CaptiveNetwork {
   std::optional<WifiNetworkInfo> readNetworkInfo(const std::string& interfaceName) override;
 
  private:
-  const WifiNetworkInfo network_;
+  std::optional<WifiNetworkInfo> network() const;
+
+  const std::optional<WifiNetworkInfo> fixedNetwork_;
+  const std::filesystem::path networkFile_;
 };
 
 }  // namespace platform

@@ -216,6 +216,10 @@ void Application::enterForeground() {
   enteringForeground_ = false;
 }
 
+void Application::becomeActive() {
+  lifecycle_.becomeActive();
+}
+
 void Application::receiveMemoryWarning() {
   lifecycle_.receiveMemoryWarning();
   for (const auto& window : Screen::main()->allWindows()) {

@@ -117,6 +117,8 @@ class Application {
   void enterBackground();
   // Posts the will-enter-foreground notification (the state is inactive meanwhile).
   void enterForeground();
+  // Posts the did-become-active notification (in the foreground only).
+  void becomeActive();
   // Posts the memory-warning notification; then the windows' controllers (roots, their
   // children and what they present) hear it.
   void receiveMemoryWarning();

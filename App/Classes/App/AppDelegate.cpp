@@ -73,6 +73,13 @@ void AppDelegate::start(platform::NotificationCenter& center) {
   observe(platform::kApplicationDidEnterBackgroundNotification,
           &AppDelegate::applicationDidEnterBackground);
   observe(platform::kApplicationWillTerminateNotification, &AppDelegate::applicationWillTerminate);
+  observe(platform::kApplicationDidBecomeActiveNotification,
+          &AppDelegate::applicationDidBecomeActive);
+  wifiMonitor_ = platform::WifiNetworkMonitor::create(services_.captiveNetwork,
+                                                      services_.wifiCheckInterval, [weakSelf] {
+                                                        if (const auto self = weakSelf.lock())
+                                                          self->wifiNetworksDidChange();
+                                                      });
 }
 
 plxl::PLXLAppContext AppDelegate::appContext() {
@@ -112,6 +119,7 @@ bool AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
   else
     transitionToInitialAppState();
   window_->makeKeyAndVisible();
+  wifiMonitor_->start();
   return true;
 }
 
@@ -129,12 +137,8 @@ bool AppDelegate::applicationOpenURL(const std::string& url,
 void AppDelegate::applicationWillEnterForeground() {
   const bool onHotspot = isOnSetupNetwork();
   if (onHotspot) {
-    const auto device = setupSession_ ? setupSession_->device() : nullptr;
-    const auto root = window_ ? window_->rootViewController() : nullptr;
-    const auto presented = root ? root->presentedViewController() : nullptr;
-    const auto lostHotspot = std::dynamic_pointer_cast<LostHotspotScreen>(presented);
-    if (device && lostHotspot && device->friendlyName() && currentSSID() == device->friendlyName())
-      lostHotspot->dismissWithDelay();
+    const auto lostHotspot = std::dynamic_pointer_cast<LostHotspotScreen>(presentedOverRoot());
+    if (lostHotspot && isOnSessionDevicesHotspot()) lostHotspot->dismissWithDelay();
   } else {
     setupSession_.reset();
   }
@@ -143,10 +147,60 @@ void AppDelegate::applicationWillEnterForeground() {
   // left to resume: back on a hotspot it starts afresh.
   if (onHotspot != settingUp || (settingUp && !setupSession_)) transitionToInitialAppState();
   if (!onHotspot) deviceManager_->startScan();
+  // The networks of now have had their answer; the checks go on from them.
+  if (!window_) return;
+  wifiMonitor_->refresh();
+  wifiMonitor_->start();
 }
 
 void AppDelegate::applicationDidEnterBackground() {
   if (deviceManager_->isScanning()) deviceManager_->stopScan();
+  wifiMonitor_->stop();
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+  if (wifiMonitor_->isRunning()) wifiMonitor_->check();
+}
+
+void AppDelegate::wifiNetworksDidChange() {
+  switch (appState_) {
+    case kAppStateNone:
+    case kAppStateTermsOfService:
+    case kAppStateSetupFinished:
+      return;
+    case kAppStateNewDeviceSetup:
+      followHotspotDuringSetup();
+      return;
+    default:
+      // Any screen outside the set-up gives way to it on a hotspot; elsewhere what it shows
+      // stays as it is.
+      if (isOnSetupNetwork()) {
+        transitionToInitialAppState();
+      } else if (!deviceManager_->isScanning()) {
+        deviceManager_->startScan();
+      }
+  }
+}
+
+void AppDelegate::followHotspotDuringSetup() {
+  if (setupSession_ && setupSession_->isApplyingSettings()) return;
+  const auto presented = presentedOverRoot();
+  if (isOnSetupNetwork()) {
+    // A cancelled set-up has nothing left to resume: it starts afresh.
+    if (!setupSession_) {
+      transitionToInitialAppState();
+      return;
+    }
+    const auto lostHotspot = std::dynamic_pointer_cast<LostHotspotScreen>(presented);
+    if (lostHotspot && isOnSessionDevicesHotspot()) lostHotspot->dismissWithDelay();
+    return;
+  }
+  // Off the hotspot the user is asked to join it again, the set-up kept for when they do. Until
+  // the device has told its name there is nothing to recognise its hotspot by: the intro's
+  // request for it fails and shows the same screen.
+  const auto device = setupSession_ ? setupSession_->device() : nullptr;
+  if (presented || !device || !device->friendlyName()) return;
+  services_.screens->presentLostHotspotScreen(window_->rootViewController(), setupSession_);
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -225,6 +279,16 @@ std::shared_ptr<AppViewController> AppDelegate::insidePanel(
   auto panel = services_.screens->navigationPanel(std::move(main));
   appUser_ = panel->appUser();
   return panel;
+}
+
+std::shared_ptr<AppViewController> AppDelegate::presentedOverRoot() const {
+  const auto root = window_ ? window_->rootViewController() : nullptr;
+  return root ? root->presentedViewController() : nullptr;
+}
+
+bool AppDelegate::isOnSessionDevicesHotspot() const {
+  const auto device = setupSession_ ? setupSession_->device() : nullptr;
+  return device && device->friendlyName() && currentSSID() == device->friendlyName();
 }
 
 void AppDelegate::cancelSetupSession() {

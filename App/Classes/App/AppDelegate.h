@@ -20,12 +20,15 @@
 #include "platform/core/NotificationToken.h"
 #include "platform/core/PassKey.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/WifiNetworkMonitor.h"
 #include "platform/ui/ApplicationDelegate.h"
 
 // The spine of the app: decides which top-level screen the window shows (the app state), owns
 // the set-up session of a new device while set-up runs, recognises the devices' set-up
-// hotspots, and reacts to launch URLs, to the foreground and background and to termination.
-// Screens move the app only through transitionToAppState(). It also starts the analytics log
+// hotspots, and reacts to launch URLs, to the foreground and background, to termination and to
+// the computer joining or leaving a Wi-Fi network while it runs (a desktop user joins the
+// device's hotspot from the desktop's menu and never leaves the app's window). Screens move the
+// app only through transitionToAppState(). It also starts the analytics log
 // with its uploader and takes the SDK's and the set-up library's log lines. Main thread only.
 class AppDelegate : public platform::ApplicationDelegate,
                     public PLXLoggerDelegate,
@@ -70,6 +73,8 @@ class AppDelegate : public platform::ApplicationDelegate,
     std::optional<platform::Url> logServerURL;
     // The kernel's when null.
     std::shared_ptr<platform::RoutingSource> routing;
+    // How often the Wi-Fi networks are asked again while the app runs in the foreground.
+    double wifiCheckInterval = platform::WifiNetworkMonitor::kDefaultInterval;
   };
 
   static std::shared_ptr<AppDelegate> create(Services services);
@@ -87,6 +92,10 @@ class AppDelegate : public platform::ApplicationDelegate,
   void applicationWillEnterForeground();
   void applicationDidEnterBackground();
   void applicationWillTerminate();
+  // The user is back at the app: the Wi-Fi networks are asked at once.
+  void applicationDidBecomeActive();
+  // The computer joined or left a Wi-Fi network while the app ran.
+  void wifiNetworksDidChange();
 
   void transitionToInitialAppState();
   void transitionToAppState(std::int32_t state, bool forced = false,
@@ -126,6 +135,11 @@ class AppDelegate : public platform::ApplicationDelegate,
   std::shared_ptr<AppViewController> rootControllerForState(
       std::int32_t state, const std::optional<std::string>& launchURL);
   std::shared_ptr<AppViewController> insidePanel(std::shared_ptr<AppViewController> main);
+  std::shared_ptr<AppViewController> presentedOverRoot() const;
+  // Whether the current SSID is the hotspot of the set-up session's device (a device's hotspot
+  // carries its friendly name).
+  bool isOnSessionDevicesHotspot() const;
+  void followHotspotDuringSetup();
 
   Services services_;
   std::shared_ptr<platform::UserDefaults> defaults_;
@@ -141,4 +155,5 @@ class AppDelegate : public platform::ApplicationDelegate,
   std::int32_t appState_ = kAppStateNone;
   bool presentedTermsOfService_ = false;
   std::vector<platform::NotificationToken> observers_;
+  std::shared_ptr<platform::WifiNetworkMonitor> wifiMonitor_;
 };

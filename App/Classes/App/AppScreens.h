@@ -65,6 +65,10 @@ class AppScreenFactory {
       const std::optional<std::string>& launchURL) = 0;
   virtual std::shared_ptr<AppViewController> webPage(const std::string& url) = 0;
   virtual std::shared_ptr<AppViewController> appSettingsScreen() = 0;
+  // Presents, animated, the screen that asks the user to join the device's hotspot again, over
+  // the set-up's screens (shown by the given root).
+  virtual void presentLostHotspotScreen(const std::shared_ptr<AppViewController>& setupRoot,
+                                        const std::shared_ptr<AppSetupSession>& session) = 0;
   // A new side panel around the main screen; it makes its own signed-in user, which restores
   // the saved sign-in, and hands it the launch options.
   virtual std::shared_ptr<AppNavigationPanel> navigationPanel(

@@ -14,4 +14,7 @@ class AppSetupSession {
   virtual int result() const = 0;
   // Pauses a started session.
   virtual void endSession() = 0;
+  // From the moment the device is told its settings ("Set up") until the session completes: the
+  // phone leaving the hotspot is then part of the road.
+  virtual bool isApplyingSettings() const = 0;
 };

@@ -337,6 +337,11 @@ void SetupSession::setUpDevice() {
   setUpDeviceRequestQueue_->execute();
 }
 
+bool SetupSession::isApplyingSettings() const {
+  // Saving the settings, then finding the device on its new network, then the result.
+  return settingUpDevice_ || scanForDeviceQueue_ || pingDeviceQueue_ || result_ != kResultNone;
+}
+
 void SetupSession::cancelSetupAttempt() {
   if (!settingUpDevice_) return;
   if (setUpDeviceRequestQueue_) setUpDeviceRequestQueue_->cancel();

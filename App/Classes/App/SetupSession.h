@@ -120,6 +120,7 @@ class SetupSession : public AppSetupSession,
   bool isActive() const { return active_; }
   bool isWaitingForWiFiScanResult() const { return waitingForWiFiScanResult_; }
   bool isSettingUpDevice() const { return settingUpDevice_; }
+  bool isApplyingSettings() const override;
 
   // The ping's reply; its outcome only matters for the pinned key.
   void networkRequestDidComplete(NetworkRequest& request) override;

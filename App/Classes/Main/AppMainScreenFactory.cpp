@@ -9,6 +9,7 @@
 #include "App/Classes/UI/AppSettingsViewController.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceListTableViewController.h"
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/NavigationPanelController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceSuccessfulViewController.h"
@@ -88,6 +89,14 @@ std::shared_ptr<AppViewController> AppMainScreenFactory::webPage(const std::stri
 
 std::shared_ptr<AppViewController> AppMainScreenFactory::appSettingsScreen() {
   return inNavigationWithPanelButton(AppSettingsViewController::create());
+}
+
+void AppMainScreenFactory::presentLostHotspotScreen(
+    const std::shared_ptr<AppViewController>& setupRoot,
+    const std::shared_ptr<AppSetupSession>& session) {
+  if (const auto root = AppScreen::controllerOf(setupRoot))
+    root->presentViewController(std::make_shared<LostHotspotConnectionViewController>(session),
+                                true);
 }
 
 std::shared_ptr<AppNavigationPanel> AppMainScreenFactory::navigationPanel(

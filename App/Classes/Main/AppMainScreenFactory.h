@@ -31,6 +31,8 @@ class AppMainScreenFactory : public AppScreenFactory {
       const std::optional<std::string>& launchURL) override;
   std::shared_ptr<AppViewController> webPage(const std::string& url) override;
   std::shared_ptr<AppViewController> appSettingsScreen() override;
+  void presentLostHotspotScreen(const std::shared_ptr<AppViewController>& setupRoot,
+                                const std::shared_ptr<AppSetupSession>& session) override;
   std::shared_ptr<AppNavigationPanel> navigationPanel(
       std::shared_ptr<AppViewController> mainViewController) override;
 

@@ -62,7 +62,9 @@ void DeviceNameViewController::viewDidLoad() {
 
 void DeviceNameViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
-  deviceNameView()->nameField()->setText(name_);
+  // Uncovered again by a screen it presented (the Wi-Fi hotspot lost and found, a failed
+  // rename's overlay), it keeps what the user typed.
+  if (!presentedViewController()) deviceNameView()->nameField()->setText(name_);
 }
 
 void DeviceNameViewController::viewDidAppear(bool animated) {

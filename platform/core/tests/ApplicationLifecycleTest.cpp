@@ -57,4 +57,20 @@ TEST_F(ApplicationLifecycleTest, MemoryWarningPostsInAnyStateWithoutMoving) {
   EXPECT_TRUE(lifecycle.isInBackground());
 }
 
+// The user coming back to the window counts only while the app runs in the foreground.
+TEST_F(ApplicationLifecycleTest, BecomingActivePostsOnlyInTheForeground) {
+  lifecycle.becomeActive();
+  lifecycle.enterBackground();
+  lifecycle.becomeActive();
+  lifecycle.enterForeground();
+  lifecycle.becomeActive();
+  lifecycle.terminate();
+  lifecycle.becomeActive();
+  EXPECT_EQ(posted, (std::vector<std::string>{platform::kApplicationDidBecomeActiveNotification,
+                                              platform::kApplicationDidEnterBackgroundNotification,
+                                              platform::kApplicationWillEnterForegroundNotification,
+                                              platform::kApplicationDidBecomeActiveNotification,
+                                              platform::kApplicationWillTerminateNotification}));
+}
+
 }  // namespace

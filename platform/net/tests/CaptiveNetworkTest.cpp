@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 #include "platform/net/SimulatedCaptiveNetwork.h"
+#include "platform/net/WifiNetworkMonitor.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
+#include "tests/fixtures/ScopedEnvironmentVariable.h"
+#include "tests/fixtures/ScopedTemporaryDirectory.h"
 
 namespace {
 
@@ -80,6 +87,96 @@ TEST(CaptiveNetworkTest, TheEnvironmentCanNameASimulatedLinkInPlaceOfTheKernels)
   }
   unsetenv(SimulatedCaptiveNetwork::kEnvironmentVariable);
   CaptiveNetwork::setShared(previous);
+}
+
+// The file form follows the file at every question, so the link can join and leave networks
+// while the program runs; a fixed network in the environment wins over a file.
+TEST(CaptiveNetworkTest, ASimulatedLinkNamedByAFileFollowsTheFile) {
+  using platform::SimulatedCaptiveNetwork;
+  using platform::WifiNetworkInfo;
+  const kbtest::ScopedTemporaryDirectory folder("kb-simulated-wifi");
+  const auto file = folder.path() / "wifi";
+  const kbtest::ScopedEnvironmentVariable unsetFixed(SimulatedCaptiveNetwork::kEnvironmentVariable,
+                                                     nullptr);
+  const kbtest::ScopedEnvironmentVariable named(SimulatedCaptiveNetwork::kFileEnvironmentVariable,
+                                                file.c_str());
+  const auto previous = CaptiveNetwork::shared();
+  CaptiveNetwork::setShared(nullptr);
+  const auto link = CaptiveNetwork::shared();
+  ASSERT_NE(std::dynamic_pointer_cast<SimulatedCaptiveNetwork>(link), nullptr);
+  const std::string interface = SimulatedCaptiveNetwork::kInterfaceName;
+
+  const std::vector<std::pair<std::optional<std::string>, std::optional<WifiNetworkInfo>>> cases = {
+      {std::nullopt, std::nullopt},  // no file yet
+      {"FA:8F:CA:00:12:AB,Den\n", WifiNetworkInfo{"Den", "fa:8f:ca:00:12:ab"}},
+      {"10:20:30:40:50:60,Home\r\nignored", WifiNetworkInfo{"Home", "10:20:30:40:50:60"}},
+      {"", std::nullopt},
+      {"not a network\n", std::nullopt},
+  };
+  for (const auto& [contents, network] : cases) {
+    SCOPED_TRACE(contents.value_or("(no file)"));
+    std::filesystem::remove(file);
+    if (contents) std::ofstream(file) << *contents;
+    EXPECT_EQ(link->currentNetworkInfo(interface), network);
+  }
+
+  const kbtest::ScopedEnvironmentVariable fixed(SimulatedCaptiveNetwork::kEnvironmentVariable,
+                                                "FA:8F:CA:00:12:AB,Fixed");
+  CaptiveNetwork::setShared(nullptr);
+  EXPECT_EQ(CaptiveNetwork::shared()->currentNetworkInfo(interface),
+            (WifiNetworkInfo{"Fixed", "fa:8f:ca:00:12:ab"}));
+  CaptiveNetwork::setShared(previous);
+}
+
+// Told once for each change of any interface's network, only while running; refresh() takes the
+// networks of now as known.
+TEST(WifiNetworkMonitorTest, TellsEachChangeWithinAnInterval) {
+  using platform::WifiNetworkInfo;
+  const platform::ScopedManualClock clock;
+  auto& loop = platform::RunLoop::main();
+  const auto wifi = std::make_shared<kbtest::FakeCaptiveNetwork>();
+  wifi->setNetwork("wlan0", WifiNetworkInfo{"Home", "10:20:30:40:50:60"});
+  int changes = 0;
+  const auto monitor = platform::WifiNetworkMonitor::create(wifi, 2, [&] { ++changes; });
+  wifi->setNetwork("wlan0", std::nullopt);
+  monitor->start();  // takes the networks of now: no change yet
+  loop.runFor(5);
+  EXPECT_EQ(changes, 0);
+
+  struct Step {
+    const char* name;
+    std::string interface;
+    std::optional<WifiNetworkInfo> network;
+    int changes;
+  };
+  const Step steps[] = {
+      {"joined", "wlan0", WifiNetworkInfo{"Den", "fa:8f:ca:00:12:ab"}, 1},
+      {"the same again", "wlan0", WifiNetworkInfo{"Den", "fa:8f:ca:00:12:ab"}, 1},
+      {"another access point of the same name", "wlan0",
+       WifiNetworkInfo{"Den", "fa:8f:ca:00:12:ac"}, 2},
+      {"a second interface joined", "wlan1", WifiNetworkInfo{"Cafe", "10:20:30:40:50:70"}, 3},
+      {"left", "wlan0", std::nullopt, 4},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    wifi->setNetwork(step.interface, step.network);
+    loop.runFor(1.9);
+    loop.runFor(0.2);
+    EXPECT_EQ(changes, step.changes);
+  }
+
+  wifi->setNetwork("wlan0", WifiNetworkInfo{"Home", "10:20:30:40:50:60"});
+  monitor->refresh();
+  loop.runFor(5);
+  EXPECT_EQ(changes, 4);
+
+  monitor->stop();
+  EXPECT_FALSE(monitor->isRunning());
+  wifi->setNetwork("wlan0", std::nullopt);
+  loop.runFor(5);
+  EXPECT_EQ(changes, 4);
+  monitor->check();  // asked directly, stopped or not
+  EXPECT_EQ(changes, 5);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "SetupLib/Source/PlixLogger.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DeviceInfo.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Uuid.h"
 #include "platform/ui/Application.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
@@ -50,9 +52,11 @@ struct Session : AppSetupSession {
   std::shared_ptr<SetupPlixDevice> device() const override { return setupDevice; }
   int result() const override { return setupResult; }
   void endSession() override { ended = true; }
+  bool isApplyingSettings() const override { return applying; }
   std::shared_ptr<SetupPlixDevice> setupDevice;
   int setupResult = 0;
   bool ended = false;
+  bool applying = false;
 };
 
 struct Window : AppWindow {
@@ -99,6 +103,12 @@ struct Factory : AppScreenFactory {
     return make("web " + url);
   }
   std::shared_ptr<AppViewController> appSettingsScreen() override { return make("settings"); }
+  void presentLostHotspotScreen(const std::shared_ptr<AppViewController>& root,
+                                const std::shared_ptr<AppSetupSession>&) override {
+    built.push_back("lost hotspot");
+    if (const auto screen = std::dynamic_pointer_cast<Screen>(root))
+      screen->presented = std::make_shared<LostHotspot>();
+  }
   std::shared_ptr<AppNavigationPanel> navigationPanel(
       std::shared_ptr<AppViewController> main) override {
     built.push_back("panel");
@@ -271,6 +281,146 @@ TEST_F(AppDelegateTest, ForegroundDismissesTheLostHotspotScreenOnlyOnTheSessions
   delegate->applicationWillEnterForeground();
   EXPECT_EQ(lost->dismissals, 1);
   EXPECT_EQ(delegate->setupSession(), session);
+}
+
+// Where the app stands when the computer's Wi-Fi link changes.
+enum class Start {
+  kTerms,
+  kStartup,
+  kDeviceList,
+  kSetup,            // the device has told its name
+  kSetupBeforeName,  // the intro still waits for the device's info
+  kLostHotspot,      // the lost-hotspot screen over the set-up, session kept
+  kCancelled,        // the intro's lost-hotspot screen, session cancelled
+  kSaving,           // "Set up" pressed: the device takes its settings
+  kEnd,              // the end screen
+};
+
+const platform::WifiNetworkInfo kDevicesHotspot{"Living Room", "fa:8f:ca:00:12:ab"};
+const platform::WifiNetworkInfo kOtherHotspot{"Kitchen", "fa:8f:ca:00:34:cd"};
+const platform::WifiNetworkInfo kHome{"Home", "10:20:30:40:50:60"};
+const platform::WifiNetworkInfo kCafe{"Cafe", "10:20:30:40:50:70"};
+
+class AppDelegateWifiTest : public AppDelegateTest {
+ protected:
+  // Launches and brings the app to the start; factory->built is cleared.
+  void arrange(Start start) {
+    reset();
+    setTermsAccepted(start != Start::kTerms);
+    defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+    const bool inSetup = start >= Start::kSetup;
+    wifi->setNetwork("wlan0", inSetup ? kDevicesHotspot : kHome);
+    delegate->applicationDidFinishLaunching({});
+    if (start == Start::kDeviceList) delegate->transitionToAppState(5);
+    if (inSetup) {
+      session = factory->sessions.back();
+      if (start != Start::kSetupBeforeName) {
+        session->setupDevice = std::make_shared<SetupPlixDevice>("192.168.255.249");
+        session->setupDevice->setFriendlyName(kDevicesHotspot.ssid);
+      }
+    }
+    if (start == Start::kLostHotspot || start == Start::kCancelled) {
+      lost = std::make_shared<LostHotspot>();
+      std::static_pointer_cast<Screen>(factory->window->root)->presented = lost;
+    }
+    if (start == Start::kCancelled) delegate->cancelSetupSession();
+    if (start == Start::kSaving) session->applying = true;
+    if (start == Start::kEnd) {
+      session->setupResult = 1;
+      delegate->transitionToAppState(4);
+    }
+    factory->built.clear();
+  }
+
+  std::shared_ptr<Session> session;
+  std::shared_ptr<LostHotspot> lost;
+};
+
+TEST_F(AppDelegateWifiTest, AChangeOfTheWiFiLinkWhileTheAppRunsMovesItAsItsScreenExpects) {
+  struct Case {
+    const char* name;
+    Start start;
+    std::optional<platform::WifiNetworkInfo> joined;
+    std::int32_t state;
+    Strings built;
+    bool keepsSession = false;
+    int dismissals = 0;
+  };
+  const Case cases[] = {
+      {"start screen, joined the hotspot", Start::kStartup, kDevicesHotspot, 3, {"intro"}},
+      {"start screen, joined another network", Start::kStartup, kCafe, 2, {}},
+      {"start screen, left every network", Start::kStartup, std::nullopt, 2, {}},
+      {"device list, joined a hotspot", Start::kDeviceList, kOtherHotspot, 3, {"intro"}},
+      {"device list, joined another network", Start::kDeviceList, kCafe, 5, {}},
+      {"terms, joined the hotspot", Start::kTerms, kDevicesHotspot, 1, {}},
+      {"set-up, left the hotspot", Start::kSetup, std::nullopt, 3, {"lost hotspot"}, true},
+      {"set-up, joined the home network", Start::kSetup, kHome, 3, {"lost hotspot"}, true},
+      {"set-up, left before the device's info", Start::kSetupBeforeName, kHome, 3, {}, true},
+      {"set-up, moved to another hotspot", Start::kSetup, kOtherHotspot, 3, {}, true},
+      {"lost hotspot, back on it", Start::kLostHotspot, kDevicesHotspot, 3, {}, true, 1},
+      {"lost hotspot, on another's hotspot", Start::kLostHotspot, kOtherHotspot, 3, {}, true},
+      {"lost hotspot, joined another network", Start::kLostHotspot, kCafe, 3, {}, true},
+      {"cancelled set-up, back on the hotspot", Start::kCancelled, kDevicesHotspot, 3, {"intro"}},
+      {"cancelled set-up, joined another network", Start::kCancelled, kCafe, 3, {}},
+      {"saving, left the hotspot", Start::kSaving, std::nullopt, 3, {}, true},
+      {"saving, joined the home network", Start::kSaving, kHome, 3, {}, true},
+      {"end screen, joined the home network", Start::kEnd, kHome, 4, {}},
+      {"end screen, joined a hotspot", Start::kEnd, kDevicesHotspot, 4, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    arrange(c.start);
+    wifi->setNetwork("wlan0", c.joined);
+    delegate->wifiNetworksDidChange();
+
+    EXPECT_EQ(delegate->appState(), c.state);
+    EXPECT_EQ(factory->built, c.built);
+    if (session) {
+      EXPECT_EQ(delegate->setupSession() == session, c.keepsSession);
+    }
+    EXPECT_EQ(lost ? lost->dismissals : 0, c.dismissals);
+    delegate->deviceManager()->stopScan();
+    session.reset();
+    lost.reset();
+  }
+}
+
+// The link is asked every few seconds while the app runs in the foreground, and at once when the
+// user comes back to the window; the same network asked again changes nothing.
+TEST_F(AppDelegateWifiTest, TheLinkIsAskedEveryFewSecondsAndWhenTheUserComesBack) {
+  platform::ScopedManualClock clock;
+  auto& loop = platform::RunLoop::main();
+  arrange(Start::kStartup);
+  platform::ApplicationLifecycle lifecycle(center);
+
+  wifi->setNetwork("wlan0", kDevicesHotspot);
+  loop.runFor(platform::WifiNetworkMonitor::kDefaultInterval / 2);
+  EXPECT_EQ(delegate->appState(), 2);
+  loop.runFor(platform::WifiNetworkMonitor::kDefaultInterval);
+  EXPECT_EQ(delegate->appState(), 3);
+
+  // Asked again on the same network, or coming back to it: nothing is rebuilt.
+  factory->built.clear();
+  loop.runFor(10);
+  lifecycle.becomeActive();
+  EXPECT_TRUE(factory->built.empty());
+
+  // Minimised, the app asks nothing; its return to the foreground answers for the change.
+  lifecycle.enterBackground();
+  wifi->setNetwork("wlan0", kHome);
+  loop.runFor(10);
+  EXPECT_EQ(delegate->appState(), 3);
+  lifecycle.enterForeground();
+  EXPECT_EQ(delegate->appState(), 2);
+  factory->built.clear();
+  loop.runFor(10);
+  EXPECT_TRUE(factory->built.empty());
+
+  // The user comes back to the window after joining the hotspot: no wait for the next check.
+  wifi->setNetwork("wlan0", kDevicesHotspot);
+  lifecycle.becomeActive();
+  EXPECT_EQ(delegate->appState(), 3);
+  delegate->deviceManager()->stopScan();
 }
 
 TEST_F(AppDelegateTest, TransitionsRebuildOnlyWhenNeededAndKeepThePanel) {

@@ -150,6 +150,13 @@ class KestrelboxSmokeTest : public ::testing::Test {
     return started;
   }
 
+  // The computer's simulated Wi-Fi link joins a network: "hotspot", "none" or "BSSID,SSID".
+  bool joinWifi(const std::string& network) const {
+    return run({"env", "KB_SIMDEV_NAMESPACE=" + namespace_,
+                KB_SOURCE_DIR "/scripts/simulated-device", "wifi", network})
+               ->waitForExit(20) == 0;
+  }
+
   // A user who has agreed to the terms of service before.
   void agreeToTheTerms() const {
     const auto settings = session.root() / "config" / "kestrelbox";
@@ -342,6 +349,11 @@ struct SetupScreens {
     return !hasBackChevron(w, a) && a.count(w, 250, 30, 316, 68, isBlue) == 0 &&
            a.count(w, 120, 245, 200, 325, isBlue) > 100 &&
            a.count(w, 125, 250, 195, 320, isBlue) < 2000;
+  }
+  static bool lostHotspot(const Image& w, const Area& a) {
+    // No navigation bar; the large blue numbers of the two steps, the hotspot's row between.
+    return !hasBackChevron(w, a) && a.count(w, 250, 30, 316, 68, isBlue) == 0 &&
+           a.count(w, 20, 160, 60, 220, isBlue) > 100 && a.count(w, 20, 290, 60, 350, isBlue) > 100;
   }
   static bool end(const Image& w, const Area& a) {
     // The large blue mark and the blue "Learn more" button.
@@ -730,6 +742,55 @@ TEST_F(KestrelboxSetupWalkTest, AScreenScrolledInLandscapeShowsFromItsTopWhenTur
   ASSERT_NO_FATAL_FAILURE(scrollTurnedAndTurnBack("code"));
   EXPECT_EQ(uprightTop("code turned back", SetupScreens::hasNextButton), codeTop);
 
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// A desktop user joins the device's hotspot from the desktop's own menu while the window stays
+// open: the set-up begins. Leaving the hotspot on the way shows the screen that asks to join it
+// again; joining it again takes that away and the name typed so far stays. Once "Set up" is
+// pressed, the computer leaving the hotspot is part of the road to the end screen.
+TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
+  agreeToTheTerms();
+  auto [app, pid] = start({}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 2\n", 60)) << app->output();
+  const auto window = kbtest::ProgramWindow::await(session);
+  ASSERT_TRUE(window);
+
+  ASSERT_TRUE(joinWifi("hotspot"));
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  const auto named = window->capture();
+  ASSERT_TRUE(window->type(" Attic"));
+  const std::pair<int, int> fieldRows{152, 193};
+  const auto typed = window->awaitSettled(
+      [&](const platform::Image& w, const kbtest::DeviceArea& a) {
+        return SetupScreens::name(w, a) && differingPixels(*named, w, a, fieldRows) > 150;
+      },
+      30);
+  ASSERT_TRUE(typed) << keptPicture(*window, "typed name");
+
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+  ASSERT_TRUE(joinWifi("hotspot"));
+  const auto back = reachScreen(*window, *app, "name again", SetupScreens::name, 30);
+  ASSERT_TRUE(back);
+  // The caret may blink apart; the name is the one typed.
+  EXPECT_LT(differingPixels(*typed, *back, kbtest::DeviceArea::of(*back), fieldRows), 60)
+      << keptPicture(*window, "name again");
+
+  ASSERT_TRUE(window->click(286, 49));  // Next
+  ASSERT_TRUE(reachScreen(*window, *app, "Wi-Fi form", SetupScreens::wifiForm));
+  ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
+  ASSERT_TRUE(window->type("open sesame"));
+  ASSERT_TRUE(reachScreen(*window, *app, "password", SetupScreens::passwordTyped));
+  ASSERT_TRUE(window->click(281, 49));  // Set up
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "end", SetupScreens::end, 180));
+
+  const auto info = deviceInfo();
+  EXPECT_NE(info.find("\"name\":\"Den Attic\""), std::string::npos) << info;
+  EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }

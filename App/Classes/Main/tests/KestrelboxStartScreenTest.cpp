@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "OfflineDesktopTest.h"
 #include "ProgramWindow.h"
@@ -76,7 +77,10 @@ class KestrelboxStartScreenTest : public kbtest::OfflineDesktopTest {
     std::filesystem::create_directories(settings);
     std::ofstream(settings / "defaults.json")
         << R"({"AgreedToTermsOfService": true, "HasSeenHalcrestWelcomeScreen": true})";
-    app_ = session.run({KESTRELBOX_PATH});
+    std::vector<std::string> command{"env"};
+    for (const auto& setting : environment()) command.push_back(setting);
+    command.push_back(KESTRELBOX_PATH);
+    app_ = session.run(command);
     ASSERT_TRUE(app_->waitForOutput("kestrelbox: showing app state 2\n", 60)) << app_->output();
     window_ = kbtest::ProgramWindow::await(session);
     ASSERT_TRUE(window_);
@@ -92,6 +96,9 @@ class KestrelboxStartScreenTest : public kbtest::OfflineDesktopTest {
         },
         60);
   }
+
+  // What the program is started with besides the session's own settings.
+  virtual std::vector<std::string> environment() const { return {}; }
 
   std::unique_ptr<kbtest::ChildProcess> app_;
   std::optional<kbtest::ProgramWindow> window_;
@@ -140,6 +147,50 @@ TEST_F(KestrelboxStartScreenTest, OnAPhoneOnItsSideTheWholeMessageStandsClearOfT
   ASSERT_TRUE(awaitWelcome(320, 480));
   ASSERT_TRUE(window_->chooseFromMenu("Rotate Right"));
   expectClear("right");
+
+  EXPECT_TRUE(askToEnd(*app_));
+  EXPECT_EQ(app_->waitForExit(30), 0) << app_->output();
+}
+
+// The same start with the computer's Wi-Fi link simulated by a file the test writes, on no
+// network at first: a desktop user joins the device's hotspot from the desktop's own menu while
+// the window stays open.
+class KestrelboxWifiJoinTest : public KestrelboxStartScreenTest {
+ protected:
+  std::vector<std::string> environment() const override {
+    return {"KB_SIMULATED_WIFI_FILE=" + wifiFile().string()};
+  }
+  std::filesystem::path wifiFile() const { return session.root() / "wifi"; }
+  // Replaced whole, as a link changes at once.
+  void join(const std::string& network) const {
+    const auto next = session.root() / "wifi.new";
+    std::ofstream(next) << network << "\n";
+    std::filesystem::rename(next, wifiFile());
+  }
+};
+
+// "No Kestrelbox was found", "Set up a new Kestrelbox", the help asks to join the device's
+// network; once the link has joined it, the set-up begins, with no minimise or other window.
+TEST_F(KestrelboxWifiJoinTest, TheHelpGivesWayToTheSetUpOnceTheLinkJoinsTheHotspot) {
+  const auto welcome = awaitWelcome(320, 568);
+  ASSERT_TRUE(welcome) << app_->output();
+  const auto button = *filledButton(*welcome, DeviceArea::of(*welcome), 320, 568);
+  ASSERT_TRUE(window_->click((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+  const auto help = window_->awaitSettled(
+      [](const Image& w, const DeviceArea& a) { return !filledButton(w, a, 320, 568); }, 30);
+  ASSERT_TRUE(help) << "no help page\n" << app_->output();
+
+  // The set-up's intro shows the device's picture, which the help page has not.
+  const auto showsIntro = [](const Image& w, const DeviceArea& a) {
+    return pictureBottom(w, a, 320, 568) > 0;
+  };
+  ASSERT_FALSE(showsIntro(*help, DeviceArea::of(*help)));
+  // Another network first: nothing changes.
+  join("10:20:30:40:50:60,Home");
+  EXPECT_FALSE(window_->awaitPicture(showsIntro, 5)) << app_->output();
+  join("FA:8F:CA:00:12:AB,Living Room");
+  // Its spinner turns while it asks the device, which this namespace does not have.
+  EXPECT_TRUE(window_->awaitPicture(showsIntro, 30)) << "the help page stayed\n" << app_->output();
 
   EXPECT_TRUE(askToEnd(*app_));
   EXPECT_EQ(app_->waitForExit(30), 0) << app_->output();

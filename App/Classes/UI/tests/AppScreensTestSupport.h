@@ -77,6 +77,10 @@ struct NamingScreenFactory : AppScreenFactory {
     return make("web " + url);
   }
   std::shared_ptr<AppViewController> appSettingsScreen() override { return make("settings"); }
+  void presentLostHotspotScreen(const std::shared_ptr<AppViewController>&,
+                                const std::shared_ptr<AppSetupSession>&) override {
+    built.push_back("lost hotspot");
+  }
   std::shared_ptr<AppNavigationPanel> navigationPanel(
       std::shared_ptr<AppViewController> main) override {
     auto made = panel ? panel : std::make_shared<NamedPanel>();
@@ -99,6 +103,7 @@ struct DeviceOnlySession : AppSetupSession {
   std::shared_ptr<SetupPlixDevice> device() const override { return setupDevice; }
   int result() const override { return 0; }
   void endSession() override {}
+  bool isApplyingSettings() const override { return false; }
   std::shared_ptr<SetupPlixDevice> setupDevice;
 };
 

@@ -67,6 +67,18 @@ TEST_F(DeviceNameViewControllerTest, ShowsTheNameInTheFocusedField) {
   EXPECT_EQ(view->exampleNamesTextView()->textColor(), AppBodyTextColor());
 }
 
+// A screen it presents (the lost-hotspot screen, say) going away again leaves the user's typing.
+TEST_F(DeviceNameViewControllerTest, TheTypedNameOutlastsAScreenPresentedOverIt) {
+  const auto field = controller->deviceNameView()->nameField();
+  field->setText("Attic Ro");
+  controller->presentViewController(std::make_shared<platform::ViewController>(), true);
+  ui.run(1);
+  controller->dismissViewController(true);
+  ui.run(1);
+  EXPECT_EQ(field->text(), "Attic Ro");
+  EXPECT_TRUE(field->isFirstResponder());
+}
+
 TEST_F(DeviceNameViewControllerTest, NamesAreTrimmedAndAcceptedUpToTwentyFourCharacters) {
   const struct {
     std::string typed;

@@ -1,5 +1,6 @@
 #include "SetupScreensTestSupport.h"
 
+#include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceSuccessfulViewController.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
@@ -49,6 +50,13 @@ std::shared_ptr<platform::ViewController> inNavigation(
 }
 
 }  // namespace
+
+std::shared_ptr<AppViewController> Screen::presentedViewController() const {
+  auto presented = controller->presentedViewController();
+  if (!presented) return nullptr;
+  if (auto screen = std::dynamic_pointer_cast<AppViewController>(presented)) return screen;
+  return std::make_shared<Screen>("presented", std::move(presented));
+}
 
 void PanelController::show(const std::shared_ptr<platform::ViewController>& main) {
   if (main_) {
@@ -121,6 +129,13 @@ std::shared_ptr<AppViewController> ScreenFactory::setupFinishedScreen(
   return named(
       "finished " + std::to_string(result),
       inNavigation(std::make_shared<SetupDeviceSuccessfulViewController>(setupSession, result)));
+}
+
+void ScreenFactory::presentLostHotspotScreen(const std::shared_ptr<AppViewController>& setupRoot,
+                                             const std::shared_ptr<AppSetupSession>& session) {
+  if (const auto screen = std::dynamic_pointer_cast<Screen>(setupRoot))
+    screen->controller->presentViewController(
+        std::make_shared<LostHotspotConnectionViewController>(session), true);
 }
 
 std::shared_ptr<AppNavigationPanel> ScreenFactory::navigationPanel(

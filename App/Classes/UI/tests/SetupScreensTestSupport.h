@@ -26,7 +26,7 @@ namespace setupscreenstest {
 struct Screen : AppViewController {
   Screen(std::string name, std::shared_ptr<platform::ViewController> controller)
       : name(std::move(name)), controller(std::move(controller)) {}
-  std::shared_ptr<AppViewController> presentedViewController() const override { return nullptr; }
+  std::shared_ptr<AppViewController> presentedViewController() const override;
   std::string name;
   std::shared_ptr<platform::ViewController> controller;
 };
@@ -65,6 +65,8 @@ class ScreenFactory : public AppScreenFactory {
   }
   std::shared_ptr<AppViewController> webPage(const std::string&) override { return named("web"); }
   std::shared_ptr<AppViewController> appSettingsScreen() override { return named("settings"); }
+  void presentLostHotspotScreen(const std::shared_ptr<AppViewController>& setupRoot,
+                                const std::shared_ptr<AppSetupSession>& session) override;
   std::shared_ptr<AppNavigationPanel> navigationPanel(
       std::shared_ptr<AppViewController> main) override;
 
