@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ui/Application.h"
+
 namespace platform {
 namespace {
 
@@ -26,6 +28,18 @@ PlatformProfile defaultOf(UserInterfaceIdiom idiom) {
 bool offers(UserInterfaceIdiom idiom, Size size) {
   return std::ranges::any_of(HostDeviceChoice::sizesOf(idiom),
                              [&](const SizeOption& option) { return option.size == size; });
+}
+
+// The interface orientation after the device turned a quarter to the left (counter-clockwise)
+// or to the right.
+InterfaceOrientation turned(InterfaceOrientation orientation, bool left) {
+  constexpr std::array kLeftwards = {
+      InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight,
+      InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeLeft};
+  std::size_t at = 0;
+  while (at < kLeftwards.size() && kLeftwards[at] != orientation) ++at;
+  if (at == kLeftwards.size()) at = 0;  // unknown: as portrait
+  return kLeftwards[(at + (left ? 1 : kLeftwards.size() - 1)) % kLeftwards.size()];
 }
 
 }  // namespace
@@ -70,6 +84,29 @@ std::optional<PlatformProfile> HostDeviceChoice::size(std::string_view id) const
     return profile;
   }
   return std::nullopt;
+}
+
+// Where a Rotate item turns the device: a half turn shows the picture as it was, so only an
+// orientation of the other shape changes what the window shows.
+std::optional<InterfaceOrientation> HostDeviceChoice::rotation(const Application& application,
+                                                               bool left) {
+  const InterfaceOrientation shown = application.statusBarOrientation();
+  InterfaceOrientation to = shown;
+  for (int quarter = 1; quarter < 4; ++quarter) {
+    to = turned(to, left);
+    if (isLandscape(to) != isLandscape(shown) && application.interfaceFollows(to)) return to;
+  }
+  return std::nullopt;
+}
+
+bool HostDeviceChoice::rotate(Application& application, bool left) {
+  const auto to = rotation(application, left);
+  if (to) application.rotate(*to);
+  return to.has_value();
+}
+
+bool HostDeviceChoice::canRotate(const Application& application) {
+  return rotation(application, true).has_value();
 }
 
 }  // namespace platform

@@ -9,9 +9,11 @@
 
 namespace platform {
 
+class Application;
+
 // What the host window's menu offers, the devices and each one's own screen sizes, and the
 // device a choice among them gives. A choice starts the app anew on that device, held as the
-// user held the device shown.
+// user held the device shown. Its Rotate items turn the device shown.
 class HostDeviceChoice {
  public:
   // One of a device's screen sizes (portrait) as its menu item shows it.
@@ -37,7 +39,18 @@ class HostDeviceChoice {
   // The device shown at the size of the id; none when the device does not offer that size.
   std::optional<PlatformProfile> size(std::string_view id) const;
 
+  // Rotate Left or Right: turns the device a quarter that way from where the interface stands,
+  // and on past the orientations the interface would not take now or would show as it is (a
+  // half turn shows the same picture), so that each press changes what the window shows.
+  // Turns nothing, and answers false, where the interface takes no other orientation (a screen
+  // that stands in portrait only).
+  static bool rotate(Application& application, bool left);
+  // Whether the Rotate items turn anything now (each does when the other does).
+  static bool canRotate(const Application& application);
+
  private:
+  static std::optional<InterfaceOrientation> rotation(const Application& application, bool left);
+
   PlatformProfile shown_;
   InterfaceOrientation orientation_;
 };

@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -39,18 +38,6 @@ namespace {
 
 const char* idiomId(UserInterfaceIdiom idiom) {
   return idiom == UserInterfaceIdiom::Pad ? "pad" : "phone";
-}
-
-// The interface orientation after the device turned a quarter to the left (counter-clockwise)
-// or to the right.
-InterfaceOrientation turned(InterfaceOrientation orientation, bool left) {
-  constexpr std::array kLeftwards = {
-      InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight,
-      InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeLeft};
-  std::size_t at = 0;
-  while (at < kLeftwards.size() && kLeftwards[at] != orientation) ++at;
-  if (at == kLeftwards.size()) at = 0;  // unknown: as portrait
-  return kLeftwards[(at + (left ? 1 : kLeftwards.size() - 1)) % kLeftwards.size()];
 }
 
 // How far one notch of a mouse wheel scrolls, in points.
@@ -261,6 +248,18 @@ void HostWindow::Impl::build(const std::string& title) {
                              if (impl.area) gtk_widget_grab_focus(impl.area);
                            }),
                            this);
+  // The Rotate items are off while the app takes no turn (a screen that stands in portrait only).
+  g_signal_connect_swapped(
+      gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton)), "show",
+      G_CALLBACK(+[](gpointer data) {
+        auto& impl = *static_cast<Impl*>(data);
+        const bool turns = HostDeviceChoice::canRotate(*Application::shared());
+        for (const char* name : {"rotate-left", "rotate-right"}) {
+          g_simple_action_set_enabled(
+              G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(impl.actions), name)), turns);
+        }
+      }),
+      this);
   gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
   gtk_window_set_titlebar(GTK_WINDOW(window), header);
 
@@ -443,13 +442,11 @@ void HostWindow::Impl::installActions() {
     g_object_unref(action);
   };
   addTurn("rotate-left", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
-            const auto application = Application::shared();
-            application->rotate(turned(application->deviceOrientation(), true));
+            HostDeviceChoice::rotate(*Application::shared(), true);
             static_cast<Impl*>(data)->requestFrame();
           }));
   addTurn("rotate-right", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
-            const auto application = Application::shared();
-            application->rotate(turned(application->deviceOrientation(), false));
+            HostDeviceChoice::rotate(*Application::shared(), false);
             static_cast<Impl*>(data)->requestFrame();
           }));
   gtk_widget_insert_action_group(window, "host", G_ACTION_GROUP(actions));

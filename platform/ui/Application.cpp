@@ -149,13 +149,15 @@ void Application::rotate(InterfaceOrientation orientation) {
 }
 
 void Application::attemptRotationToDeviceOrientation() {
-  if (deviceOrientation_ == statusBarOrientation()) return;
-  const auto decider = decidingController();
-  if (decider && !(decider->shouldAutorotate() && (decider->supportedInterfaceOrientations() &
-                                                   orientationMask(deviceOrientation_)))) {
-    return;
-  }
+  if (deviceOrientation_ == statusBarOrientation() || !interfaceFollows(deviceOrientation_)) return;
   turnInterface(deviceOrientation_);
+}
+
+bool Application::interfaceFollows(InterfaceOrientation orientation) const {
+  if (orientation == statusBarOrientation()) return true;
+  const auto decider = decidingController();
+  return !decider || (decider->shouldAutorotate() &&
+                      (decider->supportedInterfaceOrientations() & orientationMask(orientation)));
 }
 
 void Application::turnInterface(InterfaceOrientation orientation) {

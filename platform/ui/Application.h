@@ -111,6 +111,9 @@ class Application {
   InterfaceOrientation deviceOrientation() const { return deviceOrientation_; }
   // Turns the interface to the device's orientation if the deciding controller now allows it.
   void attemptRotationToDeviceOrientation();
+  // Whether the interface would stand in the orientation were the device turned there now: it
+  // stands there already, or the deciding controller lets it turn there.
+  bool interfaceFollows(InterfaceOrientation orientation) const;
 
   ApplicationState applicationState() const;
   // Posts the did-enter-background notification.

@@ -152,6 +152,30 @@ TEST_F(KestrelboxStartScreenTest, OnAPhoneOnItsSideTheWholeMessageStandsClearOfT
   EXPECT_EQ(app_->waitForExit(30), 0) << app_->output();
 }
 
+// On a phone, whose app does not stand upside down, each Rotate turns the window between
+// portrait and landscape, and Rotate Left turns back what Rotate Right turned.
+TEST_F(KestrelboxStartScreenTest, OnAPhoneEachRotateTurnsTheWindow) {
+  ASSERT_TRUE(awaitWelcome(320, 568)) << app_->output();
+  const struct {
+    const char* item;
+    int width;
+    int height;
+  } presses[] = {{"Rotate Right", 568, 320},
+                 {"Rotate Right", 320, 568},
+                 {"Rotate Right", 568, 320},
+                 {"Rotate Left", 320, 568},
+                 {"Rotate Left", 568, 320}};
+  for (const auto& press : presses) {
+    ASSERT_TRUE(window_->chooseFromMenu(press.item));
+    ASSERT_TRUE(awaitWelcome(press.width, press.height))
+        << press.item << " to " << press.width << "x" << press.height << "\n"
+        << app_->output();
+  }
+
+  EXPECT_TRUE(askToEnd(*app_));
+  EXPECT_EQ(app_->waitForExit(30), 0) << app_->output();
+}
+
 // The same start with the computer's Wi-Fi link simulated by a file the test writes, on no
 // network at first: a desktop user joins the device's hotspot from the desktop's own menu while
 // the window stays open.
