@@ -363,6 +363,7 @@ std::string WebKitWebViewEngine::evaluateScript(const std::string& script) {
 
 void WebKitWebViewEngine::setScalesPageToFit(bool scales) {
   scalesPageToFit_ = scales;
+  fittedWidth_.reset();
   if (!scales) webkit_web_view_set_zoom_level(view_, 1);
   measureContent();
 }
@@ -412,7 +413,9 @@ void WebKitWebViewEngine::setPlacement(const WebViewPlacement& placement) {
     showStill(std::move(still));
   else if (native && !partlyLive_ && showsStill_)
     showStill(nullptr);
-  if (resized) measureContent();
+  // A page measured while hidden was laid out at whatever width the view had before.
+  if (resized || (native && !wasNative && scalesPageToFit_ && !fittedAtViewWidth()))
+    measureContent();
 }
 
 void WebKitWebViewEngine::pageDrawn(GdkPaintable*, gpointer data) {
@@ -606,6 +609,7 @@ void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
       if (std::exchange(self.finishPending_, false) || self.finishMeasuring_) self.deliverFinish();
       self.loadFailed_ = false;
       // Each page is measured and fitted afresh.
+      self.fittedWidth_.reset();
       if (self.scalesPageToFit_) webkit_web_view_set_zoom_level(self.view_, 1);
       if (client) client->engineDidStartLoad();
       break;
@@ -707,6 +711,9 @@ void WebKitWebViewEngine::measureContent(std::function<void()> done, int retries
     if (done) done();
     return;
   }
+  // A page is judged at zoom 1 at the view's width: zoomed out at another width, it would go on
+  // laying out at that width.
+  if (scalesPageToFit_ && !fittedAtViewWidth()) webkit_web_view_set_zoom_level(view_, 1);
   evaluate(view_, kMeasureScript,
            [weak = weak_from_this(), done = std::move(done),
             retries](std::optional<std::string> result) mutable {
@@ -722,7 +729,9 @@ void WebKitWebViewEngine::measureContent(std::function<void()> done, int retries
                    kMeasureRetryMilliseconds);
                return;
              }
-             if (measure) self->contentMeasured({(*measure)[1], (*measure)[2]});
+             if (measure)
+               self->contentMeasured({(*measure)[1], (*measure)[2]},
+                                     self->shownAtViewWidth((*measure)[0]));
              if (done) done();
            });
 }
@@ -736,20 +745,36 @@ bool WebKitWebViewEngine::laidOutAtViewWidth(float cssWidth) const {
   return std::abs(cssWidth * zoom - width) <= 1;
 }
 
-void WebKitWebViewEngine::contentMeasured(Size size) {
+bool WebKitWebViewEngine::shownAtViewWidth(float cssWidth) const {
+  const auto overlay = overlay_.lock();
+  const float width = std::round(placement_.frameOnScreen.size.width);
+  return overlay && overlay->isShown(GTK_WIDGET(view_)) && width > 0 &&
+         laidOutAtViewWidth(cssWidth);
+}
+
+bool WebKitWebViewEngine::fittedAtViewWidth() const {
+  return fittedWidth_ && *fittedWidth_ == std::round(placement_.frameOnScreen.size.width);
+}
+
+void WebKitWebViewEngine::contentMeasured(Size size, bool atViewWidth) {
   // A page with nothing in it is still a page that has loaded.
   size.height = std::max(size.height, 1.0f);
+  if (atViewWidth) fitPage(size.width);
   if (size == contentSize_) return;
   contentSize_ = size;
-  fitPage();
   const auto keep = shared_from_this();
   if (const auto client = client_.lock()) client->engineDidChangeContentSize(contentSize_);
 }
 
-void WebKitWebViewEngine::fitPage() const {
-  const float width = placement_.frameOnScreen.size.width;
-  if (!scalesPageToFit_ || !(width > 0) || !(contentSize_.width > width)) return;
-  webkit_web_view_set_zoom_level(view_, width / contentSize_.width);
+// Judged at zoom 1, a page wider than the view is zoomed out to its width; once zoomed, only a
+// page grown wider than it is laid out at is zoomed further.
+void WebKitWebViewEngine::fitPage(float pageWidth) {
+  const float width = std::round(placement_.frameOnScreen.size.width);
+  if (!scalesPageToFit_ || !(width > 0) || !(pageWidth > 0)) return;
+  fittedWidth_ = width;
+  const double zoom = webkit_web_view_get_zoom_level(view_);
+  if (std::round(pageWidth * zoom) > width)
+    webkit_web_view_set_zoom_level(view_, width / pageWidth);
 }
 
 }  // namespace platform

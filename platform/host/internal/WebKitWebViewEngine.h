@@ -83,9 +83,13 @@ class WebKitWebViewEngine final : public WebViewEngine,
   void measureContent(std::function<void()> done, int retries);
   // Whether a page laid out this many CSS pixels wide fills the view's width.
   bool laidOutAtViewWidth(float cssWidth) const;
-  // Tells the client of a new size.
-  void contentMeasured(Size size);
-  void fitPage() const;
+  // The same, in a view that is shown: one that is not keeps the width it was last laid out at.
+  bool shownAtViewWidth(float cssWidth) const;
+  // Whether the page's zoom was judged at the view's present width.
+  bool fittedAtViewWidth() const;
+  // Fits a page measured at the view's width, then tells the client of a new size.
+  void contentMeasured(Size size, bool atViewWidth);
+  void fitPage(float pageWidth);
   // The page was drawn again: the picture the client draws under what covers part of it
   // follows.
   static void pageDrawn(GdkPaintable*, gpointer data);
@@ -111,6 +115,9 @@ class WebKitWebViewEngine final : public WebViewEngine,
   bool scalesPageToFit_ = false;
   bool scrollEnabled_ = true;
   Size contentSize_;
+  // The view's width, in whole points, at which the page's zoom was judged: none until a
+  // measure at the view's width has judged it, for each page.
+  std::optional<float> fittedWidth_;
   // The jar as last set or read; a read started before the latest set is stale.
   std::vector<HttpCookie> cookies_;
   unsigned cookieGeneration_ = 0;

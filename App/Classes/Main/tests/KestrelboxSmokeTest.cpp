@@ -67,6 +67,9 @@ std::vector<ThreadMask> threadMasks(const std::string& pid) {
 // of their own, made by scripts/simulated-device.
 class KestrelboxSmokeTest : public ::testing::Test {
  protected:
+  // Room for the tablet's window, upright or turned.
+  KestrelboxSmokeTest() { session.setScreenSize("1100x1100"); }
+
   void SetUp() override {
     KB_REQUIRE_ROOT_FOR_NAMESPACES();
     // The display stays outside the namespace: in it, its abstract socket would not tell other
@@ -795,8 +798,34 @@ TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
 
+// The rows where the lines of a page's text start in a part of the device's screen: the tops of
+// the runs of rows that hold anything off the page's white (its anti-aliasing too, which joins a
+// line's parts).
+std::vector<int> lineTops(const platform::Image& w, const kbtest::DeviceArea& a, int left, int top,
+                          int right, int bottom) {
+  const auto ink = [](const platform::Image::Pixel& p) {
+    return p.red < 200 && p.green < 200 && p.blue < 200;
+  };
+  std::vector<int> tops;
+  bool inLine = false;
+  for (int y = top; y < bottom; ++y) {
+    const bool inked = a.count(w, left, y, right, y + 1, ink) > 0;
+    if (inked && !inLine) tops.push_back(y);
+    inLine = inked;
+  }
+  return tops;
+}
+
+// The distance between the last two lines of the notice's paragraph, under its heading; 0
+// without them.
+int noticeLinePitch(const platform::Image& w, const kbtest::DeviceArea& a, int left, int right) {
+  const auto tops = lineTops(w, a, left, 85, right, 400);
+  return tops.size() >= 3 ? tops.back() - tops[tops.size() - 2] : 0;
+}
+
 // The device's open-source licences, reached through its settings as a user reaches them: the
-// page shows the notice the device serves, not an empty page.
+// page shows the notice the device serves, not an empty page; on the tablet, in the settings
+// pane, its text is as large as on the phone, upright and turned.
 TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
   using Image = platform::Image;
   using Area = kbtest::DeviceArea;
@@ -848,7 +877,57 @@ TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
                a.count(w, 0, 160, 320, 300, isDark) > 1000;
       },
       60);
-  EXPECT_TRUE(shown) << "no notice on the licences page\n" << app->output();
+  ASSERT_TRUE(shown) << "no notice on the licences page\n" << app->output();
+  const int phonePitch = noticeLinePitch(*shown, Area::of(*shown), 0, 320);
+  ASSERT_GT(phonePitch, 12) << "no lines under the notice's heading";
+
+  // The same road on the tablet, where the settings are the pane right of the list (from 320).
+  ASSERT_TRUE(window->chooseFromMenu("Pad"));
+  const auto pad = [](const Image& w) { return Area::of(w, 768, 1024); };
+  const auto clickPad = [&](int x, int y) {
+    const auto now = window->capture();
+    return now && window->clickWindow(pad(*now).x + x, pad(*now).y + y);
+  };
+  ASSERT_TRUE(reach("tablet", [&](const Image& w, const Area&) {
+    return w.pixelWidth() > 768 && pad(w).at(w, 400, 500).red > 200;
+  }));
+  ASSERT_TRUE(clickPad(29, 51));
+  ASSERT_TRUE(reach("tablet's side panel", [&](const Image& w, const Area&) {
+    return pad(w).at(w, 250, 40).blue > 200 && pad(w).at(w, 310, 300).red < 200;
+  }));
+  ASSERT_TRUE(clickPad(96, 111));  // Devices
+  ASSERT_TRUE(reach("tablet's device list", [&](const Image& w, const Area&) {
+    return pad(w).count(w, 8, 90, 80, 115, isDark) > 30 && pad(w).at(w, 310, 300).red > 200;
+  }));
+  ASSERT_TRUE(clickPad(120, 117));  // Den
+  ASSERT_TRUE(reach("tablet's device settings", [&](const Image& w, const Area&) {
+    return pad(w).count(w, 600, 266, 740, 290, isBlue) > 20;
+  }));
+  ASSERT_TRUE(clickPad(495, 275));  // General
+  ASSERT_TRUE(reach("tablet's general settings", [&](const Image& w, const Area&) {
+    return pad(w).count(w, 470, 393, 620, 414, isBlue) > 30 &&
+           pad(w).count(w, 380, 495, 710, 530, isBlue) > 3000;
+  }));
+  ASSERT_TRUE(clickPad(544, 403));  // Open-source licences
+  // The pane laid out to the screen's right edge, with the notice in it.
+  const auto notice = [](const Image& w, const Area& a, int right) {
+    const auto edge = a.at(w, right - 20, 600);
+    return edge.red > 245 && edge.blue > 245 && a.count(w, 330, 85, right, 300, isDark) > 300;
+  };
+  const auto upright =
+      window->awaitSettled([&](const Image& w, const Area&) { return notice(w, pad(w), 768); }, 60);
+  ASSERT_TRUE(upright) << "no notice on the tablet\n" << app->output();
+  EXPECT_EQ(noticeLinePitch(*upright, pad(*upright), 330, 768), phonePitch);
+
+  ASSERT_TRUE(window->chooseFromMenu("Rotate Left"));
+  const auto turned = [](const Image& w) { return Area::of(w, 1024, 768); };
+  const auto landscape = window->awaitSettled(
+      [&](const Image& w, const Area&) {
+        return w.pixelWidth() > w.pixelHeight() && notice(w, turned(w), 1024);
+      },
+      60);
+  ASSERT_TRUE(landscape) << "no notice on the turned tablet\n" << app->output();
+  EXPECT_EQ(noticeLinePitch(*landscape, turned(*landscape), 330, 1024), phonePitch);
 
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();

@@ -23,6 +23,7 @@
 #include "ProgramWindow.h"
 #include "platform/gfx/Image.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/simdevice/SimulatedDevice.h"
 
 namespace {
 
@@ -635,6 +636,24 @@ TEST_F(KestrelboxWebScreensTest, TheLicencesPageWrapsRunsWiderThanThePhone) {
   ASSERT_TRUE(widths) << shown->output();
   EXPECT_EQ(std::stoi((*widths)[1]), DeviceArea::kWidth);
   EXPECT_LE(std::stoi((*widths)[2]), DeviceArea::kWidth);
+  EXPECT_EQ(shown->waitForExit(30), 0) << shown->output();
+}
+
+// The device's notice, a page that fits a narrow view, in the tablet's settings pane: its web
+// view is made as wide as the screen and narrowed to the pane while covered during the load. Once
+// uncovered the page is laid out at the pane's width, at zoom 1 (innerWidth is the view's width
+// over the zoom), and its document is no wider.
+TEST_F(KestrelboxWebScreensTest, APageThatFitsThePaneIsLaidOutAtThePanesWidthUnzoomed) {
+  const auto page = session.root() / "notice.html";
+  std::ofstream(page) << kbtest::SimulatedDevice::openSourceNotice();
+  auto shown = session.run({KB_PAGE_WIDTH_HELPER, "--pane", page.string()});
+  std::string output;
+  const auto widths = kbtest::awaitOutputMatch(
+      *shown, std::regex("laid out at (\\d+) scroll-width (\\d+)\n"), output, 60);
+  ASSERT_TRUE(widths) << shown->output();
+  constexpr int kPaneWidth = 448;
+  EXPECT_EQ(std::stoi((*widths)[1]), kPaneWidth);
+  EXPECT_LE(std::stoi((*widths)[2]), kPaneWidth);
   EXPECT_EQ(shown->waitForExit(30), 0) << shown->output();
 }
 
