@@ -21,9 +21,12 @@ void WifiNetworkMonitor::start() {
   PLATFORM_ASSERT_MAIN_THREAD();
   if (timer_) return;
   refresh();
-  timer_ = Timer::scheduled(interval_, true, [weak = weak_from_this()](Timer&) {
-    if (const auto self = weak.lock()) self->check();
-  });
+  timer_ =
+      Timer::scheduledWeak(interval_, weak_from_this(), &WifiNetworkMonitor::checkOnTimer, true);
+}
+
+void WifiNetworkMonitor::checkOnTimer(Timer&) {
+  check();
 }
 
 void WifiNetworkMonitor::stop() {

@@ -45,6 +45,7 @@ class WifiNetworkMonitor : public std::enable_shared_from_this<WifiNetworkMonito
  private:
   using Networks = std::vector<std::pair<std::string, std::optional<WifiNetworkInfo>>>;
   Networks read() const;
+  void checkOnTimer(Timer& timer);
 
   std::shared_ptr<CaptiveNetwork> network_;
   double interval_;

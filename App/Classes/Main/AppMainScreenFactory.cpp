@@ -95,8 +95,7 @@ void AppMainScreenFactory::presentLostHotspotScreen(
     const std::shared_ptr<AppViewController>& setupRoot,
     const std::shared_ptr<AppSetupSession>& session) {
   if (const auto root = AppScreen::controllerOf(setupRoot))
-    root->presentViewController(std::make_shared<LostHotspotConnectionViewController>(session),
-                                true);
+    LostHotspotConnectionViewController::presentInViewController(root, session);
 }
 
 std::shared_ptr<AppNavigationPanel> AppMainScreenFactory::navigationPanel(

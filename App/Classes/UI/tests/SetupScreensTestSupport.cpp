@@ -134,8 +134,7 @@ std::shared_ptr<AppViewController> ScreenFactory::setupFinishedScreen(
 void ScreenFactory::presentLostHotspotScreen(const std::shared_ptr<AppViewController>& setupRoot,
                                              const std::shared_ptr<AppSetupSession>& session) {
   if (const auto screen = std::dynamic_pointer_cast<Screen>(setupRoot))
-    screen->controller->presentViewController(
-        std::make_shared<LostHotspotConnectionViewController>(session), true);
+    LostHotspotConnectionViewController::presentInViewController(screen->controller, session);
 }
 
 std::shared_ptr<AppNavigationPanel> ScreenFactory::navigationPanel(
