@@ -531,7 +531,8 @@ TEST_F(AppLostHotspotTest, OffTheHotspotTheStartScreenTakesTheTouches) {
   loseTheHotspotDuringTheIntro();
   driver_.enterBackground();
   driver_.enterForeground();
-  ui_.run(1);
+  // The app looks again before it drops the set-up: a join may be completing.
+  ui_.run(WorldEventRules::kSecondLookDelay + 1);
   EXPECT_EQ(app_->appState(), AppDelegate::kAppStateStartup);
   const auto start = top<StartupViewController>();
   ASSERT_NE(start, nullptr);

@@ -51,3 +51,9 @@ std::vector<std::shared_ptr<VELModalView>> VELModalWindowController::modalViewSt
   return modalViewController_ ? modalViewController_->modalStack()
                               : std::vector<std::shared_ptr<VELModalView>>{};
 }
+
+void VELModalWindowController::cancelModalViews() {
+  const auto stack = modalViewStack();
+  for (auto modal = stack.rbegin(); modal != stack.rend(); ++modal)
+    (*modal)->dismissWithCancelAction(true);
+}

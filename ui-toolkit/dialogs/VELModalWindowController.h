@@ -25,6 +25,9 @@ class VELModalWindowController {
   void presentModal(const std::shared_ptr<VELModalView>& modalView);
   void dismissModal(const std::shared_ptr<VELModalView>& modalView);
   std::vector<std::shared_ptr<VELModalView>> modalViewStack() const;
+  // Dismisses every modal view shown, the top one first, each as a cancel (their delegates hear
+  // a cancel; no button's action runs).
+  void cancelModalViews();
 
  private:
   VELModalWindowController() = default;

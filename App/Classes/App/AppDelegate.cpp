@@ -135,18 +135,7 @@ bool AppDelegate::applicationOpenURL(const std::string& url,
 }
 
 void AppDelegate::applicationWillEnterForeground() {
-  const bool onHotspot = isOnSetupNetwork();
-  if (onHotspot) {
-    const auto lostHotspot = std::dynamic_pointer_cast<LostHotspotScreen>(presentedOverRoot());
-    if (lostHotspot && isOnSessionDevicesHotspot()) lostHotspot->dismissWithDelay();
-  } else {
-    setupSession_.reset();
-  }
-  const bool settingUp = appState_ == kAppStateNewDeviceSetup;
-  // A set-up whose session was cancelled (the lost-hotspot page over the intro) has nothing
-  // left to resume: back on a hotspot it starts afresh.
-  if (onHotspot != settingUp || (settingUp && !setupSession_)) transitionToInitialAppState();
-  if (!onHotspot) deviceManager_->startScan();
+  handle(WorldEventRules::Event::kReturnedToForeground);
   // The networks of now have had their answer; the checks go on from them.
   if (!window_) return;
   wifiMonitor_->refresh();
@@ -154,53 +143,87 @@ void AppDelegate::applicationWillEnterForeground() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-  if (deviceManager_->isScanning()) deviceManager_->stopScan();
+  handle(WorldEventRules::Event::kEnteredBackground);
   wifiMonitor_->stop();
+  // The return to the foreground looks anew.
+  secondLook_.reset();
 }
 
 void AppDelegate::applicationDidBecomeActive() {
-  if (wifiMonitor_->isRunning()) wifiMonitor_->check();
+  // Only once launched, and in the foreground, where the monitor runs.
+  if (!wifiMonitor_->isRunning()) return;
+  wifiMonitor_->check();
+  handle(WorldEventRules::Event::kWindowBackInUse);
 }
 
 void AppDelegate::wifiNetworksDidChange() {
-  switch (appState_) {
-    case kAppStateNone:
-    case kAppStateTermsOfService:
-    case kAppStateSetupFinished:
-      return;
-    case kAppStateNewDeviceSetup:
-      followHotspotDuringSetup();
-      return;
-    default:
-      // Any screen outside the set-up gives way to it on a hotspot; elsewhere what it shows
-      // stays as it is.
-      if (isOnSetupNetwork()) {
-        transitionToInitialAppState();
-      } else if (!deviceManager_->isScanning()) {
-        deviceManager_->startScan();
-      }
-  }
+  handle(WorldEventRules::Event::kWifiChanged);
 }
 
-void AppDelegate::followHotspotDuringSetup() {
-  if (setupSession_ && setupSession_->isApplyingSettings()) return;
-  const auto presented = presentedOverRoot();
-  if (isOnSetupNetwork()) {
-    // A cancelled set-up has nothing left to resume: it starts afresh.
-    if (!setupSession_) {
-      transitionToInitialAppState();
-      return;
-    }
-    const auto lostHotspot = std::dynamic_pointer_cast<LostHotspotScreen>(presented);
-    if (lostHotspot && isOnSessionDevicesHotspot()) lostHotspot->dismissWithDelay();
-    return;
+void AppDelegate::lostHotspotScreenWasCancelled() {
+  handle(WorldEventRules::Event::kLostHotspotCancelled);
+}
+
+void AppDelegate::lookAgain(platform::Timer&) {
+  secondLook_.reset();
+  handle(WorldEventRules::Event::kSecondLook);
+}
+
+WorldEventRules::Situation AppDelegate::situation() const {
+  using Stage = WorldEventRules::Stage;
+  WorldEventRules::Situation now;
+  switch (appState_) {
+    case kAppStateNone:
+      now.stage = Stage::kLaunching;
+      break;
+    case kAppStateTermsOfService:
+      now.stage = Stage::kTermsOfService;
+      break;
+    case kAppStateNewDeviceSetup:
+      now.stage = Stage::kSetup;
+      break;
+    case kAppStateSetupFinished:
+      now.stage = Stage::kSetupFinished;
+      break;
+    default:
+      now.stage = Stage::kElsewhere;
   }
-  // Off the hotspot the user is asked to join it again, the set-up kept for when they do. Until
-  // the device has told its name there is nothing to recognise its hotspot by: the intro's
-  // request for it fails and shows the same screen.
   const auto device = setupSession_ ? setupSession_->device() : nullptr;
-  if (presented || !device || !device->friendlyName()) return;
-  services_.screens->presentLostHotspotScreen(window_->rootViewController(), setupSession_);
+  now.hasSetupSession = setupSession_ != nullptr;
+  now.deviceNamed = device && device->friendlyName();
+  now.applyingSettings = setupSession_ && setupSession_->isApplyingSettings();
+  const auto presented = presentedOverRoot();
+  now.somethingPresented = presented != nullptr;
+  now.lostHotspotShown = std::dynamic_pointer_cast<LostHotspotScreen>(presented) != nullptr;
+  now.onHotspot = isOnSetupNetwork();
+  now.onSessionDevicesHotspot = isOnSessionDevicesHotspot();
+  return now;
+}
+
+void AppDelegate::handle(WorldEventRules::Event event) {
+  const auto decision = WorldEventRules::decide(event, situation());
+  carryOut(decision);
+}
+
+void AppDelegate::carryOut(const WorldEventRules::Decision& decision) {
+  if (decision.stopScan && deviceManager_->isScanning()) deviceManager_->stopScan();
+  if (decision.dropSetupSession) setupSession_.reset();
+  if (decision.showInitialState) {
+    // The alerts belong to the screens that give way: none of them could do what it offers.
+    window_->cancelAlerts();
+    transitionToInitialAppState();
+  }
+  if (decision.dismissLostHotspot) {
+    if (const auto lost = std::dynamic_pointer_cast<LostHotspotScreen>(presentedOverRoot()))
+      lost->dismissWithDelay();
+  }
+  if (decision.presentLostHotspot)
+    services_.screens->presentLostHotspotScreen(window_->rootViewController(), setupSession_);
+  if (decision.startScan && !deviceManager_->isScanning()) deviceManager_->startScan();
+  if (decision.lookAgainLater && !secondLook_) {
+    secondLook_ = platform::Timer::scheduledWeak(WorldEventRules::kSecondLookDelay,
+                                                 weak_from_this(), &AppDelegate::lookAgain, false);
+  }
 }
 
 void AppDelegate::applicationWillTerminate() {

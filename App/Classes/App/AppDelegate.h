@@ -10,6 +10,7 @@
 #include "App/Classes/App/AppScreens.h"
 #include "App/Classes/App/AppUser.h"
 #include "App/Classes/App/SetupHotspotDetector.h"
+#include "App/Classes/App/WorldEventRules.h"
 #include "SDK/Framework/Classes/PLXLoggerDelegate.h"
 #include "SetupLib/Source/AnalyticsLog.h"
 #include "SetupLib/Source/HTTPLogWriter.h"
@@ -19,17 +20,19 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/NotificationToken.h"
 #include "platform/core/PassKey.h"
+#include "platform/core/Timer.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/WifiNetworkMonitor.h"
 #include "platform/ui/ApplicationDelegate.h"
 
 // The spine of the app: decides which top-level screen the window shows (the app state), owns
 // the set-up session of a new device while set-up runs, recognises the devices' set-up
-// hotspots, and reacts to launch URLs, to the foreground and background, to termination and to
-// the computer joining or leaving a Wi-Fi network while it runs (a desktop user joins the
-// device's hotspot from the desktop's menu and never leaves the app's window). Screens move the
-// app only through transitionToAppState(). It also starts the analytics log
-// with its uploader and takes the SDK's and the set-up library's log lines. Main thread only.
+// hotspots, and reacts to launch URLs and to termination. The events of the world (background
+// and foreground, the window coming back into use, the computer joining or leaving a Wi-Fi
+// network while it runs: a desktop user joins the device's hotspot from the desktop's menu and
+// may never leave the app's window) are decided by WorldEventRules and carried out here. Screens
+// move the app only through transitionToAppState(). It also starts the analytics log with its
+// uploader and takes the SDK's and the set-up library's log lines. Main thread only.
 class AppDelegate : public platform::ApplicationDelegate,
                     public PLXLoggerDelegate,
                     public PlixLoggerDelegate,
@@ -96,6 +99,8 @@ class AppDelegate : public platform::ApplicationDelegate,
   void applicationDidBecomeActive();
   // The computer joined or left a Wi-Fi network while the app ran.
   void wifiNetworksDidChange();
+  // The user turned away (Escape) from the screen that asks to join the hotspot again.
+  void lostHotspotScreenWasCancelled();
 
   void transitionToInitialAppState();
   void transitionToAppState(std::int32_t state, bool forced = false,
@@ -139,7 +144,10 @@ class AppDelegate : public platform::ApplicationDelegate,
   // Whether the current SSID is the hotspot of the set-up session's device (a device's hotspot
   // carries its friendly name).
   bool isOnSessionDevicesHotspot() const;
-  void followHotspotDuringSetup();
+  WorldEventRules::Situation situation() const;
+  void handle(WorldEventRules::Event event);
+  void carryOut(const WorldEventRules::Decision& decision);
+  void lookAgain(platform::Timer& timer);
 
   Services services_;
   std::shared_ptr<platform::UserDefaults> defaults_;
@@ -156,4 +164,5 @@ class AppDelegate : public platform::ApplicationDelegate,
   bool presentedTermsOfService_ = false;
   std::vector<platform::NotificationToken> observers_;
   std::shared_ptr<platform::WifiNetworkMonitor> wifiMonitor_;
+  std::shared_ptr<platform::Timer> secondLook_;
 };

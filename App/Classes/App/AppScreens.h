@@ -39,6 +39,9 @@ class AppWindow {
   virtual void setRootViewController(std::shared_ptr<AppViewController> controller,
                                      bool animated) = 0;
   virtual void makeKeyAndVisible() = 0;
+  // Closes every alert shown over the window as cancelled, without running any of its buttons'
+  // actions: for when the app takes away by itself the screens the alerts belong to.
+  virtual void cancelAlerts() = 0;
 };
 
 // Builds the window and the screens of the app states. Screens that sit inside the side panel

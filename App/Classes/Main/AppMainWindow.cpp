@@ -4,6 +4,7 @@
 
 #include "App/Classes/Main/AppScreen.h"
 #include "platform/ui/View.h"
+#include "ui-toolkit/dialogs/VELModalWindowController.h"
 
 namespace {
 constexpr double kRootTransitionDuration = 0.5;
@@ -31,4 +32,8 @@ void AppMainWindow::setRootViewController(std::shared_ptr<AppViewController> con
 
 void AppMainWindow::makeKeyAndVisible() {
   window_->makeKeyAndVisible();
+}
+
+void AppMainWindow::cancelAlerts() {
+  VELModalWindowController::sharedController().cancelModalViews();
 }

@@ -16,6 +16,7 @@ class AppMainWindow : public AppWindow {
   // the fade animates.
   void setRootViewController(std::shared_ptr<AppViewController> controller, bool animated) override;
   void makeKeyAndVisible() override;
+  void cancelAlerts() override;
 
   const std::shared_ptr<platform::Window>& window() const { return window_; }
 

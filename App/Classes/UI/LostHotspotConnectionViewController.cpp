@@ -46,3 +46,9 @@ void LostHotspotConnectionViewController::dismissWithDelay() {
   platform::DispatchQueue::main()->after(kDismissDelay,
                                          [self] { self->dismissViewController(true); });
 }
+
+bool LostHotspotConnectionViewController::pressKey(platform::Key key) {
+  if (key != platform::Key::Escape) return false;
+  if (const auto delegate = AppDelegate::shared()) delegate->lostHotspotScreenWasCancelled();
+  return true;
+}

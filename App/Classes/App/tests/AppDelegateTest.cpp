@@ -68,7 +68,9 @@ struct Window : AppWindow {
     if (auto shown = std::exchange(onShow, nullptr)) shown();
   }
   void makeKeyAndVisible() override { visible = true; }
+  void cancelAlerts() override { ++alertCancels; }
   std::shared_ptr<AppViewController> root;
+  int alertCancels = 0;
   std::vector<bool> animations;
   bool visible = false;
   // Runs once when the next root is in place, as a screen that appears.
@@ -219,6 +221,7 @@ TEST_F(AppDelegateTest, LaunchChoosesTheFirstScreen) {
 }
 
 TEST_F(AppDelegateTest, ForegroundAndBackgroundFollowTheHotspot) {
+  platform::ScopedManualClock clock;
   struct Case {
     const char* name;
     bool startOnHotspot;
@@ -252,6 +255,8 @@ TEST_F(AppDelegateTest, ForegroundAndBackgroundFollowTheHotspot) {
     EXPECT_FALSE(delegate->deviceManager()->isScanning());
     setOnHotspot(c.foregroundOnHotspot);
     lifecycle.enterForeground();
+    // A set-up off every hotspot is dropped after a second look.
+    platform::RunLoop::main().runFor(WorldEventRules::kSecondLookDelay);
 
     EXPECT_EQ(delegate->appState(), c.state);
     EXPECT_EQ(delegate->setupSession() != nullptr, c.keepsSession);
@@ -411,6 +416,7 @@ TEST_F(AppDelegateWifiTest, TheLinkIsAskedEveryFewSecondsAndWhenTheUserComesBack
   loop.runFor(10);
   EXPECT_EQ(delegate->appState(), 3);
   lifecycle.enterForeground();
+  loop.runFor(WorldEventRules::kSecondLookDelay);
   EXPECT_EQ(delegate->appState(), 2);
   factory->built.clear();
   loop.runFor(10);
@@ -421,6 +427,106 @@ TEST_F(AppDelegateWifiTest, TheLinkIsAskedEveryFewSecondsAndWhenTheUserComesBack
   lifecycle.becomeActive();
   EXPECT_EQ(delegate->appState(), 3);
   delegate->deviceManager()->stopScan();
+}
+
+// How the user comes back to the app.
+enum class Return {
+  kRestored,  // minimised, then restored: back to the foreground, the window in use again
+  kWindow,    // another window had the keys, then the app's window again
+  kEscape,    // Escape on the lost-hotspot screen
+};
+
+// Coming back to the app off every hotspot gives the way out that a phone gives: the set-up
+// dropped, the start screen shown. A join to the hotspot that completes a few seconds later
+// keeps it, and from "Set up" to the result nothing of this takes the set-up away.
+TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLook) {
+  platform::ScopedManualClock clock;
+  auto& loop = platform::RunLoop::main();
+  using Link = std::optional<platform::WifiNetworkInfo>;
+  struct Case {
+    const char* name;
+    Start start;
+    Return how;
+    Link now;    // the link as the user comes back
+    Link later;  // a few seconds later
+    std::int32_t state;
+    bool keepsSession;
+    bool scans;
+    int dismissals = 0;
+  };
+  const Case cases[] = {
+      {"set-up, back to the window on the hotspot", Start::kSetup, Return::kWindow, kDevicesHotspot,
+       kDevicesHotspot, 3, true, false},
+      {"set-up, back to the window off every hotspot", Start::kSetup, Return::kWindow, std::nullopt,
+       std::nullopt, 2, false, true},
+      {"set-up, back to the window on the home network", Start::kSetup, Return::kWindow, kHome,
+       kHome, 2, false, true},
+      {"set-up, restored off every hotspot", Start::kSetup, Return::kRestored, std::nullopt,
+       std::nullopt, 2, false, true},
+      {"set-up, restored while the join completes", Start::kSetup, Return::kRestored, std::nullopt,
+       kDevicesHotspot, 3, true, false},
+      {"lost hotspot, back to the window while the join completes", Start::kLostHotspot,
+       Return::kWindow, std::nullopt, kDevicesHotspot, 3, true, false, 1},
+      {"lost hotspot, back to the window off every hotspot", Start::kLostHotspot, Return::kWindow,
+       std::nullopt, std::nullopt, 2, false, true},
+      {"lost hotspot, Escape off every hotspot", Start::kLostHotspot, Return::kEscape, std::nullopt,
+       std::nullopt, 2, false, true},
+      {"cancelled set-up, back to the window off every hotspot", Start::kCancelled, Return::kWindow,
+       kHome, kHome, 2, false, true},
+      {"saving, restored off every hotspot", Start::kSaving, Return::kRestored, std::nullopt, kHome,
+       3, true, false},
+      {"saving, back to the window off every hotspot", Start::kSaving, Return::kWindow,
+       std::nullopt, std::nullopt, 3, true, false},
+      {"end screen, restored on the home network", Start::kEnd, Return::kRestored, kHome, kHome, 4,
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    arrange(c.start);
+    platform::ApplicationLifecycle lifecycle(center);
+    if (c.how == Return::kRestored) lifecycle.enterBackground();
+    wifi->setNetwork("wlan0", c.now);
+    const int statesBefore = static_cast<int>(factory->window->animations.size());
+    switch (c.how) {
+      case Return::kRestored:
+        lifecycle.enterForeground();
+        lifecycle.becomeActive();
+        break;
+      case Return::kWindow:
+        lifecycle.becomeActive();
+        break;
+      case Return::kEscape:
+        delegate->lostHotspotScreenWasCancelled();
+        break;
+    }
+    // Escape answers at once; a return waits for the join the user may have chosen.
+    if (c.how != Return::kEscape) {
+      EXPECT_EQ(delegate->appState(), c.start == Start::kEnd ? 4 : 3);
+      EXPECT_EQ(factory->window->alertCancels, 0);
+    }
+    wifi->setNetwork("wlan0", c.later);
+    loop.runFor(WorldEventRules::kSecondLookDelay + platform::WifiNetworkMonitor::kDefaultInterval);
+
+    EXPECT_EQ(delegate->appState(), c.state);
+    if (session) {
+      EXPECT_EQ(delegate->setupSession() == session, c.keepsSession);
+    }
+    EXPECT_EQ(delegate->deviceManager()->isScanning(), c.scans);
+    EXPECT_EQ(lost ? lost->dismissals : 0, c.dismissals);
+    // Only the screens that the app took away by itself took their alerts with them.
+    const bool replaced = static_cast<int>(factory->window->animations.size()) != statesBefore;
+    EXPECT_EQ(factory->window->alertCancels, replaced ? 1 : 0);
+    EXPECT_EQ(replaced, c.state != (c.start == Start::kEnd ? 4 : 3));
+    if (c.start == Start::kSaving) {
+      // The set-up kept ends as it would have.
+      session->setupResult = 1;
+      delegate->transitionToAppState(AppDelegate::kAppStateSetupFinished);
+      EXPECT_EQ(shown(), "panel/finished 1");
+    }
+    delegate->deviceManager()->stopScan();
+    session.reset();
+    lost.reset();
+  }
 }
 
 TEST_F(AppDelegateTest, TransitionsRebuildOnlyWhenNeededAndKeepThePanel) {

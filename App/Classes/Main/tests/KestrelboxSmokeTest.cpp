@@ -358,6 +358,11 @@ struct SetupScreens {
     return !hasBackChevron(w, a) && a.count(w, 250, 30, 316, 68, isBlue) == 0 &&
            a.count(w, 20, 160, 60, 220, isBlue) > 100 && a.count(w, 20, 290, 60, 350, isBlue) > 100;
   }
+  static bool deviceList(const Image& w, const Area& a) {
+    // The device's row under a bar without blue buttons or a way back.
+    return !lostHotspot(w, a) && !hasBackChevron(w, a) &&
+           a.count(w, 8, 90, 80, 115, isDark) > 30 && a.count(w, 0, 0, 320, 60, isBlue) == 0;
+  }
   static bool end(const Image& w, const Area& a) {
     // The large blue mark and the blue "Learn more" button.
     return a.count(w, 125, 250, 195, 320, isBlue) > 3000 &&
@@ -373,6 +378,14 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
   std::string deviceInfo() const {
     auto curl = run({"ip", "netns", "exec", namespace_, "curl", "-sS", "--max-time", "10",
                      "http://192.168.255.249:8008/setup/sorvik_info"});
+    curl->waitForExit(20);
+    return curl->output();
+  }
+
+  // The networks the device keeps, from inside the namespace.
+  std::string configuredNetworks() const {
+    auto curl = run({"ip", "netns", "exec", namespace_, "curl", "-sS", "--max-time", "10",
+                     "http://192.168.255.249:8008/setup/configured_networks"});
     curl->waitForExit(20);
     return curl->output();
   }
@@ -794,6 +807,71 @@ TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
   const auto info = deviceInfo();
   EXPECT_NE(info.find("\"name\":\"Den Attic\""), std::string::npos) << info;
   EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// From "Set up" to the end screen the computer leaves the device's hotspot as part of the road.
+// A user who minimises the window while waiting and restores it keeps the set-up: the end
+// screen comes, and the device has the name typed and the network chosen.
+TEST_F(KestrelboxSetupWalkTest, AMinimiseDuringTheProgressKeepsTheSetUp) {
+  auto [app, pid, window] = startTheSetUp();
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  ASSERT_TRUE(window->key({"ctrl+a"}));
+  ASSERT_TRUE(window->type("Attic Room"));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+  ASSERT_TRUE(reachScreen(*window, *app, "Wi-Fi form", SetupScreens::wifiForm));
+  ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
+  ASSERT_TRUE(window->type("open sesame"));
+  ASSERT_TRUE(reachScreen(*window, *app, "password", SetupScreens::passwordTyped));
+  ASSERT_TRUE(window->click(281, 49));  // Set up
+  ASSERT_TRUE(window->awaitPicture(SetupScreens::progress, 30))
+      << "no progress screen; " << keptPicture(*window, "progress");
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(window->minimise());
+  ASSERT_TRUE(window->restore());
+  ASSERT_TRUE(reachScreen(*window, *app, "end", SetupScreens::end, 180));
+
+  const auto info = deviceInfo();
+  EXPECT_NE(info.find("\"name\":\"Attic Room\""), std::string::npos) << info;
+  EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
+  const auto networks = configuredNetworks();
+  EXPECT_NE(networks.find("\"ssid\":\"Home\""), std::string::npos) << networks;
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// Off the hotspot, "Connection lost" gives the way out a phone gives: the user who comes back to
+// the window from another one finds the device list; one who presses Escape too.
+TEST_F(KestrelboxSetupWalkTest, ConnectionLostGivesWayWhenTheUserComesBack) {
+  auto [app, pid, window] = startTheSetUp();
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+
+  auto other =
+      run({"xmessage", "-geometry", "+900+900", "-title", "Other Window", "another program"});
+  auto search = run({"xdotool", "search", "--sync", "--name", "Other Window"});
+  ASSERT_EQ(search->waitForExit(20), 0);
+  const auto otherWindow = search->output().substr(0, search->output().find('\n'));
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", otherWindow})->waitForExit(20), 0);
+  // While the user is away nothing changes.
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+  ASSERT_TRUE(window->focus());
+  ASSERT_TRUE(reachScreen(*window, *app, "device list", SetupScreens::deviceList, 60));
+
+  // Once more, by Escape.
+  ASSERT_TRUE(joinWifi("hotspot"));
+  ASSERT_TRUE(reachScreen(*window, *app, "intro", SetupScreens::intro, 60));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+  ASSERT_TRUE(reachScreen(*window, *app, "code", SetupScreens::code));
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+  ASSERT_TRUE(window->key({"Escape"}));
+  ASSERT_TRUE(reachScreen(*window, *app, "device list", SetupScreens::deviceList, 60));
+  other->terminate();
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }

@@ -138,6 +138,18 @@ bool ProgramWindow::wheelSideways(int x, int y, bool right) const {
                   "click", right ? "7" : "6"});
 }
 
+bool ProgramWindow::minimise() const {
+  return runTool({"xdotool", "windowunmap", "--sync", id_});
+}
+
+bool ProgramWindow::restore() const {
+  return runTool({"xdotool", "windowmap", "--sync", id_});
+}
+
+bool ProgramWindow::focus() const {
+  return runTool({"xdotool", "windowfocus", "--sync", id_});
+}
+
 std::string ProgramWindow::menuWindow() const {
   // Without a window manager the menu is a window of its own on the display, of the menu kind.
   auto search = session_->run({"xdotool", "search", "--onlyvisible", "--name", "^$"});

@@ -62,6 +62,13 @@ class ProgramWindow {
   bool wheel(int x, int y, bool down) const;
   bool wheelSideways(int x, int y, bool right) const;
 
+  // Minimises the window, and restores it, as a window manager does: by unmapping the window
+  // and mapping it again (there is none on the test's display).
+  bool minimise() const;
+  bool restore() const;
+  // Gives the window the keys back from another window.
+  bool focus() const;
+
   // Whether the title bar's menu is open.
   bool menuShown() const;
   // Opens the title bar's menu with the mouse and chooses an item by its label ("Phone", "Pad",

@@ -49,6 +49,7 @@ struct RecordingWindow : AppWindow {
     root = std::move(controller);
   }
   void makeKeyAndVisible() override {}
+  void cancelAlerts() override {}
   std::shared_ptr<AppViewController> root;
 };
 

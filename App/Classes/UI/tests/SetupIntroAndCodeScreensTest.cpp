@@ -97,6 +97,66 @@ TEST_F(IntroTest, ADeviceInfoFailureOffTheHotspotEndsTheSession) {
   EXPECT_FALSE(session->isStarted());
 }
 
+// Hears how each alert went.
+struct AlertEnds : VELAlertViewDelegate {
+  using VELAlertViewDelegate::alertViewDidDisappear;
+  void alertViewDidDisappear(VELAlertView&, bool cancelAction) override {
+    cancels.push_back(cancelAction);
+  }
+  std::vector<bool> cancels;
+};
+
+// The computer joins a device's hotspot while an alert of the start screen asks for a
+// confirmation: the app moves into the set-up, and the alert goes with the screen it belongs
+// to, as cancelled, its action never run. The set-up's own alerts then stay.
+TEST_F(IntroTest, AnAlertGoesWithTheScreenThatAChangeOfTheLinkReplaces) {
+  setOnHotspot(false);
+  app->applicationDidFinishLaunching({});
+  ASSERT_EQ(app->appState(), AppDelegate::kAppStateStartup);
+  int confirmed = 0;
+  const auto ends = std::make_shared<AlertEnds>();
+  const auto alert = VELAlertView::confirmationDialog([&] { ++confirmed; }, "Reboot");
+  alert->setDelegate(ends);
+  alert->show();
+  run(1);
+  ASSERT_EQ(shownAlert(), alert);
+
+  infoFails = true;
+  setOnHotspot(true);
+  app->wifiNetworksDidChange();
+  run(1);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+  EXPECT_NE(top<SetupDeviceIntroViewController>(), nullptr);
+  EXPECT_EQ(shownAlert(), nullptr);
+  EXPECT_EQ(ends->cancels, std::vector<bool>{true});
+  EXPECT_EQ(confirmed, 0);
+
+  ASSERT_TRUE(drive([&] { return shownAlert() != nullptr; }));
+  run(1);
+  EXPECT_EQ(shownAlert()->title(), AppLocalizedString("SETUP_DEVICE_CONNECTION_ERROR"));
+}
+
+// Off the hotspot, "Connection lost" has a way out: Escape drops the set-up and shows the start
+// screen, as coming back to the app does.
+TEST_F(IntroTest, EscapeOnTheLostHotspotScreenLeavesTheSetUp) {
+  launchToVerifiedIntro();
+  setOnHotspot(false);
+  app->wifiNetworksDidChange();
+  ASSERT_TRUE(drive([&] {
+    return std::dynamic_pointer_cast<LostHotspotConnectionViewController>(topPresented()) !=
+           nullptr;
+  }));
+  run(1);
+  factory->built.clear();
+  EXPECT_TRUE(driver.pressKey(platform::Key::Escape));
+  run(1);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateStartup);
+  EXPECT_EQ(app->setupSession(), nullptr);
+  EXPECT_NE(std::find(factory->built.begin(), factory->built.end(), "startup"),
+            factory->built.end());
+  EXPECT_TRUE(scanner->isScanning());
+}
+
 TEST_F(IntroTest, TheCodeScreenKeepsTheUserOnAWrongCodeAndLogsBothAnswers) {
   launchToVerifiedIntro();
   tap(SetupDeviceIntroViewController::kNextButtonIdentifier);

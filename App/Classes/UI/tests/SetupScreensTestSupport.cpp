@@ -28,6 +28,7 @@ struct Window : AppWindow {
     window->setRootViewController(screen ? screen->controller : nullptr);
   }
   void makeKeyAndVisible() override { window->makeKeyAndVisible(); }
+  void cancelAlerts() override { VELModalWindowController::sharedController().cancelModalViews(); }
   std::shared_ptr<platform::Window> window;
   std::shared_ptr<AppViewController> root;
 };

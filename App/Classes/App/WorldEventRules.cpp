@@ -1,0 +1,91 @@
+#include "App/Classes/App/WorldEventRules.h"
+
+#include "platform/core/Format.h"
+
+using Event = WorldEventRules::Event;
+using Decision = WorldEventRules::Decision;
+using Situation = WorldEventRules::Situation;
+using Stage = WorldEventRules::Stage;
+
+std::string WorldEventRules::Decision::description() const {
+  std::string text;
+  const auto add = [&text](bool flag, const char* name) {
+    if (!flag) return;
+    if (!text.empty()) text += ", ";
+    text += name;
+  };
+  add(dropSetupSession, "drop the set-up session");
+  add(showInitialState, "show the initial state");
+  add(dismissLostHotspot, "dismiss the lost-hotspot screen");
+  add(presentLostHotspot, "present the lost-hotspot screen");
+  add(startScan, "start the scan");
+  add(stopScan, "stop the scan");
+  add(lookAgainLater, "look again later");
+  return platform::format("<Decision: %@>", text.empty() ? std::string("nothing") : text);
+}
+
+Decision WorldEventRules::decide(Event event, const Situation& situation) {
+  const bool keepsSetup = situation.stage == Stage::kSetup && situation.applyingSettings;
+  if (event == Event::kEnteredBackground) {
+    // A desktop app runs on while minimised: a set-up looking for its device on the home
+    // network goes on looking.
+    return {.stopScan = !keepsSetup};
+  }
+  // From "Set up" to the result the computer leaves the hotspot as part of the road: nothing
+  // of the world takes that set-up away.
+  if (keepsSetup) return {};
+  switch (situation.stage) {
+    case Stage::kLaunching:
+      return {};
+    case Stage::kSetup:
+      return duringSetup(event, situation);
+    default:
+      return outsideSetup(event, situation);
+  }
+}
+
+Decision WorldEventRules::duringSetup(Event event, const Situation& situation) {
+  const bool offHotspot = !situation.onHotspot;
+  switch (event) {
+    case Event::kReturnedToForeground:
+      if (offHotspot) return {.lookAgainLater = true};
+      // A set-up cancelled on the way has nothing left to resume: it starts afresh.
+      return {
+          .showInitialState = !situation.hasSetupSession,
+          .dismissLostHotspot = situation.lostHotspotShown && situation.onSessionDevicesHotspot};
+    case Event::kWindowBackInUse:
+      return {.lookAgainLater = offHotspot};
+    case Event::kSecondLook:
+      // Still off every hotspot: the user has turned away from the set-up.
+      if (!offHotspot) return {};
+      return {.dropSetupSession = true, .showInitialState = true, .startScan = true};
+    case Event::kLostHotspotCancelled:
+      return {.dropSetupSession = true, .showInitialState = true, .startScan = offHotspot};
+    case Event::kWifiChanged:
+      return onWifiChangeDuringSetup(situation);
+    default:
+      return {};
+  }
+}
+
+Decision WorldEventRules::onWifiChangeDuringSetup(const Situation& situation) {
+  if (situation.onHotspot) {
+    if (!situation.hasSetupSession) return {.showInitialState = true};
+    return {.dismissLostHotspot = situation.lostHotspotShown && situation.onSessionDevicesHotspot};
+  }
+  // Off the hotspot the user is asked to join it again, the set-up kept for when they do. Until
+  // the device has told its name there is nothing to recognise its hotspot by: the intro's
+  // request for it fails and shows the same screen.
+  return {.presentLostHotspot =
+              situation.hasSetupSession && situation.deviceNamed && !situation.somethingPresented};
+}
+
+Decision WorldEventRules::outsideSetup(Event event, const Situation& situation) {
+  const bool followsWifi = event == Event::kReturnedToForeground ||
+                           (event == Event::kWifiChanged && situation.stage == Stage::kElsewhere);
+  if (!followsWifi) return {};
+  // On a hotspot the set-up begins; elsewhere what the window shows stays, with the devices
+  // looked for.
+  if (situation.onHotspot) return {.showInitialState = true};
+  return {.startScan = true};
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+
+// What the app does when the world around it changes: the app goes to the background or comes
+// back, its window comes back into use, the computer's Wi-Fi link changes, or the user turns
+// away from the screen that asks to join the device's hotspot again. Every such event is decided
+// here, from where the app stands, so that the rules for keeping or dropping a set-up cannot
+// differ from one event to the next. Pure: the app delegate gathers the situation and carries
+// out the decision.
+class WorldEventRules {
+ public:
+  enum class Event {
+    kEnteredBackground,
+    kReturnedToForeground,
+    // The window became the active one again while in the foreground.
+    kWindowBackInUse,
+    kWifiChanged,
+    // The second look that a return off every hotspot asked for, a few seconds later.
+    kSecondLook,
+    // Escape on the screen that asks to join the hotspot again: as the cancel of an alert.
+    kLostHotspotCancelled,
+  };
+
+  // The app's screens as the rules tell them apart.
+  enum class Stage {
+    kLaunching,
+    kTermsOfService,
+    kSetup,
+    kSetupFinished,
+    // The start screen and the screens of the side panel.
+    kElsewhere,
+  };
+
+  // Where the app stands when the event comes.
+  struct Situation {
+    Stage stage = Stage::kLaunching;
+    bool hasSetupSession = false;
+    // The session's device has told its name, by which its hotspot is recognised.
+    bool deviceNamed = false;
+    // From "Set up" until the set-up's result: leaving the hotspot is then part of the road.
+    bool applyingSettings = false;
+    bool lostHotspotShown = false;
+    // Any screen presented over the window's root.
+    bool somethingPresented = false;
+    bool onHotspot = false;
+    bool onSessionDevicesHotspot = false;
+  };
+
+  // What to do, in this order: drop the session, show the initial state (the screens it
+  // replaces take their alerts with them), dismiss or present the lost-hotspot screen, start or
+  // stop the device scan, look again later.
+  struct Decision {
+    bool dropSetupSession = false;
+    bool showInitialState = false;
+    bool dismissLostHotspot = false;
+    bool presentLostHotspot = false;
+    bool startScan = false;
+    bool stopScan = false;
+    bool lookAgainLater = false;
+
+    bool operator==(const Decision&) const = default;
+    std::string description() const;
+  };
+
+  // How long a return to the app off every hotspot waits before dropping the set-up: a join
+  // chosen in the desktop's menu takes a few seconds to complete.
+  static constexpr double kSecondLookDelay = 6.0;
+
+  static Decision decide(Event event, const Situation& situation);
+
+ private:
+  static Decision duringSetup(Event event, const Situation& situation);
+  static Decision outsideSetup(Event event, const Situation& situation);
+  static Decision onWifiChangeDuringSetup(const Situation& situation);
+};
