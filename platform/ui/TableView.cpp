@@ -183,11 +183,13 @@ void TableView::setSectionFooterHeight(float height) {
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
-  if (tableHeaderView_ == view) return;
-  if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
-  tableHeaderView_ = std::move(view);
+  if (tableHeaderView_ != view) {
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = std::move(view);
+    if (tableHeaderView_) addSubview(tableHeaderView_);
+  }
+  // Set again, the same view has its new height taken.
   if (tableHeaderView_) {
-    addSubview(tableHeaderView_);
     const Rect frame = tableHeaderView_->frame();
     tableHeaderView_->setFrame({0, 0, bounds().width(), frame.height()});
   }
@@ -274,6 +276,7 @@ float TableView::rowsTop() const {
 
 void TableView::loadSections() {
   sections_.clear();
+  measuredWidth_ = bounds().width();
   const auto source = dataSource();
   if (!source) return;
   const std::int32_t count = source->numberOfSectionsInTableView(*this).value_or(1);
@@ -491,6 +494,8 @@ void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
 void TableView::layoutSubviews() {
   ScrollView::layoutSubviews();
   ensureLoaded();
+  // Heights may depend on the width (wrapped text): a new width measures them anew.
+  if (measuredWidth_ != bounds().width()) loadSections();
   if (contentSize().width != bounds().width()) updateContentSize();
   placeFixedViews();
   tileRows(true);

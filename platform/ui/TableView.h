@@ -52,6 +52,7 @@ class TableViewClass : public ViewClass {
 // Section headers and footers: the delegate's height when it answers; otherwise one with a view
 // or a title is sectionHeaderHeight (sectionFooterHeight) high, at least kTitleHeight when
 // titled; an empty one takes that height in a grouped table (as spacing) and none in a plain one.
+// A new width asks the delegate for every height again (wrapped text may need more or less).
 //
 // The user selects a row by tapping it (not while editing); the row highlights while the
 // finger rests on it. In editing mode editable rows show a delete control that reveals a
@@ -86,7 +87,8 @@ class TableView : public ScrollView {
   float sectionFooterHeight() const { return sectionFooterHeight_; }
   void setSectionFooterHeight(float height);
 
-  // Above the first section, as wide as the table, as high as its frame.
+  // Above the first section, as wide as the table, as high as its frame when it was set: set it
+  // again to have a new height taken.
   const std::shared_ptr<View>& tableHeaderView() const { return tableHeaderView_; }
   void setTableHeaderView(std::shared_ptr<View> view);
   // Behind the rows, filling the visible bounds.
@@ -241,6 +243,8 @@ class TableView : public ScrollView {
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   Color separatorColor_ = Color::white(0.8f);
   std::vector<Section> sections_;
+  // The width the sections were measured for.
+  float measuredWidth_ = 0;
   bool loaded_ = false;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<std::int32_t, std::shared_ptr<View>> visibleHeaders_;

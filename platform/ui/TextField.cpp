@@ -90,6 +90,13 @@ TextField::TextField() : text_(std::make_unique<EditableText>()) {}
 
 TextField::~TextField() = default;
 
+void TextField::setUp(const Rect& frame) {
+  Control::setUp(frame);
+  // The text is drawn, not laid out in subviews: a new width draws it anew rather than
+  // stretching the old picture.
+  setContentMode(ViewContentMode::Redraw);
+}
+
 void TextField::makeClearButton() {
   clearButton_ = Button::make();
   clearButton_->setImage(clearButtonImage(), ControlStateNormal);

@@ -75,6 +75,7 @@ class TextField : public Control, public TextInput {
   ~TextField() override;
 
   const ViewClass& metadata() const override { return TextFieldClass::shared(); }
+  void setUp(const Rect& frame) override;
 
   std::string text() const;
   // Programmatic: no delegate question, no events; the caret goes to the end. Line breaks are

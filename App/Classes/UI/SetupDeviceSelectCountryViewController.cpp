@@ -60,13 +60,9 @@ std::vector<std::string> SetupDeviceSelectCountryViewController::sortedCountryCo
 void SetupDeviceSelectCountryViewController::viewDidLoad() {
   SetupListViewController::viewDidLoad();
   title.set(AppLocalizedString("SETUP_DEVICE_SELECT_COUNTRY_TITLE"));
-  auto banner = platform::View::make<BannerHeaderView>(
+  headerView_ = platform::View::make<BannerHeaderView>(
       {}, AppLocalizedString("SETUP_DEVICE_SELECT_COUNTRY_BANNER"));
-  const float width = tableView()->bounds().width();
-  const auto size = banner->sizeThatFits({width, std::numeric_limits<float>::max()});
-  banner->setFrame(platform::Rect(0, 0, width, size.height));
-  headerView_ = banner;
-  tableView()->setTableHeaderView(banner);
+  fitHeaderToTableWidth();
 
   selectedCountryCode_ = session_->countryCode();
   if (!selectedCountryCode_) {
@@ -80,6 +76,22 @@ void SetupDeviceSelectCountryViewController::viewDidLoad() {
   tableView()->scrollToRowAtIndexPath(
       platform::IndexPath::forRow(static_cast<std::int32_t>(found - countryCodes_.begin()), 0),
       platform::TableViewScrollPosition::Middle, false);
+}
+
+void SetupDeviceSelectCountryViewController::viewWillLayoutSubviews() {
+  SetupListViewController::viewWillLayoutSubviews();
+  fitHeaderToTableWidth();
+}
+
+// The banner's text wraps at the table's width, so a new width (a turn) measures it anew; set
+// again, the banner has its new height taken by the table.
+void SetupDeviceSelectCountryViewController::fitHeaderToTableWidth() {
+  const float width = tableView()->bounds().width();
+  if (!headerView_ || width == headerWidth_) return;
+  headerWidth_ = width;
+  const auto size = headerView_->sizeThatFits({width, std::numeric_limits<float>::max()});
+  headerView_->setFrame(platform::Rect(0, 0, width, size.height));
+  tableView()->setTableHeaderView(headerView_);
 }
 
 void SetupDeviceSelectCountryViewController::viewDidAppear(bool animated) {

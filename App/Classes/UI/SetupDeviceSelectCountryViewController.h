@@ -32,6 +32,7 @@ class SetupDeviceSelectCountryViewController : public SetupListViewController,
   void pushNextController();
 
   void viewDidLoad() override;
+  void viewWillLayoutSubviews() override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
@@ -48,9 +49,13 @@ class SetupDeviceSelectCountryViewController : public SetupListViewController,
                                        const std::shared_ptr<SetupPlixDevice>& device) override;
 
  private:
+  void fitHeaderToTableWidth();
+
   std::shared_ptr<SetupSession> session_;
   std::shared_ptr<LoadingViewController> loadingViewController_;
   std::vector<std::string> countryCodes_;
   std::optional<std::string> selectedCountryCode_;
   std::shared_ptr<platform::View> headerView_;
+  // The table width the banner was measured for.
+  float headerWidth_ = 0;
 };

@@ -300,6 +300,28 @@ TEST_F(SettingsScreenTest, TheNodesDescriptionHeadsTheFirstSectionInABanner) {
             HalcrestSettingsViewController::kBannerSpacing);
 }
 
+// Turned, the screen measures the banner's text for its new width: one line in landscape, two
+// in portrait.
+TEST_F(SettingsScreenTest, TheBannerTakesTheHeightOfItsTextAtEachWidth) {
+  open(
+      option(0, halcrest::SettingType_List, "Idle screen in a long enough line", {toggle(4, "A")}));
+  env.run(1);
+  auto& table = *screen->tableView();
+  for (const auto turn :
+       {platform::InterfaceOrientation::LandscapeLeft, platform::InterfaceOrientation::Portrait}) {
+    const float before = table.rectForHeaderInSection(0).height();
+    driver.rotate(turn);
+    env.run(1);
+    const auto wanted = screen->heightForHeaderInSection(table, 0);
+    ASSERT_TRUE(wanted);
+    EXPECT_NE(*wanted, before);
+    const auto rect = table.rectForHeaderInSection(0);
+    EXPECT_EQ(rect.height(), *wanted);
+    EXPECT_EQ((*screen->viewForHeaderInSection(table, 0))->frame(), rect);
+    EXPECT_EQ(table.rectForRowAtIndexPath({0, 0}).minY(), rect.maxY());
+  }
+}
+
 TEST_F(SettingsScreenTest, SettingsPushedByTheManagerRedrawANestedLevelFromItsNode) {
   open(option(halcrest::NewsId, halcrest::SettingType_List, "News", {toggle(13, "Space")}));
   const auto shared = screen->settings();

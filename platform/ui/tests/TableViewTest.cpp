@@ -481,6 +481,48 @@ TEST_F(TableViewTest, GeometryOfHeadersRowsAndFooters) {
   }
 }
 
+// Heights that wrap text depend on the width: section headers here take 3200 / width.
+class WrappingHeaderSource : public ModelSource {
+ public:
+  std::optional<float> heightForHeaderInSection(TableView& table, std::int32_t) override {
+    return 3200 / table.bounds().width();
+  }
+};
+
+// A turned table measures its heights anew, and a table header view set again with a new
+// height moves the sections below it.
+TEST_F(TableViewTest, NewWidthsAndHeaderHeightsMoveTheSections) {
+  const auto wrapping = std::make_shared<WrappingHeaderSource>();
+  wrapping->model = makeModel({{'a', 2}, {'b', 2}});
+  table->setDataSource(wrapping);
+  table->setDelegate(wrapping);
+  const auto header = View::make({0, 0, 320, 30});
+  table->setTableHeaderView(header);
+  table->layoutIfNeeded();
+  const auto expectLayout = [&](float width, float headerHeight) {
+    const float sectionHeader = 3200 / width;
+    const float section = sectionHeader + 2 * 44;
+    EXPECT_EQ(table->rectForHeaderInSection(1),
+              (Rect{0, headerHeight + section, width, sectionHeader}));
+    const Rect row{0, headerHeight + section + sectionHeader + 44, width, 44};
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 1}), row);
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 1})->frame(), row);
+    EXPECT_EQ(table->contentSize(), (Size{width, headerHeight + 2 * section}));
+    EXPECT_EQ(header->frame(), (Rect{0, 0, width, headerHeight}));
+  };
+  expectLayout(320, 30);
+  table->setFrame({0, 0, 400, 480});
+  table->layoutIfNeeded();
+  expectLayout(400, 30);
+
+  // The header grows and is set again.
+  header->setFrame({0, 0, 400, 50});
+  table->setTableHeaderView(header);
+  table->layoutIfNeeded();
+  expectLayout(400, 50);
+  EXPECT_EQ(header->superview(), table);
+}
+
 TEST_F(TableViewTest, ProgrammaticSelectionScrollsTheRowToTheAskedPosition) {
   source->displayed = 0;
   table->selectRowAtIndexPath(IndexPath{2, 2}, false, TableViewScrollPosition::Middle);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/text/FakeTextEngine.h"
 #include "platform/text/TextEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
@@ -340,6 +342,49 @@ TEST_F(TextFieldGeometryTest, SideViewsFollowTheirModes) {
   EXPECT_FALSE(right->isHidden());
   EXPECT_EQ(right->frame(), (Rect{170, 10, 30, 10}));
   EXPECT_EQ(field->editingRectForBounds(field->bounds()), (Rect{7, 0, 163, 30}));
+}
+
+// A field made wider or narrower (a turned screen) draws its text anew, not its old picture
+// stretched to the new width; its clear button moves to the new right end.
+TEST_F(TextFieldGeometryTest, AResizedFieldKeepsItsTextsSizeAndItsClearButton) {
+  field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+  field->setText("open sesame");
+  field->setBackgroundColor(Color::white(1));
+  Compositor compositor(Screen::main());
+  // The width in pixels of what the text draws (black), and whether the clear button shows.
+  const auto drawn = [&] {
+    compositor.renderFrame();
+    const auto image = compositor.image(field->convertRectToView(field->bounds(), nullptr));
+    int left = image->pixelWidth();
+    int right = -1;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+      for (int x = 0; x < image->pixelWidth(); ++x) {
+        const auto pixel = image->pixelAt(x, y);
+        if (pixel.alpha == 255 && pixel.red < 64 && pixel.green < 64 && pixel.blue < 64) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    return std::pair{right - left + 1, clearButtonShown()};
+  };
+  for (const bool editing : {false, true}) {
+    ASSERT_TRUE(editing ? field->becomeFirstResponder() : field->resignFirstResponder());
+    field->setFrame({10, 10, 200, 30});
+    const auto before = drawn();
+    // 11 glyphs of 5 points, the last box ending at 0.9 of its advance.
+    EXPECT_EQ(before.first, static_cast<int>((10 * 5 + 4.5f - 0.5f) * Screen::main()->scale()));
+    EXPECT_EQ(before.second, editing);
+    for (const float width : {300.0f, 150.0f}) {
+      field->setFrame({10, 10, width, 30});
+      EXPECT_EQ(drawn(), before) << "editing " << editing << ", " << width << " wide";
+      for (const auto& view : field->subviews()) {
+        if (std::dynamic_pointer_cast<Button>(view)) {
+          EXPECT_EQ(view->frame().maxX(), width);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

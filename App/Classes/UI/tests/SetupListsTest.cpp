@@ -5,6 +5,7 @@
 #include <set>
 
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/BannerHeaderView.h"
 #include "App/Classes/UI/DeviceNameView.h"
 #include "App/Classes/UI/LoadingViewController.h"
 #include "App/Classes/UI/LostHotspotConnectionViewController.h"
@@ -124,6 +125,35 @@ TEST_F(SetupListsTest, WithoutACountryThePhonesOwnIsMarked) {
   EXPECT_EQ(banner.frame().width(), list.width());
   EXPECT_EQ(banner.frame().height(),
             banner.sizeThatFits({list.width(), std::numeric_limits<float>::max()}).height);
+}
+
+// Turned, the country screen measures its banner's text for the new width (two lines in
+// portrait, one in landscape), whichever way it was opened, and the rows start below it.
+TEST_F(SetupListsTest, TheCountryBannerFitsTheWidthAfterATurn) {
+  using platform::InterfaceOrientation;
+  const std::pair<InterfaceOrientation, InterfaceOrientation> turns[] = {
+      {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait},
+      {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft},
+  };
+  for (const auto& [opened, turned] : turns) {
+    driver.rotate(opened);
+    navigation->popToRootViewController(false);
+    const auto country = push(SetupDeviceSelectCountryViewController::create(session));
+    const auto& table = *country->tableView();
+    const auto& banner = dynamic_cast<const BannerHeaderView&>(*table.tableHeaderView());
+    const float openedHeight = banner.frame().height();
+    driver.rotate(turned);
+    run(1);
+    const float width = table.bounds().width();
+    const float height = banner.sizeThatFits({width, std::numeric_limits<float>::max()}).height;
+    EXPECT_NE(height, openedHeight);
+    EXPECT_EQ(banner.frame(), platform::Rect(0, 0, width, height));
+    EXPECT_EQ(table.rectForSection(0).minY(), height);
+    // All of its text shows.
+    const auto text = banner.textView()->frame();
+    EXPECT_GE(text.minY(), 0);
+    EXPECT_LE(text.maxY(), height);
+  }
 }
 
 TEST_F(SetupListsTest, AFailedCountryExplainsOnTheHotspotAndLeadsBackToItOff) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/LostHotspotConnectionViewController.h"
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
@@ -22,6 +24,36 @@ bool samePixels(const platform::Image& a, const platform::Image& b) {
   return true;
 }
 
+// The width in pixels of the dark marks (text) the screen shows inside the view.
+int inkWidth(platform::UiDriver& driver, const platform::View& view) {
+  const auto frame = driver.renderFrame();
+  const auto area = view.convertRectToView(view.bounds(), nullptr);
+  const float scale = driver.screen()->scale();
+  int left = frame->pixelWidth();
+  int right = -1;
+  for (int y = static_cast<int>(area.minY() * scale); y < static_cast<int>(area.maxY() * scale);
+       ++y) {
+    for (int x = static_cast<int>(area.minX() * scale); x < static_cast<int>(area.maxX() * scale);
+         ++x) {
+      const auto pixel = frame->pixelAt(x, y);
+      if (pixel.red < 64 && pixel.green < 64 && pixel.blue < 64) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  return right - left + 1;
+}
+
+// The keyboard covers the screen (a touch keyboard) or nothing (the desktop's) while it lives.
+struct KeyboardCovers {
+  explicit KeyboardCovers(bool covers) { platform::Keyboard::setCoversScreen(covers); }
+  ~KeyboardCovers() { platform::Keyboard::setCoversScreen(true); }
+};
+
+constexpr auto kLandscape = platform::InterfaceOrientation::LandscapeLeft;
+constexpr auto kPortrait = platform::InterfaceOrientation::Portrait;
+
 std::string repeated(const std::string& text, int times) {
   std::string result;
   for (int i = 0; i < times; ++i) result += text;
@@ -30,6 +62,8 @@ std::string repeated(const std::string& text, int times) {
 
 class WiFiFormTest : public FakeDeviceScreenTest {
  protected:
+  explicit WiFiFormTest(platform::PlatformProfile profile = platform::PlatformProfile::phone())
+      : FakeDeviceScreenTest(profile) {}
   void SetUp() override {
     reachNetworks();
     session = factory->session;
@@ -54,6 +88,31 @@ class WiFiFormTest : public FakeDeviceScreenTest {
     return result;
   }
   SetupDeviceWiFiView& view() { return *form->wifiView(); }
+  // A shown password keeps the size of its text through turns of the screen, and while it is
+  // edited its clear button too. The keyboard covers nothing, as the desktop's, so the field
+  // stays in view.
+  void turnWithAShownPassword() {
+    const KeyboardCovers keyboard(false);
+    showForm(network(WPAAuthWPA2_PSK));
+    const auto& field = *view().passwordField();
+    ASSERT_TRUE(driver.typeText("open sesame"));
+    tap(SetupDeviceWiFiView::kShowPasswordIdentifier);
+    ASSERT_FALSE(field.isSecureTextEntry());
+    const int shown = inkWidth(driver, field);
+    for (const auto turn : {kLandscape, kPortrait}) {
+      driver.rotate(turn);
+      EXPECT_EQ(inkWidth(driver, field), shown);
+    }
+    driver.tap(field);
+    ASSERT_TRUE(field.isEditing());
+    const int edited = inkWidth(driver, field);
+    driver.rotate(kLandscape);
+    EXPECT_EQ(inkWidth(driver, field), edited);
+    const auto clear = std::find_if(field.subviews().begin(), field.subviews().end(),
+                                    [](const auto& subview) { return !subview->isHidden(); });
+    ASSERT_NE(clear, field.subviews().end()) << "no clear button";
+    EXPECT_EQ((*clear)->frame(), field.clearButtonRectForBounds(field.bounds()));
+  }
   // What a tap on the set-up button led to: the dialog's title, or "set up" when the progress
   // screen came (it is then closed again, which cancels the attempt).
   std::string setUp(const std::string& password, const std::string& typedSSID = "") {
@@ -222,6 +281,19 @@ TEST_F(WiFiFormTest, ShowPasswordRevealsWhatIsTyped) {
   EXPECT_TRUE(field.isSecureTextEntry());
 }
 
+TEST_F(WiFiFormTest, AShownPasswordKeepsItsLookThroughATurn) {
+  turnWithAShownPassword();
+}
+
+class WiFiFormOnTabletTest : public WiFiFormTest {
+ protected:
+  WiFiFormOnTabletTest() : WiFiFormTest(platform::PlatformProfile::pad()) {}
+};
+
+TEST_F(WiFiFormOnTabletTest, AShownPasswordKeepsItsLookThroughATurn) {
+  turnWithAShownPassword();
+}
+
 TEST_F(WiFiFormTest, ATapOnTheBoxOfShowPasswordCountsAsOnItsText) {
   showForm(network(WPAAuthWPA2_PSK));
   const auto& field = *view().passwordField();
@@ -240,10 +312,6 @@ TEST_F(WiFiFormTest, ATapOnTheBoxOfShowPasswordCountsAsOnItsText) {
 // MAC address line in every frame, until the rising progress screen reaches it; the desktop's
 // keyboard (covering nothing) and the touch keyboard alike.
 TEST_F(WiFiFormTest, EveryFrameUpToTheProgressScreenShowsTheMACLine) {
-  struct KeyboardCovers {
-    explicit KeyboardCovers(bool covers) { platform::Keyboard::setCoversScreen(covers); }
-    ~KeyboardCovers() { platform::Keyboard::setCoversScreen(true); }
-  };
   for (const bool covers : {false, true}) {
     SCOPED_TRACE(covers ? "touch keyboard" : "keyboard covering nothing");
     const KeyboardCovers keyboard(covers);
