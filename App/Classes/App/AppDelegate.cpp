@@ -173,8 +173,11 @@ void AppDelegate::wifiNetworksDidChange() {
       return;
     default:
       // Any screen outside the set-up gives way to it on a hotspot; elsewhere what it shows
-      // stays as it is.
+      // stays as it is. The scan stops there, as it does when the user leaves the app to join
+      // the hotspot: the set-up's last search for the device then reads it anew, with the name
+      // and network the set-up gave it, instead of finding what the scan knew before.
       if (isOnSetupNetwork()) {
+        if (deviceManager_->isScanning()) deviceManager_->stopScan();
         transitionToInitialAppState();
       } else if (!deviceManager_->isScanning()) {
         deviceManager_->startScan();
