@@ -20,12 +20,14 @@ class SimulatedCaptiveNetwork final : public CaptiveNetwork {
  public:
   // "BSSID,SSID", for example "FA:8F:CA:00:12:AB,Living Room"; the SSID is the rest of the text.
   static constexpr const char* kEnvironmentVariable = "KB_SIMULATED_WIFI";
-  // A file holding "BSSID,SSID" on its first line while the link has joined that network;
-  // empty or missing while it has joined none.
+  // A regular file holding "BSSID,SSID" on its first line while the link has joined that
+  // network; empty or missing while it has joined none. Anything else (a FIFO, a device, a first
+  // line too long for a network) reads as no network, without waiting.
   static constexpr const char* kFileEnvironmentVariable = "KB_SIMULATED_WIFI_FILE";
   static constexpr const char* kInterfaceName = "simulated0";
 
-  // The network a setting names; empty when its BSSID is not a BSSID or the comma is missing.
+  // The network a setting names; empty when its BSSID is not a BSSID, the comma is missing or
+  // the SSID is longer than a Wi-Fi network's name can be (32 bytes).
   static std::optional<WifiNetworkInfo> parseSetting(std::string_view setting);
 
   // Joined to this network for good.

@@ -38,8 +38,12 @@ class RecordingListener : public PLXDeviceScannerListener {
   void deviceDidGoOffline(const std::shared_ptr<PLXDevice>& device) override {
     offline.push_back(device);
   }
+  void deviceDidChange(const std::shared_ptr<PLXDevice>& device) override {
+    changed.push_back(device);
+  }
   std::vector<std::shared_ptr<PLXDevice>> online;
   std::vector<std::shared_ptr<PLXDevice>> offline;
+  std::vector<std::shared_ptr<PLXDevice>> changed;
 };
 
 class ConnectionEvents : public PLXDeviceManagerDelegate {
@@ -150,6 +154,40 @@ TEST_F(SenderDiscoveryTest, TheScannerFindsTheDeviceThroughItsServiceRecordAndAM
   RunLoop::main().runFor(20);
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return !listener->offline.empty(); }, kDaemonLimit));
   EXPECT_EQ(listener->offline.front()->deviceID(), device_->config().deviceId);
+}
+
+// A device renamed through its set-up API (as the set-up or its settings rename it) announces
+// the new name in its record at once, and a scanner that found it follows the record: the device
+// is renamed in place and reported changed at the next tick, with no rescan (the manual clock
+// never reaches one).
+TEST_F(SenderDiscoveryTest, ARenamedDeviceAnnouncesItsNameAndTheScannerFollowsIt) {
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return device_->publishedServiceName().has_value(); },
+                                       kDaemonLimit));
+  scanner_ = makeScanner();
+  scanner_->setFilteringDisabled(true);  // as the idle-screen runs it
+  const auto listener = std::make_shared<RecordingListener>();
+  scanner_->addListener(listener);
+  scanner_->startScan();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !listener->online.empty(); }, kDaemonLimit));
+  const auto found = listener->online.front();
+  ASSERT_EQ(found->friendlyName(), "Den TV");
+
+  const auto reply = device_->handle("POST", "/setup/set_sorvik_info", R"({"name": "Attic Room"})");
+  ASSERT_EQ(reply.status, 200);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return found->friendlyName() == "Attic Room"; },
+                                       kDaemonLimit));
+  RunLoop::main().runFor(5);
+  ASSERT_EQ(listener->changed.size(), 1u);
+  EXPECT_EQ(listener->changed.front(), found);
+  EXPECT_TRUE(listener->offline.empty());
+
+  // The daemon's own client reads the new record; the service keeps its name.
+  kbtest::ChildProcess browse(
+      {"avahi-browse", "--resolve", "--parsable", "--terminate", SimulatedDevice::kServiceType});
+  EXPECT_EQ(browse.waitForExit(kDaemonLimit), 0);
+  EXPECT_NE(browse.output().find("=;lo;IPv4;Den\\032TV;"), std::string::npos) << browse.output();
+  EXPECT_NE(browse.output().find("\"fn=Attic Room\""), std::string::npos) << browse.output();
+  EXPECT_EQ(browse.output().find("\"fn=Den TV\""), std::string::npos) << browse.output();
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ Decision WorldEventRules::outsideSetup(Event event, const Situation& situation) 
   const bool followsWifi = event == Event::kReturnedToForeground ||
                            (event == Event::kWifiChanged && situation.stage == Stage::kElsewhere);
   if (!followsWifi) return {};
-  // On a hotspot the set-up begins; elsewhere what the window shows stays, with the devices
+  // On a hotspot the set-up begins, and the device scan stops, as a phone's does while the user
+  // is away joining the hotspot: the set-up's last search then reads the device anew, with the
+  // name and network the set-up gave it. Elsewhere what the window shows stays, with the devices
   // looked for.
-  if (situation.onHotspot) return {.showInitialState = true};
+  if (situation.onHotspot) return {.showInitialState = true, .stopScan = true};
   return {.startScan = true};
 }

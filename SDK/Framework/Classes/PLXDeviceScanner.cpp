@@ -277,7 +277,9 @@ void PLXDeviceScanner::serviceBrowserDidStopSearch() {
 
 void PLXDeviceScanner::serviceDidResolve(const platform::NetServiceRecord& record) {
   PLATFORM_ASSERT_MAIN_THREAD();
-  forgetUnresolvedService(record.service);
+  // The browser goes on watching the service, so that a device's new record (a new name) and
+  // its end reach the entry before the next rescan.
+  std::erase(unresolvedServices_, record.service);
   addOrUpdateEntry(record);
 }
 

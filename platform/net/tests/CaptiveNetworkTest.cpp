@@ -1,10 +1,15 @@
 #include "platform/net/CaptiveNetwork.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -126,6 +131,69 @@ TEST(CaptiveNetworkTest, ASimulatedLinkNamedByAFileFollowsTheFile) {
   EXPECT_EQ(CaptiveNetwork::shared()->currentNetworkInfo(interface),
             (WifiNetworkInfo{"Fixed", "fa:8f:ca:00:12:ab"}));
   CaptiveNetwork::setShared(previous);
+}
+
+// The link's answer about the file, or empty when it does not come within a deadline far above
+// any read's time: a read that waits fails the test instead of hanging it (its thread is then
+// left to the end of the program).
+std::optional<std::optional<platform::WifiNetworkInfo>> simulatedNetworkWithinDeadline(
+    const std::filesystem::path& file) {
+  using platform::SimulatedCaptiveNetwork;
+  const auto link = std::make_shared<SimulatedCaptiveNetwork>(file);
+  const auto answer = std::make_shared<std::promise<std::optional<platform::WifiNetworkInfo>>>();
+  auto future = answer->get_future();
+  std::thread([link, answer] {
+    answer->set_value(link->currentNetworkInfo(SimulatedCaptiveNetwork::kInterfaceName));
+  }).detach();
+  if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+  return future.get();
+}
+
+// Whatever the file is, the answer comes at once and from a bounded read: only a regular file
+// whose first line names a network joins one.
+TEST(CaptiveNetworkTest, ASimulatedLinksFileIsReadWithoutWaitingAndWithinBounds) {
+  using platform::WifiNetworkInfo;
+  const kbtest::ScopedTemporaryDirectory folder("kb-simulated-wifi-kinds");
+  const auto& dir = folder.path();
+  const std::string bssid = "10:20:30:40:50:60";
+  const std::string ssid32(32, 's');
+  std::ofstream(dir / "valid") << bssid << ",Home\n" << std::string(1 << 20, 'x');
+  std::ofstream(dir / "ssid32") << bssid << ',' << ssid32;
+  std::ofstream(dir / "ssid33") << bssid << ',' << ssid32 << "s\n";
+  std::ofstream(dir / "long") << bssid << ",Home" << std::string(1 << 20, 'x') << '\n';
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder");
+  std::ofstream(dir / "unreadable") << bssid << ",Home\n";
+  std::filesystem::permissions(dir / "unreadable", std::filesystem::perms::none);
+
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    std::optional<WifiNetworkInfo> network;
+  };
+  const Case cases[] = {
+      {"a valid first line, much after it", dir / "valid", WifiNetworkInfo{"Home", bssid}},
+      {"an SSID of 32 bytes, no line break", dir / "ssid32", WifiNetworkInfo{ssid32, bssid}},
+      {"an SSID of 33 bytes", dir / "ssid33", std::nullopt},
+      {"a first line of 1 MB", dir / "long", std::nullopt},
+      {"a FIFO nobody writes", dir / "fifo", std::nullopt},
+      {"a directory", dir / "folder", std::nullopt},
+      {"missing", dir / "missing", std::nullopt},
+      {"a regular file whose read fails", "/proc/self/mem", std::nullopt},
+      {"mode 000", dir / "unreadable", std::nullopt},
+      {"an endless device", "/dev/zero", std::nullopt},
+  };
+  for (const auto& [name, file, network] : cases) {
+    SCOPED_TRACE(name);
+    // Mode 000 keeps nothing from root.
+    if (file == dir / "unreadable" && ::geteuid() == 0) continue;
+    const auto answer = simulatedNetworkWithinDeadline(file);
+    if (!answer) {
+      ADD_FAILURE() << "the read waited";
+      continue;
+    }
+    EXPECT_EQ(*answer, network);
+  }
 }
 
 // Told once for each change of any interface's network, only while running; refresh() takes the

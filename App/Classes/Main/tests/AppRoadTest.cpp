@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "App/Classes/App/AppDelegate.h"
+#include "App/Classes/App/ScanForDeviceAsyncOperation.h"
 #include "App/Classes/Main/AppMain.h"
 #include "App/Classes/Main/AppMainScreenFactory.h"
 #include "App/Classes/Main/AppScreen.h"
@@ -30,6 +31,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/WifiNetworkMonitor.h"
 #include "platform/security/Keychain.h"
 #include "platform/security/MemoryKeychain.h"
 #include "platform/system/UrlLauncher.h"
@@ -318,18 +320,21 @@ class AppRoadDeviceTest : public AppRoadTest {
   void deviceAnswers() { device->startAnswering("239.255.255.250", 1900, "127.0.0.1"); }
 
   // Moves the manual clock on, so that the scan searches again, while the device answers and
-  // serves its info on its own threads.
+  // serves its info on its own threads, until done holds; false when it never did.
+  bool runUntilTheAppHas(const std::function<bool()>& done) {
+    for (double elapsed = 0; elapsed < 60; elapsed += 0.5) {
+      if (platform::RunLoop::main().runUntil(done, 0.25, 0.01)) return true;
+      ui.run(0.5);
+    }
+    return done();
+  }
+
   bool deviceListShowsTheDevice() {
-    const auto listed = [&] {
+    return runUntilTheAppHas([&] {
       const auto list = shownScreen<DeviceListTableViewController>();
       return list && list->devices().size() == 1 &&
              list->devices().front()->deviceID() == "road-device";
-    };
-    for (double elapsed = 0; elapsed < 60; elapsed += 0.5) {
-      if (platform::RunLoop::main().runUntil(listed, 0.25, 0.01)) return true;
-      ui.run(0.5);
-    }
-    return listed();
+    });
   }
 
   std::unique_ptr<kbtest::ScopedNetworkNamespace> ns;
@@ -354,6 +359,30 @@ TEST_F(AppRoadDeviceTest, TheWelcomePagesNotNowListsADeviceThatAnswers) {
   ui.run(1);
   ASSERT_NE(shownScreen<DeviceListTableViewController>(), nullptr);
   EXPECT_TRUE(deviceListShowsTheDevice());
+}
+
+// The computer joins a device's hotspot while the list shows the device: the set-up that begins
+// finds the device at its end as it is then (here renamed, as the set-up renames it), not as the
+// list knew it before.
+TEST_F(AppRoadDeviceTest, TheSetUpFindsTheDeviceAnewWhenTheLinkJoinedAHotspotFromTheList) {
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  deviceAnswers();
+  launch();
+  ASSERT_TRUE(deviceListShowsTheDevice());
+
+  device = std::make_unique<kbtest::FakeDialDevice>("road-device", "Attic Room");
+  deviceAnswers();
+  setOnHotspot();
+  ui.run(platform::WifiNetworkMonitor::kDefaultInterval + 1);
+  ASSERT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+
+  // The set-up's last step looks for the device by its id.
+  const auto sought = std::make_shared<SetupPlixDevice>("192.168.255.249");
+  sought->setDeviceID("road-device");
+  const auto search = ScanForDeviceAsyncOperation::create(sought, 60, app->deviceManager());
+  search->start();
+  ASSERT_TRUE(runUntilTheAppHas([&] { return search->foundDevice() != nullptr; }));
+  EXPECT_EQ(search->foundDevice()->friendlyName(), "Attic Room");
 }
 
 class AppRoadTabletTest : public AppRoadTest {

@@ -160,11 +160,15 @@ class KestrelboxSmokeTest : public ::testing::Test {
                ->waitForExit(20) == 0;
   }
 
-  // A user who has agreed to the terms of service before.
-  void agreeToTheTerms() const {
+  // A user who has agreed to the terms of service before, and perhaps seen the idle-screen's
+  // welcome (then the start screen comes at once).
+  void agreeToTheTerms(bool sawTheWelcome = false) const {
     const auto settings = session.root() / "config" / "kestrelbox";
     std::filesystem::create_directories(settings);
-    std::ofstream(settings / "defaults.json") << R"({"AgreedToTermsOfService": true})";
+    std::ofstream(settings / "defaults.json")
+        << (sawTheWelcome
+                ? R"({"AgreedToTermsOfService": true, "HasSeenHalcrestWelcomeScreen": true})"
+                : R"({"AgreedToTermsOfService": true})");
   }
 
   const std::string namespace_ = platform::format("kb-app-%d", ::getpid());
@@ -358,15 +362,28 @@ struct SetupScreens {
     return !hasBackChevron(w, a) && a.count(w, 250, 30, 316, 68, isBlue) == 0 &&
            a.count(w, 20, 160, 60, 220, isBlue) > 100 && a.count(w, 20, 290, 60, 350, isBlue) > 100;
   }
-  static bool deviceList(const Image& w, const Area& a) {
-    // The device's row under a bar without blue buttons or a way back.
-    return !lostHotspot(w, a) && !hasBackChevron(w, a) &&
-           a.count(w, 8, 90, 80, 115, isDark) > 30 && a.count(w, 0, 0, 320, 60, isBlue) == 0;
-  }
   static bool end(const Image& w, const Area& a) {
     // The large blue mark and the blue "Learn more" button.
     return a.count(w, 125, 250, 195, 320, isBlue) > 3000 &&
            a.count(w, 120, 440, 200, 475, isBlue) > 1000;
+  }
+  // The device list with one device: the device's name at the left of its row, under it the
+  // blue "Set up a new device" row; no blue header. The name is "Den" alone, or longer ("Den
+  // Attic").
+  static bool deviceList(const Image& w, const Area& a) {
+    return a.count(w, 0, 0, 260, 60, isBlue) == 0 && a.count(w, 8, 90, 48, 115, isDark) > 30 &&
+           a.count(w, 50, 175, 240, 200, isBlue) > 200;
+  }
+  static bool listedDen(const Image& w, const Area& a) {
+    return deviceList(w, a) && a.count(w, 60, 90, 160, 115, isDark) == 0;
+  }
+  static bool listedDenAttic(const Image& w, const Area& a) {
+    return deviceList(w, a) && a.count(w, 60, 90, 160, 115, isDark) > 30;
+  }
+  static bool sidePanel(const Image& w, const Area& a) {
+    // Its blue header over the dimmed screen.
+    const auto header = a.at(w, 250, 40);
+    return header.blue > 200 && header.red < 120 && a.at(w, 310, 300).red < 200;
   }
 };
 
@@ -766,13 +783,18 @@ TEST_F(KestrelboxSetupWalkTest, AScreenScrolledInLandscapeShowsFromItsTopWhenTur
 // open: the set-up begins. Leaving the hotspot on the way shows the screen that asks to join it
 // again; joining it again takes that away and the name typed so far stays. Once "Set up" is
 // pressed, the computer leaving the hotspot is part of the road to the end screen.
+// From the device list, which shows the device as it is before its set-up ("Den", on no network),
+// the computer joins the device's hotspot; at the end the list shows the device as the set-up
+// left it.
 TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
-  agreeToTheTerms();
+  agreeToTheTerms(true);
   auto [app, pid] = start({}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
   ASSERT_FALSE(pid.empty()) << app->output();
   ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 2\n", 60)) << app->output();
   const auto window = kbtest::ProgramWindow::await(session);
   ASSERT_TRUE(window);
+  // The start screen gives way to the list of the device it finds.
+  ASSERT_TRUE(reachScreen(*window, *app, "device list", SetupScreens::listedDen));
 
   ASSERT_TRUE(joinWifi("hotspot"));
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
@@ -807,6 +829,19 @@ TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
   const auto info = deviceInfo();
   EXPECT_NE(info.find("\"name\":\"Den Attic\""), std::string::npos) << info;
   EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
+
+  // The list, through the side panel, has the device under its new name, and its settings the
+  // network it joined. One click: a second one could close a panel still on its way.
+  ASSERT_TRUE(window->click(29, 51));
+  ASSERT_TRUE(window->awaitPicture(SetupScreens::sidePanel, 30)) << keptPicture(*window, "panel");
+  ASSERT_TRUE(window->click(96, 111));  // Devices
+  ASSERT_TRUE(
+      reachScreen(*window, *app, "device list with the new name", SetupScreens::listedDenAttic));
+  ASSERT_TRUE(window->click(120, 117));
+  ASSERT_TRUE(reachScreen(
+      *window, *app, "device settings with the network", [](const auto& w, const auto& a) {
+        return SetupScreens::hasBackChevron(w, a) && a.count(w, 200, 132, 300, 155, isBlue) > 20;
+      }));
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }

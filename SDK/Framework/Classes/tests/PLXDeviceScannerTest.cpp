@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SDK/Framework/Classes/PLXDeviceManager.h"
 #include "SDK/Framework/Classes/tests/PLXTestSupport.h"
 #include "platform/core/ApplicationLifecycle.h"
@@ -41,9 +43,13 @@ struct FakeNetwork {
       searching = true;
       ++network.searches;
     }
+    // As the platform's browser: a service already being resolved stays so once.
     void resolve(const NetService& service, double timeout) override {
       EXPECT_EQ(timeout, 3.0);
-      resolving.push_back(service);
+      if (!isResolving(service)) resolving.push_back(service);
+    }
+    bool isResolving(const NetService& service) const {
+      return std::find(resolving.begin(), resolving.end(), service) != resolving.end();
     }
     void stopResolving(const NetService& service) override { std::erase(resolving, service); }
     void stop() override {
@@ -66,9 +72,8 @@ struct FakeNetwork {
   void announce(const NetServiceRecord& record) {
     ASSERT_TRUE(searching());
     delegate().serviceBrowserDidFindService(record.service);
-    ASSERT_EQ(current->resolving.size(), 1u);
+    ASSERT_TRUE(current->isResolving(record.service));
     delegate().serviceDidResolve(record);
-    EXPECT_TRUE(current->resolving.empty());
   }
 
   Browser* current = nullptr;
@@ -324,6 +329,26 @@ TEST_F(PLXDeviceScannerTest, RemovedServiceStopsResolvingAndDeviceAgesOut) {
   platform::RunLoop::main().runFor(5);
   EXPECT_EQ(listener->events, (std::vector<std::string>{"online abc", "offline abc"}));
   EXPECT_FALSE(scanner->hasDiscoveredDevices());
+}
+
+// A resolved service stays watched until the browse loses it: its new record (a device renamed)
+// changes the device in place and is reported after the next tick's re-check, long before a
+// rescan would have found it.
+TEST_F(PLXDeviceScannerTest, AResolvedServiceIsWatchedForItsNewRecords) {
+  startWithFilteringDisabled();
+  auto renamed = record("abc");
+  network.announce(renamed);
+  EXPECT_TRUE(network.current->isResolving(renamed.service));
+
+  renamed.txtRecord["fn"] = bytes("Attic Room");
+  network.delegate().serviceDidUpdateTXTRecord(renamed);
+  EXPECT_EQ(listener->last->friendlyName(), "Attic Room");
+  platform::RunLoop::main().runFor(5);
+  EXPECT_EQ(listener->events, (std::vector<std::string>{"online abc", "changed abc"}));
+  EXPECT_EQ(network.searches, 1);
+
+  network.delegate().serviceBrowserDidRemoveService(renamed.service);
+  EXPECT_FALSE(network.current->isResolving(renamed.service));
 }
 
 TEST_F(PLXDeviceScannerTest, RescanEveryThirtySecondsKeepsSeenDevices) {
