@@ -494,8 +494,9 @@ void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
 void TableView::layoutSubviews() {
   ScrollView::layoutSubviews();
   ensureLoaded();
-  // Heights may depend on the width (wrapped text): a new width measures them anew.
-  if (measuredWidth_ != bounds().width()) loadSections();
+  // Heights may depend on the width (wrapped text): a new width measures them anew, unless
+  // updates are open (the model may have changed already; ending them measures it).
+  if (measuredWidth_ != bounds().width() && batchDepth_ == 0) loadSections();
   if (contentSize().width != bounds().width()) updateContentSize();
   placeFixedViews();
   tileRows(true);
