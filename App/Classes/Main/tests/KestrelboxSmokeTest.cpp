@@ -484,6 +484,23 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
     ASSERT_TRUE(reachScreen(window, app, "password", SetupScreens::passwordField));
   }
 
+  // On the name screen, whose field has the keyboard: a new name typed over the device's, then
+  // on to the Wi-Fi form.
+  void nameTheDevice(const kbtest::ProgramWindow& window, const ChildProcess& app,
+                     const std::string& name) const {
+    ASSERT_TRUE(window.key({"ctrl+a"}));
+    ASSERT_TRUE(window.type(name));
+    ASSERT_TRUE(window.click(286, 49));  // Next
+    ASSERT_TRUE(reachScreen(window, app, "Wi-Fi form", SetupScreens::wifiForm));
+  }
+
+  // On the Wi-Fi form: the network "Home" chosen and its password typed.
+  void typeTheHomePassword(const kbtest::ProgramWindow& window, const ChildProcess& app) const {
+    ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(window, app));
+    ASSERT_TRUE(window.type("open sesame"));
+    ASSERT_TRUE(reachScreen(window, app, "typed password", SetupScreens::passwordTyped));
+  }
+
   // "Set up", then the progress until the end screen, once the app has found the device on the
   // home network.
   void setUpToTheEnd(const kbtest::ProgramWindow& window, const ChildProcess& app) const {
@@ -509,14 +526,8 @@ TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
   ASSERT_TRUE(window->click(160, 462));  // Accept
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
   // The field has the keyboard with the device's name in it.
-  ASSERT_TRUE(window->key({"ctrl+a"}));
-  ASSERT_TRUE(window->type("Attic"));
-  ASSERT_TRUE(window->click(286, 49));  // Next
-
-  ASSERT_TRUE(reachScreen(*window, *app, "Wi-Fi form", SetupScreens::wifiForm));
-  ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
-  ASSERT_TRUE(window->type("open sesame"));
-  ASSERT_TRUE(reachScreen(*window, *app, "typed password", SetupScreens::passwordTyped));
+  ASSERT_NO_FATAL_FAILURE(nameTheDevice(*window, *app, "Attic"));
+  ASSERT_NO_FATAL_FAILURE(typeTheHomePassword(*window, *app));
   ASSERT_NO_FATAL_FAILURE(setUpToTheEnd(*window, *app));
 
   // The device took the name typed and joined the network chosen with the password typed.
@@ -819,9 +830,7 @@ TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
 
   ASSERT_TRUE(window->click(286, 49));  // Next
   ASSERT_TRUE(reachScreen(*window, *app, "Wi-Fi form", SetupScreens::wifiForm));
-  ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
-  ASSERT_TRUE(window->type("open sesame"));
-  ASSERT_TRUE(reachScreen(*window, *app, "password", SetupScreens::passwordTyped));
+  ASSERT_NO_FATAL_FAILURE(typeTheHomePassword(*window, *app));
   ASSERT_TRUE(window->click(281, 49));  // Set up
   ASSERT_TRUE(joinWifi("none"));
   ASSERT_TRUE(reachScreen(*window, *app, "end", SetupScreens::end, 180));
@@ -853,13 +862,8 @@ TEST_F(KestrelboxSetupWalkTest, AMinimiseDuringTheProgressKeepsTheSetUp) {
   auto [app, pid, window] = startTheSetUp();
   ASSERT_TRUE(window);
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  ASSERT_TRUE(window->key({"ctrl+a"}));
-  ASSERT_TRUE(window->type("Attic Room"));
-  ASSERT_TRUE(window->click(286, 49));  // Next
-  ASSERT_TRUE(reachScreen(*window, *app, "Wi-Fi form", SetupScreens::wifiForm));
-  ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
-  ASSERT_TRUE(window->type("open sesame"));
-  ASSERT_TRUE(reachScreen(*window, *app, "password", SetupScreens::passwordTyped));
+  ASSERT_NO_FATAL_FAILURE(nameTheDevice(*window, *app, "Attic Room"));
+  ASSERT_NO_FATAL_FAILURE(typeTheHomePassword(*window, *app));
   ASSERT_TRUE(window->click(281, 49));  // Set up
   ASSERT_TRUE(window->awaitPicture(SetupScreens::progress, 30))
       << "no progress screen; " << keptPicture(*window, "progress");
