@@ -139,8 +139,8 @@ class KestrelboxSmokeTest : public ::testing::Test {
     std::string pid;
     std::optional<kbtest::ProgramWindow> window;
   };
-  StartedSetUp startTheSetUp() const {
-    agreeToTheTerms();
+  StartedSetUp startTheSetUp(bool sawTheWelcome = false) const {
+    agreeToTheTerms(sawTheWelcome);
     auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
     StartedSetUp started{std::move(app), std::move(pid), std::nullopt};
     if (started.pid.empty() ||
@@ -884,7 +884,9 @@ TEST_F(KestrelboxSetupWalkTest, AMinimiseDuringTheProgressKeepsTheSetUp) {
 // Off the hotspot, "Connection lost" gives the way out a phone gives: the user who comes back to
 // the window from another one finds the device list; one who presses Escape too.
 TEST_F(KestrelboxSetupWalkTest, ConnectionLostGivesWayWhenTheUserComesBack) {
-  auto [app, pid, window] = startTheSetUp();
+  // A user who has seen the idle-screen's welcome: the start screen, and then the list, come at
+  // once.
+  auto [app, pid, window] = startTheSetUp(true);
   ASSERT_TRUE(window);
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
   ASSERT_TRUE(joinWifi("none"));
