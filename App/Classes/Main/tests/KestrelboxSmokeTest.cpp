@@ -791,12 +791,11 @@ TEST_F(KestrelboxSetupWalkTest, AScreenScrolledInLandscapeShowsFromItsTopWhenTur
 }
 
 // A desktop user joins the device's hotspot from the desktop's own menu while the window stays
-// open: the set-up begins. Leaving the hotspot on the way shows the screen that asks to join it
-// again; joining it again takes that away and the name typed so far stays. Once "Set up" is
-// pressed, the computer leaving the hotspot is part of the road to the end screen.
-// From the device list, which shows the device as it is before its set-up ("Den", on no network),
-// the computer joins the device's hotspot; at the end the list shows the device as the set-up
-// left it.
+// open on the device list, which shows the device as it is before its set-up ("Den", on no
+// network): the set-up begins. Leaving the hotspot on the way shows the screen that asks to join
+// it again; joining it again takes that away and the name typed so far stays. Once "Set up" is
+// pressed, the computer leaving the hotspot is part of the road to the end screen. The list then
+// shows the device as the set-up left it.
 TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
   agreeToTheTerms(true);
   auto [app, pid] = start({}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
