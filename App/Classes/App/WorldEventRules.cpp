@@ -1,28 +1,9 @@
 #include "App/Classes/App/WorldEventRules.h"
 
-#include "platform/core/Format.h"
-
 using Event = WorldEventRules::Event;
 using Decision = WorldEventRules::Decision;
 using Situation = WorldEventRules::Situation;
 using Stage = WorldEventRules::Stage;
-
-std::string WorldEventRules::Decision::description() const {
-  std::string text;
-  const auto add = [&text](bool flag, const char* name) {
-    if (!flag) return;
-    if (!text.empty()) text += ", ";
-    text += name;
-  };
-  add(dropSetupSession, "drop the set-up session");
-  add(showInitialState, "show the initial state");
-  add(dismissLostHotspot, "dismiss the lost-hotspot screen");
-  add(presentLostHotspot, "present the lost-hotspot screen");
-  add(startScan, "start the scan");
-  add(stopScan, "stop the scan");
-  add(lookAgainLater, "look again later");
-  return platform::format("<Decision: %@>", text.empty() ? std::string("nothing") : text);
-}
 
 Decision WorldEventRules::decide(Event event, const Situation& situation) {
   const bool keepsSetup = situation.stage == Stage::kSetup && situation.applyingSettings;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 // What the app does when the world around it changes: the app goes to the background or comes
 // back, its window comes back into use, the computer's Wi-Fi link changes, or the user turns
 // away from the screen that asks to join the device's hotspot again. Every such event is decided
@@ -58,9 +56,6 @@ class WorldEventRules {
     bool startScan = false;
     bool stopScan = false;
     bool lookAgainLater = false;
-
-    bool operator==(const Decision&) const = default;
-    std::string description() const;
   };
 
   // How long a return to the app off every hotspot waits before dropping the set-up: a join
