@@ -206,6 +206,7 @@ void AppDelegate::handle(WorldEventRules::Event event) {
 }
 
 void AppDelegate::carryOut(const WorldEventRules::Decision& decision) {
+  if (decision.forgetSecondLook) secondLook_.reset();
   if (decision.stopScan && deviceManager_->isScanning()) deviceManager_->stopScan();
   if (decision.dropSetupSession) setupSession_.reset();
   if (decision.showInitialState) {
@@ -220,7 +221,8 @@ void AppDelegate::carryOut(const WorldEventRules::Decision& decision) {
   if (decision.presentLostHotspot)
     services_.screens->presentLostHotspotScreen(window_->rootViewController(), setupSession_);
   if (decision.startScan && !deviceManager_->isScanning()) deviceManager_->startScan();
-  if (decision.lookAgainLater && !secondLook_) {
+  // Each return gets the whole grace: its look replaces the one an earlier return asked for.
+  if (decision.lookAgainLater) {
     secondLook_ = platform::Timer::scheduledWeak(WorldEventRules::kSecondLookDelay,
                                                  weak_from_this(), &AppDelegate::lookAgain, false);
   }

@@ -6,6 +6,14 @@ using Situation = WorldEventRules::Situation;
 using Stage = WorldEventRules::Stage;
 
 Decision WorldEventRules::decide(Event event, const Situation& situation) {
+  Decision decision = screensAndScan(event, situation);
+  // A look waits for a join the user may have chosen: once the link is on a hotspot it has
+  // nothing left to wait for, and a later loss of the hotspot is met as any loss is.
+  decision.forgetSecondLook = situation.onHotspot;
+  return decision;
+}
+
+Decision WorldEventRules::screensAndScan(Event event, const Situation& situation) {
   const bool keepsSetup = situation.stage == Stage::kSetup && situation.applyingSettings;
   if (event == Event::kEnteredBackground) {
     // A desktop app runs on while minimised: a set-up looking for its device on the home

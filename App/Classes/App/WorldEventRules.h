@@ -45,10 +45,12 @@ class WorldEventRules {
     bool onSessionDevicesHotspot = false;
   };
 
-  // What to do, in this order: drop the session, show the initial state (the screens it
-  // replaces take their alerts with them), dismiss or present the lost-hotspot screen, start or
-  // stop the device scan, look again later.
+  // What to do, in this order: forget a look asked for earlier, drop the session, show the
+  // initial state (the screens it replaces take their alerts with them), dismiss or present the
+  // lost-hotspot screen, start or stop the device scan, look again later (in place of any look
+  // asked for before).
   struct Decision {
+    bool forgetSecondLook = false;
     bool dropSetupSession = false;
     bool showInitialState = false;
     bool dismissLostHotspot = false;
@@ -65,6 +67,8 @@ class WorldEventRules {
   static Decision decide(Event event, const Situation& situation);
 
  private:
+  // The decision but for what becomes of a look asked for earlier.
+  static Decision screensAndScan(Event event, const Situation& situation);
   static Decision duringSetup(Event event, const Situation& situation);
   static Decision outsideSetup(Event event, const Situation& situation);
   static Decision onWifiChangeDuringSetup(const Situation& situation);

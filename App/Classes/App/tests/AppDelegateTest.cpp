@@ -31,9 +31,14 @@ struct Screen : AppViewController {
   std::shared_ptr<AppViewController> presented;
 };
 
+// Dismissed, it leaves the screen it covered, as the real one does once its delay has passed.
 struct LostHotspot : LostHotspotScreen {
-  void dismissWithDelay() override { ++dismissals; }
+  void dismissWithDelay() override {
+    ++dismissals;
+    if (const auto screen = over.lock()) screen->presented.reset();
+  }
   int dismissals = 0;
+  std::weak_ptr<Screen> over;
 };
 
 struct Panel : AppNavigationPanel {
@@ -108,8 +113,11 @@ struct Factory : AppScreenFactory {
   void presentLostHotspotScreen(const std::shared_ptr<AppViewController>& root,
                                 const std::shared_ptr<AppSetupSession>&) override {
     built.push_back("lost hotspot");
-    if (const auto screen = std::dynamic_pointer_cast<Screen>(root))
-      screen->presented = std::make_shared<LostHotspot>();
+    if (const auto screen = std::dynamic_pointer_cast<Screen>(root)) {
+      auto lost = std::make_shared<LostHotspot>();
+      lost->over = screen;
+      screen->presented = std::move(lost);
+    }
   }
   std::shared_ptr<AppNavigationPanel> navigationPanel(
       std::shared_ptr<AppViewController> main) override {
@@ -326,7 +334,9 @@ class AppDelegateWifiTest : public AppDelegateTest {
     }
     if (start == Start::kLostHotspot || start == Start::kCancelled) {
       lost = std::make_shared<LostHotspot>();
-      std::static_pointer_cast<Screen>(factory->window->root)->presented = lost;
+      const auto screen = std::static_pointer_cast<Screen>(factory->window->root);
+      lost->over = screen;
+      screen->presented = lost;
     }
     if (start == Start::kCancelled) delegate->cancelSetupSession();
     if (start == Start::kSaving) session->applying = true;
@@ -522,6 +532,84 @@ TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLo
       session->setupResult = 1;
       delegate->transitionToAppState(AppDelegate::kAppStateSetupFinished);
       EXPECT_EQ(shown(), "panel/finished 1");
+    }
+    delegate->deviceManager()->stopScan();
+    session.reset();
+    lost.reset();
+  }
+}
+
+// A second look belongs to the return that asked for it: a join that reaches the hotspot ends it,
+// so a later loss waits for the user as any loss does, and a later return gives the whole grace
+// anew.
+TEST_F(AppDelegateWifiTest, ASecondLookBelongsToTheReturnThatAskedForIt) {
+  platform::ScopedManualClock clock;
+  auto& loop = platform::RunLoop::main();
+  using Link = std::optional<platform::WifiNetworkInfo>;
+  // At a time (seconds after the first return): the user comes back to the window, the link
+  // changes, or where the app stands is checked.
+  struct Step {
+    double at;
+    enum { kBack, kLink, kExpect } what;
+    Link link = std::nullopt;
+    std::int32_t state = 3;
+    bool keepsSession = true;
+    bool lostShown = false;
+  };
+  struct Case {
+    const char* name;
+    Start start;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a join, then the hotspot lost again",
+       Start::kLostHotspot,
+       {{0, Step::kBack},
+        {1, Step::kLink, kDevicesHotspot},
+        {3, Step::kExpect},
+        {3.5, Step::kLink, std::nullopt},
+        {12, Step::kExpect, {}, 3, true, true},
+        {13, Step::kLink, kDevicesHotspot},
+        {16, Step::kExpect}}},
+      {"back again while the join completes",
+       Start::kSetup,
+       {{0, Step::kBack},
+        {4, Step::kBack},
+        {7, Step::kLink, kDevicesHotspot},
+        {20, Step::kExpect}}},
+      {"back again, still off every hotspot",
+       Start::kSetup,
+       {{0, Step::kBack},
+        {4, Step::kBack},
+        {9.5, Step::kExpect, {}, 3, true, true},
+        {10.5, Step::kExpect, {}, 2, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    arrange(c.start);
+    platform::ApplicationLifecycle lifecycle(center);
+    wifi->setNetwork("wlan0", std::nullopt);
+    double now = 0;
+    for (const auto& step : c.steps) {
+      loop.runFor(step.at - now);
+      now = step.at;
+      SCOPED_TRACE(step.at);
+      switch (step.what) {
+        case Step::kBack:
+          lifecycle.becomeActive();
+          break;
+        case Step::kLink:
+          wifi->setNetwork("wlan0", step.link);
+          break;
+        case Step::kExpect: {
+          EXPECT_EQ(delegate->appState(), step.state);
+          EXPECT_EQ(delegate->setupSession() == session, step.keepsSession);
+          const auto root = std::dynamic_pointer_cast<Screen>(factory->window->root);
+          const bool lostShown = root && std::dynamic_pointer_cast<LostHotspot>(root->presented);
+          EXPECT_EQ(lostShown, step.lostShown);
+          break;
+        }
+      }
     }
     delegate->deviceManager()->stopScan();
     session.reset();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "App/Classes/App/WorldEventRules.h"
 #include "MainTestSupport.h"
 #include "ProgramWindow.h"
 #include "platform/core/Format.h"
@@ -158,6 +161,29 @@ class KestrelboxSmokeTest : public ::testing::Test {
     return run({"env", "KB_SIMDEV_NAMESPACE=" + namespace_,
                 KB_SOURCE_DIR "/scripts/simulated-device", "wifi", network})
                ->waitForExit(20) == 0;
+  }
+
+  // Another program's window on the same desktop, which the user can turn to; no program when
+  // it did not come.
+  struct OtherWindow {
+    std::unique_ptr<ChildProcess> program;
+    std::string id;
+  };
+  OtherWindow openAnotherWindow() const {
+    OtherWindow other{
+        run({"xmessage", "-geometry", "+900+900", "-title", "Other Window", "another program"}),
+        {}};
+    const auto search = run({"xdotool", "search", "--sync", "--name", "Other Window"});
+    if (search->waitForExit(20) != 0) {
+      other.program->terminate();
+      return {};
+    }
+    other.id = search->output().substr(0, search->output().find('\n'));
+    return other;
+  }
+
+  bool focusWindow(const std::string& id) const {
+    return run({"xdotool", "windowfocus", "--sync", id})->waitForExit(20) == 0;
   }
 
   // A user who has agreed to the terms of service before, and perhaps seen the idle-screen's
@@ -891,12 +917,9 @@ TEST_F(KestrelboxSetupWalkTest, ConnectionLostGivesWayWhenTheUserComesBack) {
   ASSERT_TRUE(joinWifi("none"));
   ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
 
-  auto other =
-      run({"xmessage", "-geometry", "+900+900", "-title", "Other Window", "another program"});
-  auto search = run({"xdotool", "search", "--sync", "--name", "Other Window"});
-  ASSERT_EQ(search->waitForExit(20), 0);
-  const auto otherWindow = search->output().substr(0, search->output().find('\n'));
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", otherWindow})->waitForExit(20), 0);
+  const auto other = openAnotherWindow();
+  ASSERT_TRUE(other.program);
+  ASSERT_TRUE(focusWindow(other.id));
   // While the user is away nothing changes.
   ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
   ASSERT_TRUE(window->focus());
@@ -911,7 +934,68 @@ TEST_F(KestrelboxSetupWalkTest, ConnectionLostGivesWayWhenTheUserComesBack) {
   ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
   ASSERT_TRUE(window->key({"Escape"}));
   ASSERT_TRUE(reachScreen(*window, *app, "device list", SetupScreens::deviceList, 60));
-  other->terminate();
+  other.program->terminate();
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// Off the hotspot, a return to the window waits a few seconds for a join before it drops the
+// set-up. A join within them ends the wait: the hotspot lost again soon after shows "Connection
+// lost" until the user joins again. A later return waits its own few seconds, so a join that
+// completes after the first return's wait but within the latest one's keeps the set-up too.
+TEST_F(KestrelboxSetupWalkTest, AReturnOffTheHotspotWaitsForTheJoinOfItsOwnReturn) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  const auto wait = std::chrono::duration_cast<milliseconds>(
+      std::chrono::duration<double>(WorldEventRules::kSecondLookDelay));
+  auto [app, pid, window] = startTheSetUp(true);
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  const auto named = window->capture();
+  ASSERT_TRUE(named);
+  ASSERT_TRUE(window->type(" Attic"));
+  const std::pair<int, int> fieldRows{152, 193};
+  const auto typed = window->awaitSettled(
+      [&](const platform::Image& w, const kbtest::DeviceArea& a) {
+        return SetupScreens::name(w, a) && differingPixels(*named, w, a, fieldRows) > 150;
+      },
+      30);
+  ASSERT_TRUE(typed) << keptPicture(*window, "typed name");
+  const auto other = openAnotherWindow();
+  ASSERT_TRUE(other.program);
+
+  // Back to the window off the hotspot, joined, and the hotspot lost again.
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+  ASSERT_TRUE(focusWindow(other.id));
+  const auto firstBack = Clock::now();
+  ASSERT_TRUE(window->focus());
+  ASSERT_TRUE(joinWifi("hotspot"));
+  ASSERT_TRUE(reachScreen(*window, *app, "name after the join", SetupScreens::name, 30));
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot again", SetupScreens::lostHotspot, 30));
+  // Past the wait of that return the screen still asks to join.
+  std::this_thread::sleep_until(firstBack + wait + milliseconds(2000));
+  ASSERT_TRUE(
+      reachScreen(*window, *app, "lost hotspot after the wait", SetupScreens::lostHotspot, 5));
+
+  // Back, away, and back again a few seconds later; the join completes after the first of these
+  // returns' wait.
+  ASSERT_TRUE(focusWindow(other.id));
+  const auto back = Clock::now();
+  ASSERT_TRUE(window->focus());
+  std::this_thread::sleep_until(back + milliseconds(1500));
+  ASSERT_TRUE(focusWindow(other.id));
+  std::this_thread::sleep_until(back + milliseconds(4000));
+  ASSERT_TRUE(window->focus());
+  std::this_thread::sleep_until(back + wait + milliseconds(500));
+  ASSERT_TRUE(joinWifi("hotspot"));
+  const auto rejoined = reachScreen(*window, *app, "name after the rejoin", SetupScreens::name, 30);
+  ASSERT_TRUE(rejoined);
+  // The caret may blink apart; the name is the one typed.
+  EXPECT_LT(differingPixels(*typed, *rejoined, kbtest::DeviceArea::of(*rejoined), fieldRows), 60)
+      << keptPicture(*window, "name after the rejoin");
+  other.program->terminate();
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
