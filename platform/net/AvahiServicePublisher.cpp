@@ -100,7 +100,6 @@ struct AvahiServicePublisher::State {
   std::string name;  // as announced
   std::uint16_t port = 0;
   TxtRecord txt;
-  bool published = false;
   bool failed = false;  // reported once per publication
 
   explicit State(std::weak_ptr<ServicePublisherDelegate> d) : delegate(std::move(d)) {}
@@ -111,7 +110,6 @@ struct AvahiServicePublisher::State {
     if (client) avahi_client_free(client);
     client = nullptr;
     group = nullptr;
-    published = false;
   }
 
   NetService announced() const {
@@ -124,7 +122,6 @@ struct AvahiServicePublisher::State {
   void fail(int code) {
     if (failed) return;
     failed = true;
-    published = false;
     if (const auto target = delegate.lock())
       target->servicePublisherDidNotPublish(announced(), publishError(code));
   }
@@ -157,7 +154,6 @@ struct AvahiServicePublisher::State {
     auto* self = static_cast<State*>(userdata);
     switch (groupState) {
       case AVAHI_ENTRY_GROUP_ESTABLISHED:
-        self->published = true;
         if (const auto target = self->delegate.lock())
           target->servicePublisherDidPublish(self->announced());
         break;
@@ -197,8 +193,10 @@ struct AvahiServicePublisher::State {
     client = made;
   }
 
+  // The daemon takes a new record in every state of a committed group: while it still probes
+  // the name it probes again with the new record, so the old one is never announced.
   void updateTxt() {
-    if (!group || !published) return;
+    if (!group) return;
     AvahiStringList* list = stringList(txt);
     avahi_entry_group_update_service_txt_strlst(
         group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0), name.c_str(),
