@@ -76,10 +76,7 @@ void SetupDeviceScanner::addSetupDevice(const std::shared_ptr<SetupPlixDevice>& 
   PLATFORM_ASSERT(device != nullptr, "Trying to add nil device");
   const bool listed = std::any_of(setupDevices_.begin(), setupDevices_.end(),
                                   [&](const auto& entry) { return entry->isEqual(*device); });
-  if (listed) return;
-  dropReread(*device);
-  setupDevices_.push_back(device);
-  setupDeviceOnline(device);
+  if (!listed) list(device);
 }
 
 void SetupDeviceScanner::removeSetupDevice(const std::shared_ptr<SetupPlixDevice>& device) {
@@ -137,12 +134,30 @@ void SetupDeviceScanner::deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>&
 }
 
 void SetupDeviceScanner::readDeviceInfo(const std::shared_ptr<SSDPDevice>& device, bool again) {
-  auto setupDevice = std::make_shared<SetupPlixDevice>(*device);
-  auto operation = GetDeviceInfoRequestAsyncOperation::create(userAgent(), std::move(setupDevice));
+  auto operation = GetDeviceInfoRequestAsyncOperation::create(userAgent(), recordFor(*device));
   if (again) operation->setMaxRetryCount(kRereadMaxRetryCount);
   operation->setDelegate(std::static_pointer_cast<SetupDeviceScanner>(shared_from_this()));
   pendingOperations_.push_back(operation);
   operation->start();
+}
+
+std::shared_ptr<SetupPlixDevice> SetupDeviceScanner::recordFor(const SSDPDevice& discovered) {
+  if (discovered.deviceID()) {
+    const auto it = listedRecords_.find(*discovered.deviceID());
+    if (const auto held = it != listedRecords_.end() ? it->second.lock() : nullptr) {
+      held->updateWithDiscoveredDevice(discovered);
+      return held;
+    }
+  }
+  return std::make_shared<SetupPlixDevice>(discovered);
+}
+
+void SetupDeviceScanner::list(const std::shared_ptr<SetupPlixDevice>& device) {
+  dropReread(*device);
+  std::erase_if(listedRecords_, [](const auto& entry) { return entry.second.expired(); });
+  if (device->deviceID()) listedRecords_[*device->deviceID()] = device;
+  setupDevices_.push_back(device);
+  setupDeviceOnline(device);
 }
 
 void SetupDeviceScanner::scheduleReread(const SetupPlixDevice& device) {
@@ -185,9 +200,7 @@ void SetupDeviceScanner::asyncOperation(AsyncOperation& operation,
     scheduleReread(*device);  // unlisted without a word until a read succeeds
     return;
   }
-  dropReread(*device);
-  setupDevices_.push_back(device);
-  setupDeviceOnline(device);
+  list(device);
 }
 
 bool SetupDeviceScanner::removePendingOperationForDevice(const SSDPDevice& device) {

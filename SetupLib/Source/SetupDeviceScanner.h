@@ -15,7 +15,10 @@
 // The device scanner of set-up: a discovered device is reported online only once its info has
 // been read from its set-up API. A device whose info could not be read, or that the app
 // removed, is read again while it goes on answering searches, each read at most once per
-// back-off. Main thread only; its own listeners are held weakly.
+// back-off. A device found again, by this scan or a later one, is read into the record listed
+// before while anyone still holds that: the screens that show the device, and whatever they
+// change in it, keep one record with the list. Main thread only; its own listeners are held
+// weakly.
 class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelegate {
  public:
   // The first read again comes this long after the failure or the removal; each read again
@@ -75,6 +78,9 @@ class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelega
 
   // again: a read after a failure or a removal, one request only.
   void readDeviceInfo(const std::shared_ptr<SSDPDevice>& device, bool again);
+  // The record listed before for the device, moved to where it was found, else a new one.
+  std::shared_ptr<SetupPlixDevice> recordFor(const SSDPDevice& discovered);
+  void list(const std::shared_ptr<SetupPlixDevice>& device);
   void scheduleReread(const SetupPlixDevice& device);
   void dropReread(const SSDPDevice& device);
   bool removePendingOperationForDevice(const SSDPDevice& device);
@@ -88,5 +94,7 @@ class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelega
   std::vector<std::weak_ptr<SetupDeviceScannerListener>> setupListeners_;
   // By device id; a read again is running while its due time is infinite.
   std::map<std::string, Reread> rereads_;
+  // Every record listed, by device id, for as long as someone holds it; kept across scans.
+  std::map<std::string, std::weak_ptr<SetupPlixDevice>> listedRecords_;
   double ssdpScanStartTime_ = 0;
 };

@@ -55,6 +55,12 @@ SetupPlixDevice::SetupPlixDevice(std::optional<std::string> ipAddress)
 
 SetupPlixDevice::SetupPlixDevice(const SSDPDevice& discovered)
     : SetupPlixDevice(discovered.ipAddress()) {
+  updateWithDiscoveredDevice(discovered);
+}
+
+void SetupPlixDevice::updateWithDiscoveredDevice(const SSDPDevice& discovered) {
+  setIPAddress(discovered.ipAddress());
+  setServicePort(kServicePort);
   setDeviceID(discovered.deviceID());
   setFriendlyName(discovered.friendlyName());
   setManufacturer(discovered.manufacturer());

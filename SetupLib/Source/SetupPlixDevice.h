@@ -24,6 +24,9 @@ class SetupPlixDevice : public SSDPDevice {
   // model.
   explicit SetupPlixDevice(const SSDPDevice& discovered);
 
+  // Takes the address, id, name, manufacturer and model of the device as discovered anew.
+  void updateWithDiscoveredDevice(const SSDPDevice& discovered);
+
   std::shared_ptr<SSDPDevice> copy() const override;
 
   // Fills the record from a device-info reply. Missing keys and values of the wrong kind give

@@ -246,6 +246,32 @@ TEST_F(SetupDeviceScannerTest, StopClearsTheListWithoutOfflineReports) {
   EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "online Living Room", "stop"}));
 }
 
+// A later scan finds the device again, renamed and at another address, while a screen still
+// holds the record it showed: that record is read anew and listed, so a change made through it
+// reaches the list. A record nobody holds any more is let go.
+TEST_F(SetupDeviceScannerTest, ADeviceFoundByALaterScanIsReadIntoTheRecordStillHeld) {
+  answer();
+  ASSERT_TRUE(runUntil([&] { return !scanner->setupDevices().empty(); }));
+  auto held = scanner->setupDevices().front();
+  scanner->stopScan();
+  scanner->startScan();
+
+  FakeDialDevice moved(device.deviceID(), "Attic Six");
+  scanner->didReceiveScanResponse(
+      acceptedSSDPAnswer("uuid:" + moved.deviceID(), moved.location(), moved.address()));
+  ASSERT_TRUE(runUntil([&] { return !scanner->setupDevices().empty(); }));
+  EXPECT_EQ(scanner->setupDevices().front(), held);
+  EXPECT_EQ(listener->devices.back(), held);
+  EXPECT_EQ(held->friendlyName(), "Attic Six");
+  EXPECT_EQ(held->ipAddress(), moved.address());
+
+  const std::weak_ptr<SetupPlixDevice> letGo = held;
+  held.reset();
+  listener->devices.clear();
+  scanner->stopScan();
+  EXPECT_TRUE(letGo.expired());
+}
+
 TEST_F(SetupDeviceScannerTest, AppRemovalsAndUpdatesAreReportedForReadyDevicesOnly) {
   answer();
   ASSERT_TRUE(runUntil([&] { return listener->has("online Living Room"); }));

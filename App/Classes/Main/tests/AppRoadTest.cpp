@@ -22,6 +22,10 @@
 #include "App/Classes/UI/CallbackHeaderView.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceListTableViewController.h"
+#include "App/Classes/UI/DeviceListTableViewDeviceCell.h"
+#include "App/Classes/UI/DeviceNameView.h"
+#include "App/Classes/UI/SettingsDeviceNameViewController.h"
+#include "App/Classes/UI/SettingsDeviceViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/StartupViewController.h"
 #include "App/Classes/UI/TermsOfServiceView.h"
@@ -44,6 +48,7 @@
 #include "tests/fixtures/FakeWebViewEngine.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 #include "tests/fixtures/UiTestEnvironment.h"
+#include "tests/fixtures/simdevice/SimulatedDevice.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
@@ -301,6 +306,7 @@ TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
 // however the app reaches the device list, the list finds the device once it answers.
 class AppRoadDeviceTest : public AppRoadTest {
  protected:
+  using AppRoadTest::AppRoadTest;
   void SetUp() override {
     KB_REQUIRE_ROOT_FOR_NAMESPACES();
     ns = std::make_unique<kbtest::ScopedNetworkNamespace>(
@@ -383,6 +389,113 @@ TEST_F(AppRoadDeviceTest, TheSetUpFindsTheDeviceAnewWhenTheLinkJoinedAHotspotFro
   search->start();
   ASSERT_TRUE(runUntilTheAppHas([&] { return search->foundDevice() != nullptr; }));
   EXPECT_EQ(search->foundDevice()->friendlyName(), "Attic Room");
+}
+
+// The simulated device answers beside the app, which shows the device list; the device's
+// settings are opened and changed as a user does.
+class AppRoadSimulatedDeviceTest : public AppRoadDeviceTest {
+ protected:
+  using AppRoadDeviceTest::AppRoadDeviceTest;
+  void SetUp() override {
+    AppRoadDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    simulated = kbtest::SimulatedDevice::create({});
+    std::optional<platform::Error> error;
+    ASSERT_TRUE(simulated->start(&error)) << (error ? error->description() : "");
+    defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+    launch();
+    app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+    ui.run(1);
+  }
+  void TearDown() override {
+    AppRoadDeviceTest::TearDown();
+    simulated.reset();
+  }
+
+  static std::string nameInList(DeviceListTableViewController& list) {
+    const auto cell = std::dynamic_pointer_cast<DeviceListTableViewDeviceCell>(
+        list.tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)));
+    return cell ? cell->nameLabel()->text() : "?";
+  }
+  static std::string nameInSettings(SettingsDeviceViewController& settings) {
+    const auto cell = settings.tableView()->cellForRowAtIndexPath(
+        platform::IndexPath::forRow(SettingsDeviceViewController::kRowName, 0));
+    return cell ? cell->detailTextLabel()->text() : "?";
+  }
+  void tapFirstRow(platform::TableView& table) {
+    driver.tap(*table.cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)));
+    ui.run(1);
+  }
+
+  // From the device's settings to its name screen; the app is minimised and restored there,
+  // and the new name saved once the search begun at the restore has found the device again.
+  void renameAfterARestore(SettingsDeviceViewController& settings, const std::string& name) {
+    tapFirstRow(*settings.tableView());
+    const auto navigation = vel_navigationController(settings);
+    const auto screen =
+        std::dynamic_pointer_cast<SettingsDeviceNameViewController>(navigation->topController());
+    ASSERT_NE(screen, nullptr);
+    driver.enterBackground();
+    ui.run(1);
+    driver.enterForeground();
+    ui.run(1);
+    ASSERT_TRUE(runUntilTheAppHas([&] { return !app->deviceManager()->setupDevices().empty(); }));
+    screen->deviceNameView()->nameField()->setText(name);
+    screen->didTapSave();
+    ASSERT_TRUE(runUntilTheAppHas([&] {
+      return navigation->topController().get() == &settings &&
+             !navigation->presentedViewController();
+    }));
+    ASSERT_EQ(simulated->name(), name);
+  }
+
+  std::shared_ptr<kbtest::SimulatedDevice> simulated;
+};
+
+TEST_F(AppRoadSimulatedDeviceTest, ARenameAfterARestoreReachesTheListAndTheDeviceOpenedAgain) {
+  const auto list = shownScreen<DeviceListTableViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
+  tapFirstRow(*list->tableView());
+  const auto settings = shownScreen<SettingsDeviceViewController>();
+  ASSERT_NE(settings, nullptr);
+
+  ASSERT_NO_FATAL_FAILURE(renameAfterARestore(*settings, "Attic Six"));
+  EXPECT_EQ(settings->title.get(), "Attic Six");
+  EXPECT_EQ(nameInSettings(*settings), "Attic Six");
+
+  vel_navigationController(*settings)->popViewController(false);
+  ui.run(1);
+  ASSERT_EQ(topScreen(), list);
+  EXPECT_EQ(nameInList(*list), "Attic Six");
+  tapFirstRow(*list->tableView());
+  const auto again = shownScreen<SettingsDeviceViewController>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->title.get(), "Attic Six");
+  EXPECT_EQ(nameInSettings(*again), "Attic Six");
+}
+
+class AppRoadSimulatedDeviceTabletTest : public AppRoadSimulatedDeviceTest {
+ protected:
+  AppRoadSimulatedDeviceTabletTest()
+      : AppRoadSimulatedDeviceTest(platform::PlatformProfile::pad()) {}
+};
+
+// The list and the settings beside it show one name.
+TEST_F(AppRoadSimulatedDeviceTabletTest, ARenameAfterARestoreReachesTheListBesideTheSettings) {
+  ASSERT_NE(panel(), nullptr);
+  const auto split =
+      std::dynamic_pointer_cast<DeviceListSplitViewController>(panel()->mainViewController());
+  ASSERT_NE(split, nullptr);
+  const auto list = split->masterViewController();
+  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
+  tapFirstRow(*list->tableView());
+  const auto settings = split->detailViewController();
+  ASSERT_NE(settings, nullptr);
+
+  ASSERT_NO_FATAL_FAILURE(renameAfterARestore(*settings, "Attic Six"));
+  EXPECT_EQ(nameInSettings(*settings), "Attic Six");
+  EXPECT_EQ(nameInList(*list), "Attic Six");
 }
 
 class AppRoadTabletTest : public AppRoadTest {
