@@ -464,8 +464,10 @@ void VELDialogView::layoutSubviews() {
   auto lines = makeLines();
   if (lines != this->lines()) setLines(std::move(lines));
   const bool horizontally = considerButtons_ && shouldLayoutButtonsHorizontally();
-  VELMultiLineView::layoutSubviews();
+  // Sized before the lines are placed in it: resized after, it would stretch the full-width
+  // dividers (which resize with it) by the change a second time.
   scrollView_->setFrame(bounds());
+  VELMultiLineView::layoutSubviews();
   if (shouldDrawButtonDividers_) placeDividers(horizontally);
   updateActionButtonSizes();
   float contentHeight = 0;

@@ -432,6 +432,34 @@ TEST(VELAlertViewTest, ARuleCrossesTheCardAboveItsButtonsWhetherOneOrTwoInARow) 
   }
 }
 
+TEST(VELAlertViewTest, AfterATurnAndBackTheRuleAboveTheButtonsCrossesTheCardAgain) {
+  auto profile = PlatformProfile::phone();
+  profile.screenSize = {320, 480};
+  veltest::DialogFixture ui(profile);
+  const ScopedTextEngine pango{PangoTextEngine::create()};
+  const auto alert = VELAlertView::confirmationDialog(VELAlertView::Action(), "Forget");
+  alert->setTitle("Forget this network?");
+  alert->setSubtitle("The device leaves the network and must be set up again.");
+  alert->show();
+  ui.run(1);
+  ui.driver.rotate(InterfaceOrientation::LandscapeRight);
+  ui.run(1);
+  ui.driver.rotate(InterfaceOrientation::Portrait);
+  ui.run(1);
+  const auto frame = ui.driver.renderFrame();
+  ASSERT_NE(frame, nullptr);
+  const auto& dialog = *alert->dialogView();
+  const Rect card = dialog.convertRectToView(dialog.bounds(), nullptr);
+  EXPECT_EQ(card.width(), 288);
+  const auto& subtitle = *dialog.subtitleLabel();
+  const auto& button = *dialog.actions().front().button;
+  const float top = subtitle.convertRectToView(subtitle.bounds(), nullptr).maxY();
+  const float bottom = button.convertRectToView(button.bounds(), nullptr).minY();
+  EXPECT_EQ(rulesAcrossTheCard(*frame, card, top, bottom).size(),
+            static_cast<std::size_t>(frame->scale()));
+  alert->dismiss();
+}
+
 }  // namespace
 
 namespace {

@@ -102,6 +102,38 @@ TEST(VELDialogViewTest, ButtonsGoInOneRowOnlyWhenTheirCountAndTitlesAllowIt) {
   }
 }
 
+TEST(VELDialogViewTest, ADialogLaidOutAtAnotherWidthHasItsDividersSpanTheNewWidth) {
+  struct Case {
+    std::string name;
+    std::vector<Added> buttons;
+  };
+  const std::vector<Case> cases{
+      {"two in a row", {{"Forget"}, {"Cancel", VELDialogActionStyleCancel}}},
+      {"three one per line", {{"Save"}, {"Discard"}, {"Cancel", VELDialogActionStyleCancel}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    veltest::DialogFixture ui;
+    const auto dialog = makeDialog(*ui.window, c.buttons);
+    // Wider, back, and narrower than the dialog ever was.
+    for (const float width : {288.0f, 448.0f, 288.0f, 240.0f}) {
+      SCOPED_TRACE(width);
+      dialog->setFrame({16, 100, width, 300});
+      dialog->layoutIfNeeded();
+      int shown = 0;
+      for (const auto& action : dialog->actions()) {
+        const auto& divider = action.horizontalDivider;
+        if (!divider || !divider->superview()) continue;
+        ++shown;
+        EXPECT_EQ(divider->frame().minX(), 0);
+        EXPECT_EQ(divider->frame().width(), width);
+        EXPECT_EQ(divider->subviews().front()->frame().width(), width);
+      }
+      EXPECT_EQ(shown, dialog->shouldLayoutButtonsHorizontally() ? 1 : 3);
+    }
+  }
+}
+
 TEST(VELDialogViewTest, OneButtonWithoutIconTakesTheIconsOffEveryButton) {
   veltest::DialogFixture ui;
   const auto dialog = View::make<VELDialogView>(Rect{0, 0, 288, 200});
