@@ -626,7 +626,7 @@ void HostWindow::Impl::launchOn(const PlatformProfile& given) {
   requestFrame();
 }
 
-bool HostWindow::initializeToolkit() {
+bool HostWindow::initializeToolkit(const std::string& applicationId) {
   // These settings are this program's own (its web engine's processes inherit them too);
   // programs it starts for the user get the user's values back.
   auto& environment = UserEnvironment::shared();
@@ -650,6 +650,8 @@ bool HostWindow::initializeToolkit() {
   // cost more than the whole program. Memory pressure still reaches the engine through its web
   // processes' own limits.
   environment.setForThisProgram("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", false);
+  // GDK takes the X11 window class and the Wayland app id from the program name.
+  if (!applicationId.empty()) g_set_prgname(applicationId.c_str());
   return gtk_init_check();
 }
 

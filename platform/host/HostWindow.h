@@ -27,8 +27,10 @@ class HostWindow {
   // lives. Called again, on a new screen, when the device changes.
   using Launch = std::function<std::shared_ptr<void>(const std::shared_ptr<Screen>& screen)>;
 
-  // Opens the display; false when there is none.
-  static bool initializeToolkit();
+  // Opens the display; false when there is none. The application id names the program's windows
+  // to the desktop (their X11 class, their Wayland app id): the desktop entry's name, so the
+  // desktop matches them with it. Empty leaves them unnamed.
+  static bool initializeToolkit(const std::string& applicationId = {});
 
   // Shows the device of the profile at one of its own sizes (the profile's where the device has
   // it, else the device's default), turned to the profile's orientation.

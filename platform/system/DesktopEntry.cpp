@@ -110,7 +110,8 @@ std::optional<std::string> DesktopEntry::text() const {
     return std::nullopt;
   }
   std::string text = "[Desktop Entry]\nType=Application\nName=" + escapedValue(name) +
-                     "\nExec=" + execArgument(executable) + " %u\nTerminal=false\n";
+                     "\nExec=" + execArgument(executable) + " %u\nTerminal=false\n" +
+                     "StartupWMClass=" + applicationId + "\n";
   if (!urlSchemes.empty()) {
     text += "MimeType=";
     for (const auto& scheme : urlSchemes) text += handlerType(scheme) + ";";

@@ -11,7 +11,8 @@ namespace platform {
 // The desktop's entry for this program: how the desktop starts it (with a URL opened by
 // another program as its one argument) and the URL schemes it handles.
 struct DesktopEntry {
-  // Reverse-DNS name, also the entry's file name ("<id>.desktop").
+  // Reverse-DNS name, also the entry's file name ("<id>.desktop") and the window class by which
+  // the desktop matches the program's windows to the entry.
   std::string applicationId;
   std::string name;
   // Absolute path of the program.

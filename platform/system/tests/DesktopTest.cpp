@@ -143,6 +143,7 @@ TEST_F(DesktopTest, EntryTextQuotesTheProgramAndListsTheSchemes) {
   EXPECT_EQ(entry.text(),
             "[Desktop Entry]\nType=Application\nName=Example \\\\ App\n"
             "Exec=\"/opt/my app/\\\\\"\\\\$x\\\\`\\\\\\\\%%bin\" %u\nTerminal=false\n"
+            "StartupWMClass=com.example.App\n"
             "MimeType=x-scheme-handler/examplex;x-scheme-handler/example-call.back;\n");
 
   for (const auto& bad : std::vector<DesktopEntry>{

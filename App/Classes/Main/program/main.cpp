@@ -160,14 +160,15 @@ int main(int argc, char** argv) {
   }
   if (arguments->installDesktopEntry) return installDesktopEntry();
   const platform::StopSignals stopSignals;
+  // The instance is met, and the desktop knows the windows, by the name of the desktop entry.
+  const auto applicationId = platform::Bundle::main().bundleIdentifier().value_or("");
   // The running instance takes this start's URL, else this process becomes the running one.
   platform::HostWindow* host = nullptr;  // while the window is there
   std::vector<std::string> urls;
   if (arguments->launchURL) urls.push_back(*arguments->launchURL);
   std::optional<platform::Error> claimError;
   auto claim = platform::SingleInstance::claim(
-      platform::Bundle::main().bundleIdentifier().value_or(""), urls,
-      [&host](const auto& handed) { openHandedOver(handed, host); },
+      applicationId, urls, [&host](const auto& handed) { openHandedOver(handed, host); },
       platform::SingleInstance::defaultDirectory(), &claimError);
   if (claim.handedOver) {
     if (claim.notHandedOver.empty()) return 0;
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
     VXTLogger::sharedLogger()->logInfo(
         "kestrelbox runs as an instance of its own: %@",
         claimError ? claimError->localizedDescription() : std::string("no claim"));
-  if (!platform::HostWindow::initializeToolkit()) {
+  if (!platform::HostWindow::initializeToolkit(applicationId)) {
     std::fputs("kestrelbox: no display\n", stderr);
     return 1;
   }

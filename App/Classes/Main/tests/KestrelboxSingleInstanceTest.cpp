@@ -16,6 +16,7 @@
 
 #include "MainTestSupport.h"
 #include "OfflineDesktopTest.h"
+#include "ProgramWindow.h"
 #include "platform/core/Format.h"
 #include "platform/system/SingleInstance.h"
 #include "tests/fixtures/ChildProcess.h"
@@ -134,6 +135,29 @@ TEST_F(KestrelboxSingleInstanceTest, WithoutARuntimeDirectoryEachStartRunsItsOwn
   EXPECT_NE(second->output().find("runs as an instance of its own"), std::string::npos)
       << second->output();
   EXPECT_EQ(first->output().find(kHome), std::string::npos) << first->output();
+}
+
+// A desktop matches the window to the installed entry by the window's class (X11: against the
+// entry's StartupWMClass, else its file name; Wayland: the app id, the same name, against the
+// file name), and so shows the window with the entry's name and icon.
+TEST_F(KestrelboxSingleInstanceTest, TheWindowsClassIsTheInstalledEntrysName) {
+  auto install = session.run({KESTRELBOX_PATH, "--install-desktop-entry"});
+  ASSERT_EQ(install->waitForExit(30), 0) << install->output();
+  std::vector<fs::path> entries;
+  for (const auto& file : fs::directory_iterator(session.root() / "data" / "applications"))
+    if (file.path().extension() == ".desktop") entries.push_back(file.path());
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string name = entries[0].stem().string();
+  const auto entry = maintest::readFile(entries[0]);
+  EXPECT_NE(entry.find("\nStartupWMClass=" + name + "\n"), std::string::npos) << entry;
+
+  auto program = start({});
+  ASSERT_TRUE(program->waitForOutput(kTerms, 60)) << program->output();
+  const auto window = kbtest::ProgramWindow::await(session);
+  ASSERT_TRUE(window);
+  const auto windowClass = window->windowClass();
+  ASSERT_EQ(windowClass.size(), 2u);
+  EXPECT_EQ(windowClass[1], name);
 }
 
 // The entry makes the program, by its absolute path, the handler of the app's URL schemes; no

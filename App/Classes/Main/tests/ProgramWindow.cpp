@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -69,8 +70,10 @@ int DeviceArea::count(const Image& window, int left, int top, int right, int bot
 }
 
 std::optional<ProgramWindow> ProgramWindow::await(const DesktopSession& session, double seconds) {
+  // The whole title: GTK's hidden leader window is named after the application id, which
+  // holds the word too.
   auto search = session.run({"timeout", std::to_string(static_cast<int>(seconds)), "xdotool",
-                             "search", "--sync", "--name", "Kestrelbox"});
+                             "search", "--sync", "--name", "^Kestrelbox$"});
   if (search->waitForExit(seconds + 5) != 0) return std::nullopt;
   return ProgramWindow(session, search->output().substr(0, search->output().find('\n')));
 }
@@ -150,9 +153,23 @@ bool ProgramWindow::focus() const {
   return runTool({"xdotool", "windowfocus", "--sync", id_});
 }
 
+std::vector<std::string> ProgramWindow::windowClass() const {
+  auto property = session_->run({"xprop", "-notype", "-id", id_, "WM_CLASS"});
+  if (property->waitForExit(20) != 0) return {};
+  // WM_CLASS = "instance", "class"
+  const std::string output = property->output();
+  const std::regex quoted("\"([^\"]*)\"");
+  std::vector<std::string> names;
+  for (auto at = std::sregex_iterator(output.begin(), output.end(), quoted);
+       at != std::sregex_iterator(); ++at)
+    names.push_back((*at)[1].str());
+  return names;
+}
+
 std::string ProgramWindow::menuWindow() const {
-  // Without a window manager the menu is a window of its own on the display, of the menu kind.
-  auto search = session_->run({"xdotool", "search", "--onlyvisible", "--name", "^$"});
+  // Without a window manager the menu is a window of its own on the display, of the menu kind
+  // (titled, as the toolkit titles it, by the application id).
+  auto search = session_->run({"xdotool", "search", "--onlyvisible", "--name", ""});
   if (search->waitForExit(20) != 0) return {};
   std::istringstream ids(search->output());
   for (std::string id; std::getline(ids, id);) {

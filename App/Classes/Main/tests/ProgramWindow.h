@@ -68,6 +68,9 @@ class ProgramWindow {
   bool restore() const;
   // Gives the window the keys back from another window.
   bool focus() const;
+  // The window's X11 class hint, as a desktop reads it: its instance and class names; empty
+  // when the window has none.
+  std::vector<std::string> windowClass() const;
 
   // Whether the title bar's menu is open.
   bool menuShown() const;
