@@ -415,6 +415,16 @@ struct SetupScreens {
 
 // The set-up of a new device walked in the program's window the way a newcomer does it, by
 // clicks and keys alone, the simulated device standing in for the Wi-Fi link's hotspot.
+// How many pixels of the rows differ between two pictures.
+int differingPixels(const platform::Image& a, const platform::Image& b,
+                    const kbtest::DeviceArea& area, std::pair<int, int> rows) {
+  int differing = 0;
+  for (int y = rows.first; y < rows.second; ++y)
+    for (int x = 0; x < kbtest::DeviceArea::kWidth; ++x)
+      if (!(area.at(a, x, y) == area.at(b, x, y))) ++differing;
+  return differing;
+}
+
 class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
  protected:
   // The device's info as it answers it now, from inside the namespace.
@@ -519,6 +529,27 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
     ASSERT_TRUE(window.click(286, 49));  // Next
     ASSERT_TRUE(reachScreen(window, app, "Wi-Fi form", SetupScreens::wifiForm));
   }
+
+  // On the name screen, whose field has the keyboard: text typed after the device's name. The
+  // picture once the field shows it; null, and a failure, when it does not.
+  std::shared_ptr<const platform::Image> typeAfterTheName(const kbtest::ProgramWindow& window,
+                                                          const std::string& text) const {
+    const auto named = window.capture();
+    if (!named || !window.type(text)) {
+      ADD_FAILURE() << "nothing typed";
+      return nullptr;
+    }
+    auto typed = window.awaitSettled(
+        [&](const platform::Image& w, const kbtest::DeviceArea& a) {
+          return SetupScreens::name(w, a) && differingPixels(*named, w, a, kNameFieldRows) > 150;
+        },
+        30);
+    EXPECT_TRUE(typed) << keptPicture(window, "typed name");
+    return typed;
+  }
+
+  // The name screen's field, where a picture shows the name typed.
+  static constexpr std::pair<int, int> kNameFieldRows{152, 193};
 
   // On the Wi-Fi form: the network "Home" chosen and its password typed.
   void typeTheHomePassword(const kbtest::ProgramWindow& window, const ChildProcess& app) const {
@@ -629,16 +660,6 @@ std::vector<std::pair<int, int>> textBands(const platform::Image& w, const kbtes
     }
   }
   return bands;
-}
-
-// How many pixels of the rows differ between two pictures.
-int differingPixels(const platform::Image& a, const platform::Image& b,
-                    const kbtest::DeviceArea& area, std::pair<int, int> rows) {
-  int differing = 0;
-  for (int y = rows.first; y < rows.second; ++y)
-    for (int x = 0; x < kbtest::DeviceArea::kWidth; ++x)
-      if (!(area.at(a, x, y) == area.at(b, x, y))) ++differing;
-  return differing;
 }
 
 // On the desktop the keyboard is the computer's own: the form of a network of another name keeps
@@ -834,15 +855,8 @@ TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
 
   ASSERT_TRUE(joinWifi("hotspot"));
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  const auto named = window->capture();
-  ASSERT_TRUE(window->type(" Attic"));
-  const std::pair<int, int> fieldRows{152, 193};
-  const auto typed = window->awaitSettled(
-      [&](const platform::Image& w, const kbtest::DeviceArea& a) {
-        return SetupScreens::name(w, a) && differingPixels(*named, w, a, fieldRows) > 150;
-      },
-      30);
-  ASSERT_TRUE(typed) << keptPicture(*window, "typed name");
+  const auto typed = typeAfterTheName(*window, " Attic");
+  ASSERT_TRUE(typed);
 
   ASSERT_TRUE(joinWifi("none"));
   ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
@@ -850,7 +864,7 @@ TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
   const auto back = reachScreen(*window, *app, "name again", SetupScreens::name, 30);
   ASSERT_TRUE(back);
   // The caret may blink apart; the name is the one typed.
-  EXPECT_LT(differingPixels(*typed, *back, kbtest::DeviceArea::of(*back), fieldRows), 60)
+  EXPECT_LT(differingPixels(*typed, *back, kbtest::DeviceArea::of(*back), kNameFieldRows), 60)
       << keptPicture(*window, "name again");
 
   ASSERT_TRUE(window->click(286, 49));  // Next
@@ -951,16 +965,8 @@ TEST_F(KestrelboxSetupWalkTest, AReturnOffTheHotspotWaitsForTheJoinOfItsOwnRetur
   auto [app, pid, window] = startTheSetUp(true);
   ASSERT_TRUE(window);
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  const auto named = window->capture();
-  ASSERT_TRUE(named);
-  ASSERT_TRUE(window->type(" Attic"));
-  const std::pair<int, int> fieldRows{152, 193};
-  const auto typed = window->awaitSettled(
-      [&](const platform::Image& w, const kbtest::DeviceArea& a) {
-        return SetupScreens::name(w, a) && differingPixels(*named, w, a, fieldRows) > 150;
-      },
-      30);
-  ASSERT_TRUE(typed) << keptPicture(*window, "typed name");
+  const auto typed = typeAfterTheName(*window, " Attic");
+  ASSERT_TRUE(typed);
   const auto other = openAnotherWindow();
   ASSERT_TRUE(other.program);
 
@@ -993,7 +999,8 @@ TEST_F(KestrelboxSetupWalkTest, AReturnOffTheHotspotWaitsForTheJoinOfItsOwnRetur
   const auto rejoined = reachScreen(*window, *app, "name after the rejoin", SetupScreens::name, 30);
   ASSERT_TRUE(rejoined);
   // The caret may blink apart; the name is the one typed.
-  EXPECT_LT(differingPixels(*typed, *rejoined, kbtest::DeviceArea::of(*rejoined), fieldRows), 60)
+  EXPECT_LT(differingPixels(*typed, *rejoined, kbtest::DeviceArea::of(*rejoined), kNameFieldRows),
+            60)
       << keptPicture(*window, "name after the rejoin");
   other.program->terminate();
   EXPECT_TRUE(askToEnd(*app, pid));
