@@ -11,6 +11,7 @@
 #include "gfx/internal/CairoPtr.h"
 #include "gfx/internal/ImageNative.h"
 #include "internal/GdkClipboardBackend.h"
+#include "internal/InputFocus.h"
 #include "internal/ScreenArea.h"
 #include "internal/ScreenTiles.h"
 #include "internal/StatusBarLook.h"
@@ -146,6 +147,8 @@ struct HostWindow::Impl {
   std::shared_ptr<WebOverlay> webOverlay;
   std::shared_ptr<GdkClipboardBackend> clipboard;
   bool minimized = false;
+  // The user turned to another program (or minimised the window) since it was last active.
+  bool away = false;
   // Where the pointer is over the drawing area, while it is.
   std::optional<Point> pointer;
 
@@ -506,11 +509,17 @@ void HostWindow::Impl::installInput() {
       G_CALLBACK(+[](gpointer data) { static_cast<Impl*>(data)->requestFrame(); });
   g_signal_connect_swapped(focus, "enter", followKeyboard, this);
   g_signal_connect_swapped(focus, "leave", followKeyboard, this);
-  // The user coming back to the window is the app becoming active again.
+  // The user coming back to the window from another program's is the app becoming active
+  // again; the window's own menu takes the keys and gives them back without the user leaving.
   activationHandler = g_signal_connect(
       window, "notify::is-active", G_CALLBACK(+[](GtkWindow* window, GParamSpec*, gpointer data) {
-        static_cast<Impl*>(data)->requestFrame();
-        if (gtk_window_is_active(window)) Application::shared()->becomeActive();
+        auto& impl = *static_cast<Impl*>(data);
+        impl.requestFrame();
+        if (!gtk_window_is_active(window)) {
+          impl.away = impl.away || inputFocusLeftTheProgram(GTK_WIDGET(window));
+        } else if (std::exchange(impl.away, false)) {
+          Application::shared()->becomeActive();
+        }
       }),
       this);
 }

@@ -37,13 +37,14 @@ Decision WorldEventRules::duringSetup(Event event, const Situation& situation) {
   const bool offHotspot = !situation.onHotspot;
   switch (event) {
     case Event::kReturnedToForeground:
-      if (offHotspot) return {.lookAgainLater = true};
+      if (offHotspot) return onReturnOffHotspot(situation);
       // A set-up cancelled on the way has nothing left to resume: it starts afresh.
       return {
           .showInitialState = !situation.hasSetupSession,
           .dismissLostHotspot = situation.lostHotspotShown && situation.onSessionDevicesHotspot};
     case Event::kWindowBackInUse:
-      return {.lookAgainLater = offHotspot};
+      if (offHotspot) return onReturnOffHotspot(situation);
+      return {};
     case Event::kSecondLook:
       // Still off every hotspot: the user has turned away from the set-up.
       if (!offHotspot) return {};
@@ -57,16 +58,25 @@ Decision WorldEventRules::duringSetup(Event event, const Situation& situation) {
   }
 }
 
+Decision WorldEventRules::onReturnOffHotspot(const Situation& situation) {
+  // The user meets what the world says at once, whatever changed while they were away: the
+  // link may have left the hotspot while the window was minimised, where nothing is asked.
+  return {.presentLostHotspot = asksToRejoin(situation), .lookAgainLater = true};
+}
+
 Decision WorldEventRules::onWifiChangeDuringSetup(const Situation& situation) {
   if (situation.onHotspot) {
     if (!situation.hasSetupSession) return {.showInitialState = true};
     return {.dismissLostHotspot = situation.lostHotspotShown && situation.onSessionDevicesHotspot};
   }
+  return {.presentLostHotspot = asksToRejoin(situation)};
+}
+
+bool WorldEventRules::asksToRejoin(const Situation& situation) {
   // Off the hotspot the user is asked to join it again, the set-up kept for when they do. Until
   // the device has told its name there is nothing to recognise its hotspot by: the intro's
   // request for it fails and shows the same screen.
-  return {.presentLostHotspot =
-              situation.hasSetupSession && situation.deviceNamed && !situation.somethingPresented};
+  return situation.hasSetupSession && situation.deviceNamed && !situation.somethingPresented;
 }
 
 Decision WorldEventRules::outsideSetup(Event event, const Situation& situation) {

@@ -11,7 +11,8 @@ class WorldEventRules {
   enum class Event {
     kEnteredBackground,
     kReturnedToForeground,
-    // The window became the active one again while in the foreground.
+    // The user came back to the window from another one while in the foreground (the window's
+    // own menus are no return).
     kWindowBackInUse,
     kWifiChanged,
     // The second look that a return off every hotspot asked for, a few seconds later.
@@ -71,5 +72,9 @@ class WorldEventRules {
   static Decision screensAndScan(Event event, const Situation& situation);
   static Decision duringSetup(Event event, const Situation& situation);
   static Decision outsideSetup(Event event, const Situation& situation);
+  // The user back at the window, from another one or from a minimise, off every hotspot.
+  static Decision onReturnOffHotspot(const Situation& situation);
   static Decision onWifiChangeDuringSetup(const Situation& situation);
+  // Whether the screen that asks to join the hotspot again is to be shown off the hotspot.
+  static bool asksToRejoin(const Situation& situation);
 };

@@ -63,6 +63,7 @@ void DeviceListSplitViewController::setState(std::int32_t state) {
       platform::format("Unknown state %ld", static_cast<long>(state)));
   state_ = state;
   selectedDevice_.reset();
+  findAgain_.reset();
   switch (state) {
     case kStateNoSelection:
       showDetail(noSelectionViewController());
@@ -85,6 +86,7 @@ void DeviceListSplitViewController::setSelectedDevice(
   const auto previous = std::exchange(selectedDevice_, device);
   state_ = kStateDevice;
   if (previous == device) return;
+  findAgain_.reset();
   const auto navigation = detailViewNavigationController();
   if (previous) {
     navigation->popToRootViewController(false);
@@ -107,9 +109,32 @@ DeviceListSplitViewController::detailViewNavigationController() {
   return detailViewNavigationController_;
 }
 
+void DeviceListSplitViewController::scanStarted() {
+  // The new scan lists none of the devices found before; the one shown has to be found again.
+  if (!selectedDevice_) return;
+  const auto self = std::dynamic_pointer_cast<DeviceListSplitViewController>(shared_from_this());
+  findAgain_ = platform::Timer::scheduledWeak(
+      kFindAgainTime, std::weak_ptr(self), &DeviceListSplitViewController::selectedDeviceWasNotFoundAgain,
+      false);
+}
+
+void DeviceListSplitViewController::scanStopped() {
+  // Nothing is found while no scan runs: the next one looks anew.
+  findAgain_.reset();
+}
+
+void DeviceListSplitViewController::setupDeviceDidComeOnline(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  if (selectedDevice_ && device == selectedDevice_) findAgain_.reset();
+}
+
 void DeviceListSplitViewController::setupDeviceDidGoOffline(
     const std::shared_ptr<SetupPlixDevice>& device) {
   if (selectedDevice_ && device == selectedDevice_) setState(kStateNoSelection);
+}
+
+void DeviceListSplitViewController::selectedDeviceWasNotFoundAgain(platform::Timer&) {
+  setState(kStateNoSelection);
 }
 
 void DeviceListSplitViewController::didReceiveMemoryWarning() {

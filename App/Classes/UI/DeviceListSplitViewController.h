@@ -4,8 +4,11 @@
 #include <memory>
 
 #include "App/Classes/UI/DeviceScreenContext.h"
+#include "SetupLib/Source/SSDPDeviceRecord.h"
+#include "SetupLib/Source/SSDPDeviceScanner.h"
 #include "SetupLib/Source/SetupDeviceScannerListener.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
+#include "platform/core/Timer.h"
 #include "platform/ui/SplitViewController.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 
@@ -14,7 +17,9 @@ class SettingsDeviceViewController;
 
 // The device list on a tablet: the list on the left and, on the right, a no-selection page, the
 // add-device help, the version error or the chosen device's settings. When the shown device
-// leaves the network the right pane goes back to the no-selection page. Main thread only.
+// leaves the network the right pane goes back to the no-selection page: a scan that starts
+// anew (the app back from the background) has to find it again within the time after which a
+// silent device counts as gone. Main thread only.
 class DeviceListSplitViewController : public platform::SplitViewController,
                                       public platform::SplitViewControllerDelegate,
                                       public SetupDeviceScannerListener {
@@ -62,12 +67,18 @@ class DeviceListSplitViewController : public platform::SplitViewController,
     return false;
   }
 
-  void scanStarted() override {}
-  void scanStopped() override {}
-  void setupDeviceDidComeOnline(const std::shared_ptr<SetupPlixDevice>&) override {}
+  // How long a new scan has to find the device shown again: as long as a device that stops
+  // answering takes to be reported gone.
+  static constexpr double kFindAgainTime =
+      SSDPDeviceRecord::kExpiryInterval + SSDPDeviceScanner::kExpirySweepInterval;
+
+  void scanStarted() override;
+  void scanStopped() override;
+  void setupDeviceDidComeOnline(const std::shared_ptr<SetupPlixDevice>& device) override;
   void setupDeviceDidGoOffline(const std::shared_ptr<SetupPlixDevice>& device) override;
 
  private:
+  void selectedDeviceWasNotFoundAgain(platform::Timer& timer);
   void showDetail(const std::shared_ptr<platform::ViewController>& controller);
   std::shared_ptr<platform::ViewController> noSelectionViewController();
   std::shared_ptr<platform::ViewController> addDeviceHelpViewController();
@@ -83,6 +94,8 @@ class DeviceListSplitViewController : public platform::SplitViewController,
   std::shared_ptr<platform::ViewController> noSelectionViewController_;
   std::shared_ptr<platform::ViewController> addDeviceHelpViewController_;
   std::shared_ptr<platform::ViewController> versionErrorViewController_;
+  // While a new scan has yet to find the device shown.
+  std::shared_ptr<platform::Timer> findAgain_;
 };
 
 // The tablet device-list split view that holds the controller, else none.

@@ -82,7 +82,13 @@ void DeviceListTableViewController::viewWillAppear(bool animated) {
 
 void DeviceListTableViewController::reselectOnTablet() {
   if (selectedDevice_) {
-    const auto found = std::find(devices_.begin(), devices_.end(), selectedDevice_);
+    // The split view lets go of a device that left the network, also one that may be back now.
+    const auto split = deviceListSplitViewController(*this);
+    const bool shown = !split ||
+                       split->state() == DeviceListSplitViewController::kStateVersionError ||
+                       split->selectedDevice() == selectedDevice_;
+    const auto found =
+        shown ? std::find(devices_.begin(), devices_.end(), selectedDevice_) : devices_.end();
     if (found == devices_.end()) {
       lastSelectedPath_.reset();
       selectedDevice_.reset();
@@ -97,6 +103,35 @@ void DeviceListTableViewController::reselectOnTablet() {
     tableView()->selectRowAtIndexPath(*lastSelectedPath_, false,
                                       platform::TableViewScrollPosition::Middle);
   }
+}
+
+std::optional<platform::IndexPath> DeviceListTableViewController::rowShownOnTheRight() const {
+  const auto split = deviceListSplitViewController(*this);
+  if (!split) return std::nullopt;
+  std::shared_ptr<SetupPlixDevice> device;
+  switch (split->state()) {
+    case DeviceListSplitViewController::kStateAddDeviceHelp:
+      return platform::IndexPath::forRow(0, kAddDeviceSection);
+    case DeviceListSplitViewController::kStateDevice:
+      device = split->selectedDevice();
+      break;
+    case DeviceListSplitViewController::kStateVersionError:
+      device = selectedDevice_;
+      break;
+    default:
+      return std::nullopt;
+  }
+  const auto found = std::find(devices_.begin(), devices_.end(), device);
+  if (!device || found == devices_.end()) return std::nullopt;
+  return platform::IndexPath::forRow(static_cast<std::int32_t>(found - devices_.begin()),
+                                     kDevicesSection);
+}
+
+void DeviceListTableViewController::markRowShownOnTheRight() {
+  const auto row = rowShownOnTheRight();
+  if (!row || !tableView()) return;
+  lastSelectedPath_ = row;
+  tableView()->selectRowAtIndexPath(*row, false, platform::TableViewScrollPosition::None);
 }
 
 void DeviceListTableViewController::viewDidDisappear(bool animated) {
@@ -129,6 +164,7 @@ void DeviceListTableViewController::addAnalyticsEvent(std::int32_t type,
 void DeviceListTableViewController::scanStarted() {
   devices_.clear();
   if (tableView()) tableView()->reloadData();
+  markRowShownOnTheRight();
 }
 
 void DeviceListTableViewController::scanStopped() {
@@ -145,6 +181,8 @@ void DeviceListTableViewController::setupDeviceDidComeOnline(
     addAnalyticsEvent(kDeviceOnlineEvent, start, now() - start, kDeviceListSource);
   }
   addDevice(device, true);
+  // It may be the device shown on the right, found again by a new scan.
+  markRowShownOnTheRight();
 }
 
 void DeviceListTableViewController::setupDeviceDidGoOffline(
@@ -163,6 +201,7 @@ void DeviceListTableViewController::setupDeviceDidGoOffline(
 
 void DeviceListTableViewController::setupDeviceWasUpdated(const std::shared_ptr<SetupPlixDevice>&) {
   if (tableView()) tableView()->reloadData();
+  markRowShownOnTheRight();
 }
 
 std::optional<std::int32_t> DeviceListTableViewController::numberOfSectionsInTableView(

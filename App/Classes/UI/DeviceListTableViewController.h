@@ -15,8 +15,8 @@
 // The devices on the home network that the app's set-up device scanner sees, sorted by name,
 // and a row that leads to the help for adding a new device. Choosing a device opens its
 // settings (or the version error when the app doesn't know its set-up protocol); inside the
-// tablet split view the right pane shows them instead. It follows the scanner only while on
-// screen. Main thread only.
+// tablet split view the right pane shows them instead, and the list marks the row of what the
+// pane shows. It follows the scanner only while on screen. Main thread only.
 class DeviceListTableViewController : public PlainTableViewController,
                                       public SetupDeviceScannerListener,
                                       public PsuedoVELPopoverDialogDelegate {
@@ -69,6 +69,11 @@ class DeviceListTableViewController : public PlainTableViewController,
   void addAnalyticsEvent(std::int32_t type, std::optional<double> startTime,
                          std::optional<double> duration, std::optional<std::int64_t> value);
   void reselectOnTablet();
+  // Inside the tablet split view, the row of what its right pane shows: the add-device row, or
+  // the row of the device shown while it is listed.
+  std::optional<platform::IndexPath> rowShownOnTheRight() const;
+  // Marks that row again: a reload unmarks every row, and the device shown may be listed anew.
+  void markRowShownOnTheRight();
   void didSelectAddDevice();
   void didSelectDevice(const std::shared_ptr<SetupPlixDevice>& device);
   void push(const std::shared_ptr<platform::ViewController>& controller);

@@ -5,11 +5,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 
 #include "internal/AvahiRunLoopPoll.h"
 #include "platform/core/RunLoop.h"
+#include "tests/fixtures/ProcessSystemBus.h"
 
 namespace {
 
@@ -103,12 +103,10 @@ struct RecordingDelegate : platform::ServiceBrowserDelegate {
   void serviceDidStop(const platform::NetServiceRecord&) override {}
 };
 
-// Points the client at a message bus that does not exist, so no daemon can answer.
+// Points the client at the process's bus address while no bus runs there, so no daemon can
+// answer.
 TEST(AvahiServiceBrowserTest, ReportsFailureWithoutDaemon) {
-  const char* previous = getenv("DBUS_SYSTEM_BUS_ADDRESS");
-  const std::optional<std::string> saved =
-      previous ? std::optional<std::string>(previous) : std::nullopt;
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kestrelbox-test-bus", 1);
+  const kbtest::ProcessSystemBus noBus;
   auto delegate = std::make_shared<RecordingDelegate>();
   auto browser = platform::ServiceBrowser::defaultFactory()(delegate);
   browser->searchForServices("_veltraplix._tcp", "local");
@@ -117,10 +115,6 @@ TEST(AvahiServiceBrowserTest, ReportsFailureWithoutDaemon) {
   browser->resolve({"x", "_veltraplix._tcp", "local", 1, 0}, 3.0);
   browser.reset();
   RunLoop::main().runReady();
-  if (saved)
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", saved->c_str(), 1);
-  else
-    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 }  // namespace

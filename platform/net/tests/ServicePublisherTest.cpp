@@ -1,7 +1,6 @@
 #include "platform/net/ServicePublisher.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -11,6 +10,7 @@
 
 #include "platform/core/Format.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/ProcessSystemBus.h"
 #include "tests/fixtures/ScopedAvahiDaemon.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 
@@ -37,13 +37,10 @@ struct RecordingPublisherDelegate : platform::ServicePublisherDelegate {
   }
 };
 
-// Points the client at a message bus that does not exist, so no daemon can answer: the
-// failure is reported once and the publisher can still be stopped and destroyed.
+// Points the client at the process's bus address while no bus runs there, so no daemon can
+// answer: the failure is reported once and the publisher can still be stopped and destroyed.
 TEST(ServicePublisherTest, ReportsFailureWithoutDaemon) {
-  const char* previous = getenv("DBUS_SYSTEM_BUS_ADDRESS");
-  const std::optional<std::string> saved =
-      previous ? std::optional<std::string>(previous) : std::nullopt;
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kestrelbox-test-bus", 1);
+  const kbtest::ProcessSystemBus noBus;
   auto delegate = std::make_shared<RecordingPublisherDelegate>();
   auto publisher = platform::ServicePublisher::defaultFactory()(delegate);
   publisher->publish({"box", "_test._tcp", "local.", -1, -1}, 8080, {{"k", {'v'}}});
@@ -59,10 +56,6 @@ TEST(ServicePublisherTest, ReportsFailureWithoutDaemon) {
   publisher->setTXTRecord({});
   publisher->stop();
   publisher.reset();
-  if (saved)
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", saved->c_str(), 1);
-  else
-    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 // A record set while the daemon still probes the name is the one announced once the service

@@ -347,6 +347,12 @@ class AppDelegateWifiTest : public AppDelegateTest {
     factory->built.clear();
   }
 
+  // The screen that asks to join the hotspot again, while it covers the window's screen.
+  std::shared_ptr<LostHotspot> lostShown() const {
+    const auto root = std::dynamic_pointer_cast<Screen>(factory->window->root);
+    return root ? std::dynamic_pointer_cast<LostHotspot>(root->presented) : nullptr;
+  }
+
   std::shared_ptr<Session> session;
   std::shared_ptr<LostHotspot> lost;
 };
@@ -442,13 +448,16 @@ TEST_F(AppDelegateWifiTest, TheLinkIsAskedEveryFewSecondsAndWhenTheUserComesBack
 // How the user comes back to the app.
 enum class Return {
   kRestored,  // minimised, then restored: back to the foreground, the window in use again
+  kRestoredWithoutTheKeys,  // restored where nothing gives the window the keys back
   kWindow,    // another window had the keys, then the app's window again
   kEscape,    // Escape on the lost-hotspot screen
 };
 
 // Coming back to the app off every hotspot gives the way out that a phone gives: the set-up
-// dropped, the start screen shown. A join to the hotspot that completes a few seconds later
-// keeps it, and from "Set up" to the result nothing of this takes the set-up away.
+// dropped, the start screen shown. Until then the set-up asks at once to join the hotspot again,
+// also when the link left it while the window was minimised. A join to the hotspot that
+// completes a few seconds later keeps it, and from "Set up" to the result nothing of this takes
+// the set-up away.
 TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLook) {
   platform::ScopedManualClock clock;
   auto& loop = platform::RunLoop::main();
@@ -462,45 +471,62 @@ TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLo
     std::int32_t state;
     bool keepsSession;
     bool scans;
-    int dismissals = 0;
+    // "Connection lost" shown as the user comes back.
+    bool asksToRejoin;
+    // "Connection lost" taken away by the join.
+    bool rejoined = false;
   };
   const Case cases[] = {
       {"set-up, back to the window on the hotspot", Start::kSetup, Return::kWindow, kDevicesHotspot,
-       kDevicesHotspot, 3, true, false},
+       kDevicesHotspot, 3, true, false, false},
       {"set-up, back to the window off every hotspot", Start::kSetup, Return::kWindow, std::nullopt,
-       std::nullopt, 2, false, true},
+       std::nullopt, 2, false, true, true},
       {"set-up, back to the window on the home network", Start::kSetup, Return::kWindow, kHome,
-       kHome, 2, false, true},
+       kHome, 2, false, true, true},
       {"set-up, restored off every hotspot", Start::kSetup, Return::kRestored, std::nullopt,
-       std::nullopt, 2, false, true},
+       std::nullopt, 2, false, true, true},
       {"set-up, restored while the join completes", Start::kSetup, Return::kRestored, std::nullopt,
-       kDevicesHotspot, 3, true, false},
+       kDevicesHotspot, 3, true, false, true, true},
+      {"set-up, restored without the keys off every hotspot", Start::kSetup,
+       Return::kRestoredWithoutTheKeys, std::nullopt, std::nullopt, 2, false, true, true},
+      {"set-up, restored without the keys while the join completes", Start::kSetup,
+       Return::kRestoredWithoutTheKeys, std::nullopt, kDevicesHotspot, 3, true, false, true, true},
+      {"set-up, restored on the hotspot", Start::kSetup, Return::kRestored, kDevicesHotspot,
+       kDevicesHotspot, 3, true, false, false},
+      {"set-up before the device's info, restored off every hotspot", Start::kSetupBeforeName,
+       Return::kRestored, kHome, kHome, 2, false, true, false},
       {"lost hotspot, back to the window while the join completes", Start::kLostHotspot,
-       Return::kWindow, std::nullopt, kDevicesHotspot, 3, true, false, 1},
+       Return::kWindow, std::nullopt, kDevicesHotspot, 3, true, false, true, true},
       {"lost hotspot, back to the window off every hotspot", Start::kLostHotspot, Return::kWindow,
-       std::nullopt, std::nullopt, 2, false, true},
+       std::nullopt, std::nullopt, 2, false, true, true},
+      {"lost hotspot, restored off every hotspot", Start::kLostHotspot, Return::kRestored,
+       std::nullopt, std::nullopt, 2, false, true, true},
       {"lost hotspot, Escape off every hotspot", Start::kLostHotspot, Return::kEscape, std::nullopt,
-       std::nullopt, 2, false, true},
+       std::nullopt, 2, false, true, false},
       {"cancelled set-up, back to the window off every hotspot", Start::kCancelled, Return::kWindow,
-       kHome, kHome, 2, false, true},
+       kHome, kHome, 2, false, true, true},
       {"saving, restored off every hotspot", Start::kSaving, Return::kRestored, std::nullopt, kHome,
-       3, true, false},
+       3, true, false, false},
       {"saving, back to the window off every hotspot", Start::kSaving, Return::kWindow,
-       std::nullopt, std::nullopt, 3, true, false},
+       std::nullopt, std::nullopt, 3, true, false, false},
       {"end screen, restored on the home network", Start::kEnd, Return::kRestored, kHome, kHome, 4,
-       false, true},
+       false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     arrange(c.start);
     platform::ApplicationLifecycle lifecycle(center);
-    if (c.how == Return::kRestored) lifecycle.enterBackground();
+    if (c.how == Return::kRestored || c.how == Return::kRestoredWithoutTheKeys)
+      lifecycle.enterBackground();
     wifi->setNetwork("wlan0", c.now);
     const int statesBefore = static_cast<int>(factory->window->animations.size());
     switch (c.how) {
       case Return::kRestored:
         lifecycle.enterForeground();
         lifecycle.becomeActive();
+        break;
+      case Return::kRestoredWithoutTheKeys:
+        lifecycle.enterForeground();
         break;
       case Return::kWindow:
         lifecycle.becomeActive();
@@ -509,11 +535,16 @@ TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLo
         delegate->lostHotspotScreenWasCancelled();
         break;
     }
-    // Escape answers at once; a return waits for the join the user may have chosen.
+    // Escape answers at once; a return waits for the join the user may have chosen, and asks
+    // for it meanwhile.
     if (c.how != Return::kEscape) {
       EXPECT_EQ(delegate->appState(), c.start == Start::kEnd ? 4 : 3);
       EXPECT_EQ(factory->window->alertCancels, 0);
+      EXPECT_EQ(lostShown() != nullptr, c.asksToRejoin);
     }
+    loop.runFor(WorldEventRules::kSecondLookDelay / 2);
+    const auto asking = lostShown();
+    EXPECT_EQ(asking != nullptr, c.asksToRejoin);
     wifi->setNetwork("wlan0", c.later);
     loop.runFor(WorldEventRules::kSecondLookDelay + platform::WifiNetworkMonitor::kDefaultInterval);
 
@@ -522,7 +553,7 @@ TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLo
       EXPECT_EQ(delegate->setupSession() == session, c.keepsSession);
     }
     EXPECT_EQ(delegate->deviceManager()->isScanning(), c.scans);
-    EXPECT_EQ(lost ? lost->dismissals : 0, c.dismissals);
+    EXPECT_EQ(asking ? asking->dismissals : 0, c.rejoined ? 1 : 0);
     // Only the screens that the app took away by itself took their alerts with them.
     const bool replaced = static_cast<int>(factory->window->animations.size()) != statesBefore;
     EXPECT_EQ(factory->window->alertCancels, replaced ? 1 : 0);
@@ -601,14 +632,11 @@ TEST_F(AppDelegateWifiTest, ASecondLookBelongsToTheReturnThatAskedForIt) {
         case Step::kLink:
           wifi->setNetwork("wlan0", step.link);
           break;
-        case Step::kExpect: {
+        case Step::kExpect:
           EXPECT_EQ(delegate->appState(), step.state);
           EXPECT_EQ(delegate->setupSession() == session, step.keepsSession);
-          const auto root = std::dynamic_pointer_cast<Screen>(factory->window->root);
-          const bool lostShown = root && std::dynamic_pointer_cast<LostHotspot>(root->presented);
-          EXPECT_EQ(lostShown, step.lostShown);
+          EXPECT_EQ(lostShown() != nullptr, step.lostShown);
           break;
-        }
       }
     }
     delegate->deviceManager()->stopScan();

@@ -36,6 +36,12 @@ int difference(const Image& a, const Image& b, const DeviceArea& area) {
   return differing;
 }
 
+std::chrono::steady_clock::time_point secondsFromNow(double seconds) {
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(seconds));
+}
+
 }  // namespace
 
 DeviceArea DeviceArea::of(const Image& window) {
@@ -203,27 +209,40 @@ bool ProgramWindow::chooseFromMenu(const std::string& item) const {
       ++items;
     }
   }
-  const auto picture = capture();
-  if (!row || !picture) return false;
-  // The menu's button, left of the title bar's minimise and close buttons.
-  if (!clickWindow(picture->pixelWidth() - 116, 27)) return false;
-  const auto until = [](double seconds) {
-    return std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  };
-  std::string menu;
-  for (const auto end = until(10); menu.empty() && std::chrono::steady_clock::now() < end;)
-    menu = menuWindow();
+  if (!row) return false;
+  const auto menu = openMenu();
   if (menu.empty()) return false;
   if (!runTool(
-          {"xdotool", "mousemove", "--window", menu, "70", std::to_string(*row), "click", "1"}))
+          {"xdotool", "mousemove", "--window", menu, "70", std::to_string(*row), "click", "1"}) ||
+      !awaitMenuClosed())
     return false;
-  for (const auto end = until(10); std::chrono::steady_clock::now() < end;) {
-    if (menuShown()) continue;
-    if (item == "Phone" || item == "Pad")
-      device_ =
-          item == "Pad" ? platform::UserInterfaceIdiom::Pad : platform::UserInterfaceIdiom::Phone;
-    return true;
-  }
+  if (item == "Phone" || item == "Pad")
+    device_ = item == "Pad" ? platform::UserInterfaceIdiom::Pad : platform::UserInterfaceIdiom::Phone;
+  return true;
+}
+
+std::string ProgramWindow::openMenu() const {
+  const auto picture = capture();
+  if (!picture || !clickMenuButton(*picture)) return {};
+  std::string menu;
+  for (const auto end = secondsFromNow(10); menu.empty() && std::chrono::steady_clock::now() < end;)
+    menu = menuWindow();
+  return menu;
+}
+
+bool ProgramWindow::clickMenuButton(const platform::Image& picture) const {
+  // Left of the title bar's minimise and close buttons.
+  return clickWindow(picture.pixelWidth() - 116, 27);
+}
+
+bool ProgramWindow::closeMenuByItsButton() const {
+  const auto picture = capture();
+  return picture && clickMenuButton(*picture) && awaitMenuClosed();
+}
+
+bool ProgramWindow::awaitMenuClosed() const {
+  for (const auto end = secondsFromNow(10); std::chrono::steady_clock::now() < end;)
+    if (!menuShown()) return true;
   return false;
 }
 

@@ -79,6 +79,12 @@ class ProgramWindow {
   // open, has no such item or stayed open. The menu offers the sizes of the device shown: the
   // program starts as a phone, and the device chosen here is the one shown from then on.
   bool chooseFromMenu(const std::string& item) const;
+  // Opens the title bar's menu with the mouse: the open menu's window, empty when it did not
+  // open. Then closing it by its button again waits for it to close; false when it stayed open.
+  std::string openMenu() const;
+  bool closeMenuByItsButton() const;
+  // Whether the menu closed within some seconds (a key or a click elsewhere closes it too).
+  bool awaitMenuClosed() const;
 
  private:
   ProgramWindow(const DesktopSession& session, std::string id)
@@ -86,6 +92,7 @@ class ProgramWindow {
   bool runTool(std::vector<std::string> command) const;
   // The open menu's window; empty when none is shown.
   std::string menuWindow() const;
+  bool clickMenuButton(const platform::Image& picture) const;
 
   const DesktopSession* session_;
   std::string id_;

@@ -320,6 +320,74 @@ TEST_F(DeviceListOnTabletTest, RowsDriveTheSplitViewAndTheSelectionSurvivesReapp
   EXPECT_FALSE(list->tableView()->indexPathForSelectedRow().has_value());
 }
 
+// A new scan (the app back from the background) lists the devices anew, and a rename reloads
+// the rows: the list still marks what the right pane shows. The device shown that the new scan
+// does not find again in time has gone: the pane falls back and nothing is marked, also when it
+// comes back later.
+TEST_F(DeviceListOnTabletTest, TheMarkFollowsTheRightPaneThroughANewScan) {
+  auto living = device("Living Room", "a");
+  auto bedroom = device("Bedroom", "b");
+  scanner()->addSetupDevice(living);
+  scanner()->addSetupDevice(bedroom);
+  const auto split = DeviceListSplitViewController::create(context);
+  show(split);
+  list = split->masterViewController();
+  const auto marked = [&] { return list->tableView()->indexPathForSelectedRow(); };
+  const auto rescan = [&] {
+    scanner()->stopScan();
+    scanner()->startScan();
+  };
+  const auto row = platform::IndexPath::forRow;
+
+  tapRow(1, 0);
+  ASSERT_EQ(split->selectedDevice(), living);
+  rescan();
+  EXPECT_FALSE(marked());
+  scanner()->addSetupDevice(living);
+  EXPECT_EQ(marked(), row(0, 0));
+  // A device listed before it moves the mark along.
+  scanner()->addSetupDevice(bedroom);
+  EXPECT_EQ(marked(), row(1, 0));
+  scanner()->notifySetupDeviceWasUpdated(living);
+  EXPECT_EQ(marked(), row(1, 0));
+  ui.run(DeviceListSplitViewController::kFindAgainTime + 1);
+  EXPECT_EQ(split->state(), DeviceListSplitViewController::kStateDevice);
+
+  // The add-device help stays marked through a new scan.
+  tapRow(0, 1);
+  rescan();
+  EXPECT_EQ(marked(), row(0, 1));
+  scanner()->addSetupDevice(bedroom);
+  EXPECT_EQ(marked(), row(0, 1));
+
+  // Not found again in time: gone.
+  tapRow(0, 0);
+  ASSERT_EQ(split->selectedDevice(), bedroom);
+  rescan();
+  scanner()->addSetupDevice(living);
+  ui.run(DeviceListSplitViewController::kFindAgainTime - 1);
+  EXPECT_EQ(split->selectedDevice(), bedroom);
+  ui.run(1);
+  EXPECT_EQ(split->state(), DeviceListSplitViewController::kStateNoSelection);
+  scanner()->addSetupDevice(bedroom);
+  list->viewWillAppear(false);
+  EXPECT_FALSE(marked());
+  EXPECT_EQ(list->selectedDevice(), nullptr);
+
+  // A scan stopped before the device was found again decides nothing; the next one looks anew.
+  tapRow(0, 0);
+  ASSERT_EQ(split->selectedDevice(), bedroom);
+  rescan();
+  ui.run(DeviceListSplitViewController::kFindAgainTime - 1);
+  rescan();
+  ui.run(DeviceListSplitViewController::kFindAgainTime - 1);
+  scanner()->addSetupDevice(bedroom);
+  ui.run(DeviceListSplitViewController::kFindAgainTime);
+  EXPECT_EQ(split->selectedDevice(), bedroom);
+  EXPECT_EQ(marked(), row(0, 0));
+  scanner()->stopScan();
+}
+
 TEST_F(DeviceListOnTabletTest, PressedAndSelectedRowsKeepTheirContent) {
   const auto split = DeviceListSplitViewController::create(context);
   show(split);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HTTPServerTestSupport.h"
+#include "tests/fixtures/ProcessSystemBus.h"
 
 namespace {
 
@@ -70,10 +71,7 @@ TEST(HTTPServerPublishingTest, PublishesWhileRunningWithAType) {
 
 // With no multicast DNS daemon to talk to, publication fails quietly and serving goes on.
 TEST(HTTPServerPublishingTest, ServesWithoutADaemon) {
-  const char* previous = getenv("DBUS_SYSTEM_BUS_ADDRESS");
-  const std::optional<std::string> saved =
-      previous ? std::optional<std::string>(previous) : std::nullopt;
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kestrelbox-test-bus", 1);
+  const kbtest::ProcessSystemBus noBus;
   auto server = HTTPServer::create();
   server->setInterface("127.0.0.1");
   server->setType("_test._tcp");
@@ -89,10 +87,6 @@ TEST(HTTPServerPublishingTest, ServesWithoutADaemon) {
   EXPECT_TRUE(platform::RunLoop::main().runUntil(
       [&] { return server->numberOfHTTPConnections() == 0; }, 10));
   server->stop();
-  if (saved)
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", saved->c_str(), 1);
-  else
-    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 }  // namespace
