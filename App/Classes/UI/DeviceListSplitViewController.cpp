@@ -114,8 +114,8 @@ void DeviceListSplitViewController::scanStarted() {
   if (!selectedDevice_) return;
   const auto self = std::dynamic_pointer_cast<DeviceListSplitViewController>(shared_from_this());
   findAgain_ = platform::Timer::scheduledWeak(
-      kFindAgainTime, std::weak_ptr(self), &DeviceListSplitViewController::selectedDeviceWasNotFoundAgain,
-      false);
+      kFindAgainTime, std::weak_ptr(self),
+      &DeviceListSplitViewController::selectedDeviceWasNotFoundAgain, false);
 }
 
 void DeviceListSplitViewController::scanStopped() {

@@ -449,8 +449,8 @@ TEST_F(AppDelegateWifiTest, TheLinkIsAskedEveryFewSecondsAndWhenTheUserComesBack
 enum class Return {
   kRestored,  // minimised, then restored: back to the foreground, the window in use again
   kRestoredWithoutTheKeys,  // restored where nothing gives the window the keys back
-  kWindow,    // another window had the keys, then the app's window again
-  kEscape,    // Escape on the lost-hotspot screen
+  kWindow,                  // another window had the keys, then the app's window again
+  kEscape,                  // Escape on the lost-hotspot screen
 };
 
 // Coming back to the app off every hotspot gives the way out that a phone gives: the set-up

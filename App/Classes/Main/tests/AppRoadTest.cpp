@@ -481,7 +481,7 @@ class AppRoadSimulatedDeviceTabletTest : public AppRoadSimulatedDeviceTest {
       : AppRoadSimulatedDeviceTest(platform::PlatformProfile::pad()) {}
 };
 
-// The list and the settings beside it show one name.
+// The list and the settings beside it show one name, and the list marks the device shown.
 TEST_F(AppRoadSimulatedDeviceTabletTest, ARenameAfterARestoreReachesTheListBesideTheSettings) {
   ASSERT_NE(panel(), nullptr);
   const auto split =
@@ -496,6 +496,9 @@ TEST_F(AppRoadSimulatedDeviceTabletTest, ARenameAfterARestoreReachesTheListBesid
   ASSERT_NO_FATAL_FAILURE(renameAfterARestore(*settings, "Attic Six"));
   EXPECT_EQ(nameInSettings(*settings), "Attic Six");
   EXPECT_EQ(nameInList(*list), "Attic Six");
+  // The list still marks the device shown beside it, found again after the restore.
+  EXPECT_EQ(split->selectedDevice(), list->devices().front());
+  EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), platform::IndexPath::forRow(0, 0));
 }
 
 class AppRoadTabletTest : public AppRoadTest {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -427,6 +428,17 @@ int differingPixels(const platform::Image& a, const platform::Image& b,
 
 class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
  protected:
+  using Clock = std::chrono::steady_clock;
+  using milliseconds = std::chrono::milliseconds;
+  // How long a return off the hotspot waits for a join.
+  static constexpr auto kSecondLook = std::chrono::duration_cast<milliseconds>(
+      std::chrono::duration<double>(WorldEventRules::kSecondLookDelay));
+
+  // Seconds from now until then; none once it has passed.
+  static double secondsUntil(Clock::time_point then) {
+    return std::max(0.0, std::chrono::duration<double>(then - Clock::now()).count());
+  }
+
   // The device's info as it answers it now, from inside the namespace.
   std::string deviceInfo() const {
     auto curl = run({"ip", "netns", "exec", namespace_, "curl", "-sS", "--max-time", "10",
@@ -955,13 +967,9 @@ TEST_F(KestrelboxSetupWalkTest, ConnectionLostGivesWayWhenTheUserComesBack) {
 
 // Off the hotspot, a return to the window waits a few seconds for a join before it drops the
 // set-up. A join within them ends the wait: the hotspot lost again soon after shows "Connection
-// lost" until the user joins again. A later return waits its own few seconds, so a join that
-// completes after the first return's wait but within the latest one's keeps the set-up too.
+// lost" until the user joins again, and the name typed is still there. A later return waits its
+// own few seconds: the set-up gives way only once the wait after the latest return is over.
 TEST_F(KestrelboxSetupWalkTest, AReturnOffTheHotspotWaitsForTheJoinOfItsOwnReturn) {
-  using Clock = std::chrono::steady_clock;
-  using std::chrono::milliseconds;
-  const auto wait = std::chrono::duration_cast<milliseconds>(
-      std::chrono::duration<double>(WorldEventRules::kSecondLookDelay));
   auto [app, pid, window] = startTheSetUp(true);
   ASSERT_TRUE(window);
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
@@ -977,31 +985,159 @@ TEST_F(KestrelboxSetupWalkTest, AReturnOffTheHotspotWaitsForTheJoinOfItsOwnRetur
   const auto firstBack = Clock::now();
   ASSERT_TRUE(window->focus());
   ASSERT_TRUE(joinWifi("hotspot"));
-  ASSERT_TRUE(reachScreen(*window, *app, "name after the join", SetupScreens::name, 30));
+  const auto joined = reachScreen(*window, *app, "name after the join", SetupScreens::name, 30);
+  ASSERT_TRUE(joined);
+  // The caret may blink apart; the name is the one typed.
+  EXPECT_LT(differingPixels(*typed, *joined, kbtest::DeviceArea::of(*joined), kNameFieldRows), 60)
+      << keptPicture(*window, "name after the join");
   ASSERT_TRUE(joinWifi("none"));
   ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot again", SetupScreens::lostHotspot, 30));
   // Past the wait of that return the screen still asks to join.
-  std::this_thread::sleep_until(firstBack + wait + milliseconds(2000));
+  std::this_thread::sleep_until(firstBack + kSecondLook + milliseconds(2000));
   ASSERT_TRUE(
       reachScreen(*window, *app, "lost hotspot after the wait", SetupScreens::lostHotspot, 5));
 
-  // Back, away, and back again a few seconds later; the join completes after the first of these
-  // returns' wait.
+  // Back, away, and back again well within the first of these returns' wait. The app saw the
+  // latest return no earlier than the test made it, so nothing gives way before its wait is
+  // over, though the first one's ended well before.
   ASSERT_TRUE(focusWindow(other.id));
   const auto back = Clock::now();
   ASSERT_TRUE(window->focus());
   std::this_thread::sleep_until(back + milliseconds(1500));
   ASSERT_TRUE(focusWindow(other.id));
-  std::this_thread::sleep_until(back + milliseconds(4000));
+  std::this_thread::sleep_until(back + milliseconds(3000));
+  const auto backAgain = Clock::now();
   ASSERT_TRUE(window->focus());
-  std::this_thread::sleep_until(back + wait + milliseconds(500));
+  EXPECT_FALSE(window->awaitPicture(SetupScreens::deviceList,
+                                    secondsUntil(backAgain + kSecondLook - milliseconds(250))))
+      << keptPicture(*window, "list within the wait");
+  ASSERT_TRUE(
+      reachScreen(*window, *app, "device list after the wait", SetupScreens::deviceList, 60));
+  other.program->terminate();
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// The link leaves the hotspot while the window is minimised, where nothing asks for it. Restored,
+// the window asks at once to join it again; a join (from the desktop's menu: away from the
+// window and back) brings back the name typed. Left off the hotspot, the set-up asks for the
+// whole wait after the restore and then gives way.
+TEST_F(KestrelboxSetupWalkTest, AHotspotLostWhileMinimisedIsAskedForOnTheRestore) {
+  auto [app, pid, window] = startTheSetUp(true);
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  const auto typed = typeAfterTheName(*window, " Attic");
+  ASSERT_TRUE(typed);
+  const auto other = openAnotherWindow();
+  ASSERT_TRUE(other.program);
+
+  ASSERT_TRUE(window->minimise());
+  ASSERT_TRUE(joinWifi("none"));
+  // Restored as a window manager restores a window: mapped, and given the keys.
+  ASSERT_TRUE(window->restore());
+  ASSERT_TRUE(window->focus());
+  ASSERT_TRUE(window->awaitPicture(SetupScreens::lostHotspot, 30))
+      << keptPicture(*window, "lost hotspot on the restore");
   ASSERT_TRUE(joinWifi("hotspot"));
-  const auto rejoined = reachScreen(*window, *app, "name after the rejoin", SetupScreens::name, 30);
-  ASSERT_TRUE(rejoined);
-  // The caret may blink apart; the name is the one typed.
-  EXPECT_LT(differingPixels(*typed, *rejoined, kbtest::DeviceArea::of(*rejoined), kNameFieldRows),
-            60)
-      << keptPicture(*window, "name after the rejoin");
+  ASSERT_TRUE(focusWindow(other.id));
+  ASSERT_TRUE(window->focus());
+  const auto back = reachScreen(*window, *app, "name after the join", SetupScreens::name, 30);
+  ASSERT_TRUE(back);
+  EXPECT_LT(differingPixels(*typed, *back, kbtest::DeviceArea::of(*back), kNameFieldRows), 60)
+      << keptPicture(*window, "name after the join");
+
+  ASSERT_TRUE(window->minimise());
+  ASSERT_TRUE(joinWifi("none"));
+  const auto restored = Clock::now();
+  ASSERT_TRUE(window->restore());
+  ASSERT_TRUE(window->focus());
+  ASSERT_TRUE(window->awaitPicture(SetupScreens::lostHotspot, 30))
+      << keptPicture(*window, "lost hotspot on the second restore");
+  EXPECT_FALSE(window->awaitPicture(SetupScreens::deviceList,
+                                    secondsUntil(restored + kSecondLook - milliseconds(250))))
+      << keptPicture(*window, "list within the wait");
+  ASSERT_TRUE(
+      reachScreen(*window, *app, "device list after the wait", SetupScreens::deviceList, 60));
+  other.program->terminate();
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// The window's own menu is no return from another window: opened and closed over "Connection
+// lost", by Escape and by its button, it leaves the screen asking to join until the user does.
+TEST_F(KestrelboxSetupWalkTest, TheWindowsOwnMenuIsNoReturn) {
+  auto [app, pid, window] = startTheSetUp(true);
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+
+  ASSERT_FALSE(window->openMenu().empty());
+  ASSERT_TRUE(window->key({"Escape"}));
+  ASSERT_TRUE(window->awaitMenuClosed());
+  ASSERT_FALSE(window->openMenu().empty());
+  ASSERT_TRUE(window->closeMenuByItsButton());
+  const auto closed = Clock::now();
+  EXPECT_FALSE(window->awaitPicture(SetupScreens::deviceList,
+                                    secondsUntil(closed + kSecondLook + milliseconds(3000))))
+      << keptPicture(*window, "list after the menu");
+  ASSERT_TRUE(
+      reachScreen(*window, *app, "lost hotspot after the menu", SetupScreens::lostHotspot, 5));
+  ASSERT_TRUE(joinWifi("hotspot"));
+  ASSERT_TRUE(reachScreen(*window, *app, "name after the join", SetupScreens::name, 30));
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// On the tablet the list marks the device whose settings show beside it, also once the window is
+// restored (the search begun then finds the device again) and once the user is back from
+// another window.
+TEST_F(KestrelboxSetupWalkTest, TheTabletListMarksTheDeviceShownAfterARestoreAndAReturn) {
+  using Image = platform::Image;
+  using Area = kbtest::DeviceArea;
+  agreeToTheTerms(true);
+  auto [app, pid] = start({}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
+  ASSERT_FALSE(pid.empty()) << app->output();
+  const auto window = kbtest::ProgramWindow::await(session, 60);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->chooseFromMenu("Pad"));
+  const auto pad = [](const Image& w) { return Area::of(w, 768, 1024); };
+  // The device's row ("Den") in the list on the left, and whether it is marked (blue across).
+  const auto listed = [&](const Image& w) {
+    return w.pixelWidth() > 768 && pad(w).count(w, 8, 90, 80, 115, isDark) > 30 &&
+           pad(w).at(w, 310, 300).red > 200;
+  };
+  const auto marked = [&](const Image& w) {
+    return w.pixelWidth() > 768 && pad(w).count(w, 0, 70, 300, 130, isBlue) > 10000;
+  };
+  const auto settingsShown = [&](const Image& w) {
+    return pad(w).count(w, 600, 266, 740, 290, isBlue) > 20;
+  };
+  ASSERT_TRUE(reachScreen(*window, *app, "tablet's device list",
+                          [&](const Image& w, const Area&) { return listed(w); }));
+  const auto now = window->capture();
+  ASSERT_TRUE(now);
+  ASSERT_TRUE(window->clickWindow(pad(*now).x + 120, pad(*now).y + 117));  // Den
+  ASSERT_TRUE(
+      reachScreen(*window, *app, "marked device beside its settings",
+                  [&](const Image& w, const Area&) { return marked(w) && settingsShown(w); }));
+
+  ASSERT_TRUE(window->minimise());
+  ASSERT_TRUE(window->restore());
+  ASSERT_TRUE(window->focus());
+  ASSERT_TRUE(
+      reachScreen(*window, *app, "device marked again after the restore",
+                  [&](const Image& w, const Area&) { return marked(w) && settingsShown(w); }));
+
+  const auto other = openAnotherWindow();
+  ASSERT_TRUE(other.program);
+  ASSERT_TRUE(focusWindow(other.id));
+  ASSERT_TRUE(window->focus());
+  // A moment later, once anything the return set off has run.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(reachScreen(
+      *window, *app, "device still marked after the return",
+      [&](const Image& w, const Area&) { return marked(w) && settingsShown(w); }, 10));
   other.program->terminate();
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();

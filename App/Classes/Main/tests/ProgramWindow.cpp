@@ -217,7 +217,8 @@ bool ProgramWindow::chooseFromMenu(const std::string& item) const {
       !awaitMenuClosed())
     return false;
   if (item == "Phone" || item == "Pad")
-    device_ = item == "Pad" ? platform::UserInterfaceIdiom::Pad : platform::UserInterfaceIdiom::Phone;
+    device_ =
+        item == "Pad" ? platform::UserInterfaceIdiom::Pad : platform::UserInterfaceIdiom::Phone;
   return true;
 }
 
