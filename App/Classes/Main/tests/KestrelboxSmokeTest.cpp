@@ -560,6 +560,30 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
     return typed;
   }
 
+  // From the intro to the name screen with " Attic" typed after the device's name (the picture
+  // of it), and another program's window opened to turn to.
+  void walkToTheTypedNameBesideAnotherWindow(const kbtest::ProgramWindow& window,
+                                             const ChildProcess& app,
+                                             std::shared_ptr<const platform::Image>& typed,
+                                             OtherWindow& other) const {
+    ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(window, app));
+    typed = typeAfterTheName(window, " Attic");
+    ASSERT_TRUE(typed);
+    other = openAnotherWindow();
+    ASSERT_TRUE(other.program);
+  }
+
+  // Off the hotspot, after a return that the app saw no earlier than the test made it: nothing
+  // gives way before that return's wait is over, and the set-up gives way to the device list then.
+  void giveWayOnceTheWaitIsOver(const kbtest::ProgramWindow& window, const ChildProcess& app,
+                                Clock::time_point returned) const {
+    EXPECT_FALSE(window.awaitPicture(SetupScreens::deviceList,
+                                     secondsUntil(returned + kSecondLook - milliseconds(250))))
+        << keptPicture(window, "list within the wait");
+    ASSERT_TRUE(
+        reachScreen(window, app, "device list after the wait", SetupScreens::deviceList, 60));
+  }
+
   // The name screen's field, where a picture shows the name typed.
   static constexpr std::pair<int, int> kNameFieldRows{152, 193};
 
@@ -972,11 +996,9 @@ TEST_F(KestrelboxSetupWalkTest, ConnectionLostGivesWayWhenTheUserComesBack) {
 TEST_F(KestrelboxSetupWalkTest, AReturnOffTheHotspotWaitsForTheJoinOfItsOwnReturn) {
   auto [app, pid, window] = startTheSetUp(true);
   ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  const auto typed = typeAfterTheName(*window, " Attic");
-  ASSERT_TRUE(typed);
-  const auto other = openAnotherWindow();
-  ASSERT_TRUE(other.program);
+  std::shared_ptr<const platform::Image> typed;
+  OtherWindow other;
+  ASSERT_NO_FATAL_FAILURE(walkToTheTypedNameBesideAnotherWindow(*window, *app, typed, other));
 
   // Back to the window off the hotspot, joined, and the hotspot lost again.
   ASSERT_TRUE(joinWifi("none"));
@@ -1008,11 +1030,7 @@ TEST_F(KestrelboxSetupWalkTest, AReturnOffTheHotspotWaitsForTheJoinOfItsOwnRetur
   std::this_thread::sleep_until(back + milliseconds(3000));
   const auto backAgain = Clock::now();
   ASSERT_TRUE(window->focus());
-  EXPECT_FALSE(window->awaitPicture(SetupScreens::deviceList,
-                                    secondsUntil(backAgain + kSecondLook - milliseconds(250))))
-      << keptPicture(*window, "list within the wait");
-  ASSERT_TRUE(
-      reachScreen(*window, *app, "device list after the wait", SetupScreens::deviceList, 60));
+  ASSERT_NO_FATAL_FAILURE(giveWayOnceTheWaitIsOver(*window, *app, backAgain));
   other.program->terminate();
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
@@ -1025,11 +1043,9 @@ TEST_F(KestrelboxSetupWalkTest, AReturnOffTheHotspotWaitsForTheJoinOfItsOwnRetur
 TEST_F(KestrelboxSetupWalkTest, AHotspotLostWhileMinimisedIsAskedForOnTheRestore) {
   auto [app, pid, window] = startTheSetUp(true);
   ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  const auto typed = typeAfterTheName(*window, " Attic");
-  ASSERT_TRUE(typed);
-  const auto other = openAnotherWindow();
-  ASSERT_TRUE(other.program);
+  std::shared_ptr<const platform::Image> typed;
+  OtherWindow other;
+  ASSERT_NO_FATAL_FAILURE(walkToTheTypedNameBesideAnotherWindow(*window, *app, typed, other));
 
   ASSERT_TRUE(window->minimise());
   ASSERT_TRUE(joinWifi("none"));
@@ -1053,11 +1069,7 @@ TEST_F(KestrelboxSetupWalkTest, AHotspotLostWhileMinimisedIsAskedForOnTheRestore
   ASSERT_TRUE(window->focus());
   ASSERT_TRUE(window->awaitPicture(SetupScreens::lostHotspot, 30))
       << keptPicture(*window, "lost hotspot on the second restore");
-  EXPECT_FALSE(window->awaitPicture(SetupScreens::deviceList,
-                                    secondsUntil(restored + kSecondLook - milliseconds(250))))
-      << keptPicture(*window, "list within the wait");
-  ASSERT_TRUE(
-      reachScreen(*window, *app, "device list after the wait", SetupScreens::deviceList, 60));
+  ASSERT_NO_FATAL_FAILURE(giveWayOnceTheWaitIsOver(*window, *app, restored));
   other.program->terminate();
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
