@@ -81,27 +81,13 @@ void DeviceListTableViewController::viewWillAppear(bool animated) {
 }
 
 void DeviceListTableViewController::reselectOnTablet() {
-  if (selectedDevice_) {
-    // The split view lets go of a device that left the network, also one that may be back now.
-    const auto split = deviceListSplitViewController(*this);
-    const bool shown = !split ||
-                       split->state() == DeviceListSplitViewController::kStateVersionError ||
-                       split->selectedDevice() == selectedDevice_;
-    const auto found =
-        shown ? std::find(devices_.begin(), devices_.end(), selectedDevice_) : devices_.end();
-    if (found == devices_.end()) {
-      lastSelectedPath_.reset();
-      selectedDevice_.reset();
-    } else {
-      lastSelectedPath_ = platform::IndexPath::forRow(
-          static_cast<std::int32_t>(found - devices_.begin()), kDevicesSection);
-    }
-  } else if (lastSelectedPath_ && lastSelectedPath_->section != kAddDeviceSection) {
-    lastSelectedPath_.reset();
-  }
-  if (lastSelectedPath_) {
-    tableView()->selectRowAtIndexPath(*lastSelectedPath_, false,
-                                      platform::TableViewScrollPosition::Middle);
+  const auto row = rowShownOnTheRight();
+  // A device the right pane no longer shows (it left the network) is forgotten, also when it is
+  // listed again now.
+  if (!row || row->section != kDevicesSection) selectedDevice_.reset();
+  lastSelectedPath_ = row;
+  if (row) {
+    tableView()->selectRowAtIndexPath(*row, false, platform::TableViewScrollPosition::Middle);
   }
 }
 
