@@ -713,7 +713,10 @@ void HostWindow::close() {
 }
 
 void HostWindow::present() {
-  if (!impl_->closed) gtk_window_present(GTK_WINDOW(impl_->window));
+  if (impl_->closed) return;
+  // Presenting alone gives the keys to a window shown: a minimised one is restored first.
+  if (impl_->minimized) gtk_window_unminimize(GTK_WINDOW(impl_->window));
+  gtk_window_present(GTK_WINDOW(impl_->window));
 }
 
 std::shared_ptr<const Image> HostWindow::snapshot() const {
