@@ -1155,7 +1155,12 @@ TEST_F(KestrelboxSetupWalkTest, AwayAndBackWhileTheAppIsBusyIsAReturn) {
   const auto returned = Clock::now();
   ASSERT_TRUE(signalTheProgram(*app, pid, SIGCONT));
   ASSERT_TRUE(away && back);
-  ASSERT_NO_FATAL_FAILURE(giveWayOnceTheWaitIsOver(*window, *app, returned));
+  // The set-up gives way once the return's wait is over, and not before.
+  EXPECT_FALSE(window->awaitPicture(SetupScreens::deviceList,
+                                    secondsUntil(returned + kSecondLook - milliseconds(250))))
+      << keptPicture(*window, "list within the wait");
+  ASSERT_TRUE(reachScreen(*window, *app, "device list after the return", SetupScreens::deviceList,
+                          secondsUntil(returned + kSecondLook + milliseconds(30000))));
   other.program->terminate();
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
