@@ -147,8 +147,9 @@ struct HostWindow::Impl {
   std::shared_ptr<WebOverlay> webOverlay;
   std::shared_ptr<GdkClipboardBackend> clipboard;
   bool minimized = false;
-  // The user turned to another program (or minimised the window) since it was last active.
-  bool away = false;
+  // Whether the user turned to another program (or minimised the window) since it was last
+  // active.
+  std::unique_ptr<InputFocus> inputFocus;
   // Where the pointer is over the drawing area, while it is.
   std::optional<Point> pointer;
 
@@ -511,13 +512,14 @@ void HostWindow::Impl::installInput() {
   g_signal_connect_swapped(focus, "leave", followKeyboard, this);
   // The user coming back to the window from another program's is the app becoming active
   // again; the window's own menu takes the keys and gives them back without the user leaving.
+  inputFocus = std::make_unique<InputFocus>(window);
   activationHandler = g_signal_connect(
       window, "notify::is-active", G_CALLBACK(+[](GtkWindow* window, GParamSpec*, gpointer data) {
         auto& impl = *static_cast<Impl*>(data);
         impl.requestFrame();
         if (!gtk_window_is_active(window)) {
-          impl.away = impl.away || inputFocusLeftTheProgram(GTK_WIDGET(window));
-        } else if (std::exchange(impl.away, false)) {
+          impl.inputFocus->windowDeactivated();
+        } else if (impl.inputFocus->windowActivated()) {
           Application::shared()->becomeActive();
         }
       }),
@@ -684,6 +686,7 @@ HostWindow::~HostWindow() {
   impl_->webOverlay.reset();
   impl_->clipboard.reset();
   g_signal_handler_disconnect(impl_->window, impl_->activationHandler);
+  impl_->inputFocus.reset();
   gtk_window_destroy(GTK_WINDOW(impl_->window));
   g_object_unref(impl_->inputMethod);
   g_object_unref(impl_->actions);
@@ -713,7 +716,10 @@ void HostWindow::close() {
 }
 
 void HostWindow::present() {
-  if (!impl_->closed) gtk_window_present(GTK_WINDOW(impl_->window));
+  if (impl_->closed) return;
+  // Presenting alone gives the keys to a window shown: a minimised one is restored first.
+  if (impl_->minimized) gtk_window_unminimize(GTK_WINDOW(impl_->window));
+  gtk_window_present(GTK_WINDOW(impl_->window));
 }
 
 std::shared_ptr<const Image> HostWindow::snapshot() const {

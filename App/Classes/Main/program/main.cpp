@@ -122,9 +122,10 @@ int installDesktopEntry() {
   return 0;
 }
 
-// Each hand-over's URLs reach the app as a launch URL does; a plain start again brings the
-// window to the front. Hand-overs arrive on the main run loop, which runs only while the window,
-// and the app in it, are there.
+// Each hand-over's URLs reach the app as a launch URL does, and the window comes to the front:
+// the user turns to what a start again, or a URL they followed, opens. A hand-over of nothing
+// the app opens leaves the window where it is. Hand-overs arrive on the main run loop, which
+// runs only while the window, and the app in it, are there.
 void openHandedOver(const std::vector<std::string>& urls, platform::HostWindow* host) {
   if (urls.empty()) {
     if (host) host->present();
@@ -142,7 +143,9 @@ void openHandedOver(const std::vector<std::string>& urls, platform::HostWindow* 
     app->applicationOpenURL(url, std::nullopt, std::nullopt);
     opened = true;
   }
-  if (opened) say("kestrelbox: showing app state " + std::to_string(app->appState()));
+  if (!opened) return;
+  if (host) host->present();
+  say("kestrelbox: showing app state " + std::to_string(app->appState()));
 }
 
 }  // namespace

@@ -72,6 +72,50 @@ std::size_t statesSaid(const std::string& output) {
   return said;
 }
 
+// A URL handed to the running app shows the window it opens in, as a plain start again does:
+// restored from a minimise (as a window manager minimises, unmapped: there is none on the test's
+// display), raised over another program's window and given the keys.
+TEST_F(KestrelboxSingleInstanceTest, AHandedOverUrlBringsTheWindowToTheFront) {
+  auto first = start({});
+  ASSERT_TRUE(first->waitForOutput(kTerms, 60)) << first->output();
+  const auto window = kbtest::ProgramWindow::await(session);
+  ASSERT_TRUE(window);
+  // Another program's window over the app's.
+  auto other = session.run(
+      {"xmessage", "-geometry", "700x680+0+0", "-title", "Other Window", "another program"});
+  auto search = session.run({"xdotool", "search", "--sync", "--name", "^Other Window$"});
+  ASSERT_EQ(search->waitForExit(20), 0) << search->output();
+  const std::string otherId = search->output().substr(0, search->output().find('\n'));
+  const auto handOver = [&](const char* url) {
+    auto later = session.run({KESTRELBOX_PATH, url});
+    EXPECT_EQ(later->waitForExit(30), 0) << later->output();
+  };
+  std::size_t said = 1;
+  const auto opened = [&] {
+    ++said;
+    return first->waitForOutput(
+        [&](const std::string& output) { return statesSaid(output) >= said; }, 30);
+  };
+
+  ASSERT_TRUE(window->minimise());
+  handOver(kHomeURL);
+  ASSERT_TRUE(opened()) << first->output();
+  EXPECT_TRUE(window->awaitFrontOf(otherId, 10)) << "not restored";
+
+  ASSERT_EQ(session.run({"xdotool", "windowraise", otherId})->waitForExit(20), 0);
+  ASSERT_EQ(session.run({"xdotool", "windowfocus", "--sync", otherId})->waitForExit(20), 0);
+  handOver("kestrelbox://x-callback-url/open?x-source=Notes");
+  ASSERT_TRUE(opened()) << first->output();
+  EXPECT_TRUE(window->awaitFrontOf(otherId, 10)) << "left behind";
+
+  // As a plain start again does.
+  ASSERT_TRUE(window->minimise());
+  auto plain = session.run({KESTRELBOX_PATH});
+  EXPECT_EQ(plain->waitForExit(30), 0) << plain->output();
+  EXPECT_TRUE(window->awaitFrontOf(otherId, 10)) << "not restored by a plain start";
+  other->terminate();
+}
+
 // The app opens only URLs of the schemes it handles (in any case); a start with another URL
 // ends with 2 and its reason, and the running app never hears of it.
 TEST_F(KestrelboxSingleInstanceTest, OnlyUrlsOfTheAppsSchemesReachTheRunningApp) {

@@ -118,8 +118,11 @@ class KestrelboxSmokeTest : public ::testing::Test {
   // Asks the program started to end (SIGTERM): the process of that id only while it is one the
   // start runs, so that the signal never reaches a process that took the id over.
   static bool askToEnd(const ChildProcess& app, const std::string& pid) {
+    return signalTheProgram(app, pid, SIGTERM);
+  }
+  static bool signalTheProgram(const ChildProcess& app, const std::string& pid, int signal) {
     for (const auto& process : kbtest::HeldProcess::descendantsOf(app.pid()))
-      if (std::to_string(process.pid()) == pid) return process.signal(SIGTERM);
+      if (std::to_string(process.pid()) == pid) return process.signal(signal);
     return false;
   }
 
@@ -1097,6 +1100,68 @@ TEST_F(KestrelboxSetupWalkTest, TheWindowsOwnMenuIsNoReturn) {
       reachScreen(*window, *app, "lost hotspot after the menu", SetupScreens::lostHotspot, 5));
   ASSERT_TRUE(joinWifi("hotspot"));
   ASSERT_TRUE(reachScreen(*window, *app, "name after the join", SetupScreens::name, 30));
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// Under a window manager that frames the windows and leaves the focus to the pointer, the keys
+// are the frame's, the top-level window under the pointer: the window's own menu, opened and
+// closed there, is no return either.
+TEST_F(KestrelboxSetupWalkTest, TheWindowsOwnMenuIsNoReturnInAFrame) {
+  auto manager = run({KB_FRAMING_WINDOW_MANAGER});
+  ASSERT_TRUE(manager->waitForOutput("framing\n", 20)) << manager->output();
+  auto [app, pid, window] = startTheSetUp(true);
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  // The program took the focus as its window showed: from now on the pointer, on the window
+  // since the last click, has it (window 1 is PointerRoot).
+  ASSERT_EQ(run({"xdotool", "windowfocus", "1"})->waitForExit(20), 0);
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+
+  ASSERT_FALSE(window->openMenu().empty());
+  ASSERT_TRUE(window->key({"Escape"}));
+  ASSERT_TRUE(window->awaitMenuClosed());
+  ASSERT_FALSE(window->openMenu().empty());
+  ASSERT_TRUE(window->closeMenuByItsButton());
+  ASSERT_FALSE(window->openMenu().empty());
+  ASSERT_TRUE(window->key({"Escape"}));
+  ASSERT_TRUE(window->awaitMenuClosed());
+  const auto closed = Clock::now();
+  EXPECT_FALSE(window->awaitPicture(SetupScreens::deviceList,
+                                    secondsUntil(closed + kSecondLook + milliseconds(3000))))
+      << keptPicture(*window, "list after the menu in a frame");
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot after the menu in a frame",
+                          SetupScreens::lostHotspot, 5));
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// A turn to another window and back while the app is busy is a departure and a return all the
+// same, though the app handles the window's deactivation only once the keys are back.
+TEST_F(KestrelboxSetupWalkTest, AwayAndBackWhileTheAppIsBusyIsAReturn) {
+  auto [app, pid, window] = startTheSetUp(true);
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  const auto other = openAnotherWindow();
+  ASSERT_TRUE(other.program);
+  ASSERT_TRUE(joinWifi("none"));
+  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+
+  // Stopped, the app stands for one that is busy: it reads the display only once it goes on.
+  ASSERT_TRUE(signalTheProgram(*app, pid, SIGSTOP));
+  const bool away = focusWindow(other.id);
+  const bool back = window->focus();
+  const auto returned = Clock::now();
+  ASSERT_TRUE(signalTheProgram(*app, pid, SIGCONT));
+  ASSERT_TRUE(away && back);
+  // The set-up gives way once the return's wait is over, and not before.
+  EXPECT_FALSE(window->awaitPicture(SetupScreens::deviceList,
+                                    secondsUntil(returned + kSecondLook - milliseconds(250))))
+      << keptPicture(*window, "list within the wait");
+  ASSERT_TRUE(reachScreen(*window, *app, "device list after the return", SetupScreens::deviceList,
+                          secondsUntil(returned + kSecondLook + milliseconds(30000))));
+  other.program->terminate();
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -157,6 +158,34 @@ bool ProgramWindow::restore() const {
 
 bool ProgramWindow::focus() const {
   return runTool({"xdotool", "windowfocus", "--sync", id_});
+}
+
+bool ProgramWindow::awaitFrontOf(const std::string& otherId, double seconds) const {
+  // A window id as xdotool (decimal) or xwininfo (hexadecimal) writes it; 0 for none.
+  const auto decimal = [](const std::string& id) { return std::strtoul(id.c_str(), nullptr, 0); };
+  const auto front = [&] {
+    auto focus = session_->run({"xdotool", "getwindowfocus"});
+    if (focus->waitForExit(20) != 0 || decimal(focus->output()) != decimal(id_)) return false;
+    // The root's children from the top of the stack down, mapped or not.
+    auto stack = session_->run({"xwininfo", "-root", "-children"});
+    if (stack->waitForExit(20) != 0) return false;
+    std::istringstream lines(stack->output());
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string id;
+      if (!(words >> id) || !id.starts_with("0x")) continue;
+      if (decimal(id) == decimal(otherId)) return false;
+      if (decimal(id) == decimal(id_)) break;
+    }
+    auto state = session_->run({"xwininfo", "-id", id_});
+    return state->waitForExit(20) == 0 &&
+           state->output().find("Map State: IsViewable") != std::string::npos;
+  };
+  for (const auto end = secondsFromNow(seconds); std::chrono::steady_clock::now() < end;) {
+    if (front()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 std::vector<std::string> ProgramWindow::windowClass() const {

@@ -68,6 +68,9 @@ class ProgramWindow {
   bool restore() const;
   // Gives the window the keys back from another window.
   bool focus() const;
+  // Whether, within some seconds, the window is shown (mapped), above the other window of the
+  // display (by its id) and has the keys: at the front, as a user sees it.
+  bool awaitFrontOf(const std::string& otherId, double seconds) const;
   // The window's X11 class hint, as a desktop reads it: its instance and class names; empty
   // when the window has none.
   std::vector<std::string> windowClass() const;
