@@ -26,12 +26,15 @@
 #include "App/Classes/UI/DeviceNameView.h"
 #include "App/Classes/UI/SettingsDeviceNameViewController.h"
 #include "App/Classes/UI/SettingsDeviceViewController.h"
+#include "App/Classes/UI/SettingsGeneralView.h"
+#include "App/Classes/UI/SettingsGeneralViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/StartupViewController.h"
 #include "App/Classes/UI/TermsOfServiceView.h"
 #include "App/Classes/UI/TermsOfServiceViewController.h"
 #include "idle-screen/UI/HalcrestContentViewController.h"
 #include "idle-screen/UI/HalcrestWelcomeViewController.h"
+#include "loom/LMAttributedLabel.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
@@ -49,6 +52,7 @@
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "tests/fixtures/simdevice/SimulatedDevice.h"
+#include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
@@ -145,6 +149,14 @@ class AppRoadTest : public ::testing::Test {
     for (const auto& subview : root->subviews())
       if (auto found = findView<View>(subview)) return found;
     return nullptr;
+  }
+
+  // The visible windows other than the app's own: alerts and sheets.
+  static std::vector<std::shared_ptr<platform::Window>> windowsOverTheApp() {
+    std::vector<std::shared_ptr<platform::Window>> over;
+    for (const auto& window : platform::Application::shared()->windows())
+      if (window->windowLevel() > platform::Window::kLevelNormal) over.push_back(window);
+    return over;
   }
 
   void tap(const std::string& identifier) {
@@ -300,6 +312,35 @@ TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
   ASSERT_NE(plainHome, nullptr);
   EXPECT_NE(plainHome, home);
   EXPECT_EQ(findView<CallbackHeaderView>(plainHome->view()), nullptr);
+}
+
+// A link's sheet over a screen that a launch URL replaces goes with that screen, as cancelled:
+// none of its buttons is left to do nothing.
+TEST_F(AppRoadTest, ALaunchURLTakesTheLinksSheetOfTheScreenItReplaces) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  app->transitionToAppState(AppDelegate::kAppStateSettings);
+  ui.run(1);
+  const auto settings = shownScreen<AppSettingsViewController>();
+  ASSERT_NE(settings, nullptr);
+  const auto label = platform::View::make<LMAttributedLabel>(platform::Rect{0, 100, 320, 40});
+  label->setText("Read www.example.com first");
+  settings->view()->addSubview(label);
+  driver.longPress(*label, 0.6);
+  ui.run(1);
+  const auto sheet = label->actionSheet();
+  ASSERT_TRUE(sheet && sheet->isVisible());
+  ASSERT_EQ(windowsOverTheApp().size(), 1u);
+
+  app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                          std::nullopt);
+  ui.run(1);
+  EXPECT_NE(shownScreen<HalcrestContentViewController>(), nullptr);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_FALSE(label->actionSheet());
+  EXPECT_TRUE(windowsOverTheApp().empty());
+  EXPECT_TRUE(launcher->openedUrls().empty());
 }
 
 // A device inside a network namespace of the test's own, where the app searches on loopback:
@@ -473,6 +514,40 @@ TEST_F(AppRoadSimulatedDeviceTest, ARenameAfterARestoreReachesTheListAndTheDevic
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->title.get(), "Attic Six");
   EXPECT_EQ(nameInSettings(*again), "Attic Six");
+}
+
+// The reboot's question over the device's general settings goes with them when a launch URL
+// replaces them: no alert is left whose button would do nothing, and the device is not rebooted.
+TEST_F(AppRoadSimulatedDeviceTest, ALaunchURLTakesTheRebootQuestionOfTheSettingsItReplaces) {
+  const auto list = shownScreen<DeviceListTableViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
+  tapFirstRow(*list->tableView());
+  const auto settings = shownScreen<SettingsDeviceViewController>();
+  ASSERT_NE(settings, nullptr);
+  driver.tap(*settings->tableView()->cellForRowAtIndexPath(
+      platform::IndexPath::forRow(SettingsDeviceViewController::kRowGeneral, 0)));
+  ui.run(1);
+  const auto general = shownScreen<SettingsGeneralViewController>();
+  ASSERT_NE(general, nullptr);
+  general->settingsGeneralView()->rebootButton()->sendActionsForControlEvents(
+      platform::ControlEventTouchUpInside);
+  ui.run(1);
+  const auto stack = VELModalWindowController::sharedController().modalViewStack();
+  ASSERT_EQ(stack.size(), 1u);
+  const auto question = std::dynamic_pointer_cast<VELAlertView>(stack.front());
+  ASSERT_NE(question, nullptr);
+  ASSERT_EQ(question->title(), "Reboot the device?");
+
+  app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                          std::nullopt);
+  ui.run(1);
+  EXPECT_NE(shownScreen<HalcrestContentViewController>(), nullptr);
+  EXPECT_TRUE(VELModalWindowController::sharedController().modalViewStack().empty());
+  EXPECT_EQ(question->superview(), nullptr);
+  EXPECT_TRUE(windowsOverTheApp().empty());
+  ui.run(kbtest::SimulatedDevice::kRebootDelay + 1);
+  EXPECT_EQ(simulated->reboots(), 0);
 }
 
 class AppRoadSimulatedDeviceTabletTest : public AppRoadSimulatedDeviceTest {
