@@ -314,6 +314,7 @@ TEST_F(LMAttributedLabelTest, TheLinksSheetGoesAsCancelledWhenTheLabelLeavesTheW
   const auto screen = View::make(Rect{0, 0, 320, 100});
   ui.window->addSubview(screen);
   const auto label = makeLabel("go www.example.com");
+  label->setAutoDetectLinks(true);
   screen->addSubview(label);
   touch(*label, TouchPhase::Began, {20, 5});
   ui.run(0.6);

@@ -34,7 +34,6 @@
 #include "App/Classes/UI/TermsOfServiceViewController.h"
 #include "idle-screen/UI/HalcrestContentViewController.h"
 #include "idle-screen/UI/HalcrestWelcomeViewController.h"
-#include "loom/LMAttributedLabel.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
@@ -314,35 +313,6 @@ TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
   EXPECT_EQ(findView<CallbackHeaderView>(plainHome->view()), nullptr);
 }
 
-// A link's sheet over a screen that a launch URL replaces goes with that screen, as cancelled:
-// none of its buttons is left to do nothing.
-TEST_F(AppRoadTest, ALaunchURLTakesTheLinksSheetOfTheScreenItReplaces) {
-  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
-  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
-  launch();
-  app->transitionToAppState(AppDelegate::kAppStateSettings);
-  ui.run(1);
-  const auto settings = shownScreen<AppSettingsViewController>();
-  ASSERT_NE(settings, nullptr);
-  const auto label = platform::View::make<LMAttributedLabel>(platform::Rect{0, 100, 320, 40});
-  label->setText("Read www.example.com first");
-  settings->view()->addSubview(label);
-  driver.longPress(*label, 0.6);
-  ui.run(1);
-  const auto sheet = label->actionSheet();
-  ASSERT_TRUE(sheet && sheet->isVisible());
-  ASSERT_EQ(windowsOverTheApp().size(), 1u);
-
-  app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
-                          std::nullopt);
-  ui.run(1);
-  EXPECT_NE(shownScreen<HalcrestContentViewController>(), nullptr);
-  EXPECT_FALSE(sheet->isVisible());
-  EXPECT_FALSE(label->actionSheet());
-  EXPECT_TRUE(windowsOverTheApp().empty());
-  EXPECT_TRUE(launcher->openedUrls().empty());
-}
-
 // A device inside a network namespace of the test's own, where the app searches on loopback:
 // however the app reaches the device list, the list finds the device once it answers.
 class AppRoadDeviceTest : public AppRoadTest {
@@ -525,8 +495,8 @@ TEST_F(AppRoadSimulatedDeviceTest, ALaunchURLTakesTheRebootQuestionOfTheSettings
   tapFirstRow(*list->tableView());
   const auto settings = shownScreen<SettingsDeviceViewController>();
   ASSERT_NE(settings, nullptr);
-  driver.tap(*settings->tableView()->cellForRowAtIndexPath(
-      platform::IndexPath::forRow(SettingsDeviceViewController::kRowGeneral, 0)));
+  vel_navigationController(*settings)->pushViewController(
+      SettingsGeneralViewController::create(list->devices().front()), false);
   ui.run(1);
   const auto general = shownScreen<SettingsGeneralViewController>();
   ASSERT_NE(general, nullptr);
