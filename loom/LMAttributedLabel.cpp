@@ -857,6 +857,14 @@ void LMAttributedLabel::actionSheetClickedButtonAtIndex(ActionSheet& /*sheet*/,
   actionSheetCancel(*actionSheet_);
 }
 
+void LMAttributedLabel::willMoveToWindow(const std::shared_ptr<Window>& newWindow) {
+  Label::willMoveToWindow(newWindow);
+  if (newWindow || !actionSheet_) return;
+  const auto sheet = actionSheet_;
+  sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+  actionSheetCancel(*sheet);
+}
+
 void LMAttributedLabel::actionSheetCancel(ActionSheet& /*sheet*/) {
   actionSheetLink_.reset();
   actionSheet_.reset();

@@ -155,6 +155,8 @@ class LMAttributedLabel : public platform::Label, public platform::ActionSheetDe
   void touchesMoved(const platform::TouchSet& touches, const platform::Event& event) override;
   void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
   void touchesCancelled(const platform::TouchSet& touches, const platform::Event& event) override;
+  // A link's sheet belongs to the label: it goes, as cancelled, when the label leaves its window.
+  void willMoveToWindow(const std::shared_ptr<platform::Window>& newWindow) override;
 
   // Accessibility container: one element per link rectangle, then the whole text.
   std::int32_t accessibilityElementCount();

@@ -308,6 +308,41 @@ TEST_F(LMAttributedLabelTest, LongPressOffersTheLinkKindsActions) {
   EXPECT_EQ(launcher->openedUrls(), std::vector<std::string>{"tel:555%20123%204567"});
 }
 
+// The sheet belongs to the label: a label that leaves the window (its screen replaced) takes
+// its sheet with it, as cancelled, and a press on the sheet is no longer possible.
+TEST_F(LMAttributedLabelTest, TheLinksSheetGoesAsCancelledWhenTheLabelLeavesTheWindow) {
+  const auto screen = View::make(Rect{0, 0, 320, 100});
+  ui.window->addSubview(screen);
+  const auto label = makeLabel("go www.example.com");
+  label->setAutoDetectLinks(true);
+  screen->addSubview(label);
+  touch(*label, TouchPhase::Began, {20, 5});
+  ui.run(0.6);
+  const auto sheet = label->actionSheet();
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(sheet->isVisible());
+  const auto sheetWindow = sheet->window();
+
+  screen->removeFromSuperview();
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_TRUE(sheetWindow->isHidden());
+  EXPECT_FALSE(label->actionSheet());
+  EXPECT_FALSE(label->highlightedLink());
+  EXPECT_TRUE(launcher->openedUrls().empty());
+
+  // Moving within the window keeps a sheet.
+  ui.window->addSubview(label);
+  touch(*label, TouchPhase::Ended, {20, 5});
+  touch(*label, TouchPhase::Began, {20, 5});
+  ui.run(0.6);
+  ASSERT_TRUE(label->actionSheet());
+  const auto other = View::make(Rect{0, 0, 320, 100});
+  ui.window->addSubview(other);
+  other->addSubview(label);
+  EXPECT_TRUE(label->actionSheet() && label->actionSheet()->isVisible());
+  label->actionSheet()->dismissWithClickedButtonIndex(ActionSheet::kNoButton, false);
+}
+
 TEST_F(LMAttributedLabelTest, MailLinksOfferMailActions) {
   const auto label = makeLabel("mail me@example.com");
   label->setAutoDetectLinks(true);

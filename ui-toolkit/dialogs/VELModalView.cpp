@@ -221,25 +221,32 @@ void VELModalView::addTitle(const std::string& title, std::shared_ptr<const Imag
                             const EdgeInsets& insets, bool showHorizontalDivider, Action action) {
   const bool cancel = automationIdentifier == kCancelButtonAutomationIdentifier;
   const std::weak_ptr<View> weakSelf = weak_from_this();
-  dialogView_->addTitle(
-      title, std::move(iconImage), style, automationIdentifier, insets, showHorizontalDivider,
-      [weakSelf, cancel, action = std::move(action)] {
-        if (action) action();
-        if (const auto self = std::static_pointer_cast<VELModalView>(weakSelf.lock())) {
-          self->dismissWithCancelAction(cancel);
-        }
-      });
+  dialogView_->addTitle(title, std::move(iconImage), style, automationIdentifier, insets,
+                        showHorizontalDivider, [weakSelf, cancel, action = std::move(action)] {
+                          answerPress(weakSelf, action, [cancel](VELModalView& self) {
+                            self.dismissWithCancelAction(cancel);
+                          });
+                        });
 }
 
 void VELModalView::addButton(const std::shared_ptr<Button>& button, Action action) {
   const std::weak_ptr<View> weakSelf = weak_from_this();
   dialogView_->addButton(
       button, VELDialogActionStyleCustomButton, [weakSelf, action = std::move(action)] {
-        if (action) action();
-        if (const auto self = std::static_pointer_cast<VELModalView>(weakSelf.lock())) {
-          self->dismiss();
-        }
+        answerPress(weakSelf, action, [](VELModalView& self) { self.dismiss(); });
       });
+}
+
+void VELModalView::answerPress(const std::weak_ptr<View>& weakSelf, const Action& action,
+                               const std::function<void(VELModalView&)>& dismissal) {
+  if (const auto self = std::static_pointer_cast<VELModalView>(weakSelf.lock())) {
+    ++self->answeringPresses_;
+    if (action) action();
+    --self->answeringPresses_;
+    dismissal(*self);
+    return;
+  }
+  if (action) action();
 }
 
 void VELModalView::addButton(const std::shared_ptr<Button>& button, Selector selector) {

@@ -145,6 +145,10 @@ class VELModalView : public platform::View,
   void addButton(const std::shared_ptr<platform::Button>& button, std::shared_ptr<void> userObject,
                  Selector selector);
 
+  // True while a press of one of its buttons runs the caller's action: the press dismisses the
+  // modal view next, with its own cancel flag.
+  bool isAnsweringPress() const { return answeringPresses_ > 0; }
+
   // Puts the modal view on the modal window; subclasses call it first in show().
   void prepareToShow();
   // Detaches the dialog's table and takes the modal view off the modal window; subclasses call
@@ -164,6 +168,9 @@ class VELModalView : public platform::View,
   static platform::Rect initialFrame();
   Action selectorAction(Selector selector, std::shared_ptr<void> userObject);
   void didTapBackground();
+  // Runs the caller's action of a press, then dismisses as the press asks.
+  static void answerPress(const std::weak_ptr<View>& weakSelf, const Action& action,
+                          const std::function<void(VELModalView&)>& dismissal);
 
   float cachedShadowOpacity_ = 0;
   std::shared_ptr<platform::TapGestureRecognizer> tapRecognizer_;
@@ -172,4 +179,5 @@ class VELModalView : public platform::View,
   std::shared_ptr<void> userObject_;
   std::shared_ptr<VELDialogView> dialogView_;
   platform::NotificationToken backgroundToken_;
+  int answeringPresses_ = 0;
 };

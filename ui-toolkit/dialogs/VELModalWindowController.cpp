@@ -1,5 +1,7 @@
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
 
+#include <algorithm>
+
 #include "platform/ui/Screen.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 
@@ -54,6 +56,15 @@ std::vector<std::shared_ptr<VELModalView>> VELModalWindowController::modalViewSt
 
 void VELModalWindowController::cancelModalViews() {
   const auto stack = modalViewStack();
-  for (auto modal = stack.rbegin(); modal != stack.rend(); ++modal)
+  for (auto modal = stack.rbegin(); modal != stack.rend(); ++modal) {
+    // One whose button is being pressed goes with that press; one that a delegate's answer to
+    // an earlier cancel took away is gone already.
+    if ((*modal)->isAnsweringPress() || !isShown(*modal)) continue;
     (*modal)->dismissWithCancelAction(true);
+  }
+}
+
+bool VELModalWindowController::isShown(const std::shared_ptr<VELModalView>& modalView) const {
+  const auto stack = modalViewStack();
+  return std::find(stack.begin(), stack.end(), modalView) != stack.end();
 }

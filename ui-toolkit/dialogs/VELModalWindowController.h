@@ -26,8 +26,10 @@ class VELModalWindowController {
   void dismissModal(const std::shared_ptr<VELModalView>& modalView);
   std::vector<std::shared_ptr<VELModalView>> modalViewStack() const;
   // Dismisses every modal view shown, the top one first, each as a cancel (their delegates hear
-  // a cancel; no button's action runs).
+  // a cancel; no button's action runs). One whose button press is running is left to that
+  // press, which dismisses it right after.
   void cancelModalViews();
+  bool isShown(const std::shared_ptr<VELModalView>& modalView) const;
 
  private:
   VELModalWindowController() = default;

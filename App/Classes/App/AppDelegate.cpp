@@ -209,11 +209,7 @@ void AppDelegate::carryOut(const WorldEventRules::Decision& decision) {
   if (decision.forgetSecondLook) secondLook_.reset();
   if (decision.stopScan && deviceManager_->isScanning()) deviceManager_->stopScan();
   if (decision.dropSetupSession) setupSession_.reset();
-  if (decision.showInitialState) {
-    // The alerts belong to the screens that give way: none of them could do what it offers.
-    window_->cancelAlerts();
-    transitionToInitialAppState();
-  }
+  if (decision.showInitialState) transitionToInitialAppState();
   if (decision.dismissLostHotspot) {
     if (const auto lost = std::dynamic_pointer_cast<LostHotspotScreen>(presentedOverRoot()))
       lost->dismissWithDelay();
@@ -250,6 +246,9 @@ void AppDelegate::transitionToAppState(std::int32_t state, bool forced,
   if (!forced && state == appState_) return;
   PLATFORM_ASSERT(state >= kAppStateTermsOfService && state <= kAppStateSettings,
                   platform::format("Unknown app state: %d", state));
+  // The alerts and sheets over the screen that gives way go with it, as cancels: none of them
+  // could still do what it offers.
+  if (appState_ != kAppStateNone) window_->cancelAlerts();
   if (state == kAppStateNewDeviceSetup) {
     setupSession_ = services_.screens->makeSetupSession(
         {userAgent_, hotspot_, deviceManager_, analyticsLog_, services_.routing});

@@ -30,6 +30,8 @@ class PsuedoVELPopoverDialog : public VELModalView, public VELPopoverViewDelegat
                           std::uint32_t arrowDirections);
   // Tells the delegate at once; the popover fades out after.
   void dismiss() override;
+  // Its delegate hears no cancel flag: a cancel is a plain dismissal.
+  void dismissWithCancelAction(bool /*cancel*/) override { dismiss(); }
 
   bool shouldDimBackground() const override { return false; }
   bool shouldDismissOnRotate() const { return shouldDismissOnRotate_; }

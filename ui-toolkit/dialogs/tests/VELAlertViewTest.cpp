@@ -615,3 +615,34 @@ TEST(VELAlertViewTest, KeysGoToTheNewestAlertOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The app cancels every alert when it replaces its screen, and a button's action may be what
+// replaces it: that alert ends once, as its press says; the one under it ends as a cancel.
+TEST(VELAlertViewTest, CancellingEveryAlertLeavesTheOneWhosePressRunsToThatPress) {
+  veltest::DialogFixture ui;
+  const auto under = std::make_shared<Listener>();
+  const auto pressed = std::make_shared<Listener>();
+  const auto first = VELAlertView::infoDialog();
+  first->setDelegate(under);
+  const auto second = VELAlertView::confirmationDialog(
+      VELModalView::Action([] { VELModalWindowController::sharedController().cancelModalViews(); }),
+      "Leave", "LeaveButton");
+  second->setDelegate(pressed);
+  first->show();
+  ui.run(1);
+  second->show();
+  ui.run(1);
+
+  ui.tap("LeaveButton");
+  ui.run(1);
+  EXPECT_EQ(pressed->heard, (std::vector<std::string>{"gone", "no cancel"}));
+  EXPECT_EQ(under->heard, (std::vector<std::string>{"gone", "cancel"}));
+  EXPECT_TRUE(VELModalWindowController::sharedController().modalViewStack().empty());
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_EQ(second->superview(), nullptr);
+  EXPECT_FALSE(VELModalWindowController::sharedController().hasWindow());
+}
+
+}  // namespace

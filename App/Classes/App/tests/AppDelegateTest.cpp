@@ -520,6 +520,7 @@ TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLo
       lifecycle.enterBackground();
     wifi->setNetwork("wlan0", c.now);
     const int statesBefore = static_cast<int>(factory->window->animations.size());
+    const int cancelsBefore = factory->window->alertCancels;
     switch (c.how) {
       case Return::kRestored:
         lifecycle.enterForeground();
@@ -539,7 +540,7 @@ TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLo
     // for it meanwhile.
     if (c.how != Return::kEscape) {
       EXPECT_EQ(delegate->appState(), c.start == Start::kEnd ? 4 : 3);
-      EXPECT_EQ(factory->window->alertCancels, 0);
+      EXPECT_EQ(factory->window->alertCancels, cancelsBefore);
       EXPECT_EQ(lostShown() != nullptr, c.asksToRejoin);
     }
     loop.runFor(WorldEventRules::kSecondLookDelay / 2);
@@ -556,7 +557,7 @@ TEST_F(AppDelegateWifiTest, ComingBackOffEveryHotspotDropsTheSetUpAfterASecondLo
     EXPECT_EQ(asking ? asking->dismissals : 0, c.rejoined ? 1 : 0);
     // Only the screens that the app took away by itself took their alerts with them.
     const bool replaced = static_cast<int>(factory->window->animations.size()) != statesBefore;
-    EXPECT_EQ(factory->window->alertCancels, replaced ? 1 : 0);
+    EXPECT_EQ(factory->window->alertCancels - cancelsBefore, replaced ? 1 : 0);
     EXPECT_EQ(replaced, c.state != (c.start == Start::kEnd ? 4 : 3));
     if (c.start == Start::kSaving) {
       // The set-up kept ends as it would have.
@@ -675,6 +676,25 @@ TEST_F(AppDelegateTest, TransitionsRebuildOnlyWhenNeededAndKeepThePanel) {
   EXPECT_NE(factory->window->root, panel);
   EXPECT_NE(delegate->appUser(), user);
   EXPECT_EQ(delegate->setupSession(), nullptr);
+}
+
+// The alerts over a screen belong to it: each screen the app replaces takes them with it, the
+// idle-screen home that a launch URL opens anew as well; the first screen has none to take.
+TEST_F(AppDelegateTest, EveryScreenTheAppReplacesTakesItsAlertsWithIt) {
+  setTermsAccepted(true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  delegate->applicationDidFinishLaunching({});
+  EXPECT_EQ(factory->window->alertCancels, 0);
+  delegate->transitionToAppState(2);
+  EXPECT_EQ(factory->window->alertCancels, 0);
+  delegate->transitionToAppState(9);
+  EXPECT_EQ(factory->window->alertCancels, 1);
+  delegate->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                               std::nullopt);
+  EXPECT_EQ(shown(), "panel/home kestrelbox://x-callback-url/open?x-source=Notes");
+  EXPECT_EQ(factory->window->alertCancels, 2);
+  delegate->applicationOpenURL("kestrelbox://home", std::nullopt, std::nullopt);
+  EXPECT_EQ(factory->window->alertCancels, 3);
 }
 
 TEST_F(AppDelegateTest, WelcomeIsSkippedAfterTheTermsInTheSameProcess) {

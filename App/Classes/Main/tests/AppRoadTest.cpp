@@ -26,6 +26,8 @@
 #include "App/Classes/UI/DeviceNameView.h"
 #include "App/Classes/UI/SettingsDeviceNameViewController.h"
 #include "App/Classes/UI/SettingsDeviceViewController.h"
+#include "App/Classes/UI/SettingsGeneralView.h"
+#include "App/Classes/UI/SettingsGeneralViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/StartupViewController.h"
 #include "App/Classes/UI/TermsOfServiceView.h"
@@ -49,6 +51,7 @@
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "tests/fixtures/simdevice/SimulatedDevice.h"
+#include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
@@ -145,6 +148,14 @@ class AppRoadTest : public ::testing::Test {
     for (const auto& subview : root->subviews())
       if (auto found = findView<View>(subview)) return found;
     return nullptr;
+  }
+
+  // The visible windows other than the app's own: alerts and sheets.
+  static std::vector<std::shared_ptr<platform::Window>> windowsOverTheApp() {
+    std::vector<std::shared_ptr<platform::Window>> over;
+    for (const auto& window : platform::Application::shared()->windows())
+      if (window->windowLevel() > platform::Window::kLevelNormal) over.push_back(window);
+    return over;
   }
 
   void tap(const std::string& identifier) {
@@ -473,6 +484,40 @@ TEST_F(AppRoadSimulatedDeviceTest, ARenameAfterARestoreReachesTheListAndTheDevic
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->title.get(), "Attic Six");
   EXPECT_EQ(nameInSettings(*again), "Attic Six");
+}
+
+// The reboot's question over the device's general settings goes with them when a launch URL
+// replaces them: no alert is left whose button would do nothing, and the device is not rebooted.
+TEST_F(AppRoadSimulatedDeviceTest, ALaunchURLTakesTheRebootQuestionOfTheSettingsItReplaces) {
+  const auto list = shownScreen<DeviceListTableViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
+  tapFirstRow(*list->tableView());
+  const auto settings = shownScreen<SettingsDeviceViewController>();
+  ASSERT_NE(settings, nullptr);
+  vel_navigationController(*settings)->pushViewController(
+      SettingsGeneralViewController::create(list->devices().front()), false);
+  ui.run(1);
+  const auto general = shownScreen<SettingsGeneralViewController>();
+  ASSERT_NE(general, nullptr);
+  general->settingsGeneralView()->rebootButton()->sendActionsForControlEvents(
+      platform::ControlEventTouchUpInside);
+  ui.run(1);
+  const auto stack = VELModalWindowController::sharedController().modalViewStack();
+  ASSERT_EQ(stack.size(), 1u);
+  const auto question = std::dynamic_pointer_cast<VELAlertView>(stack.front());
+  ASSERT_NE(question, nullptr);
+  ASSERT_EQ(question->title(), "Reboot the device?");
+
+  app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                          std::nullopt);
+  ui.run(1);
+  EXPECT_NE(shownScreen<HalcrestContentViewController>(), nullptr);
+  EXPECT_TRUE(VELModalWindowController::sharedController().modalViewStack().empty());
+  EXPECT_EQ(question->superview(), nullptr);
+  EXPECT_TRUE(windowsOverTheApp().empty());
+  ui.run(kbtest::SimulatedDevice::kRebootDelay + 1);
+  EXPECT_EQ(simulated->reboots(), 0);
 }
 
 class AppRoadSimulatedDeviceTabletTest : public AppRoadSimulatedDeviceTest {

@@ -70,6 +70,19 @@ TEST_F(PsuedoVELPopoverDialogTest, ATapOnTheContentDismissesAndTheDialogGoesForG
   EXPECT_EQ(dialog->pointingAtView(), nullptr);
 }
 
+// When the app replaces the screen under it, every modal view goes as a cancel: the popover
+// dialog too, which has no cancel of its own and goes as when tapped.
+TEST_F(PsuedoVELPopoverDialogTest, CancellingEveryModalViewTakesThePopoverDialogAway) {
+  dialog->showPointingAtView(source, VELPopoverView::ArrowDirectionUp);
+  ui.run(1);
+  VELModalWindowController::sharedController().cancelModalViews();
+  EXPECT_EQ(delegate->dismissals, 1);
+  ui.run(1);
+  EXPECT_TRUE(VELModalWindowController::sharedController().modalViewStack().empty());
+  EXPECT_EQ(dialog->superview(), nullptr);
+  EXPECT_EQ(dialog->popoverView(), nullptr);
+}
+
 TEST_F(PsuedoVELPopoverDialogTest, TurningHidesThePopoverAndAimsItAnewAtTheSameRect) {
   const Rect inner{0, 0, 50, 22};
   dialog->showPointingAtView(source, inner, VELPopoverView::ArrowDirectionUp);
