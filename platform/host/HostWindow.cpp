@@ -12,6 +12,7 @@
 #include "gfx/internal/ImageNative.h"
 #include "internal/GdkClipboardBackend.h"
 #include "internal/InputFocus.h"
+#include "internal/PopoverFocusReturn.h"
 #include "internal/ScreenArea.h"
 #include "internal/ScreenTiles.h"
 #include "internal/StatusBarLook.h"
@@ -145,6 +146,7 @@ struct HostWindow::Impl {
   KeyboardInput keyboard;
   std::shared_ptr<void> scene;
   std::shared_ptr<WebOverlay> webOverlay;
+  std::unique_ptr<PopoverFocusReturn> menuKeys;
   std::shared_ptr<GdkClipboardBackend> clipboard;
   bool minimized = false;
   // Whether the user turned to another program (or minimised the window) since it was last
@@ -238,20 +240,13 @@ void HostWindow::Impl::build(const std::string& title) {
   GMenuModel* menu = makeMenu(sizes);
   gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
   g_object_unref(menu);
-  // The device area keeps the keyboard: the menu button is reached with the mouse only (its
-  // keys, Tab among them, are the area's), whatever had the keys before, and the keys come back
-  // once its menu closes. Its button is what would take the focus.
+  // The menu button is reached with the mouse only (its keys, Tab among them, are the device
+  // area's or a page's): its button is what would take the focus.
   gtk_widget_set_focus_on_click(menuButton, FALSE);
   for (GtkWidget* part = gtk_widget_get_first_child(menuButton); part;
        part = gtk_widget_get_next_sibling(part)) {
     if (!GTK_IS_POPOVER(part)) gtk_widget_set_focusable(part, FALSE);
   }
-  g_signal_connect_swapped(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton)), "closed",
-                           G_CALLBACK(+[](gpointer data) {
-                             auto& impl = *static_cast<Impl*>(data);
-                             if (impl.area) gtk_widget_grab_focus(impl.area);
-                           }),
-                           this);
   // The Rotate items are off while the app takes no turn (a screen that stands in portrait only).
   g_signal_connect_swapped(
       gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton)), "show",
@@ -292,6 +287,9 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_widget_set_valign(overlay, GTK_ALIGN_CENTER);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
+  // Once the menu closes, the keys go back to the area or the page that had them.
+  menuKeys = std::make_unique<PopoverFocusReturn>(
+      GTK_WINDOW(window), gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton)), area);
   webOverlay = std::make_shared<WebOverlay>(
       GTK_OVERLAY(overlay), [this](const Rect& rect) { return display.toDisplay(rect); },
       WebOverlay::Host{[this] { requestFrame(); },
@@ -684,6 +682,7 @@ HostWindow::~HostWindow() {
   impl_->scene.reset();
   Keyboard::setCoversScreen(true);
   impl_->webOverlay.reset();
+  impl_->menuKeys.reset();
   impl_->clipboard.reset();
   g_signal_handler_disconnect(impl_->window, impl_->activationHandler);
   impl_->inputFocus.reset();

@@ -283,6 +283,81 @@ TEST_F(KestrelboxWebScreensTest, KeysAfterALinkStayWithTheDeviceAndAClickedPageF
       << app_->output();
 }
 
+// The page's own alert, raised by a "." typed into its field; once closed, the field turns blue
+// for the first alert, red for the second.
+constexpr const char* kPageAlert =
+    "<script>document.getElementById('field').addEventListener('input', (event) => {"
+    " if (!event.target.value.endsWith('.')) return;"
+    " alert('Kestrel');"
+    " event.target.style.background = event.target.value.endsWith('..') ? '#f00000' : '#0000f0';"
+    " });</script>";
+
+bool isFieldBlue(const Image::Pixel& p) {
+  return p.blue > 200 && p.red < 40 && p.green < 40;
+}
+
+bool isFieldRed(const Image::Pixel& p) {
+  return p.red > 200 && p.green < 40 && p.blue < 40;
+}
+
+// A page's field keeps the keys through the window's own menu, closed by Escape or by its button,
+// as it does through a minimise: what is typed between the menus all reaches it, and the page's
+// alert raised afterwards answers Escape and Return.
+TEST_F(KestrelboxWebScreensTest, APageFieldKeepsTheKeysThroughTheWindowsMenu) {
+  const auto resources = resourcesWithTermsPage(session, termsPage(kPageAlert));
+  ASSERT_NO_FATAL_FAILURE(run({"env", "KB_RESOURCES_DIR=" + resources.string(), KESTRELBOX_PATH},
+                              "kestrelbox: showing app state 1\n"));
+  const auto countOf = [](const Image& window, bool (*is)(const Image::Pixel&)) {
+    return DeviceArea::of(window).count(window, 0, 60, DeviceArea::kWidth, 430, is);
+  };
+  const auto page = window_->awaitSettled(
+      [&](const Image& window, const DeviceArea&) {
+        return countOf(window, isLinkBlue) > 20 && countOf(window, isFieldYellow) > 1000;
+      },
+      30);
+  ASSERT_TRUE(page) << app_->output();
+  const auto field =
+      firstPoint(*page, DeviceArea::of(*page), DeviceArea::kWidth, 430, isFieldYellow);
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(window_->click(field->first + 20, field->second + 10));
+  ASSERT_TRUE(window_->type("kes"));
+
+  ASSERT_FALSE(window_->openMenu().empty());
+  ASSERT_TRUE(window_->key({"Escape"}));
+  ASSERT_TRUE(window_->awaitMenuClosed());
+  ASSERT_TRUE(window_->type("tr"));
+  ASSERT_FALSE(window_->openMenu().empty());
+  ASSERT_TRUE(window_->closeMenuByItsButton());
+  ASSERT_TRUE(window_->type("el"));
+  ASSERT_TRUE(window_->awaitPicture(
+      [&](const Image& window, const DeviceArea&) { return countOf(window, isPageGreen) > 2000; },
+      30))
+      << "the field did not take all that was typed\n"
+      << app_->output();
+
+  // The alert dims the page while it shows, the field's colour with it; once closed, the field's
+  // new colour tells that it was.
+  struct Answer {
+    const char* key;
+    bool (*fieldBefore)(const Image::Pixel&);
+    bool (*fieldAfter)(const Image::Pixel&);
+  };
+  for (const auto& [key, before, after] :
+       {Answer{"Escape", isFieldYellow, isFieldBlue}, Answer{"Return", isFieldBlue, isFieldRed}}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(window_->type("."));
+    ASSERT_TRUE(window_->awaitSettled(
+        [&](const Image& window, const DeviceArea&) { return countOf(window, before) < 100; }, 30))
+        << "no alert\n"
+        << app_->output();
+    ASSERT_TRUE(window_->key({key}));
+    EXPECT_TRUE(window_->awaitPicture(
+        [&](const Image& window, const DeviceArea&) { return countOf(window, after) > 1000; }, 30))
+        << "the alert stayed\n"
+        << app_->output();
+  }
+}
+
 // The screen of the device the window shows, by its size.
 struct Device {
   int width;
