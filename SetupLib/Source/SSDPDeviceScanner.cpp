@@ -96,11 +96,14 @@ void SSDPDeviceScanner::addOrUpdateRecordFor(const std::string& deviceID,
   if (const auto it = std::find_if(pendingRecords_.begin(), pendingRecords_.end(), hasID);
       it != pendingRecords_.end()) {
     if (!(*it)->invalid()) (*it)->setLastUpdated(time);
+    deviceAnsweredSearch(deviceID);
     return;
   }
   if (const auto it = std::find_if(records_.begin(), records_.end(), hasID); it != records_.end()) {
     (*it)->setLastUpdated(time);
-    deviceAnsweredAgain((*it)->device());
+    const auto device = (*it)->device();
+    deviceAnsweredSearch(deviceID);
+    deviceAnsweredAgain(device);
     return;
   }
   const auto url = descriptionURL(location, answeredFrom);
@@ -122,6 +125,7 @@ void SSDPDeviceScanner::addOrUpdateRecordFor(const std::string& deviceID,
   record->setNetworkRequest(request);
   pendingRecords_.push_back(record);
   request->execute();
+  deviceAnsweredSearch(deviceID);
 }
 
 std::optional<platform::Url> SSDPDeviceScanner::descriptionURL(
@@ -224,6 +228,12 @@ void SSDPDeviceScanner::deviceAnsweredAgain(const std::shared_ptr<SSDPDevice>& d
   const auto self = shared_from_this();  // a listener may let go of the scanner
   tellListeners(
       [&](SSDPDeviceScannerListener& listener) { listener.deviceDidAnswerAgain(device); });
+}
+
+void SSDPDeviceScanner::deviceAnsweredSearch(const std::string& deviceID) {
+  const auto self = shared_from_this();  // a listener may let go of the scanner
+  tellListeners(
+      [&](SSDPDeviceScannerListener& listener) { listener.deviceDidAnswerSearch(deviceID); });
 }
 
 template <class Report>

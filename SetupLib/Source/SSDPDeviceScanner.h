@@ -15,8 +15,9 @@
 
 // Keeps the DIAL devices alive on the local network: searches by SSDP, reads each new device's
 // UPnP description, reports it online once read, each later answer of it as answered again,
-// and offline when no answer has refreshed it for more than 10 s (checked every 5 s). Main
-// thread only; listeners are held strongly.
+// and offline when no answer has refreshed it for more than 10 s (checked every 5 s). Every
+// answer taken in is also reported by device id, read or not. Main thread only; listeners are
+// held strongly.
 class SSDPDeviceScanner : public NetworkRequestDelegate,
                           public SSDPScannerDelegate,
                           public std::enable_shared_from_this<SSDPDeviceScanner> {
@@ -88,6 +89,7 @@ class SSDPDeviceScanner : public NetworkRequestDelegate,
   void deviceOnline(const std::shared_ptr<SSDPDevice>& device);
   void deviceOffline(const std::shared_ptr<SSDPDevice>& device);
   void deviceAnsweredAgain(const std::shared_ptr<SSDPDevice>& device);
+  void deviceAnsweredSearch(const std::string& deviceID);
   template <class Report>
   void tellListeners(Report report);
 

@@ -133,6 +133,12 @@ void SetupDeviceScanner::deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>&
   readDeviceInfo(device, true);
 }
 
+void SetupDeviceScanner::deviceDidAnswerSearch(const std::string& deviceID) {
+  PLATFORM_ASSERT_MAIN_THREAD();
+  tellSetupListeners(
+      [&](SetupDeviceScannerListener& listener) { listener.setupDeviceDidAnswerSearch(deviceID); });
+}
+
 void SetupDeviceScanner::readDeviceInfo(const std::shared_ptr<SSDPDevice>& device, bool again) {
   auto operation = GetDeviceInfoRequestAsyncOperation::create(userAgent(), recordFor(*device));
   if (again) operation->setMaxRetryCount(kRereadMaxRetryCount);

@@ -56,6 +56,8 @@ class SetupDeviceScanner : public SSDPDeviceScanner, public AsyncOperationDelega
   void deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device);
   void deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device);
   void deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>& device);
+  // Passed on to the set-up listeners as it is: a device may answer long before it is read.
+  void deviceDidAnswerSearch(const std::string& deviceID);
 
   // A device-info read has finished.
   void asyncOperation(AsyncOperation& operation,

@@ -27,3 +27,7 @@ void SetupDeviceScannerWeakListener::deviceDidAnswerAgain(
     const std::shared_ptr<SSDPDevice>& device) {
   if (const auto scanner = deviceManager_.lock()) scanner->deviceDidAnswerAgain(device);
 }
+
+void SetupDeviceScannerWeakListener::deviceDidAnswerSearch(const std::string& deviceID) {
+  if (const auto scanner = deviceManager_.lock()) scanner->deviceDidAnswerSearch(deviceID);
+}

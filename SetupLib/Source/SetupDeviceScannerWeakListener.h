@@ -17,6 +17,7 @@ class SetupDeviceScannerWeakListener : public SSDPDeviceScannerListener {
   void deviceDidComeOnline(const std::shared_ptr<SSDPDevice>& device) override;
   void deviceDidGoOffline(const std::shared_ptr<SSDPDevice>& device) override;
   void deviceDidAnswerAgain(const std::shared_ptr<SSDPDevice>& device) override;
+  void deviceDidAnswerSearch(const std::string& deviceID) override;
 
  private:
   std::weak_ptr<SetupDeviceScanner> deviceManager_;

@@ -75,6 +75,7 @@ void DeviceListSplitViewController::setState(std::int32_t state) {
       showDetail(versionErrorViewController());
       break;
   }
+  masterViewController_->rightPaneDidChange();
 }
 
 void DeviceListSplitViewController::setSelectedDevice(
@@ -91,10 +92,11 @@ void DeviceListSplitViewController::setSelectedDevice(
   if (previous) {
     navigation->popToRootViewController(false);
     detailViewController_->setDevice(device);
-    return;
+  } else {
+    showDetail(navigation);
+    if (detailViewController_->device() != device) detailViewController_->setDevice(device);
   }
-  showDetail(navigation);
-  if (detailViewController_->device() != device) detailViewController_->setDevice(device);
+  masterViewController_->rightPaneDidChange();
 }
 
 std::shared_ptr<VELUINavigationController>
@@ -111,11 +113,14 @@ DeviceListSplitViewController::detailViewNavigationController() {
 
 void DeviceListSplitViewController::scanStarted() {
   // The new scan lists none of the devices found before; the one shown has to be found again.
-  if (!selectedDevice_) return;
+  if (selectedDevice_) waitForSelectedDevice();
+}
+
+void DeviceListSplitViewController::waitForSelectedDevice() {
   const auto self = std::dynamic_pointer_cast<DeviceListSplitViewController>(shared_from_this());
   findAgain_ = platform::Timer::scheduledWeak(
-      kFindAgainTime, std::weak_ptr(self),
-      &DeviceListSplitViewController::selectedDeviceWasNotFoundAgain, false);
+      kFindAgainTime, std::weak_ptr(self), &DeviceListSplitViewController::selectedDeviceFellSilent,
+      false);
 }
 
 void DeviceListSplitViewController::scanStopped() {
@@ -133,7 +138,13 @@ void DeviceListSplitViewController::setupDeviceDidGoOffline(
   if (selectedDevice_ && device == selectedDevice_) setState(kStateNoSelection);
 }
 
-void DeviceListSplitViewController::selectedDeviceWasNotFoundAgain(platform::Timer&) {
+void DeviceListSplitViewController::setupDeviceDidAnswerSearch(const std::string& deviceID) {
+  // It is there, its info still to be read: silent from now on is what counts.
+  if (findAgain_ && selectedDevice_ && selectedDevice_->deviceID() == deviceID)
+    waitForSelectedDevice();
+}
+
+void DeviceListSplitViewController::selectedDeviceFellSilent(platform::Timer&) {
   setState(kStateNoSelection);
 }
 

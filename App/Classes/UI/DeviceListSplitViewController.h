@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "App/Classes/UI/DeviceScreenContext.h"
 #include "SetupLib/Source/SSDPDeviceRecord.h"
@@ -17,9 +18,11 @@ class SettingsDeviceViewController;
 
 // The device list on a tablet: the list on the left and, on the right, a no-selection page, the
 // add-device help, the version error or the chosen device's settings. When the shown device
-// leaves the network the right pane goes back to the no-selection page: a scan that starts
-// anew (the app back from the background) has to find it again within the time after which a
-// silent device counts as gone. Main thread only.
+// leaves the network the right pane goes back to the no-selection page. A scan that starts anew
+// (the app back from the background) waits for the device shown: while it answers the scan's
+// searches the pane keeps it, however long its info takes to read; silent for as long as a
+// device takes to be reported gone, it has left. The list keeps its row meanwhile, and is told
+// each change of the pane. Main thread only.
 class DeviceListSplitViewController : public platform::SplitViewController,
                                       public platform::SplitViewControllerDelegate,
                                       public SetupDeviceScannerListener {
@@ -67,8 +70,9 @@ class DeviceListSplitViewController : public platform::SplitViewController,
     return false;
   }
 
-  // How long a new scan has to find the device shown again: as long as a device that stops
-  // answering takes to be reported gone.
+  // How long the device shown may stay silent to a new scan, from the scan's start or its last
+  // answer, before it counts as gone: as long as a device that stops answering takes to be
+  // reported gone.
   static constexpr double kFindAgainTime =
       SSDPDeviceRecord::kExpiryInterval + SSDPDeviceScanner::kExpirySweepInterval;
 
@@ -76,9 +80,11 @@ class DeviceListSplitViewController : public platform::SplitViewController,
   void scanStopped() override;
   void setupDeviceDidComeOnline(const std::shared_ptr<SetupPlixDevice>& device) override;
   void setupDeviceDidGoOffline(const std::shared_ptr<SetupPlixDevice>& device) override;
+  void setupDeviceDidAnswerSearch(const std::string& deviceID) override;
 
  private:
-  void selectedDeviceWasNotFoundAgain(platform::Timer& timer);
+  void waitForSelectedDevice();
+  void selectedDeviceFellSilent(platform::Timer& timer);
   void showDetail(const std::shared_ptr<platform::ViewController>& controller);
   std::shared_ptr<platform::ViewController> noSelectionViewController();
   std::shared_ptr<platform::ViewController> addDeviceHelpViewController();
@@ -94,7 +100,8 @@ class DeviceListSplitViewController : public platform::SplitViewController,
   std::shared_ptr<platform::ViewController> noSelectionViewController_;
   std::shared_ptr<platform::ViewController> addDeviceHelpViewController_;
   std::shared_ptr<platform::ViewController> versionErrorViewController_;
-  // While a new scan has yet to find the device shown.
+  // While a new scan has yet to report the device shown online: due when it has been silent
+  // too long.
   std::shared_ptr<platform::Timer> findAgain_;
 };
 

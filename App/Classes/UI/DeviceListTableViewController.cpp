@@ -67,6 +67,7 @@ void DeviceListTableViewController::viewWillAppear(bool animated) {
   PlainTableViewController::viewWillAppear(animated);
   const auto app = AppDelegate::shared();
   devices_.clear();
+  keptForThePane_.reset();
   if (app) {
     // Once only, however often the list is about to show.
     app->deviceManager()->removeSetupListener(listenerPointer());
@@ -76,6 +77,7 @@ void DeviceListTableViewController::viewWillAppear(bool animated) {
     if (!app->deviceManager()->isScanning()) app->deviceManager()->startScan();
     for (const auto& device : app->deviceManager()->setupDevices()) addDevice(device, false);
   }
+  keepDeviceShownOnTheRight();
   tableView()->reloadData();
   if (VELIsPadIdiom()) reselectOnTablet();
 }
@@ -89,6 +91,31 @@ void DeviceListTableViewController::reselectOnTablet() {
   if (row) {
     tableView()->selectRowAtIndexPath(*row, false, platform::TableViewScrollPosition::Middle);
   }
+}
+
+std::shared_ptr<SetupPlixDevice> DeviceListTableViewController::deviceShownOnTheRight() const {
+  const auto split = deviceListSplitViewController(*this);
+  if (!split || split->state() != DeviceListSplitViewController::kStateDevice) return nullptr;
+  return split->selectedDevice();
+}
+
+void DeviceListTableViewController::keepDeviceShownOnTheRight() {
+  keptForThePane_.reset();
+  const auto device = deviceShownOnTheRight();
+  if (!device || std::find(devices_.begin(), devices_.end(), device) != devices_.end()) return;
+  addDevice(device, false);
+  keptForThePane_ = device;
+}
+
+void DeviceListTableViewController::rightPaneDidChange() {
+  if (keptForThePane_ && keptForThePane_ != deviceShownOnTheRight()) {
+    // Let go by the pane (gone, or another row chosen) before the scanner reported it.
+    const auto kept = std::exchange(keptForThePane_, nullptr);
+    if (const auto found = std::find(devices_.begin(), devices_.end(), kept);
+        found != devices_.end())
+      unlist(found);
+  }
+  markRowShownOnTheRight();
 }
 
 std::optional<platform::IndexPath> DeviceListTableViewController::rowShownOnTheRight() const {
@@ -114,8 +141,13 @@ std::optional<platform::IndexPath> DeviceListTableViewController::rowShownOnTheR
 }
 
 void DeviceListTableViewController::markRowShownOnTheRight() {
+  if (!tableView() || !deviceListSplitViewController(*this)) return;
   const auto row = rowShownOnTheRight();
-  if (!row || !tableView()) return;
+  if (!row) {
+    if (const auto marked = tableView()->indexPathForSelectedRow())
+      tableView()->deselectRowAtIndexPath(*marked, false);
+    return;
+  }
   lastSelectedPath_ = row;
   tableView()->selectRowAtIndexPath(*row, false, platform::TableViewScrollPosition::None);
 }
@@ -149,6 +181,8 @@ void DeviceListTableViewController::addAnalyticsEvent(std::int32_t type,
 
 void DeviceListTableViewController::scanStarted() {
   devices_.clear();
+  // The pane waits for the device it shows: its row waits with it.
+  keepDeviceShownOnTheRight();
   if (tableView()) tableView()->reloadData();
   markRowShownOnTheRight();
 }
@@ -166,7 +200,15 @@ void DeviceListTableViewController::setupDeviceDidComeOnline(
     const double start = app->deviceManager()->ssdpScanStartTime();
     addAnalyticsEvent(kDeviceOnlineEvent, start, now() - start, kDeviceListSource);
   }
-  addDevice(device, true);
+  if (device && device == keptForThePane_) {
+    // Found again by a new scan: now listed for its own sake, in its place by its name as read.
+    keptForThePane_.reset();
+    std::erase(devices_, device);
+    addDevice(device, false);
+    if (tableView()) tableView()->reloadData();
+  } else {
+    addDevice(device, true);
+  }
   // It may be the device shown on the right, found again by a new scan.
   markRowShownOnTheRight();
 }
@@ -177,8 +219,14 @@ void DeviceListTableViewController::setupDeviceDidGoOffline(
     return listed->deviceID() == device->deviceID();
   });
   if (found == devices_.end()) return;
-  const auto index = static_cast<std::int32_t>(found - devices_.begin());
-  devices_.erase(found);
+  if (*found == keptForThePane_) keptForThePane_.reset();
+  unlist(found);
+}
+
+void DeviceListTableViewController::unlist(
+    std::vector<std::shared_ptr<SetupPlixDevice>>::const_iterator entry) {
+  const auto index = static_cast<std::int32_t>(entry - devices_.cbegin());
+  devices_.erase(entry);
   if (tableView()) {
     tableView()->deleteRowsAtIndexPaths({platform::IndexPath::forRow(index, kDevicesSection)},
                                         platform::TableViewRowAnimation::Automatic);

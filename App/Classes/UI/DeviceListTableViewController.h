@@ -16,7 +16,9 @@
 // and a row that leads to the help for adding a new device. Choosing a device opens its
 // settings (or the version error when the app doesn't know its set-up protocol); inside the
 // tablet split view the right pane shows them instead, and the list marks the row of what the
-// pane shows. It follows the scanner only while on screen. Main thread only.
+// pane shows. The device the pane shows stays listed while a new scan has yet to report it
+// online: it goes when the pane lets it go. It follows the scanner only while on screen. Main
+// thread only.
 class DeviceListTableViewController : public PlainTableViewController,
                                       public SetupDeviceScannerListener,
                                       public PsuedoVELPopoverDialogDelegate {
@@ -35,6 +37,9 @@ class DeviceListTableViewController : public PlainTableViewController,
 
   // Inserts before the first device whose name doesn't sort before its name (case-insensitive).
   void addDevice(const std::shared_ptr<SetupPlixDevice>& device, bool updateTableView);
+
+  // Told by the tablet split view after each change of its right pane, at once.
+  void rightPaneDidChange();
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -69,10 +74,16 @@ class DeviceListTableViewController : public PlainTableViewController,
   void addAnalyticsEvent(std::int32_t type, std::optional<double> startTime,
                          std::optional<double> duration, std::optional<std::int64_t> value);
   void reselectOnTablet();
+  // The device whose settings the tablet split view's right pane shows, else none.
+  std::shared_ptr<SetupPlixDevice> deviceShownOnTheRight() const;
+  // Lists the device shown on the right when the scanner doesn't (yet).
+  void keepDeviceShownOnTheRight();
+  void unlist(std::vector<std::shared_ptr<SetupPlixDevice>>::const_iterator entry);
   // Inside the tablet split view, the row of what its right pane shows: the add-device row, or
   // the row of the device shown while it is listed.
   std::optional<platform::IndexPath> rowShownOnTheRight() const;
-  // Marks that row again: a reload unmarks every row, and the device shown may be listed anew.
+  // Marks that row again, or none when the pane shows none: a reload unmarks every row, and the
+  // device shown may be listed anew.
   void markRowShownOnTheRight();
   void didSelectAddDevice();
   void didSelectDevice(const std::shared_ptr<SetupPlixDevice>& device);
@@ -82,6 +93,8 @@ class DeviceListTableViewController : public PlainTableViewController,
   std::shared_ptr<const DeviceScreenContext> context_;
   std::vector<std::shared_ptr<SetupPlixDevice>> devices_;
   std::shared_ptr<SetupPlixDevice> selectedDevice_;
+  // Listed only because the right pane shows it.
+  std::shared_ptr<SetupPlixDevice> keptForThePane_;
   std::optional<platform::IndexPath> lastSelectedPath_;
   std::shared_ptr<PsuedoVELPopoverDialog> popover_;
 };

@@ -109,9 +109,13 @@ class RecordingListener : public SSDPDeviceScannerListener {
     EXPECT_TRUE(std::find(devices.begin(), devices.end(), device) != devices.end());
     ++answeredAgain;
   }
+  void deviceDidAnswerSearch(const std::string& deviceID) override {
+    answeredSearch.push_back(deviceID);
+  }
   std::weak_ptr<SSDPDeviceScanner> scanner;
   std::vector<std::string> events;
   int answeredAgain = 0;
+  std::vector<std::string> answeredSearch;
 };
 
 class SSDPDeviceScannerTest : public ::testing::Test {
@@ -157,6 +161,8 @@ TEST_F(SSDPDeviceScannerTest, FetchesOnlyFromTheAnsweringHostWithAnExplicitPort)
   answer("not a url at all", host);
   answer("", host);
   answer("http://" + host + ":8008" + path, host, "UUID:the-one");
+  // Only the answer taken in counts as one.
+  EXPECT_EQ(listener->answeredSearch, std::vector<std::string>{"the-one"});
   ASSERT_TRUE(runUntilEvent("online Living Room"));
   EXPECT_EQ(device.server().requestCount(), 1u);
   ASSERT_EQ(scanner->devices().size(), 1u);
@@ -247,12 +253,15 @@ TEST_F(SSDPDeviceScannerTest, AFailedDescriptionIsRetriedOnlyOnceItsRecordExpire
   }
   EXPECT_EQ(device.server().requestCount(), 1u);
   EXPECT_EQ(listener->events, std::vector<std::string>{"start"});
+  // Yet each of them is an answer of the device.
+  EXPECT_EQ(listener->answeredSearch, std::vector<std::string>(16, "kb-test-device"));
   answer();  // after the sweep at 15 s dropped it
   ASSERT_TRUE(runUntilEvent("online Den"));
   EXPECT_EQ(device.server().requestCount(), 2u);
   EXPECT_EQ(listener->answeredAgain, 0);  // answers of a record still being read
   answer();
   EXPECT_EQ(listener->answeredAgain, 1);
+  EXPECT_EQ(listener->answeredSearch.size(), 18u);
 }
 
 TEST_F(SSDPDeviceScannerTest, StopAndRestartReportNoDeviceOffline) {

@@ -34,11 +34,15 @@ class RecordingSetupListener : public SetupDeviceScannerListener {
   void setupDeviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device) override {
     events.push_back("updated " + device->friendlyName().value_or("?"));
   }
+  void setupDeviceDidAnswerSearch(const std::string& deviceID) override {
+    answered.push_back(deviceID);
+  }
   bool has(const std::string& event) const {
     return std::find(events.begin(), events.end(), event) != events.end();
   }
   std::vector<std::string> events;
   std::vector<std::shared_ptr<SetupPlixDevice>> devices;
+  std::vector<std::string> answered;
 };
 
 // Counts the HTTP exchanges the set-up library starts and ends, both on the main thread, so
@@ -161,6 +165,8 @@ TEST_F(SetupDeviceScannerTest, ADeviceWhoseInfoCannotBeReadIsNeverReported) {
   EXPECT_TRUE(scanner->setupDevices().empty());
   EXPECT_EQ(listener->events, std::vector<std::string>{"start"});
   EXPECT_EQ(scanner->devices().size(), 1u);
+  // Its answers are heard all the same.
+  EXPECT_EQ(listener->answered, std::vector<std::string>(5, device.deviceID()));
 }
 
 TEST_F(SetupDeviceScannerTest, ADeviceWhoseInfoFailedIsListedOnceItReadsWhileItAnswers) {

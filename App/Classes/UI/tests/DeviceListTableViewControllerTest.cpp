@@ -9,6 +9,7 @@
 #include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
 #include "App/Classes/UI/DeviceListTableViewDeviceCell.h"
+#include "App/Classes/UI/SettingsDeviceNameViewController.h"
 #include "App/Classes/UI/SettingsDeviceViewController.h"
 #include "App/Classes/UI/tests/AppScreensTestSupport.h"
 #include "platform/core/Clock.h"
@@ -342,8 +343,11 @@ TEST_F(DeviceListOnTabletTest, TheMarkFollowsTheRightPaneThroughANewScan) {
   tapRow(1, 0);
   ASSERT_EQ(split->selectedDevice(), living);
   rescan();
-  EXPECT_FALSE(marked());
+  // Kept beside the pane, alone, until the new scan finds it.
+  EXPECT_THAT(names(*list), ElementsAre("Living Room"));
+  EXPECT_EQ(marked(), row(0, 0));
   scanner()->addSetupDevice(living);
+  EXPECT_THAT(names(*list), ElementsAre("Living Room"));
   EXPECT_EQ(marked(), row(0, 0));
   // A device listed before it moves the mark along.
   scanner()->addSetupDevice(bedroom);
@@ -386,6 +390,105 @@ TEST_F(DeviceListOnTabletTest, TheMarkFollowsTheRightPaneThroughANewScan) {
   EXPECT_EQ(split->selectedDevice(), bedroom);
   EXPECT_EQ(marked(), row(0, 0));
   scanner()->stopScan();
+}
+
+// After a new scan, the device shown on the right keeps its pane, and its marked row, while it
+// answers the scan's searches, however long its info takes to be read. Silent for as long as a
+// device takes to be reported gone, it leaves the pane and the list at the same moment, and a
+// screen opened in the pane meanwhile goes with it. At no moment do the two disagree.
+TEST_F(DeviceListOnTabletTest, ThePaneAndTheListAgreeWhileANewScanWaitsForTheDeviceShown) {
+  constexpr double kSilence = DeviceListSplitViewController::kFindAgainTime;
+  const auto everySecond = [](double from, double to) {
+    std::vector<double> seconds;
+    for (double second = from; second <= to; ++second) seconds.push_back(second);
+    return seconds;
+  };
+  const struct {
+    const char* name;
+    std::vector<double> answers;  // seconds after the scan's start
+    std::optional<double> readAt;
+    std::optional<double> goneAt;  // none: shown throughout
+  } cases[] = {
+      {"left the network", {}, std::nullopt, kSilence},
+      {"answers, its reads slow", everySecond(0, 40), 20, std::nullopt},
+      {"answers, refused at first", everySecond(0, 40), 17, std::nullopt},
+      {"answers, never read", everySecond(0, 40), std::nullopt, std::nullopt},
+      {"answers, then falls silent unread", everySecond(0, 6), std::nullopt, 6 + kSilence},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto living = device("Living Room", "a");
+    auto bedroom = device("Bedroom", "b");
+    scanner()->stopScan();
+    scanner()->startScan();
+    scanner()->addSetupDevice(living);
+    const auto split = DeviceListSplitViewController::create(context);
+    show(split);
+    list = split->masterViewController();
+    tapRow(0, 0);
+    ASSERT_EQ(split->selectedDevice(), living);
+    const auto settings = split->detailViewController();
+    const auto pane = vel_navigationController(*settings);
+
+    scanner()->stopScan();  // minimised and restored
+    scanner()->startScan();
+    for (double at = 0; at <= 40; at += 0.5) {
+      SCOPED_TRACE(at);
+      if (std::find(c.answers.begin(), c.answers.end(), at) != c.answers.end())
+        scanner()->deviceDidAnswerSearch("a");
+      if (at == 0.5) scanner()->addSetupDevice(bedroom);
+      if (at == 1)
+        driver.tap(*settings->tableView()->cellForRowAtIndexPath(
+            platform::IndexPath::forRow(SettingsDeviceViewController::kRowName, 0)));
+      if (c.readAt && at == *c.readAt) scanner()->addSetupDevice(living);
+      ui.run(0.5);
+
+      const bool shown = split->selectedDevice() == living;
+      const auto listed = std::find(list->devices().begin(), list->devices().end(), living);
+      ASSERT_EQ(shown, listed != list->devices().end());
+      ASSERT_EQ(shown, !c.goneAt || at + 0.5 < *c.goneAt);
+      if (shown) {
+        const auto row = static_cast<std::int32_t>(listed - list->devices().begin());
+        ASSERT_EQ(list->tableView()->indexPathForSelectedRow(),
+                  platform::IndexPath::forRow(row, 0));
+        if (at >= 1) {  // the name screen opened meanwhile stays
+          ASSERT_NE(
+              std::dynamic_pointer_cast<SettingsDeviceNameViewController>(pane->topController()),
+              nullptr);
+        }
+      } else {
+        ASSERT_EQ(split->state(), DeviceListSplitViewController::kStateNoSelection);
+        ASSERT_FALSE(list->tableView()->indexPathForSelectedRow());
+      }
+    }
+    scanner()->stopScan();
+    scanner()->startScan();
+  }
+}
+
+// Choosing another row while the pane waits for the device shown lets that device go: its row
+// goes with it, until the scan finds it.
+TEST_F(DeviceListOnTabletTest, ChoosingAnotherRowWhileThePaneWaitsLetsItsRowGo) {
+  auto living = device("Living Room", "a");
+  auto bedroom = device("Bedroom", "b");
+  scanner()->addSetupDevice(living);
+  const auto split = DeviceListSplitViewController::create(context);
+  show(split);
+  list = split->masterViewController();
+  tapRow(0, 0);
+  scanner()->stopScan();
+  scanner()->startScan();
+  scanner()->addSetupDevice(bedroom);
+  EXPECT_THAT(names(*list), ElementsAre("Bedroom", "Living Room"));
+  tapRow(0, 0);
+  EXPECT_EQ(split->selectedDevice(), bedroom);
+  EXPECT_THAT(names(*list), ElementsAre("Bedroom"));
+  EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), platform::IndexPath::forRow(0, 0));
+  ui.run(DeviceListSplitViewController::kFindAgainTime);
+  scanner()->addSetupDevice(living);
+  EXPECT_THAT(names(*list), ElementsAre("Bedroom", "Living Room"));
+  EXPECT_EQ(split->selectedDevice(), bedroom);
+  EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), platform::IndexPath::forRow(0, 0));
 }
 
 TEST_F(DeviceListOnTabletTest, PressedAndSelectedRowsKeepTheirContent) {
