@@ -106,10 +106,16 @@ void Window::orientContentToInterface() {
   const auto chain = rootViewController_->presentationChain();
   for (const auto& controller : chain) {
     const auto view = controller->viewIfLoaded();
-    if (!view || view->superview().get() != this) continue;
+    if (!view) continue;
+    // A view taken off the window while what its controller presents covers it turns all the
+    // same: its controller hears of the turn and comes back as though turned in view.
+    const bool covered = !view->superview() && controller->presented_ != nullptr;
+    if (view->superview().get() != this && !covered) continue;
     orientToInterface(*view, controller == rootViewController_
                                  ? std::nullopt
                                  : controller->presentedSize(interfaceSize()));
+    // The window's layout pass does not reach it.
+    if (covered) view->layoutIfNeeded();
   }
 }
 

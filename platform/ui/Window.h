@@ -55,7 +55,8 @@ class Window : public View {
   // Centres the view in the window, turned to the interface orientation where the screen does
   // not turn; it fills the window unless given its size as the interface stands.
   void orientToInterface(View& view, std::optional<Size> size = std::nullopt) const;
-  // Places the root controller's view and the views presented over it for the orientation.
+  // Places the root controller's view and the views presented over it for the orientation,
+  // also those that what they present covers (off the window, laid out at once).
   void orientContentToInterface();
   // The offset that moves a view by the distance towards the interface's bottom edge.
   Point interfaceDownwards(float distance) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ControllerTestSupport.h"
@@ -211,6 +212,30 @@ TEST(ViewControllerTest, RotationGoesToRootsPresentedAndLoadedChildren) {
   s.log.clear();
   s.run();
   EXPECT_EQ(s.log, (Log{"A didRotate 1", "B didRotate 1", "D didRotate 1", "C didRotate 1"}));
+}
+
+// A controller covered by what it presents hears of a turn with its view already at the new
+// size and laid out, as one in view does, and comes back in place.
+TEST(ViewControllerTest, ACoveredControllerTurnsWithTheInterface) {
+  for (const auto& profile : {PlatformProfile::phone(), PlatformProfile::pad()}) {
+    ControllerScene s(profile);
+    const Size portrait = s.window->bounds().size;
+    s.a->presentViewController(s.c, false);
+    ASSERT_EQ(s.a->view()->window(), nullptr);
+    s.a->logsLayout = true;
+    s.log.clear();
+    Application::shared()->rotate(InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(s.a->view()->bounds(), Rect(0, 0, portrait.height, portrait.width));
+    const auto at = [&](const std::string& entry) {
+      return std::find(s.log.begin(), s.log.end(), entry) - s.log.begin();
+    };
+    EXPECT_LT(at("A didLayout"), at("A willAnimate 4")) << profile.screenSize.width;
+    s.run();
+    Application::shared()->rotate(InterfaceOrientation::Portrait);
+    s.run();
+    s.c->dismissViewController(false);
+    EXPECT_EQ(s.a->view()->frame(), Rect({0, 0}, portrait));
+  }
 }
 
 TEST(ViewControllerTest, PresentedSheetsStayCentredAcrossRotation) {

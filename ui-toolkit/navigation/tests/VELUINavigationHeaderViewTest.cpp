@@ -149,6 +149,35 @@ TEST_F(VELUINavigationHeaderViewTest, RotationFollowsIntoTheHeaderAndTheScreen) 
   EXPECT_EQ(a->view()->frame(), platform::Rect(0, 58, 568, 262));
 }
 
+// A screen turned while a presented screen covers it comes back as though turned in view: its
+// header and its view where a turn in view puts them.
+TEST_F(VELUINavigationHeaderViewTest, TurnsBehindAPresentedScreenLeaveTheScreenAsTurnsInView) {
+  using platform::InterfaceOrientation;
+  const auto frames = [&] { return std::pair(header()->frame(), a->view()->frame()); };
+  const auto turn = [&](InterfaceOrientation orientation) {
+    platform::Application::shared()->rotate(orientation);
+    run(1);
+  };
+  const auto turnedCovered = [&](std::vector<InterfaceOrientation> turns) {
+    const auto cover = std::make_shared<platform::ViewController>();
+    navigation->presentViewController(cover, true);
+    run(1);
+    for (const auto orientation : turns) turn(orientation);
+    cover->dismissViewController(true);
+    run(1);
+    return frames();
+  };
+  const auto portrait = frames();
+  EXPECT_EQ(turnedCovered({InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait}),
+            portrait);
+  const auto landscape = turnedCovered({InterfaceOrientation::LandscapeLeft});
+  turn(InterfaceOrientation::Portrait);
+  EXPECT_EQ(frames(), portrait);
+  turn(InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(frames(), landscape);
+  EXPECT_EQ(landscape.second, platform::Rect(0, 58, 568, 262));
+}
+
 TEST_F(VELUINavigationHeaderViewTest, GeometryOfTheAnchoredAndFloatingLooks) {
   auto view = platform::View::make<VELUINavigationHeaderView>(platform::Rect(0, 0, 320, 100));
   EXPECT_EQ(view->sizeThatFits({320, 0}), platform::Size(320, 60));
