@@ -14,6 +14,7 @@
 
 #include "KeychainBehaviour.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/KeptProcess.h"
 
 namespace {
 
@@ -64,16 +65,18 @@ class KeyringSession {
   std::optional<std::string> start() {
     if (!hasProgram("dbus-daemon") || !hasProgram("gnome-keyring-daemon"))
       return "dbus-daemon or gnome-keyring-daemon is not installed (scripts/install-deps)";
-    bus_ = std::make_unique<kbtest::ChildProcess>(std::vector<std::string>{
-        "dbus-daemon", "--nofork", "--print-address=1", "--config-file=" + root_ + "/bus.conf"});
+    // Under keepers: the daemons end, and the bus's keeper removes the folder, also when the
+    // test dies first.
+    bus_ = kbtest::runKept({"--remove", root_}, {"dbus-daemon", "--nofork", "--print-address=1",
+                                                 "--config-file=" + root_ + "/bus.conf"});
     if (!bus_->waitForOutput("\n")) return "the session bus did not start: " + bus_->output();
     const std::string& output = bus_->output();
     const auto start = output.find("unix:");
     if (start == std::string::npos) return "the session bus gave no address: " + output;
     const std::string address = output.substr(start, output.find('\n', start) - start);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    keyring_ = std::make_unique<kbtest::ChildProcess>(std::vector<std::string>{
-        "gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"});
+    keyring_ = kbtest::runKept(
+        {}, {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"});
     keyring_->write("kestrelbox-test-password");
     keyring_->closeInput();
     return std::nullopt;
