@@ -169,15 +169,23 @@ Point ScrollView::maximumContentOffset() const {
 
 // At once rather than in the layout pass: subclasses lay out without the base class, and the
 // content's size may change before the pass runs. A drag's release brings the offset back itself;
-// a glide ends within the range; an animated move keeps the target it was given.
-void ScrollView::keepOffsetWithinRange() {
+// a glide ends within the range; an animated move keeps the target it was given. A size the view
+// only passes through (a turn places it in steps) does not lose the place the user left.
+void ScrollView::keepOffsetWithinRange(bool resized) {
   if (dragging_) return;
   if (motion_ && decelerating_) {
     const Point target = clamped(motion_->to);
     if (target != motion_->to) startMotion(target, 0, true);
     return;
   }
-  if (!motion_) moveContent(clamped(contentOffset()));
+  if (motion_) return;
+  const Point current = contentOffset();
+  const bool pulled = pulledOffset_ && pulledOffset_->placed == current;
+  const Point wanted = pulled ? pulledOffset_->wanted : current;
+  const Point target = clamped(wanted);
+  pulledOffset_.reset();
+  moveContent(target);
+  if (target != wanted && (pulled || resized)) pulledOffset_ = PulledOffset{wanted, target};
 }
 
 Point ScrollView::clamped(Point offset) const {
@@ -486,7 +494,7 @@ void ScrollView::layoutSubviews() {
 
 void ScrollView::didChangeBoundsSize(Size oldSize) {
   View::didChangeBoundsSize(oldSize);
-  keepOffsetWithinRange();
+  keepOffsetWithinRange(true);
   placeIndicators();
 }
 

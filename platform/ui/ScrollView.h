@@ -139,8 +139,8 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   void dragBy(Point translation);
   void endDragging(Point velocity);
   Point rubberBanded(Point offset) const;
-  // After a change of the range the offset may take.
-  void keepOffsetWithinRange();
+  // After a change of the range the offset may take; `resized` when the view's size changed it.
+  void keepOffsetWithinRange(bool resized = false);
   Point clamped(Point offset) const;
   void startMotion(Point target, double duration, bool decelerating);
   void stopMotion();
@@ -158,6 +158,13 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   EdgeInsets contentInset_;
   EdgeInsets indicatorInsets_;
   Point dragStartOffset_;
+  // An offset that a change of the view's size pulled into the range, and where it went: taken
+  // up again as far as the range allows, until something else moves the content.
+  struct PulledOffset {
+    Point wanted;
+    Point placed;
+  };
+  std::optional<PulledOffset> pulledOffset_;
   std::unique_ptr<Motion> motion_;
   TaskHandle frameTimer_;
   TaskHandle indicatorTimer_;

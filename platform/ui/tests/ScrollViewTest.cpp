@@ -276,6 +276,47 @@ TEST_F(ScrollViewTest, AChangeOfSizeContentOrInsetsLeavesTheOffsetWithinTheNewRa
   }
 }
 
+// A size the view only passes through, as a turn places a screen in steps, leaves the offset
+// where it was once the range allows it again; a move of the content in between is kept.
+TEST_F(ScrollViewTest, ASizePassedThroughKeepsThePlace) {
+  struct Case {
+    const char* name;
+    std::function<void(ScrollView&)> between;
+    Point expected;
+  };
+  const std::vector<Case> cases = {
+      {"back to the size", [](ScrollView&) {}, {0, 1520}},
+      {"longer content meanwhile",
+       [](ScrollView& view) {
+         view.setContentSize({320, 2100});
+       },
+       {0, 1520}},
+      {"shorter content meanwhile",
+       [](ScrollView& view) {
+         view.setContentSize({320, 1900});
+       },
+       {0, 1420}},
+      {"a scroll meanwhile",
+       [](ScrollView& view) {
+         view.setContentOffset({0, 1000});
+       },
+       {0, 1000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scrollView->setFrame({0, 0, 320, 480});
+    scrollView->setContentSize({320, 2000});
+    scrollView->setContentOffset({0, 1520});
+    scrollView->setFrame({0, 0, 320, 502});
+    window->layoutIfNeeded();
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, 1498}));
+    c.between(*scrollView);
+    scrollView->setFrame({0, 0, 320, 480});
+    window->layoutIfNeeded();
+    EXPECT_EQ(scrollView->contentOffset(), c.expected);
+  }
+}
+
 TEST_F(ScrollViewTest, AFingerHoldsTheContentThroughAChangeThatThenSpringsIntoTheNewRange) {
   scrollView->setContentOffset({0, 1520});
   window->sendTouch(1, TouchPhase::Began, {160, 300});

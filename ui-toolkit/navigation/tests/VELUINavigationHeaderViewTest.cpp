@@ -5,6 +5,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ScrollView.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderButton.h"
 #include "ui-toolkit/navigation/VELUINavigationHeaderCustomView.h"
@@ -176,6 +177,33 @@ TEST_F(VELUINavigationHeaderViewTest, TurnsBehindAPresentedScreenLeaveTheScreenA
   turn(InterfaceOrientation::LandscapeLeft);
   EXPECT_EQ(frames(), landscape);
   EXPECT_EQ(landscape.second, platform::Rect(0, 58, 568, 262));
+}
+
+// The screen is laid out once, at the size the turn gives it: a page scrolled to its end stays
+// at its end, where a size it only passed through would have pulled it short.
+TEST_F(VELUINavigationHeaderViewTest, AScrolledScreenKeepsItsPlaceThroughATurnAndBack) {
+  using platform::InterfaceOrientation;
+  const auto page = platform::View::make<platform::ScrollView>(a->view()->bounds());
+  page->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                            platform::AutoresizingFlexibleHeight);
+  page->setContentSize({320, 2000});
+  a->view()->addSubview(page);
+  const platform::Point end{0, 2000 - a->view()->bounds().height()};
+  page->setContentOffset(end);
+  for (const bool covered : {false, true}) {
+    SCOPED_TRACE(covered ? "covered" : "in view");
+    const auto cover = std::make_shared<platform::ViewController>();
+    if (covered) navigation->presentViewController(cover, false);
+    run(1);
+    for (const auto orientation :
+         {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait}) {
+      platform::Application::shared()->rotate(orientation);
+      run(1);
+    }
+    if (covered) cover->dismissViewController(false);
+    run(1);
+    EXPECT_EQ(page->contentOffset(), end);
+  }
 }
 
 TEST_F(VELUINavigationHeaderViewTest, GeometryOfTheAnchoredAndFloatingLooks) {
