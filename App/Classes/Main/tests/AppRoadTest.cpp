@@ -438,6 +438,17 @@ class AppRoadSimulatedDeviceTest : public AppRoadDeviceTest {
     ui.run(1);
   }
 
+  // From the list, once it shows the simulated device alone, to that device's settings.
+  void openTheDevicesSettings(std::shared_ptr<DeviceListTableViewController>& list,
+                              std::shared_ptr<SettingsDeviceViewController>& settings) {
+    list = shownScreen<DeviceListTableViewController>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
+    tapFirstRow(*list->tableView());
+    settings = shownScreen<SettingsDeviceViewController>();
+    ASSERT_NE(settings, nullptr);
+  }
+
   // From the device's settings to its name screen; the app is minimised and restored there,
   // and the new name saved once the search begun at the restore has found the device again.
   void renameAfterARestore(SettingsDeviceViewController& settings, const std::string& name) {
@@ -464,12 +475,9 @@ class AppRoadSimulatedDeviceTest : public AppRoadDeviceTest {
 };
 
 TEST_F(AppRoadSimulatedDeviceTest, ARenameAfterARestoreReachesTheListAndTheDeviceOpenedAgain) {
-  const auto list = shownScreen<DeviceListTableViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
-  tapFirstRow(*list->tableView());
-  const auto settings = shownScreen<SettingsDeviceViewController>();
-  ASSERT_NE(settings, nullptr);
+  std::shared_ptr<DeviceListTableViewController> list;
+  std::shared_ptr<SettingsDeviceViewController> settings;
+  ASSERT_NO_FATAL_FAILURE(openTheDevicesSettings(list, settings));
 
   ASSERT_NO_FATAL_FAILURE(renameAfterARestore(*settings, "Attic Six"));
   EXPECT_EQ(settings->title.get(), "Attic Six");
@@ -489,12 +497,9 @@ TEST_F(AppRoadSimulatedDeviceTest, ARenameAfterARestoreReachesTheListAndTheDevic
 // The reboot's question over the device's general settings goes with them when a launch URL
 // replaces them: no alert is left whose button would do nothing, and the device is not rebooted.
 TEST_F(AppRoadSimulatedDeviceTest, ALaunchURLTakesTheRebootQuestionOfTheSettingsItReplaces) {
-  const auto list = shownScreen<DeviceListTableViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
-  tapFirstRow(*list->tableView());
-  const auto settings = shownScreen<SettingsDeviceViewController>();
-  ASSERT_NE(settings, nullptr);
+  std::shared_ptr<DeviceListTableViewController> list;
+  std::shared_ptr<SettingsDeviceViewController> settings;
+  ASSERT_NO_FATAL_FAILURE(openTheDevicesSettings(list, settings));
   vel_navigationController(*settings)->pushViewController(
       SettingsGeneralViewController::create(list->devices().front()), false);
   ui.run(1);

@@ -28,6 +28,7 @@
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/DesktopSession.h"
 #include "tests/fixtures/HeldProcess.h"
+#include "tests/fixtures/KeptProcess.h"
 #include "tests/fixtures/ProcessFile.h"
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 
@@ -71,6 +72,9 @@ std::vector<ThreadMask> threadMasks(const std::string& pid) {
 // of their own, made by scripts/simulated-device.
 class KestrelboxSmokeTest : public ::testing::Test {
  protected:
+  // What the script gets to end its device and remove what it made.
+  static constexpr int kDeviceEndSeconds = 30;
+
   // Room for the tablet's window, upright or turned.
   KestrelboxSmokeTest() { session.setScreenSize("1100x1100"); }
 
@@ -80,16 +84,19 @@ class KestrelboxSmokeTest : public ::testing::Test {
     // displays its number is taken. The program reaches it through the socket file.
     std::string error;
     ASSERT_TRUE(session.startDisplay(error)) << error;
-    device_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "env", "KB_SIMDEV_NAMESPACE=" + namespace_, "KB_BUILD_DIR=" KB_BUILD_DIR,
-        KB_SOURCE_DIR "/scripts/simulated-device", "device", "--name", "Den", "--network",
-        "Home:open sesame", "--dns-sd"});
+    // Apart from the test's processes, which a runner's timeout kills before the script could
+    // remove the namespace: the script is then asked to end, and it removes it.
+    device_ =
+        kbtest::runKept({"--apart", "--grace", std::to_string(kDeviceEndSeconds)},
+                        {"env", "KB_SIMDEV_NAMESPACE=" + namespace_, "KB_BUILD_DIR=" KB_BUILD_DIR,
+                         KB_SOURCE_DIR "/scripts/simulated-device", "device", "--name", "Den",
+                         "--network", "Home:open sesame", "--dns-sd"});
     ASSERT_TRUE(device_->waitForOutput("kb_simdevice ready: http=192.168.255.249:8008 ", 60))
         << device_->output();
   }
   void TearDown() override {
     // The script removes the namespace when asked to end.
-    if (device_) device_->terminate(30);
+    if (device_) device_->terminate(kDeviceEndSeconds + 10);
   }
 
   std::unique_ptr<ChildProcess> run(const std::vector<std::string>& command) const {
@@ -519,7 +526,15 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
     ASSERT_TRUE(reachScreen(window, app, "name", SetupScreens::name));
   }
 
-  // The same, then on with the device's own name to the Wi-Fi form.
+  // The same, then off the hotspot to "Connection lost".
+  void walkFromTheIntroOffTheHotspot(const kbtest::ProgramWindow& window,
+                                     const ChildProcess& app) const {
+    ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(window, app));
+    ASSERT_TRUE(joinWifi("none"));
+    ASSERT_TRUE(reachScreen(window, app, "lost hotspot", SetupScreens::lostHotspot, 30));
+  }
+
+  // From the intro on with the device's own name to the Wi-Fi form.
   void walkFromTheIntroToTheWiFiForm(const kbtest::ProgramWindow& window,
                                      const ChildProcess& app) const {
     ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(window, app));
@@ -966,9 +981,7 @@ TEST_F(KestrelboxSetupWalkTest, ConnectionLostGivesWayWhenTheUserComesBack) {
   // once.
   auto [app, pid, window] = startTheSetUp(true);
   ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  ASSERT_TRUE(joinWifi("none"));
-  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroOffTheHotspot(*window, *app));
 
   const auto other = openAnotherWindow();
   ASSERT_TRUE(other.program);
@@ -1083,9 +1096,7 @@ TEST_F(KestrelboxSetupWalkTest, AHotspotLostWhileMinimisedIsAskedForOnTheRestore
 TEST_F(KestrelboxSetupWalkTest, TheWindowsOwnMenuIsNoReturn) {
   auto [app, pid, window] = startTheSetUp(true);
   ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  ASSERT_TRUE(joinWifi("none"));
-  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroOffTheHotspot(*window, *app));
 
   ASSERT_FALSE(window->openMenu().empty());
   ASSERT_TRUE(window->key({"Escape"}));
@@ -1142,11 +1153,9 @@ TEST_F(KestrelboxSetupWalkTest, TheWindowsOwnMenuIsNoReturnInAFrame) {
 TEST_F(KestrelboxSetupWalkTest, AwayAndBackWhileTheAppIsBusyIsAReturn) {
   auto [app, pid, window] = startTheSetUp(true);
   ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroOffTheHotspot(*window, *app));
   const auto other = openAnotherWindow();
   ASSERT_TRUE(other.program);
-  ASSERT_TRUE(joinWifi("none"));
-  ASSERT_TRUE(reachScreen(*window, *app, "lost hotspot", SetupScreens::lostHotspot, 30));
 
   // Stopped, the app stands for one that is busy: it reads the display only once it goes on.
   ASSERT_TRUE(signalTheProgram(*app, pid, SIGSTOP));
