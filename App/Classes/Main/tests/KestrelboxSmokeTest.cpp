@@ -75,6 +75,17 @@ class KestrelboxSmokeTest : public ::testing::Test {
   // What the script gets to end its device and remove what it made.
   static constexpr int kDeviceEndSeconds = 30;
 
+  // Saves the last picture for a failure's message and says where.
+  static std::string keptPicture(const kbtest::ProgramWindow& window, const std::string& step) {
+    if (!window.lastPicture()) return "no picture of the window";
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      platform::format("KestrelboxSmokeTest-%d-%@.png", ::getpid(), step);
+    const auto png = window.lastPicture()->pngData();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return "the window as last seen: " + path.string();
+  }
+
   // Room for the tablet's window, upright or turned.
   KestrelboxSmokeTest() { session.setScreenSize("1100x1100"); }
 
@@ -145,26 +156,35 @@ class KestrelboxSmokeTest : public ::testing::Test {
         30);
   }
 
-  // The program, its process id and its window, started in English beside the device's hotspot
-  // for a user who agreed to the terms before; a failure where the set-up or its window does not
-  // come.
-  struct StartedSetUp {
+  // The program, its process id and its window.
+  struct Started {
     std::unique_ptr<ChildProcess> app;
     std::string pid;
     std::optional<kbtest::ProgramWindow> window;
   };
-  StartedSetUp startTheSetUp(bool sawTheWelcome = false) const {
-    agreeToTheTerms(sawTheWelcome);
-    auto [app, pid] = start({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
-    StartedSetUp started{std::move(app), std::move(pid), std::nullopt};
+  // Started once it shows the app state and its window; a failure where either does not come.
+  Started startShowing(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment,
+                       const std::string& state) const {
+    auto [app, pid] = start(arguments, environment);
+    Started started{std::move(app), std::move(pid), std::nullopt};
     if (started.pid.empty() ||
-        !started.app->waitForOutput("kestrelbox: showing app state 3\n", 60)) {
-      ADD_FAILURE() << "no set-up\n" << started.app->output();
+        !started.app->waitForOutput("kestrelbox: showing app state " + state + "\n", 60)) {
+      ADD_FAILURE() << "no app state " << state << "\n" << started.app->output();
       return started;
     }
     started.window = kbtest::ProgramWindow::await(session);
     if (!started.window) ADD_FAILURE() << "no window";
     return started;
+  }
+  // On the idle screen, by a launch URL.
+  Started startOnTheIdleScreen() const {
+    return startShowing({"kestrelbox://home?x-source=Other"}, {}, "6");
+  }
+  // In English beside the device's hotspot for a user who agreed to the terms before.
+  Started startTheSetUp(bool sawTheWelcome = false) const {
+    agreeToTheTerms(sawTheWelcome);
+    return startShowing({"--on-hotspot"}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="}, "3");
   }
 
   // The computer's simulated Wi-Fi link joins a network: "hotspot", "none" or "BSSID,SSID".
@@ -483,17 +503,6 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
     std::ofstream(root / "config" / "mimeapps.list")
         << "[Default Applications]\nx-scheme-handler/https=kbtest-browser.desktop\n";
     return written;
-  }
-
-  // Saves the last picture for a failure's message and says where.
-  std::string keptPicture(const kbtest::ProgramWindow& window, const std::string& step) const {
-    if (!window.lastPicture()) return "no picture of the window";
-    const auto path = std::filesystem::path(::testing::TempDir()) /
-                      platform::format("KestrelboxSetupWalkTest-%d-%@.png", ::getpid(), step);
-    const auto png = window.lastPicture()->pngData();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    return "the window as last seen: " + path.string();
   }
 
   // The window's picture once it has settled on the screen of a step; null, and a failure that
@@ -1254,51 +1263,61 @@ int noticeLinePitch(const platform::Image& w, const kbtest::DeviceArea& a, int l
   return tops.size() >= 3 ? tops.back() - tops[tops.size() - 2] : 0;
 }
 
-// The device's open-source licences, reached through its settings as a user reaches them: the
-// page shows the notice the device serves, not an empty page; on the tablet, in the settings
-// pane, its text is as large as on the phone, upright and turned.
-TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
+// From the idle screen through the side panel's "Devices" to the device's general settings, on
+// the phone.
+void walkToTheGeneralSettings(const kbtest::ProgramWindow& window, const ChildProcess& app) {
   using Image = platform::Image;
   using Area = kbtest::DeviceArea;
-  auto [app, pid] = start({"kestrelbox://home?x-source=Other"});
-  ASSERT_FALSE(pid.empty()) << app->output();
-  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 6\n", 60)) << app->output();
-  const auto window = kbtest::ProgramWindow::await(session);
-  ASSERT_TRUE(window);
   const auto reach = [&](const char* step, const kbtest::ProgramWindow::Shows& shows) {
-    const bool reached = window->awaitSettled(shows, 60) != nullptr;
-    EXPECT_TRUE(reached) << "no " << step << "\n" << app->output();
+    const bool reached = window.awaitSettled(shows, 60) != nullptr;
+    EXPECT_TRUE(reached) << "no " << step << "\n" << app.output();
     return reached;
   };
 
   // The side panel, by its button (its blue header over a dimmed screen), and its "Devices" row.
   // One click: a second one could close a panel still on its way on a loaded machine.
-  ASSERT_TRUE(window->click(29, 51));
-  ASSERT_TRUE(window->awaitPicture(
+  ASSERT_TRUE(window.click(29, 51));
+  ASSERT_TRUE(window.awaitPicture(
       [](const Image& w, const Area& a) {
         const auto header = a.at(w, 250, 40);
         return header.blue > 200 && header.red < 120 && a.at(w, 310, 300).red < 200;
       },
       30))
-      << app->output();
-  ASSERT_TRUE(window->click(96, 111));
+      << app.output();
+  ASSERT_TRUE(window.click(96, 111));
 
   // The device's row ("Den"), its settings with the general row ("Build 1.0" in blue).
   ASSERT_TRUE(reach("device list", [](const Image& w, const Area& a) {
     return a.count(w, 8, 90, 80, 115, isDark) > 30 && a.count(w, 0, 0, 260, 60, isBlue) == 0;
   }));
-  ASSERT_TRUE(window->click(120, 117));
+  ASSERT_TRUE(window.click(120, 117));
   ASSERT_TRUE(reach("device settings", [](const Image& w, const Area& a) {
     return SetupScreens::hasBackChevron(w, a) && a.count(w, 240, 266, 300, 290, isBlue) > 20;
   }));
-  ASSERT_TRUE(window->click(120, 278));  // General
+  ASSERT_TRUE(window.click(120, 278));  // General
 
   // The licence link above the blue "Check for offers" button.
   ASSERT_TRUE(reach("general settings", [](const Image& w, const Area& a) {
     return a.count(w, 100, 393, 220, 414, isBlue) > 30 &&
            a.count(w, 30, 495, 290, 530, isBlue) > 3000;
   }));
+}
+
+// The device's open-source licences, reached through its settings as a user reaches them: the
+// page shows the notice the device serves, not an empty page; on the tablet, in the settings
+// pane, its text is as large as on the phone, upright and turned.
+TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
+  using Image = platform::Image;
+  using Area = kbtest::DeviceArea;
+  auto [app, pid, window] = startOnTheIdleScreen();
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkToTheGeneralSettings(*window, *app));
   ASSERT_TRUE(window->click(160, 403));  // Open-source licences
+  const auto reach = [&](const char* step, const kbtest::ProgramWindow::Shows& shows) {
+    const bool reached = window->awaitSettled(shows, 60) != nullptr;
+    EXPECT_TRUE(reached) << "no " << step << "\n" << app->output();
+    return reached;
+  };
 
   // The notice's large heading and its paragraph under the navigation bar, once loading has
   // ended (an empty page has no dark pixel there).
@@ -1360,6 +1379,35 @@ TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
   ASSERT_TRUE(landscape) << "no notice on the turned tablet\n" << app->output();
   EXPECT_EQ(noticeLinePitch(*landscape, turned(*landscape), 330, 1024), phonePitch);
 
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
+// The general settings scrolled to their end stay there through a turn of the window and back,
+// as they would had the page not turned.
+TEST_F(KestrelboxSmokeTest, TheGeneralSettingsScrolledToTheirEndStayThereThroughATurnAndBack) {
+  using Image = platform::Image;
+  using Area = kbtest::DeviceArea;
+  auto [app, pid, window] = startOnTheIdleScreen();
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkToTheGeneralSettings(*window, *app));
+  const auto top = window->awaitSettled([](const Image&, const Area&) { return true; }, 10);
+  ASSERT_TRUE(top);
+  for (int step = 0; step < 10; ++step) ASSERT_TRUE(window->wheel(160, 300, true));
+  const auto moved = [&top](const Image& w, const Area& a) {
+    return differingPixels(*top, w, a, {0, 568}) > 1000;
+  };
+  const auto end = window->awaitSettled(moved, 10);
+  ASSERT_TRUE(end) << "the page did not scroll; " << keptPicture(*window, "general scrolled");
+  ASSERT_TRUE(window->chooseFromMenu("Rotate Right"));
+  ASSERT_TRUE(window->awaitSettled(
+      [](const Image& w, const Area&) { return w.pixelWidth() > w.pixelHeight(); }, 30));
+  ASSERT_TRUE(window->chooseFromMenu("Rotate Left"));
+  const auto back = window->awaitSettled(
+      [](const Image& w, const Area&) { return w.pixelHeight() > w.pixelWidth(); }, 30);
+  ASSERT_TRUE(back);
+  EXPECT_LT(differingPixels(*end, *back, Area::of(*back), {0, 568}), 200)
+      << keptPicture(*window, "general after the turn and back");
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
