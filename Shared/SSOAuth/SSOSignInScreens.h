@@ -17,7 +17,8 @@ class SSOSignInScreens {
   virtual std::shared_ptr<SSOSignInController> signInControllerWithConfiguration(
       const std::shared_ptr<SSOConfiguration>& configuration,
       SSOSignInController::Completion completion) = 0;
-  // An error dialog with one acknowledge button; dismissed runs once the user closed it.
+  // An error dialog with one acknowledge button; dismissed runs once it has gone, closed by the
+  // user or taken away with the screen it was over.
   virtual void showErrorDialog(const std::string& title, const std::optional<std::string>& subtitle,
                                std::function<void()> dismissed) = 0;
 };

@@ -129,9 +129,36 @@ bool AppDelegate::applicationOpenURL(const std::string& url,
   if (appUser_ && appUser_->ssoService()->applicationOpenURL(url, sourceApplication, annotation)) {
     return true;
   }
+  // A device half set up loses its network at its next start: the link waits for the end, the
+  // latest link for all that arrived meanwhile.
+  if (isSettingUpDevice()) {
+    heldLaunchURL_ = url;
+    return true;
+  }
+  openLaunchURL(url);
+  return true;
+}
+
+bool AppDelegate::isSettingUpDevice() const {
+  return appState_ == kAppStateNewDeviceSetup && setupSession_ &&
+         setupSession_->isApplyingSettings() && setupSession_->result() == 0;
+}
+
+void AppDelegate::openHeldLaunchURL() {
+  if (!heldLaunchURL_) return;
+  const auto url = std::move(*heldLaunchURL_);
+  heldLaunchURL_.reset();
+  openLaunchURL(url);
+}
+
+void AppDelegate::openLaunchURL(const std::string& url) {
+  // The link's screen shows alone: the side panel closes and what it presented (a sign-in page)
+  // goes, as the covers of a screen that gives way go with it.
+  if (const auto panel =
+          std::dynamic_pointer_cast<AppNavigationPanel>(window_->rootViewController()))
+    panel->showMainScreenAlone();
   transitionToAppState(kAppStateIdleScreenHome, true, url);
   if (!deviceManager_->isScanning()) deviceManager_->startScan();
-  return true;
 }
 
 void AppDelegate::applicationWillEnterForeground() {
@@ -243,6 +270,8 @@ void AppDelegate::transitionToInitialAppState() {
 
 void AppDelegate::transitionToAppState(std::int32_t state, bool forced,
                                        const std::optional<std::string>& launchURL) {
+  // A link that waits for the set-up takes the place of wherever else the app is sent meanwhile.
+  if (heldLaunchURL_) return openHeldLaunchURL();
   if (!forced && state == appState_) return;
   PLATFORM_ASSERT(state >= kAppStateTermsOfService && state <= kAppStateSettings,
                   platform::format("Unknown app state: %d", state));

@@ -88,7 +88,8 @@ class AppDelegate : public platform::ApplicationDelegate,
   AppDelegate& operator=(const AppDelegate&) = delete;
 
   bool applicationDidFinishLaunching(const LaunchOptions& options);
-  // Always true: a URL the sign-in service does not take opens the idle-screen home.
+  // Always true: a URL the sign-in service does not take opens the idle-screen home, at once or,
+  // while a device is being set up, once its set-up has ended.
   bool applicationOpenURL(const std::string& url,
                           const std::optional<std::string>& sourceApplication,
                           const std::optional<platform::Json>& annotation);
@@ -107,6 +108,12 @@ class AppDelegate : public platform::ApplicationDelegate,
                             const std::optional<std::string>& launchURL = std::nullopt);
   // Ends and drops the set-up session; the state stays.
   void cancelSetupSession();
+
+  // Whether a launch URL waits for the end of the device's set-up.
+  bool hasHeldLaunchURL() const { return heldLaunchURL_.has_value(); }
+  // Opens the launch URL that waited for the set-up's end; the caller then tells the user how
+  // the set-up ended, over the URL's screen.
+  void openHeldLaunchURL();
 
   bool isOnSetupNetwork() const { return hotspot_->isOnSetupNetwork(); }
   std::optional<std::string> currentSSID() const { return hotspot_->currentSSID(); }
@@ -137,6 +144,9 @@ class AppDelegate : public platform::ApplicationDelegate,
   void initializeLogging();
   static plxl::PLXLAppContext appContext();
   bool hasAgreedToTermsOfService() const;
+  // From "Set up" until the set-up has a result or has failed: a link must not cut it short.
+  bool isSettingUpDevice() const;
+  void openLaunchURL(const std::string& url);
   std::shared_ptr<AppViewController> rootControllerForState(
       std::int32_t state, const std::optional<std::string>& launchURL);
   std::shared_ptr<AppViewController> insidePanel(std::shared_ptr<AppViewController> main);
@@ -160,6 +170,7 @@ class AppDelegate : public platform::ApplicationDelegate,
   std::shared_ptr<AppSetupSession> setupSession_;
   std::shared_ptr<AppUser> appUser_;
   LaunchOptions launchOptions_;
+  std::optional<std::string> heldLaunchURL_;
   std::int32_t appState_ = kAppStateNone;
   bool presentedTermsOfService_ = false;
   std::vector<platform::NotificationToken> observers_;

@@ -28,6 +28,9 @@ class AppNavigationPanel : public AppViewController {
  public:
   virtual void setMainViewController(std::shared_ptr<AppViewController> controller) = 0;
   virtual std::shared_ptr<AppUser> appUser() const = 0;
+  // Closes the side panel and takes away what the panel presents (a sign-in page), at once: for
+  // a screen that must show alone.
+  virtual void showMainScreenAlone() = 0;
 };
 
 // The one window.

@@ -125,6 +125,12 @@ std::shared_ptr<AppViewController> NavigationPanelController::presentedViewContr
       platform::ViewController::presentedViewController());
 }
 
+void NavigationPanelController::showMainScreenAlone() {
+  setPanelHidden(true, false);
+  // A sign-in page taken away from outside ends its flow as a cancel.
+  if (platform::ViewController::presentedViewController()) dismissViewController(false);
+}
+
 std::optional<std::int32_t> NavigationPanelController::numberOfItemSections(platform::Responder&) {
   return 1;
 }

@@ -59,6 +59,7 @@ class NavigationPanelController : public VELPanelViewController,
   void setMainViewController(std::shared_ptr<AppViewController> controller) override;
   std::shared_ptr<AppUser> appUser() const override { return appUser_; }
   std::shared_ptr<AppViewController> presentedViewController() const override;
+  void showMainScreenAlone() override;
 
   // The side-panel button's action, sent up the responder chain from a screen inside the panel,
   // opens the panel.

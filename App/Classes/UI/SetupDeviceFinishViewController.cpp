@@ -3,6 +3,7 @@
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/SetupDeviceUpdateOnlyViewController.h"
+#include "App/Classes/UI/SetupEndDialog.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
 
@@ -79,6 +80,12 @@ void SetupDeviceFinishViewController::viewDidDisappear(bool animated) {
 void SetupDeviceFinishViewController::setupSessionDidFailToSaveWiFi(
     SetupSession&, const std::shared_ptr<SetupPlixDevice>&) {
   if (hasBeenDismissed()) return;
+  // A link that waited for the set-up shows now, and the failure over it.
+  if (const auto app = setupscreens::app(); app->hasHeldLaunchURL()) {
+    app->openHeldLaunchURL();
+    showFailureDialog();
+    return;
+  }
   std::weak_ptr<SetupDeviceFinishViewController> weakSelf =
       std::static_pointer_cast<SetupDeviceFinishViewController>(shared_from_this());
   dismissWithCompletion([weakSelf] {
@@ -103,6 +110,11 @@ void SetupDeviceFinishViewController::showFailureDialog() {
 
 void SetupDeviceFinishViewController::setupSessionDidComplete(
     SetupSession&, const std::shared_ptr<SetupPlixDevice>&, int result) {
+  if (const auto app = setupscreens::app(); app->hasHeldLaunchURL()) {
+    app->openHeldLaunchURL();
+    SetupEndDialog::show(*session_, result);
+    return;
+  }
   if (result == SetupSession::kResultUpdateOnly) {
     presentViewController(std::make_shared<SetupDeviceUpdateOnlyViewController>(session_), true);
     return;

@@ -24,12 +24,7 @@ void SetupDeviceSuccessfulViewController::loadView() {
   sidebar->setTarget(self, std::string(setupscreens::kNavButtonAction));
   navigationItem.get()->setLeftBarButtonItem(sidebar);
 
-  const auto app = setupscreens::app();
-  const double now = platform::Clock::current().now();
-  if (const auto& log = app->analyticsLog())
-    log->addLoggingEventWithType(kSetupFinishedEvent, now, now - session_->startTime(),
-                                 static_cast<std::int64_t>(session_->device()->uptime()), 0);
-  if (const auto& writer = app->analyticsLogWriter()) writer->flush();
+  logSetupFinished(*session_);
 
   const auto touchUp = platform::ControlEventTouchUpInside;
   const auto name = session_->deviceName().value_or("");
@@ -56,6 +51,15 @@ void SetupDeviceSuccessfulViewController::loadView() {
   view->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
                             platform::AutoresizingFlexibleHeight);
   setView(view);
+}
+
+void SetupDeviceSuccessfulViewController::logSetupFinished(const SetupSession& session) {
+  const auto app = setupscreens::app();
+  const double now = platform::Clock::current().now();
+  if (const auto& log = app->analyticsLog())
+    log->addLoggingEventWithType(kSetupFinishedEvent, now, now - session.startTime(),
+                                 static_cast<std::int64_t>(session.device()->uptime()), 0);
+  if (const auto& writer = app->analyticsLogWriter()) writer->flush();
 }
 
 void SetupDeviceSuccessfulViewController::didTapLearnMore() {

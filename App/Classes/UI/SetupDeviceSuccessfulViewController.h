@@ -22,6 +22,9 @@ class SetupDeviceSuccessfulViewController : public platform::ViewController,
 
   SetupDeviceSuccessfulViewController(std::shared_ptr<SetupSession> session, int result);
 
+  // Records the set-up's end in the app's analytics and sends it.
+  static void logSetupFinished(const SetupSession& session);
+
   int result() const { return result_; }
   void didTapLearnMore();
   void didTapLearnMoreAboutError();

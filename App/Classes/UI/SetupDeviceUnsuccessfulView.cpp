@@ -27,11 +27,32 @@ std::string localizedModel() {
 
 SetupDeviceUnsuccessfulView::SetupDeviceUnsuccessfulView(int type, std::string deviceName,
                                                          std::optional<std::string> ssid)
-    : type_(type == SetupSession::kResultNotFoundElsewhere && !ssid
-                ? SetupSession::kResultNotFoundOnChosenNetwork
-                : type),
-      deviceName_(std::move(deviceName)),
-      ssid_(std::move(ssid)) {}
+    : type_(shownType(type, ssid)), deviceName_(std::move(deviceName)), ssid_(std::move(ssid)) {}
+
+int SetupDeviceUnsuccessfulView::shownType(int type, const std::optional<std::string>& ssid) {
+  return type == SetupSession::kResultNotFoundElsewhere && !ssid
+             ? SetupSession::kResultNotFoundOnChosenNetwork
+             : type;
+}
+
+std::string SetupDeviceUnsuccessfulView::messageForType(int shownType,
+                                                        const std::string& deviceName,
+                                                        const std::optional<std::string>& ssid) {
+  const auto model = localizedModel();
+  switch (shownType) {
+    case SetupSession::kResultFoundByDirectQuery:
+      return AppLocalizedFormat("SETUP_SUCCESSFUL_FAILED_SSDP_FMT_1", deviceName);
+    case SetupSession::kResultNotFoundOnChosenNetwork:
+      return AppLocalizedFormat("SETUP_UNSUCCESSFUL_UNKNOWN_FMT_3", deviceName, model, model);
+    case SetupSession::kResultNotFoundElsewhere:
+      return AppLocalizedFormat("SETUP_UNSUCCESSFUL_UNKNOWN_DIFFERENT_SSID_FMT_4", deviceName,
+                                model, model, ssid.value_or(""));
+    default:
+      PLATFORM_ASSERT(false, platform::format("Type %ld is not an unsuccessful result type",
+                                              static_cast<long>(shownType)));
+      return {};
+  }
+}
 
 void SetupDeviceUnsuccessfulView::didSetUp() {
   ScrollView::didSetUp();
@@ -43,23 +64,7 @@ void SetupDeviceUnsuccessfulView::didSetUp() {
   errorImageView_->sizeToFit();
   addSubview(errorImageView_);
 
-  const auto model = localizedModel();
-  std::string message;
-  switch (type_) {
-    case SetupSession::kResultFoundByDirectQuery:
-      message = AppLocalizedFormat("SETUP_SUCCESSFUL_FAILED_SSDP_FMT_1", deviceName_);
-      break;
-    case SetupSession::kResultNotFoundOnChosenNetwork:
-      message = AppLocalizedFormat("SETUP_UNSUCCESSFUL_UNKNOWN_FMT_3", deviceName_, model, model);
-      break;
-    case SetupSession::kResultNotFoundElsewhere:
-      message = AppLocalizedFormat("SETUP_UNSUCCESSFUL_UNKNOWN_DIFFERENT_SSID_FMT_4", deviceName_,
-                                   model, model, *ssid_);
-      break;
-    default:
-      PLATFORM_ASSERT(false, platform::format("Type %ld is not an unsuccessful result type",
-                                              static_cast<long>(type_)));
-  }
+  const auto message = messageForType(type_, deviceName_, ssid_);
   textSecond_ = MakeReadOnlyTextView(VELIsPadIdiom() ? AppBodyFont() : AppLargeTextFont(), message);
   addSubview(textSecond_);
 

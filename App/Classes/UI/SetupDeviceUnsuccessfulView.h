@@ -19,6 +19,11 @@ class SetupDeviceUnsuccessfulView : public platform::ScrollView {
   // A type of 5 without an SSID is shown as type 4.
   SetupDeviceUnsuccessfulView(int type, std::string deviceName, std::optional<std::string> ssid);
 
+  static int shownType(int type, const std::optional<std::string>& ssid);
+  // The message of a shown type.
+  static std::string messageForType(int shownType, const std::string& deviceName,
+                                    const std::optional<std::string>& ssid);
+
   // The type shown.
   int type() const { return type_; }
   // Only one of the two exists.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Shared/SSOAuth/SSOSignInScreens.h"
 
@@ -11,9 +12,17 @@
 // dialog. The app installs one in its sign-in service.
 class SSOToolkitSignInScreens : public SSOSignInScreens {
  public:
+  SSOToolkitSignInScreens();
+  ~SSOToolkitSignInScreens() override;
+
   std::shared_ptr<SSOSignInController> signInControllerWithConfiguration(
       const std::shared_ptr<SSOConfiguration>& configuration,
       SSOSignInController::Completion completion) override;
   void showErrorDialog(const std::string& title, const std::optional<std::string>& subtitle,
                        std::function<void()> dismissed) override;
+
+ private:
+  class DismissalListener;
+  // Of the dialogs shown; those still to go wait for their dialog.
+  std::vector<std::shared_ptr<DismissalListener>> listeners_;
 };

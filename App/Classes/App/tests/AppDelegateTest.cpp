@@ -48,8 +48,13 @@ struct Panel : AppNavigationPanel {
   }
   std::shared_ptr<AppUser> appUser() const override { return user; }
   std::shared_ptr<AppViewController> presentedViewController() const override { return presented; }
+  void showMainScreenAlone() override {
+    presented.reset();
+    ++aloneShowings;
+  }
   std::shared_ptr<AppViewController> main;
   std::shared_ptr<AppUser> user;
+  int aloneShowings = 0;
   std::shared_ptr<AppViewController> presented;
 };
 
@@ -695,6 +700,79 @@ TEST_F(AppDelegateTest, EveryScreenTheAppReplacesTakesItsAlertsWithIt) {
   EXPECT_EQ(factory->window->alertCancels, 2);
   delegate->applicationOpenURL("kestrelbox://home", std::nullopt, std::nullopt);
   EXPECT_EQ(factory->window->alertCancels, 3);
+}
+
+// Once the device is told its settings, a link waits for the set-up's end (the latest of them);
+// before that, and once the set-up has a result or has failed, it opens at once.
+TEST_F(AppDelegateTest, ALinkWaitsForTheSetUpThatRuns) {
+  constexpr const char* kFirst = "kestrelbox://x-callback-url/open?x-source=Notes";
+  constexpr const char* kLatest = "kestrelbox://x-callback-url/open?x-source=Mail";
+  struct Case {
+    const char* name;
+    bool applying;
+    int result;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"before Set up", false, 0, false},
+      {"while the device takes its settings", true, 0, true},
+      {"once the set-up has its result", true, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    setTermsAccepted(true);
+    setOnHotspot(true);
+    delegate->applicationDidFinishLaunching({});
+    const auto session = factory->sessions.back();
+    session->applying = c.applying;
+    session->setupResult = c.result;
+    delegate->applicationOpenURL(kFirst, std::nullopt, std::nullopt);
+    delegate->applicationOpenURL(kLatest, std::nullopt, std::nullopt);
+    EXPECT_EQ(delegate->hasHeldLaunchURL(), c.waits);
+    if (c.waits) {
+      EXPECT_EQ(shown(), "intro");
+      EXPECT_EQ(delegate->setupSession(), session);
+      EXPECT_EQ(factory->window->alertCancels, 0);
+      delegate->openHeldLaunchURL();
+    }
+    EXPECT_EQ(shown(), std::string("panel/home ") + kLatest);
+    EXPECT_FALSE(delegate->hasHeldLaunchURL());
+    EXPECT_EQ(delegate->setupSession(), nullptr);
+    delegate->deviceManager()->stopScan();
+  }
+}
+
+// Wherever else the app is sent while a link waits, the link's screen shows instead.
+TEST_F(AppDelegateTest, AWaitingLinkTakesThePlaceOfAnyOtherMove) {
+  setTermsAccepted(true);
+  setOnHotspot(true);
+  delegate->applicationDidFinishLaunching({});
+  factory->sessions.back()->applying = true;
+  delegate->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                               std::nullopt);
+  delegate->transitionToInitialAppState();
+  EXPECT_EQ(shown(), "panel/home kestrelbox://x-callback-url/open?x-source=Notes");
+  EXPECT_FALSE(delegate->hasHeldLaunchURL());
+  delegate->deviceManager()->stopScan();
+}
+
+// A link's screen shows alone: the panel that stays is closed and what it presented goes.
+TEST_F(AppDelegateTest, ALinksScreenShowsAloneInThePanel) {
+  setTermsAccepted(true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  delegate->applicationDidFinishLaunching({});
+  delegate->transitionToAppState(5);
+  const auto panel = std::dynamic_pointer_cast<Panel>(factory->window->root);
+  ASSERT_NE(panel, nullptr);
+  panel->presented = std::make_shared<Screen>("sign-in page");
+  delegate->transitionToAppState(9);
+  EXPECT_EQ(panel->aloneShowings, 0);
+  delegate->applicationOpenURL("kestrelbox://home", std::nullopt, std::nullopt);
+  EXPECT_EQ(factory->window->root, panel);
+  EXPECT_EQ(panel->aloneShowings, 1);
+  EXPECT_EQ(panel->presented, nullptr);
+  delegate->deviceManager()->stopScan();
 }
 
 TEST_F(AppDelegateTest, WelcomeIsSkippedAfterTheTermsInTheSameProcess) {

@@ -165,6 +165,44 @@ class AppRoadTest : public ::testing::Test {
     ui.run(1);
   }
 
+  // A link's screen shows alone: a side panel left open on the device list closes, and a page the
+  // panel presented (as the sign-in presents its page, a form sheet on a tablet) goes.
+  void expectALinksScreenToShowAlone() {
+    defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+    defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+    launch();
+    for (const bool presentsAPage : {false, true}) {
+      SCOPED_TRACE(presentsAPage ? "a page presented" : "the side panel open");
+      app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+      ui.run(1);
+      ASSERT_NE(panel(), nullptr);
+      if (presentsAPage) {
+        auto page = VELUINavigationController::create(std::make_shared<ViewController>());
+        page->setModalPresentationStyle(platform::ModalPresentationStyle::FormSheet);
+        panel()->presentViewController(page, true);
+      } else {
+        panel()->setPanelHidden(false, true);
+      }
+      ui.run(1);
+      ASSERT_TRUE(presentsAPage ? panel()->presentedViewController() != nullptr
+                                : !panel()->isPanelHidden());
+
+      app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                              std::nullopt);
+      ui.run(1);
+      EXPECT_NE(shownScreen<HalcrestContentViewController>(), nullptr);
+      EXPECT_TRUE(panel()->isPanelHidden());
+      EXPECT_EQ(panel()->presentedViewController(), nullptr);
+      EXPECT_TRUE(windowsOverTheApp().empty());
+      // The panel opens over the link's screen alone.
+      panel()->setPanelHidden(false, true);
+      ui.run(1);
+      EXPECT_FALSE(panel()->isPanelHidden());
+      panel()->setPanelHidden(true, false);
+      ui.run(1);
+    }
+  }
+
   kbtest::UiTestEnvironment ui;
   platform::UiDriver driver;
   kbtest::ScopedFakeWebViewEngines webViews;
@@ -311,6 +349,10 @@ TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
   ASSERT_NE(plainHome, nullptr);
   EXPECT_NE(plainHome, home);
   EXPECT_EQ(findView<CallbackHeaderView>(plainHome->view()), nullptr);
+}
+
+TEST_F(AppRoadTest, ALinksScreenShowsAloneOverWhatThePanelHadOpen) {
+  expectALinksScreenToShowAlone();
 }
 
 // A device inside a network namespace of the test's own, where the app searches on loopback:
@@ -567,6 +609,10 @@ TEST_F(AppRoadTabletTest, TheDeviceListIsTheSplitViewRightInsideThePanel) {
       std::dynamic_pointer_cast<DeviceListSplitViewController>(panel()->mainViewController());
   ASSERT_NE(split, nullptr);
   EXPECT_TRUE(split->masterViewController()->isViewLoaded());
+}
+
+TEST_F(AppRoadTabletTest, ALinksScreenShowsAloneOverWhatThePanelHadOpen) {
+  expectALinksScreenToShowAlone();
 }
 
 }  // namespace

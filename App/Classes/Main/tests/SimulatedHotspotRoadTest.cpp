@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/Main/AppMain.h"
@@ -44,6 +45,7 @@
 #include "tests/fixtures/ScopedNetworkNamespace.h"
 #include "tests/fixtures/UiTestEnvironment.h"
 #include "tests/fixtures/simdevice/SimulatedDevice.h"
+#include "ui-toolkit/dialogs/VELAlertView.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
@@ -166,6 +168,77 @@ class SimulatedHotspotRoadTest : private InOwnNetworkNamespace, public ::testing
     ui.run(1);
   }
 
+  // From the launch on the device's hotspot to "Set up" pressed with the name "Den" and the Home
+  // network's password.
+  void walkToSetUp() {
+    // The real Wi-Fi provider, routes and device scanner: none is handed in.
+    AppDelegate::Services services;
+    services.center = &ui.center;
+    services.logServerURL = platform::Url::parse(std::string(kNobody) + "/log");
+    app = AppMain::launch(std::move(services), {});
+    ui.run(1);
+    ASSERT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+    const auto intro = top<SetupDeviceIntroViewController>();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(drive([&] { return intro->hasLoadedDeviceInfo(); }));
+    ui.run(1);
+    tap(SetupDeviceIntroViewController::kNextButtonIdentifier);
+
+    ASSERT_NE(top<SetupDeviceVerifyCodeViewController>(), nullptr);
+    tap(SetupDeviceVerifyCodeViewController::kNextButtonIdentifier);
+
+    const auto country = top<SetupDeviceSelectCountryViewController>();
+    ASSERT_NE(country, nullptr);
+    ASSERT_TRUE(setupscreenstest::tapCountryRow(*country, "US", driver, [&] { ui.run(1); }));
+
+    // The device takes the country and scans for networks behind a loading page.
+    ASSERT_NE(awaitTop<SetupDeviceNameViewController>(), nullptr);
+    const auto nameField = driver.firstResponder();
+    ASSERT_NE(nameField, nullptr);
+    driver.deleteBackward(64);
+    driver.typeText("Den");
+    tap(SetupDeviceNameViewController::kNextButtonIdentifier);
+
+    const auto form = awaitTop<SetupDeviceWiFiViewController>();
+    ASSERT_NE(form, nullptr);
+    tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+    const auto list = top<SetupDeviceSelectNetworkViewController>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(drive([&] { return !list->isLoading(); }));
+    ui.run(1);
+    tapText("Home");
+    ASSERT_EQ(top<SetupDeviceWiFiViewController>(), form);
+    ASSERT_TRUE(form->wifiView()->passwordField()->isFirstResponder());
+    driver.typeText("open sesame");
+    tap(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
+  }
+
+  // Walks to "Set up", hands the app a link while the device is that far, and checks that the
+  // set-up ends as it does without one, and says so over the link's screen.
+  void handALinkDuringTheProgressOnce(const std::function<bool()>& deviceIsThatFar) {
+    walkToSetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(drive(deviceIsThatFar, 30));
+    ASSERT_NE(std::dynamic_pointer_cast<SetupDeviceFinishViewController>(topPresented()), nullptr);
+    app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                            std::nullopt);
+    ui.run(1);
+    EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+    EXPECT_NE(std::dynamic_pointer_cast<SetupDeviceFinishViewController>(topPresented()), nullptr);
+
+    ASSERT_TRUE(drive([&] { return app->appState() == AppDelegate::kAppStateIdleScreenHome; }));
+    ui.run(2);
+    EXPECT_EQ(device->connectedSsid(), "Home");
+    EXPECT_EQ(device->name(), "Den");
+    EXPECT_EQ(device->savedSsids(), std::vector<std::string>{"Home"});
+    EXPECT_FALSE(app->hasHeldLaunchURL());
+    const auto stack = VELModalWindowController::sharedController().modalViewStack();
+    ASSERT_EQ(stack.size(), 1u);
+    const auto told = std::dynamic_pointer_cast<VELAlertView>(stack.front());
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->title(), AppLocalizedFormat("SETUP_SUCCESSFUL_TITLE_FMT_1", "Den"));
+  }
+
   kbtest::UiTestEnvironment ui{platform::PlatformProfile::phone()};
   platform::UiDriver driver;
   kbtest::ScopedFakeWebViewEngines webViews;
@@ -176,46 +249,8 @@ class SimulatedHotspotRoadTest : private InOwnNetworkNamespace, public ::testing
 };
 
 TEST_F(SimulatedHotspotRoadTest, FromTheIntroToTheEndScreenWithTheDeviceOnTheHomeNetwork) {
-  // The real Wi-Fi provider, routes and device scanner: none is handed in.
-  AppDelegate::Services services;
-  services.center = &ui.center;
-  services.logServerURL = platform::Url::parse(std::string(kNobody) + "/log");
-  app = AppMain::launch(std::move(services), {});
-  ui.run(1);
-  ASSERT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
-  const auto intro = top<SetupDeviceIntroViewController>();
-  ASSERT_NE(intro, nullptr);
-  ASSERT_TRUE(drive([&] { return intro->hasLoadedDeviceInfo(); }));
-  ui.run(1);
-  tap(SetupDeviceIntroViewController::kNextButtonIdentifier);
-
-  ASSERT_NE(top<SetupDeviceVerifyCodeViewController>(), nullptr);
-  tap(SetupDeviceVerifyCodeViewController::kNextButtonIdentifier);
-
-  const auto country = top<SetupDeviceSelectCountryViewController>();
-  ASSERT_NE(country, nullptr);
-  ASSERT_TRUE(setupscreenstest::tapCountryRow(*country, "US", driver, [&] { ui.run(1); }));
-
-  // The device takes the country and scans for networks behind a loading page.
-  ASSERT_NE(awaitTop<SetupDeviceNameViewController>(), nullptr);
-  const auto nameField = driver.firstResponder();
-  ASSERT_NE(nameField, nullptr);
-  driver.deleteBackward(64);
-  driver.typeText("Den");
-  tap(SetupDeviceNameViewController::kNextButtonIdentifier);
-
-  const auto form = awaitTop<SetupDeviceWiFiViewController>();
-  ASSERT_NE(form, nullptr);
-  tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
-  const auto list = top<SetupDeviceSelectNetworkViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(drive([&] { return !list->isLoading(); }));
-  ui.run(1);
-  tapText("Home");
-  ASSERT_EQ(top<SetupDeviceWiFiViewController>(), form);
-  ASSERT_TRUE(form->wifiView()->passwordField()->isFirstResponder());
-  driver.typeText("open sesame");
-  tap(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
+  walkToSetUp();
+  ASSERT_FALSE(HasFatalFailure());
 
   // The progress screen until the scanner sees the device on the home network.
   EXPECT_NE(std::dynamic_pointer_cast<SetupDeviceFinishViewController>(topPresented()), nullptr);
@@ -223,8 +258,20 @@ TEST_F(SimulatedHotspotRoadTest, FromTheIntroToTheEndScreenWithTheDeviceOnTheHom
   ui.run(2);
   EXPECT_EQ(device->connectedSsid(), "Home");
   EXPECT_EQ(device->name(), "Den");
+  EXPECT_EQ(device->savedSsids(), std::vector<std::string>{"Home"});
   EXPECT_NE(driver.findByText(AppLocalizedFormat("SETUP_SUCCESSFUL_TITLE_FMT_1", "Den")), nullptr)
       << driver.dumpViewTree();
+}
+
+// Once "Set up" is pressed, a link that reaches the app waits for the set-up's end, whichever
+// step it arrives in: the device ends named and with its network saved, and the link's screen
+// shows with how the set-up ended over it.
+TEST_F(SimulatedHotspotRoadTest, ALinkWhileTheDeviceTakesItsSettingsWaitsForTheSetUpsEnd) {
+  handALinkDuringTheProgressOnce([this] { return device->savedSsids().empty(); });
+}
+
+TEST_F(SimulatedHotspotRoadTest, ALinkWhileTheAppLooksForTheDeviceAtHomeWaitsForTheSetUpsEnd) {
+  handALinkDuringTheProgressOnce([this] { return device->connectedSsid() == "Home"; });
 }
 
 }  // namespace

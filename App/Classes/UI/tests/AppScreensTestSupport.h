@@ -40,6 +40,7 @@ struct NamedPanel : AppNavigationPanel {
     main = std::move(controller);
   }
   std::shared_ptr<AppUser> appUser() const override { return nullptr; }
+  void showMainScreenAlone() override {}
   std::shared_ptr<AppViewController> main;
 };
 

@@ -11,6 +11,7 @@
 #include "App/Classes/UI/SetupDeviceUpdateOnlyViewController.h"
 #include "App/Classes/UI/SetupDeviceWiFiView.h"
 #include "App/Classes/UI/SetupDeviceWiFiViewController.h"
+#include "App/Classes/UI/SetupEndDialog.h"
 #include "SetupScreensTestSupport.h"
 #include "platform/core/Clock.h"
 
@@ -138,6 +139,44 @@ TEST_F(ProgressTest, AnUpdateOnlyDeviceEndsOnTheFinishedScreenAfterContinue) {
   EXPECT_EQ(factory->panel->navButtonTaps, 1);
 }
 
+// A link that reached the app during the set-up waits for its end, then shows with the end told
+// over it: a failure as the progress screen tells it, a result as its end screen tells it.
+class ProgressWithALinkTest : public ProgressTest {
+ protected:
+  void expectTheLinkToShowWithTheEnd(const std::string& title, const std::string& subtitle) {
+    ASSERT_NE(startSetUp(), nullptr);
+    app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                            std::nullopt);
+    run(1);
+    EXPECT_TRUE(app->hasHeldLaunchURL());
+    EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+    ASSERT_TRUE(drive([&] { return app->appState() == AppDelegate::kAppStateIdleScreenHome; }));
+    run(1);
+    EXPECT_FALSE(app->hasHeldLaunchURL());
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(shownAlert()->title(), title);
+    EXPECT_EQ(shownAlert()->subtitle(), subtitle);
+  }
+};
+
+TEST_F(ProgressWithALinkTest, AFailure) {
+  setupState = 31;
+  expectTheLinkToShowWithTheEnd(
+      AppLocalizedFormat("SETUP_ERROR_CONFIGURE_WIFI", "Living Room", "Home"),
+      AppLocalizedString("SETUP_ERROR_CONFIGURE_WIFI_WRONG_PASSWORD"));
+}
+
+TEST_F(ProgressWithALinkTest, AnUpdateOnly) {
+  setupState = 62;
+  savedState = 62;
+  const auto logged = loggedEvents().size();
+  expectTheLinkToShowWithTheEnd(AppLocalizedString("SETUP_SOFTWARE_UPDATE_TITLE"),
+                                AppLocalizedString("SETUP_DEVICE_UPDATE_EXPLANATION"));
+  const auto events = loggedEvents();
+  ASSERT_GT(events.size(), logged);
+  EXPECT_EQ(events.back().type(), SetupDeviceSuccessfulViewController::kSetupFinishedEvent);
+}
+
 // The finished screen of a session that ended elsewhere.
 class EndScreenTest : public ScreenTest {
  protected:
@@ -177,8 +216,12 @@ TEST_F(EndScreenTest, UnfoundDevicesExplainWhyAndLeadOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
     const auto before = launcher->openedUrls().size();
-    show(std::make_shared<SetupDeviceSuccessfulViewController>(sessionWithNetwork(c.ssid),
-                                                               c.result));
+    const auto session = sessionWithNetwork(c.ssid);
+    // Where the end screen cannot show, its dialog says the same.
+    const auto dialog = SetupEndDialog::dialogForResult(*session, c.result);
+    EXPECT_EQ(dialog->title(), AppLocalizedString("SETUP_UNSUCCESSFUL_TITLE"));
+    EXPECT_EQ(dialog->subtitle(), c.message);
+    show(std::make_shared<SetupDeviceSuccessfulViewController>(session, c.result));
     const auto message =
         std::dynamic_pointer_cast<platform::TextView>(driver.findByText(c.message));
     ASSERT_NE(message, nullptr);

@@ -42,6 +42,7 @@ struct PanelScreen : Screen, AppNavigationPanel {
     panel->show(std::static_pointer_cast<Screen>(main)->controller);
   }
   std::shared_ptr<AppUser> appUser() const override { return nullptr; }
+  void showMainScreenAlone() override {}
   std::shared_ptr<PanelController> panel;
 };
 

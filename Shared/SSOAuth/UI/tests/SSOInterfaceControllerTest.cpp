@@ -245,13 +245,20 @@ TEST_F(SSOInterfaceControllerTest, AFailedSignInLeavesTheUserWhereTheyStarted) {
       *VELDialogResources::dialogAcknowledgeString(*VELResources::sharedInstance());
   for (const auto& c : cases) {
     support.setAdvice(c.advice);
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-      SCOPED_TRACE(c.title + ", attempt " + std::to_string(attempt));
+    // Twice acknowledged, then cancelled with the screen it was over (as when the app replaces
+    // that screen): each way, the flow ends and nothing of it stays.
+    for (const bool acknowledged : {true, true, false}) {
+      SCOPED_TRACE(c.title + (acknowledged ? ", acknowledged" : ", cancelled"));
       signIn = {};
       tapVisibleText("Start");
       tapVisibleText(c.title);  // the dialog is up, and on top
       EXPECT_EQ(signIn.calls, 0);
-      tapVisibleText(acknowledge);
+      if (acknowledged) {
+        tapVisibleText(acknowledge);
+      } else {
+        VELModalWindowController::sharedController().cancelModalViews();
+        support.ui.run(1);
+      }
       ASSERT_EQ(signIn.calls, 1);
       EXPECT_TRUE(SSOError::isCanceledError(*signIn.error));
       // Back where they started: the header and the button are the user's screen again.
