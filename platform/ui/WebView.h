@@ -46,6 +46,7 @@ class WebView : public View, private WebViewEngineClient {
   bool canGoForward() const;
   void goBack();
   void goForward();
+  // The shown page again; with none shown yet, the page last asked for with loadRequest.
   void reload();
   void stopLoading();
   bool isLoading() const;

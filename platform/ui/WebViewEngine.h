@@ -104,6 +104,8 @@ class WebViewEngine {
   virtual bool canGoForward() const = 0;
   virtual void goBack() = 0;
   virtual void goForward() = 0;
+  // Loads the shown page again; while no page is shown (every load so far failed before it
+  // showed anything), the request last given to loadRequest. Either asks as a reload.
   virtual void reload() = 0;
   virtual void stopLoading() = 0;
   virtual bool isLoading() const = 0;

@@ -279,6 +279,11 @@ void WebKitWebViewEngine::setClient(std::weak_ptr<WebViewEngineClient> client) {
 }
 
 void WebKitWebViewEngine::loadRequest(const UrlRequest& request) {
+  reloadingRequested_ = false;
+  startLoad(request);
+}
+
+void WebKitWebViewEngine::startLoad(const UrlRequest& request) {
   const std::string uri = request.url().absoluteString();
   WebKitURIRequest* native = webkit_uri_request_new(uri.c_str());
   // The method and body of a request are WebKit's own: only the header fields carry over.
@@ -293,13 +298,15 @@ void WebKitWebViewEngine::loadRequest(const UrlRequest& request) {
 
 void WebKitWebViewEngine::loadHtmlString(const std::string& html,
                                          const std::optional<Url>& baseUrl) {
+  reloadingRequested_ = false;
   const std::string base = baseUrl ? baseUrl->absoluteString() : std::string();
   webkit_web_view_load_html(view_, html.c_str(), baseUrl ? base.c_str() : nullptr);
 }
 
 std::optional<UrlRequest> WebKitWebViewEngine::currentRequest() const {
   const char* uri = webkit_web_view_get_uri(view_);
-  if (!uri) return std::nullopt;
+  // A first load that failed leaves WebKit's URI empty.
+  if (!uri || !*uri) return std::nullopt;
   // WebKit follows the main frame's URI from the start of a load through its redirects; the
   // request as asked for is kept while it is still the one.
   if (requested_ && requested_->url().absoluteString() == uri) return requested_;
@@ -325,7 +332,12 @@ void WebKitWebViewEngine::goForward() {
 }
 
 void WebKitWebViewEngine::reload() {
-  webkit_web_view_reload(view_);
+  // WebKit reloads only a page it has shown: after loads that all failed before showing
+  // anything, its reload does nothing.
+  if (shownPage_ || !requested_) return webkit_web_view_reload(view_);
+  const UrlRequest request = *requested_;
+  reloadingRequested_ = true;
+  startLoad(request);
 }
 
 void WebKitWebViewEngine::stopLoading() {
@@ -584,8 +596,10 @@ gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*, WebKitPolicyDecision*
   const auto client = self.client_.lock();
   if (!request || !client) return FALSE;
   const auto keep = self.shared_from_this();  // the client may drop its web view
-  if (client->engineShouldStartLoad(
-          *request, navigationType(webkit_navigation_action_get_navigation_type(action)))) {
+  auto navigation = navigationType(webkit_navigation_action_get_navigation_type(action));
+  // The load reload started in WebKit's place comes next: no page is shown to start another.
+  if (std::exchange(self.reloadingRequested_, false)) navigation = WebViewNavigationType::Reload;
+  if (client->engineShouldStartLoad(*request, navigation)) {
     // The client may just have set the jar the page must send.
     if (self.cookieWrites_ > 0)
       self.heldDecisions_.push_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
@@ -620,8 +634,10 @@ void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpo
       self.finishPending_ = true;
       self.readCookies();
       break;
-    case WEBKIT_LOAD_REDIRECTED:
     case WEBKIT_LOAD_COMMITTED:
+      self.shownPage_ = true;
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
       break;
   }
 }

@@ -66,6 +66,7 @@ class WebKitWebViewEngine final : public WebViewEngine,
   static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                              gpointer data);
   static void cookiesChanged(WebKitCookieManager*, gpointer data);
+  void startLoad(const UrlRequest& request);
   WebKitCookieManager* cookieManager() const;
   // Reads the jar back and reports what the pages changed in it; waits for a jar being set.
   void readCookies();
@@ -111,6 +112,10 @@ class WebKitWebViewEngine final : public WebViewEngine,
   WebViewPlacement placement_;
   // The last request loaded through loadRequest, with the fields WebKit does not report.
   std::optional<UrlRequest> requested_;
+  // A load has shown a page (WebKit has one to reload).
+  bool shownPage_ = false;
+  // The next navigation is the load reload started in place of WebKit's own.
+  bool reloadingRequested_ = false;
   bool loadFailed_ = false;
   bool scalesPageToFit_ = false;
   bool scrollEnabled_ = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/Image.h"
+#include "platform/net/UrlError.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/DesktopSession.h"
 #include "tests/fixtures/TestHttpServer.h"
@@ -192,6 +193,41 @@ TEST_F(HostSmokeTest, ShowsTheScreenTakesAClickAndKeysAndShowsAPage) {
   demo->write("quit\n");
   EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();
   EXPECT_NE(demo->output().find("bye\n"), std::string::npos) << demo->output();
+}
+
+// A page whose server is down fails to load, and so does a reload while it stays down; once the
+// server is back, a reload shows the page.
+TEST_F(HostSmokeTest, AReloadAfterAFailedLoadAsksForThePageAgain) {
+  std::string output;
+  ASSERT_TRUE(session.startDisplay(output)) << output;
+  TestHttpServer down(TestHttpServer::Transport::kPlain, "127.0.0.1",
+                      TestHttpServer::Start::kRefusing);
+  down.route("GET", "/page.html", TestHttpServer::Reply::text(200, kPage, "text/html"));
+  const std::string page = down.url("/page.html");
+  const fs::path snapshot = session.root() / "snapshot.png";
+  // Once the page has loaded, the demo loads it once more (as its failing page).
+  auto demo = run({HOST_DEMO_PATH, page, page, snapshot.string(), "1e90ff"});
+  const std::string failed =
+      "did-fail UrlErrorDomain " + std::to_string(UrlError::kCannotConnectToHost);
+  ASSERT_TRUE(demo->waitForOutput(failed + "\n", 20)) << demo->output();
+  demo->write("request\n");
+  EXPECT_TRUE(demo->waitForOutput("request none\n")) << demo->output();
+
+  // What the demo says after the command, in this order.
+  const auto answers = [&](const std::string& command, const std::vector<std::string>& lines) {
+    const std::size_t from = demo->output().size();
+    demo->write(command + "\n");
+    return demo->waitForOutput(
+        [&](const std::string& said) { return inOrder(said.substr(from), lines); }, 20);
+  };
+  EXPECT_TRUE(answers("reload", {"allowed " + page + " 3", "did-start", failed})) << demo->output();
+  down.startListening();
+  EXPECT_TRUE(answers("reload", {"allowed " + page + " 3", "did-start", "did-finish Blue page"}))
+      << demo->output();
+  EXPECT_TRUE(demo->waitForOutput("shown\n", 20)) << demo->output();
+
+  demo->write("quit\n");
+  EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();
 }
 
 }  // namespace

@@ -243,6 +243,33 @@ TEST_F(VELWebViewControllerTest, AFailedFirstLoadLeavesNoTitle) {
                                          std::to_string(platform::UrlError::kCannotFindHost)));
 }
 
+// A first page out of reach: reload, at hand in the toolbar, asks for it again; it fails again
+// while still out of reach, and shows once back.
+TEST_F(VELWebViewControllerTest, ReloadTriesAFirstPageThatFailedAgain) {
+  showWeb();
+  const auto offline = platform::UrlError::make(platform::UrlError::kCannotFindHost);
+  const auto failed = "fail UrlErrorDomain " + std::to_string(offline.code());
+  engine().failLoad(offline);
+  EXPECT_FALSE(navigation->footerViewHidden());
+  EXPECT_TRUE(toolbar()->reloadButton()->isEnabled());
+  EXPECT_FALSE(toolbar()->backButton()->isEnabled());
+  EXPECT_FALSE(toolbar()->forwardButton()->isEnabled());
+
+  tap(toolbar()->reloadButton());
+  EXPECT_TRUE(spinnerShown());
+  EXPECT_EQ(title(), VELWebResources::webLoadingString());
+  engine().failLoad(offline);
+  EXPECT_FALSE(spinnerShown());
+  EXPECT_EQ(title(), std::nullopt);
+  EXPECT_FALSE(navigation->footerViewHidden());
+
+  tap(toolbar()->reloadButton());
+  engine().finishLoad("Home");
+  EXPECT_EQ(title(), "Home");
+  EXPECT_THAT(delegate->log, ElementsAre(failed, "should https://example.com/", "start", failed,
+                                         "should https://example.com/", "start", "finish"));
+}
+
 TEST_F(VELWebViewControllerTest, AFailureNoDelegateTakesIsShownInAnErrorDialog) {
   struct Case {
     bool delegateTakesIt;

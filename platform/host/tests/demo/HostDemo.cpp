@@ -5,10 +5,10 @@
 // input: "quit" ends it; "snapshot <path>" writes one more; "cookie <URL> <name>=<value>" puts a
 // cookie for the URL's host in the web view's cookie storage; "load <URL>" loads a page; "html
 // <page>" loads a page given as text (each load's end also says the page's needed height,
-// "content-height <points>"); "idle"
-// stops its own polling and editing, and after a second of rest reports how many frames the
-// host composed in the next two seconds and how many GL rendering threads run in the demo and
-// its web processes ("idle frames <n> gl-threads <n>").
+// "content-height <points>"); "reload" reloads; "request" says the web view's request ("request
+// <URL>", or "request none"); "idle" stops its own polling and editing, and after a second of
+// rest reports how many frames the host composed in the next two seconds and how many GL
+// rendering threads run in the demo and its web processes ("idle frames <n> gl-threads <n>").
 //
 //   host_demo <page URL> <failing URL> <snapshot PNG path> <page colour as RRGGBB>
 
@@ -304,6 +304,11 @@ int main(int argc, char** argv) {
         }
         // "html <page>": loads the page as text; its load's end says "content-height <points>".
         if (shown && line.starts_with("html ")) shown->webView->loadHtmlString(line.substr(5));
+        if (shown && line == "reload") shown->webView->reload();
+        if (shown && line == "request") {
+          const auto request = shown->webView->request();
+          say("request " + (request ? request->url().absoluteString() : std::string("none")));
+        }
         if (shown && line.starts_with("load ")) {
           if (const auto page = Url::parse(line.substr(5)))
             shown->webView->loadRequest(UrlRequest(*page));
