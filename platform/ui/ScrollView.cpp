@@ -170,7 +170,8 @@ Point ScrollView::maximumContentOffset() const {
 // At once rather than in the layout pass: subclasses lay out without the base class, and the
 // content's size may change before the pass runs. A drag's release brings the offset back itself;
 // a glide ends within the range; an animated move keeps the target it was given. A size the view
-// only passes through (a turn places it in steps) does not lose the place the user left.
+// only passes through (a turn places it in steps) does not lose the place the user left, as long
+// as the change lasts.
 void ScrollView::keepOffsetWithinRange(bool resized) {
   if (dragging_) return;
   if (motion_ && decelerating_) {
@@ -185,7 +186,21 @@ void ScrollView::keepOffsetWithinRange(bool resized) {
   const Point target = clamped(wanted);
   pulledOffset_.reset();
   moveContent(target);
-  if (target != wanted && (pulled || resized)) pulledOffset_ = PulledOffset{wanted, target};
+  if (target != wanted && (pulled || resized)) keepPulledOffset({wanted, target});
+}
+
+// A turn places a view in steps, the last at the latest in the layout pass that follows: the
+// place is let go once that pass has run (it is queued first), so that content that changes later
+// never brings it back.
+void ScrollView::keepPulledOffset(PulledOffset pulled) {
+  pulledOffset_ = pulled;
+  const std::uint64_t kept = ++pulledOffsetsKept_;
+  setNeedsLayout();
+  std::weak_ptr<View> weak = weak_from_this();
+  RunLoop::main().post([weak, kept] {
+    const auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+    if (self && self->pulledOffsetsKept_ == kept) self->pulledOffset_.reset();
+  });
 }
 
 Point ScrollView::clamped(Point offset) const {
@@ -202,6 +217,7 @@ Point ScrollView::rubberBanded(Point offset) const {
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
+  pulledOffset_.reset();
   stopMotion();
   if (animated) {
     startMotion(offset, kScrollAnimationDuration, false);
@@ -351,6 +367,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
 }
 
 void ScrollView::beginDragging() {
+  pulledOffset_.reset();
   stopMotion();
   dragStartOffset_ = contentOffset();
   dragging_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -26,7 +27,9 @@ class ScrollViewClass : public ViewClass {
 // distance (bounces) and springs back. A change of its size, its content's size or its insets
 // brings the offset at once into the range the change leaves (a glide then comes to rest within
 // it); content under a finger springs back on release instead, and an animated move keeps its
-// target. Main thread only.
+// target. An offset that a size the view only passes through pulled in is taken up again while
+// that change lasts (up to the layout pass after it), unless a move is asked for meanwhile.
+// Main thread only.
 //
 // The scroll view is the delegate of its pan recognizer; subclasses may override the
 // recognizer delegate questions (gestureRecognizerShouldBegin and the others).
@@ -141,6 +144,12 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   Point rubberBanded(Point offset) const;
   // After a change of the range the offset may take; `resized` when the view's size changed it.
   void keepOffsetWithinRange(bool resized = false);
+  // An offset that a change of the view's size pulled into the range, and where it went.
+  struct PulledOffset {
+    Point wanted;
+    Point placed;
+  };
+  void keepPulledOffset(PulledOffset pulled);
   Point clamped(Point offset) const;
   void startMotion(Point target, double duration, bool decelerating);
   void stopMotion();
@@ -158,13 +167,10 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   EdgeInsets contentInset_;
   EdgeInsets indicatorInsets_;
   Point dragStartOffset_;
-  // An offset that a change of the view's size pulled into the range, and where it went: taken
-  // up again as far as the range allows, until something else moves the content.
-  struct PulledOffset {
-    Point wanted;
-    Point placed;
-  };
+  // Taken up again as far as the range allows, until something else moves the content, a move is
+  // asked for, or the change is over.
   std::optional<PulledOffset> pulledOffset_;
+  std::uint64_t pulledOffsetsKept_ = 0;
   std::unique_ptr<Motion> motion_;
   TaskHandle frameTimer_;
   TaskHandle indicatorTimer_;

@@ -317,6 +317,80 @@ TEST_F(ScrollViewTest, ASizePassedThroughKeepsThePlace) {
   }
 }
 
+// The place kept through a size the view passes through is given back within the change or not
+// at all: content that changes later, or after a move was asked for, leaves the content where it
+// was shown.
+TEST_F(ScrollViewTest, APlaceKeptThroughASizeEndsWithTheChange) {
+  struct Case {
+    const char* name;
+    float contentHeight;
+    // The view takes the first height, is scrolled to the offset, then takes the others.
+    std::vector<float> heights;
+    float offset;
+    float shown;
+    std::function<void()> later;
+  };
+  const auto growContent = [this] { scrollView->setContentSize({320, 2100}); };
+  const auto turnUpright = std::vector<float>{260, 502, 480};
+  const std::vector<Case> cases = {
+      {"rows arrive two minutes after a turn", 400, turnUpright, 140, 0,
+       [&] {
+         RunLoop::main().runFor(120);
+         growContent();
+       }},
+      {"the place shown asked for, content grown a minute later", 400, turnUpright, 140, 0,
+       [&] {
+         scrollView->setContentOffset({0, 0});
+         RunLoop::main().runFor(60);
+         growContent();
+       }},
+      {"the place shown asked for within the turn, then new content", 400, turnUpright, 140, 0,
+       [&] {
+         scrollView->setContentOffset({0, 0});
+         growContent();
+       }},
+      {"scrolled away and back to the end, then new content",
+       2000,
+       {480, 900},
+       1520,
+       1100,
+       [&] {
+         drag({160, 300}, {160, 400});
+         RunLoop::main().runFor(5);
+         drag({160, 400}, {160, 100});
+         RunLoop::main().runFor(5);
+         ASSERT_EQ(scrollView->contentOffset(), (Point{0, 1100})) << "back at the end";
+         growContent();
+       }},
+      {"a keyboard shown and hidden, content grown later",
+       2000,
+       {264, 480},
+       1736,
+       1520,
+       [&] {
+         RunLoop::main().runFor(30);
+         growContent();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scrollView->setFrame({0, 0, 320, 480});
+    scrollView->setContentSize({320, c.contentHeight});
+    scrollView->setFrame({0, 0, 320, c.heights.front()});
+    scrollView->setContentOffset({0, c.offset});
+    for (std::size_t i = 1; i < c.heights.size(); ++i) {
+      scrollView->setFrame({0, 0, 320, c.heights[i]});
+    }
+    window->layoutIfNeeded();
+    ASSERT_EQ(scrollView->contentOffset(), (Point{0, c.shown}))
+        << scrollView->contentOffset().description();
+    c.later();
+    EXPECT_EQ(scrollView->contentOffset(), (Point{0, c.shown}))
+        << scrollView->contentOffset().description();
+    RunLoop::main().runFor(5);
+  }
+}
+
 TEST_F(ScrollViewTest, AFingerHoldsTheContentThroughAChangeThatThenSpringsIntoTheNewRange) {
   scrollView->setContentOffset({0, 1520});
   window->sendTouch(1, TouchPhase::Began, {160, 300});

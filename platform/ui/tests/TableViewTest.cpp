@@ -359,6 +359,25 @@ TEST_F(TableViewTest, CellsLeavingTheScreenAreReusedAndPreparedFirst) {
   EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 1}));
 }
 
+// A list scrolled a little in landscape shows from its top once it fits upright; rows that arrive
+// long after the turn leave it there.
+TEST_F(TableViewTest, RowsArrivingLongAfterATurnLeaveTheListWhereItShows) {
+  source->model = makeModel({{'a', 9}});
+  table->reloadData();
+  table->setFrame({0, 0, 568, 260});
+  table->setContentOffset({0, 100});
+  table->setFrame({0, 0, 320, 502});
+  table->setFrame({0, 0, 320, 480});
+  window->layoutIfNeeded();
+  ASSERT_EQ(table->contentOffset(), (Point{0, 0}));
+  RunLoop::main().runFor(120);
+  source->model = makeModel({{'a', 30}});
+  table->reloadData();
+  settle();
+  EXPECT_EQ(table->contentOffset(), (Point{0, 0})) << table->contentOffset().description();
+  expectShowsModel();
+}
+
 class PanThroughTableTest : public TableViewTest {
  protected:
   PanThroughTableTest() {
