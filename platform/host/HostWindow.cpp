@@ -13,6 +13,7 @@
 #include "internal/GdkClipboardBackend.h"
 #include "internal/InputFocus.h"
 #include "internal/PopoverFocusReturn.h"
+#include "internal/PopoverStacking.h"
 #include "internal/ScreenArea.h"
 #include "internal/ScreenTiles.h"
 #include "internal/StatusBarLook.h"
@@ -147,6 +148,7 @@ struct HostWindow::Impl {
   std::shared_ptr<void> scene;
   std::shared_ptr<WebOverlay> webOverlay;
   std::unique_ptr<PopoverFocusReturn> menuKeys;
+  std::unique_ptr<PopoverStacking> menuStacking;
   std::shared_ptr<GdkClipboardBackend> clipboard;
   bool minimized = false;
   // Whether the user turned to another program (or minimised the window) since it was last
@@ -160,6 +162,8 @@ struct HostWindow::Impl {
   GtkWidget* area = nullptr;
   GtkIMContext* inputMethod = nullptr;
   GSimpleActionGroup* actions = nullptr;
+  // The title bar's menu; the window holds it.
+  GtkPopover* menuPopover = nullptr;
   // The menu's Size section.
   GMenu* sizes = g_menu_new();
   bool closed = false;
@@ -247,10 +251,10 @@ void HostWindow::Impl::build(const std::string& title) {
        part = gtk_widget_get_next_sibling(part)) {
     if (!GTK_IS_POPOVER(part)) gtk_widget_set_focusable(part, FALSE);
   }
+  menuPopover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton));
   // The Rotate items are off while the app takes no turn (a screen that stands in portrait only).
   g_signal_connect_swapped(
-      gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton)), "show",
-      G_CALLBACK(+[](gpointer data) {
+      menuPopover, "show", G_CALLBACK(+[](gpointer data) {
         auto& impl = *static_cast<Impl*>(data);
         const bool turns = HostDeviceChoice::canRotate(*Application::shared());
         for (const char* name : {"rotate-left", "rotate-right"}) {
@@ -288,8 +292,9 @@ void HostWindow::Impl::build(const std::string& title) {
   gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
   // Once the menu closes, the keys go back to the area or the page that had them.
-  menuKeys = std::make_unique<PopoverFocusReturn>(
-      GTK_WINDOW(window), gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton)), area);
+  menuKeys = std::make_unique<PopoverFocusReturn>(GTK_WINDOW(window), menuPopover, area);
+  // The open menu shows above the window, and goes when the window is put away or brought over it.
+  menuStacking = std::make_unique<PopoverStacking>(GTK_WINDOW(window), menuPopover);
   webOverlay = std::make_shared<WebOverlay>(
       GTK_OVERLAY(overlay), [this](const Rect& rect) { return display.toDisplay(rect); },
       WebOverlay::Host{[this] { requestFrame(); },
@@ -683,6 +688,7 @@ HostWindow::~HostWindow() {
   Keyboard::setCoversScreen(true);
   impl_->webOverlay.reset();
   impl_->menuKeys.reset();
+  impl_->menuStacking.reset();
   impl_->clipboard.reset();
   g_signal_handler_disconnect(impl_->window, impl_->activationHandler);
   impl_->inputFocus.reset();
@@ -716,6 +722,8 @@ void HostWindow::close() {
 
 void HostWindow::present() {
   if (impl_->closed) return;
+  // The window comes to the front without its menu, as when the user turns to it.
+  gtk_popover_popdown(impl_->menuPopover);
   // Presenting alone gives the keys to a window shown: a minimised one is restored first.
   if (impl_->minimized) gtk_window_unminimize(GTK_WINDOW(impl_->window));
   gtk_window_present(GTK_WINDOW(impl_->window));

@@ -50,9 +50,9 @@ class HostWindow {
   // Runs the main loops until the window is closed.
   void runUntilClosed();
   void close();
-  // Brings the window to the front, as the desktop allows: restored from a minimise, raised and
-  // given the keys. When the user had turned away, that is their return, as if they had come
-  // back to the window themselves.
+  // Brings the window to the front, as the desktop allows: its menu closed, restored from a
+  // minimise, raised and given the keys. When the user had turned away, that is their return, as if
+  // they had come back to the window themselves.
   void present();
 
   // The device area as the toolkit draws it (web content included), in device-independent

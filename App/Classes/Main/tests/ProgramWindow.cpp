@@ -37,6 +37,11 @@ int difference(const Image& a, const Image& b, const DeviceArea& area) {
   return differing;
 }
 
+// A window id as xdotool (decimal) or xwininfo (hexadecimal) writes it; 0 for none.
+unsigned long windowNumber(const std::string& id) {
+  return std::strtoul(id.c_str(), nullptr, 0);
+}
+
 std::chrono::steady_clock::time_point secondsFromNow(double seconds) {
   return std::chrono::steady_clock::now() +
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -161,11 +166,10 @@ bool ProgramWindow::focus() const {
 }
 
 bool ProgramWindow::awaitFrontOf(const std::string& otherId, double seconds) const {
-  // A window id as xdotool (decimal) or xwininfo (hexadecimal) writes it; 0 for none.
-  const auto decimal = [](const std::string& id) { return std::strtoul(id.c_str(), nullptr, 0); };
   const auto front = [&] {
     auto focus = session_->run({"xdotool", "getwindowfocus"});
-    if (focus->waitForExit(20) != 0 || decimal(focus->output()) != decimal(id_)) return false;
+    if (focus->waitForExit(20) != 0 || windowNumber(focus->output()) != windowNumber(id_))
+      return false;
     // The root's children from the top of the stack down, mapped or not.
     auto stack = session_->run({"xwininfo", "-root", "-children"});
     if (stack->waitForExit(20) != 0) return false;
@@ -174,8 +178,8 @@ bool ProgramWindow::awaitFrontOf(const std::string& otherId, double seconds) con
       std::istringstream words(line);
       std::string id;
       if (!(words >> id) || !id.starts_with("0x")) continue;
-      if (decimal(id) == decimal(otherId)) return false;
-      if (decimal(id) == decimal(id_)) break;
+      if (windowNumber(id) == windowNumber(otherId)) return false;
+      if (windowNumber(id) == windowNumber(id_)) break;
     }
     auto state = session_->run({"xwininfo", "-id", id_});
     return state->waitForExit(20) == 0 &&
@@ -221,7 +225,7 @@ bool ProgramWindow::menuShown() const {
   return !menuWindow().empty();
 }
 
-bool ProgramWindow::chooseFromMenu(const std::string& item) const {
+std::optional<int> ProgramWindow::menuItemRow(const std::string& item) const {
   // The menu's sections as the device shown has them: its Size section holds its own sizes.
   const bool pad = device_ == platform::UserInterfaceIdiom::Pad;
   const std::vector<std::vector<std::string>> sections{
@@ -238,13 +242,19 @@ bool ProgramWindow::chooseFromMenu(const std::string& item) const {
       ++items;
     }
   }
-  if (!row) return false;
+  return row;
+}
+
+bool ProgramWindow::clickMenuItem(const std::string& menu, const std::string& item) const {
+  const auto row = menuItemRow(item);
+  return row && runTool({"xdotool", "mousemove", "--window", menu, "70", std::to_string(*row),
+                         "click", "1"});
+}
+
+bool ProgramWindow::chooseFromMenu(const std::string& item) const {
+  if (!menuItemRow(item)) return false;
   const auto menu = openMenu();
-  if (menu.empty()) return false;
-  if (!runTool(
-          {"xdotool", "mousemove", "--window", menu, "70", std::to_string(*row), "click", "1"}) ||
-      !awaitMenuClosed())
-    return false;
+  if (menu.empty() || !clickMenuItem(menu, item) || !awaitMenuClosed()) return false;
   if (item == "Phone" || item == "Pad")
     device_ =
         item == "Pad" ? platform::UserInterfaceIdiom::Pad : platform::UserInterfaceIdiom::Phone;
@@ -274,6 +284,48 @@ bool ProgramWindow::awaitMenuClosed() const {
   for (const auto end = secondsFromNow(10); std::chrono::steady_clock::now() < end;)
     if (!menuShown()) return true;
   return false;
+}
+
+std::string ProgramWindow::topLevel() const {
+  const std::regex rootLine("Root window id: (0x[0-9a-f]+)");
+  const std::regex parentLine("Parent window id: (0x[0-9a-f]+)");
+  std::string window = id_;
+  // A frame holds its client a level or two down.
+  for (int depth = 0; depth < 5; ++depth) {
+    auto tree = session_->run({"xwininfo", "-tree", "-id", window});
+    if (tree->waitForExit(20) != 0) return {};
+    const std::string output = tree->output();
+    std::smatch root;
+    std::smatch parent;
+    if (!std::regex_search(output, root, rootLine) ||
+        !std::regex_search(output, parent, parentLine))
+      return {};
+    if (parent[1].str() == root[1].str()) return window;
+    window = parent[1].str();
+  }
+  return {};
+}
+
+bool ProgramWindow::menuAboveTheWindow(const std::string& menu) const {
+  const std::string window = topLevel();
+  if (window.empty()) return false;
+  // The root's children from the top of the stack down, mapped or not.
+  auto stack = session_->run({"xwininfo", "-root", "-children"});
+  if (stack->waitForExit(20) != 0) return false;
+  std::istringstream lines(stack->output());
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string id;
+    if (!(words >> id) || !id.starts_with("0x")) continue;
+    if (windowNumber(id) == windowNumber(menu)) return true;
+    if (windowNumber(id) == windowNumber(window)) return false;
+  }
+  return false;
+}
+
+bool ProgramWindow::raiseFromOutside() const {
+  const std::string window = topLevel();
+  return !window.empty() && runTool({"xdotool", "windowraise", window});
 }
 
 bool ProgramWindow::runTool(std::vector<std::string> command) const {

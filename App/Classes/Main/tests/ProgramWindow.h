@@ -88,6 +88,14 @@ class ProgramWindow {
   bool closeMenuByItsButton() const;
   // Whether the menu closed within some seconds (a key or a click elsewhere closes it too).
   bool awaitMenuClosed() const;
+  // Clicks where an item of the menu's window lies on the screen, whatever shows there.
+  bool clickMenuItem(const std::string& menu, const std::string& item) const;
+  // Whether the menu's window lies above the program's window (or the frame a window manager put
+  // it in) in the display's stacking order, where the user sees it.
+  bool menuAboveTheWindow(const std::string& menu) const;
+  // Brings the window to the top of the display's stack from outside, as a window manager
+  // raises it (its frame, where there is one).
+  bool raiseFromOutside() const;
 
  private:
   ProgramWindow(const DesktopSession& session, std::string id)
@@ -96,6 +104,11 @@ class ProgramWindow {
   // The open menu's window; empty when none is shown.
   std::string menuWindow() const;
   bool clickMenuButton(const platform::Image& picture) const;
+  // Where an item of the menu lies in the menu's window; none for an item the menu lacks.
+  std::optional<int> menuItemRow(const std::string& item) const;
+  // The root's child that holds the window: itself, or a window manager's frame; empty when the
+  // tool failed.
+  std::string topLevel() const;
 
   const DesktopSession* session_;
   std::string id_;
