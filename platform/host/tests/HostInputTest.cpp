@@ -111,6 +111,49 @@ TEST_F(HostInputTest, TheWheelScrollsAndEditingKeysEditTheField) {
   quit();
 }
 
+// A paste gives what the desktop's clipboard holds at that moment, whoever copied it and however
+// long they lived. The app's own copy is followed by a program that serves one paste and quits (as
+// a password manager that clears its copy does), and then by a third program's copy; once that
+// program has quit the clipboard is empty, and a program that serves one paste gives it here.
+TEST_F(HostInputTest, PasteGivesWhatTheClipboardHoldsNow) {
+  runToEnd({"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1", "type",
+            "Xone"});
+  ASSERT_TRUE(demo->waitForOutput("text Xone\n")) << demo->output();
+  runToEnd({"xdotool", "key", "ctrl+a", "ctrl+c"});
+  EXPECT_EQ(runToEnd({"xclip", "-selection", "clipboard", "-o"}), "Xone");
+  const auto copy = [&](const std::string& text, bool onePaste) {
+    std::vector<std::string> command{"xclip", "-quiet", "-verbose", "-selection", "clipboard"};
+    if (onePaste) command.insert(command.end(), {"-loops", "1"});
+    auto copier = session.run(command);
+    copier->write(text);
+    copier->closeInput();
+    EXPECT_TRUE(copier->waitForOutput(onePaste ? "Waiting for a selection request"
+                                               : "Waiting for selection request number 1"))
+        << copier->output();
+    return copier;
+  };
+
+  auto shortLived = copy("Ytwo", true);
+  auto third = copy("Zthree", false);
+  // Replaced, the short-lived program has quit.
+  EXPECT_EQ(shortLived->waitForExit(20), 0) << shortLived->output();
+  runToEnd({"xdotool", "key", "ctrl+a", "ctrl+v"});
+  EXPECT_TRUE(demo->waitForOutput("text Zthree\n")) << demo->output();
+
+  // Nothing is pasted from an empty clipboard, not the app's old copy either.
+  third->terminate();
+  runToEnd({"xdotool", "key", "End", "ctrl+v", "type", "."});
+  EXPECT_TRUE(demo->waitForOutput("text Zthree.\n")) << demo->output();
+
+  shortLived = copy("Wfour", true);
+  runToEnd({"xdotool", "key", "End", "ctrl+v"});
+  EXPECT_TRUE(demo->waitForOutput("text Zthree.Wfour\n")) << demo->output();
+  EXPECT_EQ(shortLived->waitForExit(20), 0) << shortLived->output();
+  runToEnd({"xdotool", "key", "End", "ctrl+v", "type", "!"});
+  EXPECT_TRUE(demo->waitForOutput("text Zthree.Wfour!\n")) << demo->output();
+  quit();
+}
+
 // Tab and Shift+Tab go from field to field, around at the ends; the keys never leave the
 // device area for the window's title bar, where Return would open the menu.
 TEST_F(HostInputTest, TabMovesBetweenTheFieldsAndTheKeysStayInTheDeviceArea) {

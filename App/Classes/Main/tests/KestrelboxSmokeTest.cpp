@@ -680,9 +680,9 @@ TEST_F(KestrelboxSetupWalkTest, APasswordPastedWithItsLineBreakJoinsTheNetwork) 
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheWiFiForm(*window, *app));
   ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
 
-  // Another program copies the line. The app reads the clipboard as soon as it changes: once
-  // xclip has served a request (it then waits for its second), the app, the session's only
-  // reader, has been sent the text.
+  // Another program copies the line. Once xclip has served a request (it then waits for its
+  // second: the app's toolkit asked what it offers), it holds the clipboard, which the paste
+  // reads.
   auto copier = run({"xclip", "-quiet", "-verbose", "-selection", "clipboard", "-i"});
   copier->write("open sesame\n");
   copier->closeInput();
