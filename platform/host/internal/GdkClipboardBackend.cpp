@@ -7,6 +7,10 @@
 namespace platform {
 namespace {
 
+// How long a paste waits for the program that holds the clipboard before it counts as empty: it
+// may hang, or quit without answering.
+constexpr double kReadTimeoutSeconds = 3;
+
 // The toolkit's own read: of what this program holds, or where the display is not an X11 one.
 class ToolkitTextRead final : public ClipboardTextRead {
  public:

@@ -24,9 +24,6 @@ namespace platform {
 class GdkClipboardBackend final : public PasteboardBackend,
                                   public std::enable_shared_from_this<GdkClipboardBackend> {
  public:
-  // How long a read of another program's text may take before it counts as none.
-  static constexpr double kReadTimeoutSeconds = 3;
-
   static std::shared_ptr<GdkClipboardBackend> create(GdkClipboard* clipboard);
   GdkClipboardBackend(PassKey<GdkClipboardBackend>, GdkClipboard* clipboard);
   ~GdkClipboardBackend() override;
