@@ -8,10 +8,10 @@
 
 namespace platform {
 
-// Reads the text of a clipboard on an X11 display through a window of its own, apart from the
-// toolkit's reads: the toolkit waits without end for an answer the clipboard's owner never gave
-// (it quit meanwhile), and then hands each later answer to the read before it, so that every
-// read of its own finishes one late.
+// Reads the text of an X11 display's clipboard (not its primary selection) through a window of
+// its own, apart from the toolkit's reads: the toolkit waits without end for an answer that the
+// clipboard's owner never gave (it quit or hung meanwhile), and then hands each later answer to
+// the read before it, so that every read of its own finishes one late.
 class X11ClipboardTextRead {
  public:
   // Null where the clipboard is not on an X11 display.
