@@ -1,6 +1,8 @@
 #include "platform/host/KeyboardInput.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/text/Utf16.h"
 #include "platform/ui/Pasteboard.h"
@@ -61,8 +63,13 @@ bool KeyboardInput::edit(EditingCommand command, bool extendSelection) {
       if (command == EditingCommand::Cut) input->deleteBackward();
       break;
     case EditingCommand::Paste:
-      if (const auto text = Pasteboard::general()->string(); text && !text->empty())
-        input->insertPastedText(*text);
+      // What the clipboard holds now, which another program may give only later; it goes where
+      // the input's selection is then.
+      Pasteboard::general()->requestString(
+          [weak = std::weak_ptr<TextInput>(input)](const std::optional<std::string>& text) {
+            const auto input = weak.lock();
+            if (input && text && !text->empty()) input->insertPastedText(*text);
+          });
       break;
     default:
       move(input, command, extendSelection);

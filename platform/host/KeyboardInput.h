@@ -29,8 +29,9 @@ enum class EditingCommand {
 
 // Typing on the host's keyboard: committed text, backspace, return and the editing keys go to
 // the screen's text input that has the keys (keyTextInput); copy, cut and paste go through the
-// general pasteboard. Return that no text input takes, and Escape, go to the responders of the
-// window the keys reach (sendKey: an alert's buttons). Main thread only.
+// general pasteboard, and a paste lands in its input once the pasteboard answers. Return that no
+// text input takes, and Escape, go to the responders of the window the keys reach (sendKey: an
+// alert's buttons). Main thread only.
 class KeyboardInput {
  public:
   explicit KeyboardInput(std::shared_ptr<Screen> screen) : screen_(std::move(screen)) {}

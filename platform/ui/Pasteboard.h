@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ui/PasteboardBackend.h"
 
@@ -21,8 +22,13 @@ class Pasteboard {
   // general pasteboard see the new content.
   static void setGeneralBackend(std::shared_ptr<PasteboardBackend> backend);
 
-  // The text, if it holds any.
+  // The text known at once, if it holds any (the host's clipboard tells only its own).
   std::optional<std::string> string() const { return backend_->string(); }
+  // The text it holds at the moment, from wherever it came; answered once, maybe later (a paste
+  // waits for it). Nothing when it holds no text.
+  void requestString(PasteboardBackend::StringAnswer answer) const {
+    backend_->requestString(std::move(answer));
+  }
   void setString(const std::string& text) { backend_->setString(text); }
   // Grows with every change of the content, from here or from outside.
   std::int64_t changeCount() const { return backend_->changeCount(); }

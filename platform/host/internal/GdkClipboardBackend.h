@@ -5,18 +5,22 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "internal/ClipboardTextRead.h"
 #include "platform/core/PassKey.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/PasteboardBackend.h"
 
 namespace platform {
 
-// Keeps the text of the display's clipboard at hand, since a pasteboard answers at once and the
-// clipboard only answers later: every change from another program is read as it is announced.
-// Main thread only.
+// The display's clipboard. The text set here is at hand while the clipboard holds it; what else
+// it holds (another program's copy, a page's in this program) is read only when asked for, since
+// another program may have changed it, given it up or quit since it was announced. Main thread
+// only.
 class GdkClipboardBackend final : public PasteboardBackend,
                                   public std::enable_shared_from_this<GdkClipboardBackend> {
  public:
@@ -24,19 +28,29 @@ class GdkClipboardBackend final : public PasteboardBackend,
   GdkClipboardBackend(PassKey<GdkClipboardBackend>, GdkClipboard* clipboard);
   ~GdkClipboardBackend() override;
 
-  std::optional<std::string> string() const override { return text_; }
+  std::optional<std::string> string() const override;
+  void requestString(StringAnswer answer) override;
   void setString(const std::string& text) override;
   std::int64_t changeCount() const override { return changes_; }
 
  private:
-  static void changed(GdkClipboard* clipboard, gpointer data);
-  void readText();
+  struct Read {
+    StringAnswer answer;
+    std::unique_ptr<ClipboardTextRead> transfer;
+    TaskHandle deadline;
+  };
 
-  GdkClipboard* clipboard_;  // a reference of ours
-  std::optional<std::string> text_;
+  static void changed(GdkClipboard* clipboard, gpointer data);
+  bool holdsOwnText() const;
+  std::unique_ptr<ClipboardTextRead> startRead(std::uint64_t number);
+  void finishRead(std::uint64_t number, std::optional<std::string> text);
+
+  GdkClipboard* clipboard_;                   // a reference of ours
+  GdkContentProvider* ownContent_ = nullptr;  // a reference of ours, while there is one
+  std::string ownText_;
   std::int64_t changes_ = 0;
-  // Only the latest read counts: an earlier one, or one overtaken by our own text, is stale.
-  std::uint64_t latestRead_ = 0;
+  std::uint64_t readsStarted_ = 0;
+  std::map<std::uint64_t, Read> reads_;
 };
 
 }  // namespace platform

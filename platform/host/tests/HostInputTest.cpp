@@ -3,8 +3,10 @@
 // here on purpose: the display and the bus run on their own.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -19,6 +21,15 @@ namespace {
 
 using kbtest::awaitOutputMatch;
 using kbtest::ChildProcess;
+
+// The program that a session runs under its keeper: the keeper's only child.
+pid_t keptProgram(const ChildProcess& keeper) {
+  const auto pid = std::to_string(keeper.pid());
+  std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
 
 class HostInputTest : public ::testing::Test {
  protected:
@@ -108,6 +119,83 @@ TEST_F(HostInputTest, TheWheelScrollsAndEditingKeysEditTheField) {
   EXPECT_TRUE(demo->waitForOutput("text bye worldhell \n")) << demo->output();
   EXPECT_EQ(runToEnd({"xclip", "-selection", "clipboard", "-o"}), "world");
 
+  quit();
+}
+
+// A paste gives what the desktop's clipboard holds at that moment, whoever copied it and however
+// long they lived. The app's own copy is followed by a program that serves one paste and quits (as
+// a password manager that clears its copy does), and then by a third program's copy; once that
+// program has quit the clipboard is empty, and a program that serves one paste gives it here.
+TEST_F(HostInputTest, PasteGivesWhatTheClipboardHoldsNow) {
+  runToEnd({"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1", "type",
+            "Xone"});
+  ASSERT_TRUE(demo->waitForOutput("text Xone\n")) << demo->output();
+  runToEnd({"xdotool", "key", "ctrl+a", "ctrl+c"});
+  EXPECT_EQ(runToEnd({"xclip", "-selection", "clipboard", "-o"}), "Xone");
+  const auto copy = [&](const std::string& text, bool onePaste) {
+    std::vector<std::string> command{"xclip", "-quiet", "-verbose", "-selection", "clipboard"};
+    if (onePaste) command.insert(command.end(), {"-loops", "1"});
+    auto copier = session.run(command);
+    copier->write(text);
+    copier->closeInput();
+    EXPECT_TRUE(copier->waitForOutput(onePaste ? "Waiting for a selection request"
+                                               : "Waiting for selection request number 1"))
+        << copier->output();
+    return copier;
+  };
+
+  auto shortLived = copy("Ytwo", true);
+  auto third = copy("Zthree", false);
+  // Replaced, the short-lived program has quit.
+  EXPECT_EQ(shortLived->waitForExit(20), 0) << shortLived->output();
+  runToEnd({"xdotool", "key", "ctrl+a", "ctrl+v"});
+  EXPECT_TRUE(demo->waitForOutput("text Zthree\n")) << demo->output();
+
+  // Nothing is pasted from an empty clipboard, not the app's old copy either.
+  third->terminate();
+  runToEnd({"xdotool", "key", "End", "ctrl+v", "type", "."});
+  EXPECT_TRUE(demo->waitForOutput("text Zthree.\n")) << demo->output();
+
+  shortLived = copy("Wfour", true);
+  runToEnd({"xdotool", "key", "End", "ctrl+v"});
+  EXPECT_TRUE(demo->waitForOutput("text Zthree.Wfour\n")) << demo->output();
+  EXPECT_EQ(shortLived->waitForExit(20), 0) << shortLived->output();
+  runToEnd({"xdotool", "key", "End", "ctrl+v", "type", "!"});
+  EXPECT_TRUE(demo->waitForOutput("text Zthree.Wfour!\n")) << demo->output();
+  quit();
+}
+
+// A paste that the clipboard's owner never answers (it hangs, and is then killed) keeps nothing
+// waiting: the next paste, in the second field, gets the next copy there.
+TEST_F(HostInputTest, APasteThatGetsNoAnswerLeavesTheNextOneItsOwn) {
+  const auto copy = [&](const std::string& text) {
+    auto copier =
+        session.run({"xclip", "-quiet", "-verbose", "-selection", "clipboard", "-loops", "1"});
+    copier->write(text);
+    copier->closeInput();
+    EXPECT_TRUE(copier->waitForOutput("Waiting for a selection request")) << copier->output();
+    return copier;
+  };
+  auto hung = copy("Vfive");
+  // It holds the clipboard: it tells what it offers (which is no paste to it).
+  EXPECT_NE(
+      runToEnd({"xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"}).find("UTF8_STRING"),
+      std::string::npos);
+  const pid_t hungProgram = keptProgram(*hung);
+  ASSERT_GT(hungProgram, 0);
+  ASSERT_EQ(kill(hungProgram, SIGSTOP), 0);
+  runToEnd({"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1", "key",
+            "ctrl+v", "type", "a"});
+  EXPECT_TRUE(demo->waitForOutput("text a\n")) << demo->output();
+  kill(hungProgram, SIGKILL);
+  EXPECT_TRUE(hung->waitForExit(20));
+
+  runToEnd({"xdotool", "key", "Tab"});
+  auto next = copy("Usix");
+  runToEnd({"xdotool", "key", "ctrl+v"});
+  EXPECT_TRUE(demo->waitForOutput("second Usix\n")) << demo->output();
+  EXPECT_EQ(next->waitForExit(20), 0) << next->output();
+  EXPECT_EQ(demo->output().find("text aUsix"), std::string::npos) << demo->output();
   quit();
 }
 

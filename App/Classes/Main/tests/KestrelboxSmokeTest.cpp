@@ -680,13 +680,12 @@ TEST_F(KestrelboxSetupWalkTest, APasswordPastedWithItsLineBreakJoinsTheNetwork) 
   ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheWiFiForm(*window, *app));
   ASSERT_NO_FATAL_FAILURE(chooseTheHomeNetwork(*window, *app));
 
-  // Another program copies the line. The app reads the clipboard as soon as it changes: once
-  // xclip has served a request (it then waits for its second), the app, the session's only
-  // reader, has been sent the text.
+  // Another program copies the line; it holds the clipboard once it waits for requests, and the
+  // paste asks it for the line.
   auto copier = run({"xclip", "-quiet", "-verbose", "-selection", "clipboard", "-i"});
   copier->write("open sesame\n");
   copier->closeInput();
-  ASSERT_TRUE(copier->waitForOutput("Waiting for selection request number 2", 10))
+  ASSERT_TRUE(copier->waitForOutput("Waiting for selection request number 1", 10))
       << copier->output();
   ASSERT_TRUE(window->key({"ctrl+v"}));
   ASSERT_TRUE(reachScreen(*window, *app, "pasted password", SetupScreens::passwordTyped));

@@ -22,6 +22,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -332,7 +333,8 @@ int main(int argc, char** argv) {
         say("ready button=" + at(host, kButtonFrame) + " field=" + at(host, kFieldFrame));
       }
       if (pasteboard->changeCount() != std::exchange(pasteboardChanges, pasteboard->changeCount()))
-        say("pasteboard " + pasteboard->string().value_or(""));
+        pasteboard->requestString(
+            [](const std::optional<std::string>& text) { say("pasteboard " + text.value_or("")); });
       if (!shown && showsColour(*image, center(kWebFrame), colour)) {
         save(*image, snapshotPath);
         shown = true;
