@@ -170,14 +170,9 @@ bool ProgramWindow::awaitFrontOf(const std::string& otherId, double seconds) con
     auto focus = session_->run({"xdotool", "getwindowfocus"});
     if (focus->waitForExit(20) != 0 || windowNumber(focus->output()) != windowNumber(id_))
       return false;
-    // The root's children from the top of the stack down, mapped or not.
-    auto stack = session_->run({"xwininfo", "-root", "-children"});
-    if (stack->waitForExit(20) != 0) return false;
-    std::istringstream lines(stack->output());
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream words(line);
-      std::string id;
-      if (!(words >> id) || !id.starts_with("0x")) continue;
+    const auto stack = rootStackFromTheTop();
+    if (stack.empty()) return false;
+    for (const auto& id : stack) {
       if (windowNumber(id) == windowNumber(otherId)) return false;
       if (windowNumber(id) == windowNumber(id_)) break;
     }
@@ -309,18 +304,24 @@ std::string ProgramWindow::topLevel() const {
 bool ProgramWindow::menuAboveTheWindow(const std::string& menu) const {
   const std::string window = topLevel();
   if (window.empty()) return false;
-  // The root's children from the top of the stack down, mapped or not.
-  auto stack = session_->run({"xwininfo", "-root", "-children"});
-  if (stack->waitForExit(20) != 0) return false;
-  std::istringstream lines(stack->output());
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string id;
-    if (!(words >> id) || !id.starts_with("0x")) continue;
+  for (const auto& id : rootStackFromTheTop()) {
     if (windowNumber(id) == windowNumber(menu)) return true;
     if (windowNumber(id) == windowNumber(window)) return false;
   }
   return false;
+}
+
+std::vector<std::string> ProgramWindow::rootStackFromTheTop() const {
+  std::vector<std::string> ids;
+  auto stack = session_->run({"xwininfo", "-root", "-children"});
+  if (stack->waitForExit(20) != 0) return ids;
+  std::istringstream lines(stack->output());
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string id;
+    if (words >> id && id.starts_with("0x")) ids.push_back(id);
+  }
+  return ids;
 }
 
 bool ProgramWindow::raiseFromOutside() const {

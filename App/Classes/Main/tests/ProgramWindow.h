@@ -109,6 +109,8 @@ class ProgramWindow {
   // The root's child that holds the window: itself, or a window manager's frame; empty when the
   // tool failed.
   std::string topLevel() const;
+  // The root's children from the top of the stack down, mapped or not; none when xwininfo fails.
+  std::vector<std::string> rootStackFromTheTop() const;
 
   const DesktopSession* session_;
   std::string id_;
