@@ -1,5 +1,7 @@
 #include "internal/InputFocus.h"
 
+#include "internal/X11WindowTree.h"
+
 #ifdef GDK_WINDOWING_X11
 #include <X11/extensions/XInput2.h>
 #include <gdk/x11/gdkx.h>
@@ -8,6 +10,7 @@
 #endif
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -36,20 +39,8 @@ bool isX11(GtkWidget* widget) {
 }
 
 std::vector<DisplayWindowId> childrenOf(GdkDisplay* display, DisplayWindowId window) {
-  ::Window root = None;
-  ::Window parent = None;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
-  std::vector<DisplayWindowId> found;
-  // A window that went meanwhile has none; the error is the toolkit's to trap.
-  gdk_x11_display_error_trap_push(display);
-  if (XQueryTree(gdk_x11_display_get_xdisplay(display), static_cast<::Window>(window), &root,
-                 &parent, &children, &count)) {
-    found.assign(children, children + count);
-    XFree(children);
-  }
-  gdk_x11_display_error_trap_pop_ignored(display);
-  return found;
+  auto tree = x11WindowTreeOf(display, window);
+  return tree ? std::move(tree->children) : std::vector<DisplayWindowId>{};
 }
 
 bool focusLeftTheProgram(GdkDisplay* display) {

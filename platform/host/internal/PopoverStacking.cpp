@@ -1,5 +1,7 @@
 #include "internal/PopoverStacking.h"
 
+#include "internal/X11WindowTree.h"
+
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
 #endif
@@ -16,28 +18,6 @@ namespace {
 // A frame holds its client a level or two down (the client's parent, perhaps a wrapper).
 constexpr int kFrameDepth = 4;
 
-struct Tree {
-  ::Window parent = None;
-  // Bottom to top.
-  std::vector<::Window> children;
-};
-
-// None for a window that went meanwhile: the error is the toolkit's to trap.
-std::optional<Tree> treeOf(GdkDisplay* display, ::Window window) {
-  ::Window root = None;
-  ::Window parent = None;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
-  gdk_x11_display_error_trap_push(display);
-  const bool found =
-      XQueryTree(gdk_x11_display_get_xdisplay(display), window, &root, &parent, &children, &count);
-  gdk_x11_display_error_trap_pop_ignored(display);
-  if (!found) return std::nullopt;
-  Tree tree{parent, {children, children + count}};
-  if (children) XFree(children);
-  return tree;
-}
-
 ::Window rootOf(GdkDisplay* display) {
   return DefaultRootWindow(gdk_x11_display_get_xdisplay(display));
 }
@@ -45,10 +25,10 @@ std::optional<Tree> treeOf(GdkDisplay* display, ::Window window) {
 // The root's child that holds the window: itself, or the frame a window manager put it in.
 ::Window topLevelHolding(GdkDisplay* display, ::Window window) {
   for (int depth = 0; depth <= kFrameDepth; ++depth) {
-    const auto tree = treeOf(display, window);
+    const auto tree = x11WindowTreeOf(display, window);
     if (!tree || tree->parent == None) return None;
     if (tree->parent == rootOf(display)) return window;
-    window = tree->parent;
+    window = static_cast<::Window>(tree->parent);
   }
   return None;
 }
@@ -164,7 +144,7 @@ void PopoverStacking::restacked(DisplayWindowId window) {
 bool PopoverStacking::stackedUnderTheWindow() const {
 #ifdef GDK_WINDOWING_X11
   GdkDisplay* display = gdk_surface_get_display(windowSurface_);
-  const auto tree = treeOf(display, rootOf(display));
+  const auto tree = x11WindowTreeOf(display, rootOf(display));
   if (!tree) return false;
   const auto& stack = tree->children;
   const auto popup = std::find(stack.begin(), stack.end(), static_cast<::Window>(popup_));
