@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "internal/X11ClipboardOwner.h"
 #include "internal/X11ClipboardTextRead.h"
 
 namespace platform {
@@ -50,13 +51,15 @@ std::shared_ptr<GdkClipboardBackend> GdkClipboardBackend::create(GdkClipboard* c
 }
 
 GdkClipboardBackend::GdkClipboardBackend(PassKey<GdkClipboardBackend>, GdkClipboard* clipboard)
-    : clipboard_(GDK_CLIPBOARD(g_object_ref(clipboard))) {
+    : clipboard_(GDK_CLIPBOARD(g_object_ref(clipboard))),
+      owner_(X11ClipboardOwner::create(clipboard)) {
   g_signal_connect(clipboard_, "changed", G_CALLBACK(changed), this);
 }
 
 GdkClipboardBackend::~GdkClipboardBackend() {
   g_signal_handlers_disconnect_by_data(clipboard_, this);
   reads_.clear();
+  owner_.reset();
   g_clear_object(&ownContent_);
   g_object_unref(clipboard_);
 }
@@ -80,6 +83,8 @@ void GdkClipboardBackend::setString(const std::string& text) {
   ownText_ = text;
   ++changes_;
   g_clear_object(&ownContent_);
+  ownerHolds_ = owner_ && owner_->take(text);
+  if (ownerHolds_) return;
   GValue value = G_VALUE_INIT;
   g_value_init(&value, G_TYPE_STRING);
   g_value_set_string(&value, text.c_str());
@@ -88,14 +93,19 @@ void GdkClipboardBackend::setString(const std::string& text) {
   gdk_clipboard_set_content(clipboard_, ownContent_);
 }
 
-void GdkClipboardBackend::changed(GdkClipboard*, gpointer data) {
+void GdkClipboardBackend::changed(GdkClipboard* clipboard, gpointer data) {
   // Our own text was counted as it was set; anything else is only counted, and read when a paste
   // asks for it.
   auto& self = *static_cast<GdkClipboardBackend*>(data);
+  // Another copy in this program (a page's) takes the clipboard from our own owner at once,
+  // before the display tells that owner.
+  if (gdk_clipboard_is_local(clipboard) && gdk_clipboard_get_content(clipboard) != self.ownContent_)
+    self.ownerHolds_ = false;
   if (!self.holdsOwnText()) ++self.changes_;
 }
 
 bool GdkClipboardBackend::holdsOwnText() const {
+  if (ownerHolds_ && owner_->owns()) return true;
   return ownContent_ && gdk_clipboard_get_content(clipboard_) == ownContent_;
 }
 

@@ -11,13 +11,15 @@
 #include <string>
 
 #include "internal/ClipboardTextRead.h"
+#include "internal/X11ClipboardOwner.h"
 #include "platform/core/PassKey.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/PasteboardBackend.h"
 
 namespace platform {
 
-// The display's clipboard. The text set here is at hand while the clipboard holds it; what else
+// The display's clipboard. The text set here is at hand while the clipboard holds it, and served
+// to readers by an owner of our own on an X11 display (by the toolkit elsewhere); what else
 // it holds (another program's copy, a page's in this program) is read only when asked for, since
 // another program may have changed it, given it up or quit since it was announced. Main thread
 // only.
@@ -45,7 +47,11 @@ class GdkClipboardBackend final : public PasteboardBackend,
   std::unique_ptr<ClipboardTextRead> startRead(std::uint64_t number);
   void finishRead(std::uint64_t number, std::optional<std::string> text);
 
-  GdkClipboard* clipboard_;                   // a reference of ours
+  GdkClipboard* clipboard_;  // a reference of ours
+  // Serves our copies on an X11 display; null elsewhere.
+  std::unique_ptr<X11ClipboardOwner> owner_;
+  // Whether the last copy went to it.
+  bool ownerHolds_ = false;
   GdkContentProvider* ownContent_ = nullptr;  // a reference of ours, while there is one
   std::string ownText_;
   std::int64_t changes_ = 0;

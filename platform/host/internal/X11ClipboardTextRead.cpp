@@ -5,9 +5,12 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
+#include <array>
 #include <climits>
 #include <string>
 #include <utility>
+
+#include "internal/SelectionText.h"
 
 namespace platform {
 
@@ -16,6 +19,11 @@ namespace {
 
 // More than any text worth pasting: a clipboard that sends more is given up.
 constexpr std::size_t kMaxTextBytes = 16 * 1024 * 1024;
+
+// The forms of text asked for, the next where the owner refuses one: UTF-8, then Latin-1 (older
+// programs' form), then those left to the owner's choice or in compound text.
+constexpr std::array<const char*, 4> kTextTargets = {"UTF8_STRING", "STRING", "TEXT",
+                                                     "COMPOUND_TEXT"};
 
 // One conversion of the clipboard to text, asked and answered on a window made for it alone, so
 // that no other read's answer can reach it and a late answer finds no window once it is dropped.
@@ -30,7 +38,7 @@ class SelectionTransfer final : public ClipboardTextRead {
     XSelectInput(xDisplay_, window_, PropertyChangeMask);
     property_ = XInternAtom(xDisplay_, "KESTRELBOX_PASTE", False);
     handler_ = g_signal_connect(display_, "xevent", G_CALLBACK(onEvent), this);
-    ask(XInternAtom(xDisplay_, "UTF8_STRING", False));
+    ask();
   }
 
   ~SelectionTransfer() override {
@@ -52,9 +60,9 @@ class SelectionTransfer final : public ClipboardTextRead {
     return TRUE;
   }
 
-  void ask(Atom target) {
-    target_ = target;
-    XConvertSelection(xDisplay_, XInternAtom(xDisplay_, "CLIPBOARD", False), target, property_,
+  void ask() {
+    target_ = XInternAtom(xDisplay_, kTextTargets[asked_++], False);
+    XConvertSelection(xDisplay_, XInternAtom(xDisplay_, "CLIPBOARD", False), target_, property_,
                       window_, CurrentTime);
     XFlush(xDisplay_);
   }
@@ -69,15 +77,12 @@ class SelectionTransfer final : public ClipboardTextRead {
   }
 
   void answered(Atom property) {
-    const Atom utf8 = XInternAtom(xDisplay_, "UTF8_STRING", False);
     if (property == None) {
-      // Refused: plain Latin-1 text is the older programs' form.
-      if (target_ == utf8) return ask(XA_STRING);
+      if (asked_ < kTextTargets.size()) return ask();
       return finish(std::nullopt);
     }
-    Atom type = None;
-    const auto text = takeProperty(type);
-    if (type == XInternAtom(xDisplay_, "INCR", False)) {
+    const auto text = takeProperty(type_);
+    if (type_ == XInternAtom(xDisplay_, "INCR", False)) {
       // A large text comes in pieces; taking the property asked for the first.
       incremental_ = true;
       return;
@@ -89,8 +94,9 @@ class SelectionTransfer final : public ClipboardTextRead {
     Atom type = None;
     const auto piece = takeProperty(type);
     if (!piece || received_.size() + piece->size() > kMaxTextBytes) return finish(std::nullopt);
-    // An empty piece ends the text.
+    // An empty piece ends the text; the pieces' type is the text's.
     if (piece->empty()) return finish(std::move(received_));
+    type_ = type;
     received_ += *piece;
   }
 
@@ -118,14 +124,13 @@ class SelectionTransfer final : public ClipboardTextRead {
     done(std::move(text));
   }
 
+  // Read as the answer's type says, whatever was asked: an owner may answer a request for UTF-8
+  // with the Latin-1 text it holds.
   std::string utf8(const std::string& bytes) const {
-    gchar* converted = target_ == XA_STRING
-                           ? g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8",
-                                       "ISO-8859-1", nullptr, nullptr, nullptr)
-                           : g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    std::string text = converted ? converted : "";
-    g_free(converted);
-    return text;
+    if (type_ == XA_STRING) return utf8FromSelection(SelectionEncoding::Latin1, bytes);
+    if (type_ == XInternAtom(xDisplay_, "COMPOUND_TEXT", False))
+      return utf8FromSelection(SelectionEncoding::CompoundText, bytes);
+    return utf8FromSelection(SelectionEncoding::Utf8, bytes);
   }
 
   GdkDisplay* display_;  // a reference of ours
@@ -134,6 +139,10 @@ class SelectionTransfer final : public ClipboardTextRead {
   ::Window window_ = None;
   Atom property_ = None;
   Atom target_ = None;
+  // How many of the text's forms have been asked for.
+  std::size_t asked_ = 0;
+  // The answer's type.
+  Atom type_ = None;
   gulong handler_ = 0;
   bool incremental_ = false;
   std::string received_;

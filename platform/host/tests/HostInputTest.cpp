@@ -199,6 +199,72 @@ TEST_F(HostInputTest, APasteThatGetsNoAnswerLeavesTheNextOneItsOwn) {
   quit();
 }
 
+// Keys typed after Ctrl+V while the clipboard's owner is busy wait for its answer and follow the
+// pasted text, Return (which would send a form) too.
+TEST_F(HostInputTest, KeysTypedAfterAPasteFollowItsTextWhenTheOwnerIsSlow) {
+  auto owner = session.run({CLIPBOARD_OWNER_PATH, "--held", "UTF8_STRING", "Pasted"});
+  ASSERT_TRUE(owner->waitForOutput("owner ready\n")) << owner->output();
+  runToEnd({"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1", "key",
+            "ctrl+v", "type", "x"});
+  runToEnd({"xdotool", "key", "Return"});
+  ASSERT_TRUE(owner->waitForOutput("request UTF8_STRING\n")) << owner->output();
+  // A wheel turn after the keys: once it has reached the app, so have they.
+  runToEnd({"xdotool", "mousemove", "--window", window, ready[3], ready[4], "click", "5"});
+  ASSERT_TRUE(demo->waitForOutput("offset 0,48\n")) << demo->output();
+  EXPECT_EQ(demo->output().find("text x"), std::string::npos) << demo->output();
+  EXPECT_EQ(demo->output().find("return text"), std::string::npos) << demo->output();
+  owner->write("\n");
+  EXPECT_TRUE(demo->waitForOutput("text Pasted\ntext Pastedx\nreturn text\n")) << demo->output();
+  owner->terminate();
+  quit();
+}
+
+// A copy in Latin-1 pastes as its text, whatever form was asked for; so does one that its owner
+// gives only as compound text.
+TEST_F(HostInputTest, ALatin1OrCompoundTextCopyPastesAsItsText) {
+  auto latin1 =
+      session.run({"xclip", "-quiet", "-verbose", "-selection", "clipboard", "-t", "STRING"});
+  latin1->write("caf\xe9");
+  latin1->closeInput();
+  ASSERT_TRUE(latin1->waitForOutput("Waiting for selection request number 1")) << latin1->output();
+  runToEnd({"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1", "key",
+            "ctrl+v"});
+  EXPECT_TRUE(demo->waitForOutput("text caf\xc3\xa9\n")) << demo->output();
+
+  auto compound =
+      session.run({CLIPBOARD_OWNER_PATH, "COMPOUND_TEXT", "Caf\xe9 \x1b%G\xe6\x97\xa5\x1b%@"});
+  ASSERT_TRUE(compound->waitForOutput("owner ready\n")) << compound->output();
+  EXPECT_EQ(latin1->waitForExit(20), 0) << latin1->output();
+  runToEnd({"xdotool", "key", "ctrl+a", "ctrl+v"});
+  EXPECT_TRUE(demo->waitForOutput("text Caf\xc3\xa9 \xe6\x97\xa5\n")) << demo->output();
+  EXPECT_TRUE(compound->waitForOutput("request COMPOUND_TEXT\n")) << compound->output();
+  compound->terminate();
+  quit();
+}
+
+// Another program reads a copy of the app's that is too large for one answer: it gets it whole,
+// in either form it asks for, and the app goes on. (The copy is made as a field's Ctrl+C makes it;
+// a field that shows so long a line takes long to draw.)
+TEST_F(HostInputTest, AnotherProgramGetsALargeCopyWhole) {
+  std::string large = "caf\xc3\xa9 ";
+  while (large.size() < 1'000'000)
+    large += "0123456789 abcdefghij klmnopqrst " + std::to_string(large.size());
+  const auto path = session.root() / "large.txt";
+  std::ofstream(path, std::ios::binary) << large;
+  demo->write("copy " + path.string() + "\n");
+  ASSERT_TRUE(demo->waitForOutput("copied\n")) << demo->output();
+
+  const std::string read = runToEnd({"xclip", "-selection", "clipboard", "-o"});
+  EXPECT_EQ(read.size(), large.size());
+  EXPECT_TRUE(read == large);
+  const std::string latin1 = runToEnd({"xclip", "-selection", "clipboard", "-o", "-t", "STRING"});
+  EXPECT_TRUE(latin1 == "caf\xe9" + large.substr(5));
+  runToEnd(
+      {"xdotool", "mousemove", "--window", window, ready[1], ready[2], "click", "1", "type", "on"});
+  EXPECT_TRUE(demo->waitForOutput("text on\n")) << demo->output();
+  quit();
+}
+
 // Tab and Shift+Tab go from field to field, around at the ends; the keys never leave the
 // device area for the window's title bar, where Return would open the menu.
 TEST_F(HostInputTest, TabMovesBetweenTheFieldsAndTheKeysStayInTheDeviceArea) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/text/FakeTextEngine.h"
+#include "platform/ui/KeyPress.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
@@ -179,6 +181,94 @@ TEST_F(KeyboardInputTest, CopyCutAndPasteGoThroughThePasteboardAndTheField) {
   keyboard.edit(EditingCommand::Paste);
   EXPECT_EQ(typed->inserted, std::vector<std::string>{"one\ntwo"});
   Pasteboard::setGeneralBackend(nullptr);
+}
+
+// A clipboard whose owner answers only when the test says so.
+class LaterPasteboard : public PasteboardBackend {
+ public:
+  std::optional<std::string> string() const override { return std::nullopt; }
+  void requestString(StringAnswer answer) override { waiting.push_back(std::move(answer)); }
+  void setString(const std::string&) override {}
+  std::int64_t changeCount() const override { return 0; }
+  // Answers the oldest paste; nothing stands for one that timed out.
+  void answer(const std::optional<std::string>& text) {
+    ASSERT_FALSE(waiting.empty());
+    const auto next = std::move(waiting.front());
+    waiting.erase(waiting.begin());
+    next(text);
+  }
+  std::vector<StringAnswer> waiting;
+};
+
+class KeyboardInputPasteTest : public KeyboardInputTest {
+ protected:
+  KeyboardInputPasteTest() { Pasteboard::setGeneralBackend(later); }
+  ~KeyboardInputPasteTest() override { Pasteboard::setGeneralBackend(nullptr); }
+  std::shared_ptr<LaterPasteboard> later = std::make_shared<LaterPasteboard>();
+};
+
+// Keys pressed while a paste waits for the clipboard's owner land after it, in the order pressed:
+// typing, return (which would send a form), Tab to the next field, and a second paste that again
+// holds the keys behind it. A paste that gets no answer in time releases them as well.
+TEST_F(KeyboardInputPasteTest, KeysPressedWhileAPasteWaitsFollowIt) {
+  ASSERT_TRUE(field->becomeFirstResponder());
+  keyboard.insertText("a");
+  keyboard.edit(EditingCommand::Paste);
+  EXPECT_TRUE(keyboard.insertText("x"));
+  keyboard.deleteBackward();
+  keyboard.insertText("y");
+  EXPECT_TRUE(keyboard.pressReturn());
+  EXPECT_EQ(field->text(), "a");
+  EXPECT_EQ(returns, 0);
+  later->answer("Pasted");
+  EXPECT_EQ(field->text(), "aPastedy");
+  EXPECT_EQ(returns, 1);
+
+  keyboard.edit(EditingCommand::Paste);
+  keyboard.insertText("1");
+  keyboard.moveToNextField(true);
+  keyboard.insertText("2");
+  keyboard.edit(EditingCommand::Paste);
+  keyboard.insertText("3");
+  later->answer(std::nullopt);
+  EXPECT_EQ(field->text(), "aPastedy1");
+  EXPECT_EQ(textView->text(), "2");
+  ASSERT_EQ(later->waiting.size(), 1u);
+  later->answer("P");
+  EXPECT_EQ(textView->text(), "2P3");
+  keyboard.insertText("4");
+  EXPECT_EQ(textView->text(), "2P34");
+}
+
+// Keys held for a field the user leaves before the paste lands (a tap on another field) never
+// reach it; those typed in the new field land there after the paste. Keys held by a keyboard that
+// has gone (the window closed, the app started anew) go with it.
+TEST_F(KeyboardInputPasteTest, HeldKeysGoWithTheFieldLeftAndWithTheKeyboard) {
+  ASSERT_TRUE(field->becomeFirstResponder());
+  keyboard.edit(EditingCommand::Paste);
+  keyboard.insertText("x");
+  ASSERT_TRUE(textView->becomeFirstResponder());
+  keyboard.insertText("y");
+  later->answer("Pasted");
+  EXPECT_EQ(field->text(), "Pasted");
+  EXPECT_EQ(textView->text(), "y");
+
+  keyboard.edit(EditingCommand::Paste);
+  keyboard.insertText("z");
+  ASSERT_TRUE(field->becomeFirstResponder());
+  later->answer("Q");
+  EXPECT_EQ(textView->text(), "yQ");
+  EXPECT_EQ(field->text(), "Pasted");
+
+  {
+    KeyboardInput gone{screen};
+    gone.edit(EditingCommand::Paste);
+    gone.insertText("w");
+  }
+  later->answer("R");
+  EXPECT_EQ(field->text(), "Pasted");
+  keyboard.insertText("v");
+  EXPECT_EQ(field->text(), "Pastedv");
 }
 
 // Up, down, home and end follow the wrapped lines of a text view: 10 characters a line.

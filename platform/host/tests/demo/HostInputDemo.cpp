@@ -3,11 +3,14 @@
 // after each edit ("text ..."), the second's ("second ..."), the return key in either ("return
 // text", "return second"), the scroll view's offset after each move ("offset X,Y"). Commands on
 // standard input: "quit" ends it; "colour RRGGBB" paints the window's background, in the input's
-// callback and with no other work after it.
+// callback and with no other work after it; "copy PATH" copies the file's text as the app copies
+// a field's, and says "copied".
 //
 //   host_input_demo
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "platform/host/HostWindow.h"
 #include "platform/host/tests/demo/DemoProgram.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -72,6 +76,14 @@ void addField(Scene& scene, const Rect& frame, const std::string& name) {
   scene.window->addSubview(field);
 }
 
+void copy(const std::string& command) {
+  if (!command.starts_with("copy ")) return;
+  std::ifstream file(command.substr(5), std::ios::binary);
+  Pasteboard::general()->setString(
+      std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+  say("copied");
+}
+
 void paint(Window& window, const std::string& command) {
   if (!command.starts_with("colour ")) return;
   const auto rgb = static_cast<unsigned>(std::stoul(command.substr(7), nullptr, 16));
@@ -113,7 +125,11 @@ int main() {
           return "ready field=" + at(host, kFieldFrame) + " scroll=" + at(host, kScrollFrame) +
                  " second=" + at(host, kSecondFieldFrame);
         },
-        [&] { host.close(); }, [&](const std::string& command) { paint(*scene->window, command); });
+        [&] { host.close(); },
+        [&](const std::string& command) {
+          paint(*scene->window, command);
+          copy(command);
+        });
   }
   say("bye");
   return 0;

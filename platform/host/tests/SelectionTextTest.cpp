@@ -1,0 +1,48 @@
+#include "internal/SelectionText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Each encoding as the answer's type names it, and what of compound text's character sets is
+// kept.
+TEST(SelectionTextTest, TextIsReadByTheEncodingTheAnswerNames) {
+  using E = SelectionEncoding;
+  struct Case {
+    const char* name;
+    E encoding;
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"latin-1", E::Latin1, "caf\xe9 \xa0\xff", "caf\xc3\xa9 \xc2\xa0\xc3\xbf"},
+      {"utf-8", E::Utf8, "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"broken utf-8 repaired", E::Utf8, "caf\xe9", "caf\xef\xbf\xbd"},
+      {"compound text starts in latin-1", E::CompoundText, "caf\xe9\n\tx", "caf\xc3\xa9\n\tx"},
+      {"compound text's utf-8 stretch", E::CompoundText,
+       "a\x1b%G\xe6\x97\xa5\xe6\x9c\xac\x1b%@\xe9", "a\xe6\x97\xa5\xe6\x9c\xac\xc3\xa9"},
+      {"an unclosed utf-8 stretch", E::CompoundText, "\x1b%G\xc3\xa9", "\xc3\xa9"},
+      {"another set on either half, then latin-1 again", E::CompoundText,
+       "a\x1b$(B\x30\x21\x1b(B b\x1b-F\xe1\x1b-A\xe1", "a b\xc3\xa1"},
+      {"a direction change and an extended segment", E::CompoundText,
+       "\x9b\x32]x\x9b]\x1b%/1\x80\x83\xff\xfe\xfdy", "xy"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8FromSelection(c.encoding, c.bytes), c.text) << c.name;
+}
+
+TEST(SelectionTextTest, Latin1ForReadersThatAskForIt) {
+  EXPECT_TRUE(fitsLatin1("caf\xc3\xa9"));
+  EXPECT_EQ(latin1FromUtf8("caf\xc3\xa9"), "caf\xe9");
+  EXPECT_FALSE(fitsLatin1("\xe6\x97\xa5"));
+  EXPECT_EQ(latin1FromUtf8("a\xe6\x97\xa5"
+                           "b"),
+            "a?b");
+  EXPECT_FALSE(fitsLatin1("caf\xe9"));
+}
+
+}  // namespace
+}  // namespace platform
