@@ -1,6 +1,9 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Assert.h"
 #include "platform/ui/Screen.h"
@@ -15,23 +18,36 @@ constexpr double kPresentationDuration = 0.3;
 constexpr Size kFormSheetSize{540, 620};
 constexpr float kPageSheetWidth = 768;
 
-// Keeps a controller's appearance out of its view's window moves for as long as it lives.
-class DrivenAppearance {
+}  // namespace
+
+// Keeps a controller's appearance out of its view's window moves for as long as it lives, or
+// until the controller goes.
+class ViewController::DrivenAppearance {
  public:
-  explicit DrivenAppearance(std::shared_ptr<ViewController> controller, int& counter)
-      : controller_(std::move(controller)), counter_(counter) {
-    ++counter_;
+  explicit DrivenAppearance(const std::shared_ptr<ViewController>& controller)
+      : controller_(controller) {
+    ++controller->drivenAppearances_;
   }
-  ~DrivenAppearance() { --counter_; }
+  ~DrivenAppearance() {
+    if (const auto controller = controller_.lock()) --controller->drivenAppearances_;
+  }
   DrivenAppearance(const DrivenAppearance&) = delete;
   DrivenAppearance& operator=(const DrivenAppearance&) = delete;
 
  private:
-  std::shared_ptr<ViewController> controller_;
-  int& counter_;
+  std::weak_ptr<ViewController> controller_;
 };
 
-}  // namespace
+// Held by the presenter alone, so that its slide's end can tell whether it is still the one in
+// flight: an end that comes after another transition took over changes nothing.
+struct ViewController::Transition {
+  bool dismisses = false;
+  std::shared_ptr<ViewController> presented;
+  bool covers = false;
+  std::vector<std::function<void()>> completions;
+  std::optional<DrivenAppearance> drivenPresented;
+  std::optional<DrivenAppearance> drivenPresenter;
+};
 
 ViewController::ViewController() : navigationItem(std::make_shared<NavigationItem>()) {}
 
@@ -145,8 +161,9 @@ void ViewController::transitionFromViewController(const std::shared_ptr<ViewCont
   PLATFORM_ASSERT(container != nullptr, "the view left by a transition is in a superview");
   const bool shown = container->window() != nullptr;
   const bool animated = duration > 0;
-  auto drivenFrom = std::make_shared<DrivenAppearance>(from, from->drivenAppearances_);
-  auto drivenTo = std::make_shared<DrivenAppearance>(to, to->drivenAppearances_);
+  // The callers keep both controllers alive through the animation.
+  auto drivenFrom = std::make_shared<DrivenAppearance>(from);
+  auto drivenTo = std::make_shared<DrivenAppearance>(to);
   if (shown) {
     from->beginAppearanceTransition(false, animated);
     to->beginAppearanceTransition(true, animated);
@@ -216,15 +233,17 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
       controller && !controller->parentViewController() && !controller->presenting_.lock(),
       "a presented controller has no parent and is not presented elsewhere");
   const auto context = presentationContext();
+  // A dismissal still sliding out is over at once: the new presentation takes its place.
+  if (context->transition_ && context->transition_->dismisses)
+    context->endTransition(context->transition_);
   const auto window = context->view_ ? context->view_->window() : nullptr;
   if (context->presented_ || !window) return;
   context->presented_ = controller;
   controller->presenting_ = context;
   controller->presentationWindow_ = window;
   const bool covers = controller->coversPresenter();
-  auto drivenPresented =
-      std::make_shared<DrivenAppearance>(controller, controller->drivenAppearances_);
-  auto drivenContext = std::make_shared<DrivenAppearance>(context, context->drivenAppearances_);
+  const auto transition =
+      context->beginTransition(false, controller, covers, std::move(completion));
   if (covers) context->beginAppearanceTransition(false, animated);
   controller->beginAppearanceTransition(true, animated);
 
@@ -233,18 +252,12 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
       covers ? AutoresizingFlexibleWidth | AutoresizingFlexibleHeight
              : AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin |
                    AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin);
-  auto finish = [context, controller, covers, drivenPresented, drivenContext,
-                 completion = std::move(completion)](bool) mutable {
-    context->finishPresentation(controller, covers, completion);
-    drivenPresented.reset();
-    drivenContext.reset();
-  };
   View::performWithoutAnimation([&] {
     window->orientToInterface(*view, controller->presentedSize(window->interfaceSize()));
     window->addSubview(view);
   });
   if (!animated) {
-    finish(true);
+    context->endTransition(transition);
     return;
   }
   // Up from below the interface's bottom edge.
@@ -252,16 +265,60 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
   const Point below = window->interfaceDownwards(window->interfaceSize().height);
   View::performWithoutAnimation([&] { view->setCenter({place.x + below.x, place.y + below.y}); });
   View::animate(
-      kPresentationDuration, [&] { view->setCenter(place); }, std::move(finish));
+      kPresentationDuration, [&] { view->setCenter(place); }, transitionEnd(context, transition));
+}
+
+std::shared_ptr<ViewController::Transition> ViewController::beginTransition(
+    bool dismisses, const std::shared_ptr<ViewController>& presented, bool covers,
+    std::function<void()> completion) {
+  PLATFORM_ASSERT(!transition_, "one transition at a time from a presenter");
+  auto transition = std::make_shared<Transition>();
+  transition->dismisses = dismisses;
+  transition->presented = presented;
+  transition->covers = covers;
+  transition->completions.push_back(std::move(completion));
+  transition->drivenPresented.emplace(presented);
+  transition->drivenPresenter.emplace(shared_from_this());
+  transition_ = transition;
+  return transition;
+}
+
+std::function<void(bool)> ViewController::transitionEnd(
+    const std::shared_ptr<ViewController>& presenter,
+    const std::shared_ptr<Transition>& transition) {
+  return [weakPresenter = std::weak_ptr<ViewController>(presenter),
+          weakTransition = std::weak_ptr<Transition>(transition)](bool) {
+    const auto strongPresenter = weakPresenter.lock();
+    const auto strongTransition = weakTransition.lock();
+    if (strongPresenter && strongTransition) strongPresenter->endTransition(strongTransition);
+  };
+}
+
+// By value: the one passed may be transition_ itself, which this resets.
+void ViewController::endTransition(std::shared_ptr<Transition> transition) {
+  if (!transition || transition != transition_) return;
+  transition_.reset();
+  if (transition->dismisses) {
+    finishDismissal(transition->presented, transition->covers);
+  } else {
+    finishPresentation(transition->presented, transition->covers);
+  }
+  completeTransition(*transition);
+}
+
+void ViewController::completeTransition(Transition& transition) {
+  transition.drivenPresented.reset();
+  transition.drivenPresenter.reset();
+  Application::shared()->updateStatusBarAppearance();
+  for (const auto& completion : transition.completions)
+    if (completion) completion();
 }
 
 void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented,
-                                        bool covers, const std::function<void()>& completion) {
+                                        bool covers) {
   if (covers && view_) view_->removeFromSuperview();
   if (covers) endAppearanceTransition();
   presented->endAppearanceTransition();
-  Application::shared()->updateStatusBarAppearance();
-  if (completion) completion();
 }
 
 void ViewController::dropPresentedAbove() {
@@ -271,9 +328,13 @@ void ViewController::dropPresentedAbove() {
   presented->presenting_.reset();
   presented->presentationWindow_.reset();
   presented->beginAppearanceTransition(false, false);
-  DrivenAppearance driven(presented, presented->drivenAppearances_);
-  if (presented->view_) presented->view_->removeFromSuperview();
-  presented->endAppearanceTransition();
+  {
+    DrivenAppearance driven(presented);
+    if (presented->view_) presented->view_->removeFromSuperview();
+    presented->endAppearanceTransition();
+  }
+  // A slide still in flight has nothing left to end: only its completions run.
+  if (const auto transition = std::exchange(transition_, nullptr)) completeTransition(*transition);
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
@@ -285,16 +346,28 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     presenter = presenter->presenting_.lock();
     if (!presenter) return;
   }
+  if (const auto inFlight = presenter->transition_) {
+    if (inFlight->dismisses) {
+      // Already sliding out: this dismissal ends with that one, at once when it wants no slide.
+      inFlight->completions.push_back(std::move(completion));
+      if (!animated) presenter->endTransition(inFlight);
+      return;
+    }
+    // Still sliding in: the presentation is over at once, and the dismissal starts from there.
+    presenter->endTransition(inFlight);
+    if (presenter->presented_ != dismissed) {
+      if (completion) completion();
+      return;
+    }
+  }
   const auto window = dismissed->presentationWindow_.lock();
   dismissed->dropPresentedAbove();
   const auto dismissedView = dismissed->view();
   // Covered by what it presented, the dismissed view is no longer shown: it goes at once.
   const bool shown = window && dismissedView->window() == window;
   const bool covers = dismissed->coversPresenter();
-  auto drivenDismissed =
-      std::make_shared<DrivenAppearance>(dismissed, dismissed->drivenAppearances_);
-  auto drivenPresenter =
-      std::make_shared<DrivenAppearance>(presenter, presenter->drivenAppearances_);
+  const auto transition =
+      presenter->beginTransition(true, dismissed, covers, std::move(completion));
   dismissed->beginAppearanceTransition(false, animated);
   if (covers) presenter->beginAppearanceTransition(true, animated);
   if (covers && window) {
@@ -308,36 +381,29 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
       }
     });
   }
-  auto finish = [presenter, dismissed, covers, drivenDismissed, drivenPresenter,
-                 completion = std::move(completion)](bool) mutable {
-    presenter->finishDismissal(dismissed, covers, completion);
-    drivenDismissed.reset();
-    drivenPresenter.reset();
-  };
   if (!animated || !shown) {
-    finish(true);
+    presenter->endTransition(transition);
     return;
   }
+  // Down from wherever a presentation cut short had brought it.
   const Point place = dismissedView->center();
   const Point below = window->interfaceDownwards(window->interfaceSize().height);
   View::animate(
-      kPresentationDuration,
+      kPresentationDuration, 0, ViewAnimationOptionBeginFromCurrentState,
       [&] {
         dismissedView->setCenter({place.x + below.x, place.y + below.y});
       },
-      std::move(finish));
+      transitionEnd(presenter, transition));
 }
 
-void ViewController::finishDismissal(const std::shared_ptr<ViewController>& dismissed, bool covers,
-                                     const std::function<void()>& completion) {
+void ViewController::finishDismissal(const std::shared_ptr<ViewController>& dismissed,
+                                     bool covers) {
   if (dismissed->view_) dismissed->view_->removeFromSuperview();
   if (presented_ == dismissed) presented_.reset();
   dismissed->presenting_.reset();
   dismissed->presentationWindow_.reset();
   dismissed->endAppearanceTransition();
   if (covers) endAppearanceTransition();
-  Application::shared()->updateStatusBarAppearance();
-  if (completion) completion();
 }
 
 std::vector<std::shared_ptr<ViewController>> ViewController::presentationChain() {

@@ -175,10 +175,19 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   bool drivesWindowAppearance(const ViewController* mover) const;
   std::shared_ptr<ViewController> presentationContext();
   bool coversPresenter() const;
-  void finishPresentation(const std::shared_ptr<ViewController>& presented, bool covers,
-                          const std::function<void()>& completion);
-  void finishDismissal(const std::shared_ptr<ViewController>& dismissed, bool covers,
-                       const std::function<void()>& completion);
+  class DrivenAppearance;
+  // A presentation or dismissal from this controller, from its start to its slide's end.
+  struct Transition;
+  std::shared_ptr<Transition> beginTransition(bool dismisses,
+                                              const std::shared_ptr<ViewController>& presented,
+                                              bool covers, std::function<void()> completion);
+  static std::function<void(bool)> transitionEnd(const std::shared_ptr<ViewController>& presenter,
+                                                 const std::shared_ptr<Transition>& transition);
+  // Ends the transition if it is still the one in flight; else it has been ended already.
+  void endTransition(std::shared_ptr<Transition> transition);
+  static void completeTransition(Transition& transition);
+  void finishPresentation(const std::shared_ptr<ViewController>& presented, bool covers);
+  void finishDismissal(const std::shared_ptr<ViewController>& dismissed, bool covers);
   // Takes what this controller presents off the screen at once, without telling this one it
   // appears again (a window replacing its root).
   void dropPresentedAbove();
@@ -191,6 +200,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   std::shared_ptr<ViewController> presented_;
   std::weak_ptr<ViewController> presenting_;
   std::weak_ptr<Window> presentationWindow_;
+  // What this controller presents or dismisses and has not yet finished.
+  std::shared_ptr<Transition> transition_;
   Appearance appearance_ = Appearance::Disappeared;
   bool appearanceAnimated_ = false;
   // While a container drives the appearance, moves of the view between windows tell nothing.

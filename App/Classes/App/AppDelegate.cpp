@@ -283,6 +283,9 @@ void AppDelegate::transitionToAppState(std::int32_t state, bool forced,
         {userAgent_, hotspot_, deviceManager_, analyticsLog_, services_.routing});
   }
   auto root = rootControllerForState(state, launchURL);
+  // The panel marks the screen it shows, however the app came to it (a row, a link, a set-up).
+  if (const auto panel = std::dynamic_pointer_cast<AppNavigationPanel>(root))
+    panel->markAppState(state);
   if (state != kAppStateNewDeviceSetup) setupSession_.reset();
   const bool animated = appState_ != kAppStateNone;
   // Recorded first: a screen that appears with the new root may move the app on at once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ class AppNavigationPanel : public AppViewController {
   // Closes the side panel and takes away what the panel presents (a sign-in page), at once: for
   // a screen that must show alone.
   virtual void showMainScreenAlone() = 0;
+  // Marks the side panel's row of the app state whose screen it now shows; a state without a
+  // row leaves none marked.
+  virtual void markAppState(std::int32_t /*state*/) {}
 };
 
 // The one window.

@@ -1,9 +1,13 @@
 #include "App/Classes/UI/NavigationPanelController.h"
 
+#include <algorithm>
+
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
 #include "App/Classes/UI/AppUserSignInScreens.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/CollectionView.h"
+#include "ui-toolkit/side-view/VELSideViewContentView.h"
 
 namespace {
 
@@ -129,6 +133,23 @@ void NavigationPanelController::showMainScreenAlone() {
   setPanelHidden(true, false);
   // A sign-in page taken away from outside ends its flow as a cancel.
   if (platform::ViewController::presentedViewController()) dismissViewController(false);
+}
+
+void NavigationPanelController::markAppState(std::int32_t state) {
+  const auto row = std::find_if(kRows.begin(), kRows.end(), [state](const Row& candidate) {
+    return candidate.appState == state;
+  });
+  if (row != kRows.end()) {
+    sideView_->selectItemAtIndexPath(
+        platform::IndexPath::forItem(static_cast<std::int32_t>(row - kRows.begin()), 0));
+    return;
+  }
+  sideView_->selectItemAtIndexPath(std::nullopt);
+  const auto& content = sideView_->contentView();
+  if (!content || sideView_->viewMode() != VELSideViewController::kViewModeItems) return;
+  auto& list = *content->collectionView();
+  for (const auto& path : list.indexPathsForSelectedItems())
+    list.deselectItemAtIndexPath(path, false);
 }
 
 std::optional<std::int32_t> NavigationPanelController::numberOfItemSections(platform::Responder&) {

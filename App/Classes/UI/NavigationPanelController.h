@@ -60,6 +60,7 @@ class NavigationPanelController : public VELPanelViewController,
   std::shared_ptr<AppUser> appUser() const override { return appUser_; }
   std::shared_ptr<AppViewController> presentedViewController() const override;
   void showMainScreenAlone() override;
+  void markAppState(std::int32_t state) override;
 
   // The side-panel button's action, sent up the responder chain from a screen inside the panel,
   // opens the panel.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ControllerTestSupport.h"
 
@@ -174,6 +176,97 @@ TEST(ViewControllerTest, PresentationLinksAndViews) {
   EXPECT_EQ(s.c->presentingViewController(), nullptr);
   EXPECT_EQ(s.a->view()->superview(), s.window);
   EXPECT_EQ(s.c->view()->superview(), nullptr);
+}
+
+std::function<void()> note(ControllerScene& s, const std::string& what) {
+  return [&s, what] { s.log.push_back(what); };
+}
+
+struct SlideCase {
+  const char* name;
+  std::function<void(ControllerScene&)> first;   // starts a slide; not logged
+  std::function<void(ControllerScene&)> second;  // 0.1 s later
+  Log atOnce;                                    // from the second on, before the loop turns
+  Log afterwards;                                // once every slide has ended
+  std::function<std::vector<Controller>(ControllerScene&)> shown;  // in the window, bottom up
+  PlatformProfile profile = PlatformProfile::phone();
+};
+
+// A presentation or dismissal asked for while another still slides takes over from it: the one
+// in flight ends there and then, and its slide's end changes nothing. Each completion runs once.
+TEST(ViewControllerTest, ATransitionAskedForDuringASlideTakesOverFromIt) {
+  const auto presentC = [](ControllerScene& s) {
+    s.a->presentViewController(s.c, true, note(s, "presented"));
+  };
+  const auto presentAndDismissC = [](ControllerScene& s) {
+    s.a->presentViewController(s.c, false);
+    s.c->dismissViewController(true, note(s, "dismissed"));
+  };
+  const auto theRoot = [](ControllerScene& s) { return std::vector<Controller>{s.a}; };
+  const SlideCase cases[] = {
+      {"dismissed without a slide while sliding in",
+       presentC,
+       [](ControllerScene& s) { s.c->dismissViewController(false, note(s, "dismissed")); },
+       {"A didDisappear animated", "B didDisappear animated", "C didAppear animated", "presented",
+        "C willDisappear", "A willAppear", "B willAppear", "C didDisappear", "A didAppear",
+        "B didAppear", "dismissed"},
+       {},
+       theRoot},
+      {"dismissed with a slide while sliding in",
+       presentC,
+       [](ControllerScene& s) { s.a->dismissViewController(true, note(s, "dismissed")); },
+       {"A didDisappear animated", "B didDisappear animated", "C didAppear animated", "presented",
+        "C willDisappear animated", "A willAppear animated", "B willAppear animated"},
+       {"C didDisappear animated", "A didAppear animated", "B didAppear animated", "dismissed"},
+       theRoot},
+      {"a form sheet dismissed without a slide while sliding in",
+       [](ControllerScene& s) {
+         s.c->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+         s.a->presentViewController(s.c, true, note(s, "presented"));
+       },
+       [](ControllerScene& s) { s.c->dismissViewController(false, note(s, "dismissed")); },
+       {"C didAppear animated", "presented", "C willDisappear", "C didDisappear", "dismissed"},
+       {},
+       theRoot,
+       PlatformProfile::pad()},
+      {"dismissed again without a slide while sliding out",
+       presentAndDismissC,
+       [](ControllerScene& s) { s.a->dismissViewController(false, note(s, "dismissed again")); },
+       {"C didDisappear animated", "A didAppear animated", "B didAppear animated", "dismissed",
+        "dismissed again"},
+       {},
+       theRoot},
+      {"dismissed again with a slide while sliding out",
+       presentAndDismissC,
+       [](ControllerScene& s) { s.c->dismissViewController(true, note(s, "dismissed again")); },
+       {},
+       {"C didDisappear animated", "A didAppear animated", "B didAppear animated", "dismissed",
+        "dismissed again"},
+       theRoot},
+      {"another presented while sliding out",
+       presentAndDismissC,
+       [](ControllerScene& s) { s.b->presentViewController(s.d, true, note(s, "D presented")); },
+       {"C didDisappear animated", "A didAppear animated", "B didAppear animated", "dismissed",
+        "A willDisappear animated", "B willDisappear animated", "D willAppear animated"},
+       {"A didDisappear animated", "B didDisappear animated", "D didAppear animated",
+        "D presented"},
+       [](ControllerScene& s) { return std::vector<Controller>{s.d}; }},
+  };
+  for (const SlideCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControllerScene scene(c.profile);
+    c.first(scene);
+    scene.run(0.1);
+    scene.log.clear();
+    c.second(scene);
+    EXPECT_EQ(scene.log, c.atOnce);
+    scene.log.clear();
+    scene.run();
+    EXPECT_EQ(scene.log, c.afterwards);
+    std::vector<std::shared_ptr<View>> views;
+    for (const auto& controller : c.shown(scene)) views.push_back(controller->view());
+    EXPECT_EQ(scene.window->subviews(), views);
+  }
 }
 
 TEST(ViewControllerTest, ANewRootTakesWhatTheOldOnePresentedAwayWithIt) {

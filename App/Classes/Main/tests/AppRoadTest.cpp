@@ -42,6 +42,7 @@
 #include "platform/security/MemoryKeychain.h"
 #include "platform/system/UrlLauncher.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CollectionViewCell.h"
 #include "platform/uidriver/UiDriver.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeDialDevice.h"
@@ -165,32 +166,56 @@ class AppRoadTest : public ::testing::Test {
     ui.run(1);
   }
 
+  // The side panel's rows, top down.
+  std::vector<std::shared_ptr<platform::View>> sidePanelRows() {
+    auto rows = driver.findAllByClass("VELSideViewItemCell");
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a->frame().origin.y < b->frame().origin.y;
+    });
+    return rows;
+  }
+  // The rows the open side panel marks.
+  std::vector<std::size_t> markedRows() {
+    const auto rows = sidePanelRows();
+    std::vector<std::size_t> marked;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      const auto cell = std::dynamic_pointer_cast<platform::CollectionViewCell>(rows[row]);
+      if (cell && cell->isSelected()) marked.push_back(row);
+    }
+    return marked;
+  }
+
   // A link's screen shows alone: a side panel left open on the device list closes, and a page the
-  // panel presented (as the sign-in presents its page, a form sheet on a tablet) goes.
+  // panel presented (as the sign-in presents its page, a form sheet on a tablet) goes, also while
+  // it still slides in; the app's window then shows the panel and goes on working.
   void expectALinksScreenToShowAlone() {
     defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
     defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
     launch();
-    for (const bool presentsAPage : {false, true}) {
-      SCOPED_TRACE(presentsAPage ? "a page presented" : "the side panel open");
+    enum class Over { kOpenPanel, kPage, kPageSlidingIn };
+    for (const auto over : {Over::kOpenPanel, Over::kPage, Over::kPageSlidingIn}) {
+      SCOPED_TRACE(over == Over::kOpenPanel ? "the side panel open"
+                   : over == Over::kPage    ? "a page presented"
+                                            : "a page sliding in");
       app->transitionToAppState(AppDelegate::kAppStateDeviceList);
       ui.run(1);
       ASSERT_NE(panel(), nullptr);
-      if (presentsAPage) {
+      if (over == Over::kOpenPanel) {
+        panel()->setPanelHidden(false, true);
+      } else {
         auto page = VELUINavigationController::create(std::make_shared<ViewController>());
         page->setModalPresentationStyle(platform::ModalPresentationStyle::FormSheet);
         panel()->presentViewController(page, true);
-      } else {
-        panel()->setPanelHidden(false, true);
       }
-      ui.run(1);
-      ASSERT_TRUE(presentsAPage ? panel()->presentedViewController() != nullptr
-                                : !panel()->isPanelHidden());
+      ui.run(over == Over::kPageSlidingIn ? 0.1 : 1);
+      ASSERT_TRUE(over == Over::kOpenPanel ? !panel()->isPanelHidden()
+                                           : panel()->presentedViewController() != nullptr);
 
       app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
                               std::nullopt);
       ui.run(1);
       EXPECT_NE(shownScreen<HalcrestContentViewController>(), nullptr);
+      EXPECT_NE(panel()->view()->window(), nullptr);
       EXPECT_TRUE(panel()->isPanelHidden());
       EXPECT_EQ(panel()->presentedViewController(), nullptr);
       EXPECT_TRUE(windowsOverTheApp().empty());
@@ -200,6 +225,11 @@ class AppRoadTest : public ::testing::Test {
       EXPECT_FALSE(panel()->isPanelHidden());
       panel()->setPanelHidden(true, false);
       ui.run(1);
+      // And the app goes on in the same window.
+      app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+      ui.run(1);
+      EXPECT_EQ(app->appState(), AppDelegate::kAppStateDeviceList);
+      EXPECT_NE(panel()->mainViewController()->view()->window(), nullptr);
     }
   }
 
@@ -272,10 +302,8 @@ TEST_F(AppRoadTest, TheSidePanelAndItsUserStayFromTheStartScreenToTheSettings) {
   // A row of the panel moves the app once the panel has closed.
   sidePanel->setPanelHidden(false, false);
   ui.run(1);
-  auto rows = driver.findAllByClass("VELSideViewItemCell");
+  const auto rows = sidePanelRows();
   ASSERT_EQ(rows.size(), 5u) << driver.dumpViewTree();
-  std::sort(rows.begin(), rows.end(),
-            [](const auto& a, const auto& b) { return a->frame().origin.y < b->frame().origin.y; });
   driver.tap(*rows.front());
   ui.run(1);
   EXPECT_EQ(app->appState(), AppDelegate::kAppStateDeviceList);
@@ -353,6 +381,45 @@ TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
 
 TEST_F(AppRoadTest, ALinksScreenShowsAloneOverWhatThePanelHadOpen) {
   expectALinksScreenToShowAlone();
+}
+
+// However the app came to a screen inside the panel, from a row, a link or elsewhere, the panel
+// marks that screen's row, and none on the start screen, which has none.
+TEST_F(AppRoadTest, TheSidePanelMarksTheScreenItShows) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch();
+  const auto openPanel = [&] {
+    panel()->setPanelHidden(false, false);
+    ui.run(1);
+  };
+  openPanel();
+  EXPECT_TRUE(markedRows().empty());
+  constexpr std::size_t kLearnRow = 1, kIdleScreenRow = 2, kSettingsRow = 4, kDevicesRow = 0;
+  for (const auto row : {kLearnRow, kSettingsRow}) {
+    SCOPED_TRACE(row);
+    const auto rows = sidePanelRows();
+    ASSERT_EQ(rows.size(), 5u) << driver.dumpViewTree();
+    driver.tap(*rows[row]);
+    ui.run(1);
+    openPanel();
+    EXPECT_EQ(markedRows(), std::vector<std::size_t>{row});
+    panel()->setPanelHidden(true, false);
+    ui.run(1);
+
+    app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                            std::nullopt);
+    ui.run(1);
+    ASSERT_NE(shownScreen<HalcrestContentViewController>(), nullptr);
+    openPanel();
+    EXPECT_EQ(markedRows(), std::vector<std::size_t>{kIdleScreenRow});
+  }
+  app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  ui.run(1);
+  EXPECT_EQ(markedRows(), std::vector<std::size_t>{kDevicesRow});
+  app->transitionToAppState(AppDelegate::kAppStateStartup);
+  ui.run(1);
+  EXPECT_TRUE(markedRows().empty());
 }
 
 // A device inside a network namespace of the test's own, where the app searches on loopback:
