@@ -177,7 +177,7 @@ TEST_F(KestrelboxSingleInstanceTest, ALongUrlReachesTheRunningAppWholeAndARefusa
 
   auto later = session.run({KESTRELBOX_PATH, query + std::string(130'000, 'n')});
   EXPECT_EQ(later->waitForExit(30), 0) << later->output().substr(0, 200);
-  EXPECT_EQ(later->output(), "");
+  EXPECT_TRUE(later->output().empty()) << later->output().substr(0, 200);
   EXPECT_TRUE(first->waitForOutput(kHome, 30)) << first->output();
 
   auto malformed = session.run({KESTRELBOX_PATH, query + std::string(100'000, 'n') + " "});
