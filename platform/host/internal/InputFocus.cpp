@@ -96,7 +96,7 @@ InputFocus::~InputFocus() {
 void InputFocus::windowDeactivated() {
 #ifdef GDK_WINDOWING_X11
   if (isX11(window_)) {
-    departures_.deactivated(x11FocusLeftTheProgram(gtk_widget_get_display(window_)));
+    departures_.deactivated(x11FocusNow(gtk_widget_get_display(window_)) != X11Focus::Program);
     return;
   }
 #endif

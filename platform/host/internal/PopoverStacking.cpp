@@ -168,9 +168,10 @@ void PopoverStacking::restacked(DisplayWindowId window) {
 
 // The menu's grab keeps the keys while the display gives the focus to another program's window (a
 // window manager activating it, say): the keys belong there, so the menu goes. Its own grab, taken
-// as it opens, leaves the focus with the window.
+// as it opens, leaves the focus where it was: with the window, or with none after a restore
+// without a window manager.
 void PopoverStacking::keysMoved() {
-  if (x11FocusLeftTheProgram(gdk_surface_get_display(windowSurface_)))
+  if (x11FocusNow(gdk_surface_get_display(windowSurface_)) == X11Focus::AnotherWindow)
     gtk_popover_popdown(popover_);
 }
 

@@ -57,9 +57,9 @@ std::vector<DisplayWindowId> childrenOf(GdkDisplay* display, DisplayWindowId win
 }  // namespace
 #endif
 
-bool x11FocusLeftTheProgram([[maybe_unused]] GdkDisplay* display) {
+X11Focus x11FocusNow([[maybe_unused]] GdkDisplay* display) {
 #ifdef GDK_WINDOWING_X11
-  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  if (!GDK_IS_X11_DISPLAY(display)) return X11Focus::Program;
   Display* xDisplay = gdk_x11_display_get_xdisplay(display);
   ::Window focus = None;
   int revertTo = 0;
@@ -70,12 +70,15 @@ bool x11FocusLeftTheProgram([[maybe_unused]] GdkDisplay* display) {
   if (focus == PointerRoot) focus = topLevelUnderPointer(xDisplay);
   // The root holds every window: with the focus there (a window unmapped gave it back) none of
   // them has the keys.
-  if (focus == DefaultRootWindow(xDisplay)) return true;
+  if (focus == None || focus == DefaultRootWindow(xDisplay)) return X11Focus::Nowhere;
   // A window manager may give the focus to its frame around the program's window too.
-  return !holdsOwnSurface(
-      focus, [display](DisplayWindowId window) { return childrenOf(display, window); }, isOwn);
+  return holdsOwnSurface(
+             focus, [display](DisplayWindowId window) { return childrenOf(display, window); },
+             isOwn)
+             ? X11Focus::Program
+             : X11Focus::AnotherWindow;
 #else
-  return false;
+  return X11Focus::Program;
 #endif
 }
 
