@@ -22,8 +22,9 @@ class SingleInstance {
   using HandOverHandler = std::function<void(const std::vector<std::string>& urls)>;
 
   static constexpr const char* kErrorDomain = "SingleInstanceErrorDomain";
-  // Longest URL list one hand-over carries.
-  static constexpr std::size_t kMaximumHandOverBytes = 64 * 1024;
+  // Longest URL list one hand-over carries, each URL with a line break: beyond what one argument
+  // of a command line holds (128 KiB), so that a start hands over whatever URL it was given.
+  static constexpr std::size_t kMaximumHandOverBytes = 256 * 1024;
 
   // "$XDG_RUNTIME_DIR/kestrelbox"; empty when the variable is not set.
   static std::string defaultDirectory();

@@ -10,8 +10,6 @@
 #endif
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -20,44 +18,6 @@ namespace {
 
 bool isX11(GtkWidget* widget) {
   return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget));
-}
-
-// The top-level window under the pointer, which has the keys while the focus follows the
-// pointer (a window manager's frame, where there is one); None when the pointer is on no window.
-::Window topLevelUnderPointer(Display* display) {
-  ::Window root = None;
-  ::Window child = None;
-  int rootX = 0;
-  int rootY = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int buttons = 0;
-  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y,
-                     &buttons))
-    return None;
-  return child;
-}
-
-std::vector<DisplayWindowId> childrenOf(GdkDisplay* display, DisplayWindowId window) {
-  auto tree = x11WindowTreeOf(display, window);
-  return tree ? std::move(tree->children) : std::vector<DisplayWindowId>{};
-}
-
-bool focusLeftTheProgram(GdkDisplay* display) {
-  Display* xDisplay = gdk_x11_display_get_xdisplay(display);
-  ::Window focus = None;
-  int revertTo = 0;
-  XGetInputFocus(xDisplay, &focus, &revertTo);
-  const auto isOwn = [display](DisplayWindowId window) {
-    return gdk_x11_surface_lookup_for_display(display, static_cast<::Window>(window)) != nullptr;
-  };
-  if (focus == PointerRoot) focus = topLevelUnderPointer(xDisplay);
-  // The root holds every window: with the focus there (a window unmapped gave it back) none of
-  // them has the keys.
-  if (focus == DefaultRootWindow(xDisplay)) return true;
-  // A window manager may give the focus to its frame around the program's window too.
-  return !holdsOwnSurface(
-      focus, [display](DisplayWindowId window) { return childrenOf(display, window); }, isOwn);
 }
 
 // How the keys left a window, from the modes and details of the display's focus events; none
@@ -136,7 +96,7 @@ InputFocus::~InputFocus() {
 void InputFocus::windowDeactivated() {
 #ifdef GDK_WINDOWING_X11
   if (isX11(window_)) {
-    departures_.deactivated(focusLeftTheProgram(gtk_widget_get_display(window_)));
+    departures_.deactivated(x11FocusNow(gtk_widget_get_display(window_)) != X11Focus::Program);
     return;
   }
 #endif

@@ -3,6 +3,7 @@
 #include "internal/X11WindowTree.h"
 
 #ifdef GDK_WINDOWING_X11
+#include <X11/extensions/XInput2.h>
 #include <gdk/x11/gdkx.h>
 #endif
 
@@ -36,6 +37,25 @@ constexpr int kFrameDepth = 4;
 ::Window xidOf(GtkWidget* native) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(native));
   return surface && GDK_IS_X11_SURFACE(surface) ? gdk_x11_surface_get_xid(surface) : None;
+}
+
+// The display's input extension, whose focus events the toolkit takes; -1 where there is none.
+int inputExtensionOf(GdkDisplay* display) {
+  int extension = -1;
+  int event = 0;
+  int error = 0;
+  return XQueryExtension(gdk_x11_display_get_xdisplay(display), "XInputExtension", &extension,
+                         &event, &error)
+             ? extension
+             : -1;
+}
+
+// Whether the event says the keys left one of the program's windows: the core focus-out, or the
+// input extension's.
+bool isFocusOut(const XEvent& event, int inputExtension) {
+  return event.type == FocusOut ||
+         (event.type == GenericEvent && event.xcookie.extension == inputExtension &&
+          event.xcookie.evtype == XI_FocusOut);
 }
 
 void selectStructureEvents(GdkDisplay* display, ::Window window, bool wanted) {
@@ -93,10 +113,15 @@ void PopoverStacking::followWindow() {
   // A frame's restacking reaches only those who asked; the window's own the toolkit asks for.
   foreignTopLevel_ = !gdk_x11_surface_lookup_for_display(display, static_cast<::Window>(topLevel_));
   if (foreignTopLevel_) selectStructureEvents(display, topLevel_, true);
+  inputExtension_ = inputExtensionOf(display);
   displayEvents_ = g_signal_connect(
       display, "xevent", G_CALLBACK(+[](GdkDisplay*, XEvent* event, gpointer data) -> gboolean {
-        if (event->type == ConfigureNotify)
-          static_cast<PopoverStacking*>(data)->restacked(event->xconfigure.window);
+        auto& self = *static_cast<PopoverStacking*>(data);
+        if (event->type == ConfigureNotify) {
+          self.restacked(event->xconfigure.window);
+        } else if (isFocusOut(*event, self.inputExtension_)) {
+          self.keysMoved();
+        }
         return FALSE;
       }),
       this);
@@ -139,6 +164,15 @@ void PopoverStacking::restacked(DisplayWindowId window) {
   } else {
     gtk_popover_popdown(popover_);
   }
+}
+
+// The menu's grab keeps the keys while the display gives the focus to another program's window (a
+// window manager activating it, say): the keys belong there, so the menu goes. Its own grab, taken
+// as it opens, leaves the focus where it was: with the window, or with none after a restore
+// without a window manager.
+void PopoverStacking::keysMoved() {
+  if (x11FocusNow(gdk_surface_get_display(windowSurface_)) == X11Focus::AnotherWindow)
+    gtk_popover_popdown(popover_);
 }
 
 bool PopoverStacking::stackedUnderTheWindow() const {

@@ -12,8 +12,8 @@ namespace platform {
 // toolkit maps its pop-up without always raising it over the windows stacked after it, a window
 // manager's frame around the window among them. It closes, as a desktop's menu does, when the
 // window is minimised or brought forward over it from outside: a pop-up under the window would
-// keep the pointer and the keys, and a click would carry out an item that nobody sees. Main thread
-// only.
+// keep the pointer and the keys, and a click would carry out an item that nobody sees. For the
+// same reason it closes when the keys go to another program's window. Main thread only.
 class PopoverStacking {
  public:
   PopoverStacking(GtkWindow* window, GtkPopover* popover);
@@ -31,6 +31,8 @@ class PopoverStacking {
   // one).
   void restacked(DisplayWindowId window);
   bool stackedUnderTheWindow() const;
+  // The display said the keys left one of the program's windows.
+  void keysMoved();
 
   // References of ours: the window may outlive the host that owns this.
   GtkWindow* window_;
@@ -46,6 +48,8 @@ class PopoverStacking {
   DisplayWindowId topLevel_ = 0;
   // Whether the top-level is another program's (a frame), whose events this asked for.
   bool foreignTopLevel_ = false;
+  // The display's input extension, whose focus events the toolkit takes; -1 where there is none.
+  int inputExtension_ = -1;
 };
 
 }  // namespace platform

@@ -120,13 +120,15 @@ TEST_F(SingleInstanceTest, UrlsBeyondOneHandOverGoInFurtherOnesAndTheRestIsRepor
   const auto running = claimAsRunning();
   ASSERT_TRUE(running.instance);
   std::vector<std::string> urls;
-  for (int i = 0; i < 200; ++i) {
+  const auto count = 2 * SingleInstance::kMaximumHandOverBytes / 1024 + 10;
+  for (std::size_t i = 0; i < count; ++i) {
     std::string url = "kbtest:" + std::to_string(i) + "?";
     urls.push_back(url + std::string(1024 - url.size(), 'q'));
   }
   const std::string tooLong = "kbtest:" + std::string(SingleInstance::kMaximumHandOverBytes, 'x');
   auto offered = urls;
-  offered.insert(offered.begin() + 100, {tooLong, "kbtest:line\nbreak"});
+  offered.insert(offered.begin() + static_cast<std::ptrdiff_t>(count / 2),
+                 {tooLong, "kbtest:line\nbreak"});
 
   SingleInstance::Claim later;
   std::atomic<bool> done{false};

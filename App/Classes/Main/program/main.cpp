@@ -7,7 +7,6 @@
 //   kestrelbox --install-desktop-entry
 //   kestrelbox --help
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -15,12 +14,11 @@
 #include <utility>
 #include <variant>
 
+#include "App/Classes/Main/AppLaunchURL.h"
 #include "App/Classes/Main/AppMain.h"
 #include "platform/core/ApplicationLifecycle.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ProcessInfo.h"
-#include "platform/core/Text.h"
-#include "platform/core/Url.h"
 #include "platform/host/HostWindow.h"
 #include "platform/system/DesktopEntry.h"
 #include "platform/system/SingleInstance.h"
@@ -56,21 +54,6 @@ struct Arguments {
   bool installDesktopEntry = false;
 };
 
-// Why the app does not open the URL; none when it does. The desktop hands the app only URLs of
-// the schemes its information names (its own and the sign-in callback's): any other would take
-// the running app away from what the user is doing.
-std::optional<std::string> whyNotOpened(const std::string& text) {
-  const auto url = platform::Url::parse(text);
-  if (!url) return "the launch URL " + text + " is not a URL: " + platform::Url::whyNotParsed(text);
-  if (!url->isAbsolute()) return "the launch URL " + text + " has no scheme";
-  const auto schemes = platform::Bundle::main().urlSchemes();
-  const bool opened = std::ranges::any_of(schemes, [&](const std::string& handled) {
-    return platform::equalsIgnoringAsciiCase(handled, url->scheme());
-  });
-  if (!opened) return "the app does not open " + url->scheme() + ": links";
-  return std::nullopt;
-}
-
 // The arguments, or why they are wrong.
 std::variant<Arguments, std::string> parse(int argc, char** argv) {
   Arguments arguments;
@@ -85,9 +68,8 @@ std::variant<Arguments, std::string> parse(int argc, char** argv) {
     arguments.installDesktopEntry = true;
     return arguments;
   }
-  if (argument.empty()) return std::string("the launch URL is empty");
-  if (argument.starts_with("-")) return "unknown option " + argument;
-  if (auto why = whyNotOpened(argument)) return std::move(*why);
+  if (argument.starts_with("-")) return "unknown option " + AppLaunchURL::named(argument);
+  if (auto why = AppLaunchURL::whyNotOpened(argument)) return std::move(*why);
   arguments.launchURL = argument;
   return arguments;
 }
@@ -136,8 +118,9 @@ void openHandedOver(const std::vector<std::string>& urls, platform::HostWindow* 
   bool opened = false;
   for (const auto& url : urls) {
     // A start of another build may hand over what this one does not open.
-    if (whyNotOpened(url)) {
-      VXTLogger::sharedLogger()->logInfo("kestrelbox does not open the handed-over URL %@", url);
+    if (AppLaunchURL::whyNotOpened(url)) {
+      VXTLogger::sharedLogger()->logInfo("kestrelbox does not open the handed-over URL %@",
+                                         AppLaunchURL::named(url));
       continue;
     }
     app->applicationOpenURL(url, std::nullopt, std::nullopt);
@@ -175,9 +158,9 @@ int main(int argc, char** argv) {
       platform::SingleInstance::defaultDirectory(), &claimError);
   if (claim.handedOver) {
     if (claim.notHandedOver.empty()) return 0;
-    std::string refused;
-    for (const auto& url : claim.notHandedOver) refused += " " + url;
-    std::fprintf(stderr, "kestrelbox: the running instance did not take:%s\n", refused.c_str());
+    // It stopped taking hand-overs: the URL itself fits one.
+    std::fprintf(stderr, "kestrelbox: the running instance did not take the launch URL %s\n",
+                 AppLaunchURL::named(claim.notHandedOver.front()).c_str());
     return 1;
   }
   if (!claim.instance)

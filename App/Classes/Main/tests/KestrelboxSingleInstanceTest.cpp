@@ -168,6 +168,26 @@ TEST_F(KestrelboxSingleInstanceTest, OnlyUrlsOfTheAppsSchemesReachTheRunningApp)
   EXPECT_EQ(statesSaid(first->output()), 1 + opened + 1) << first->output();
 }
 
+// A long URL reaches the running app whole, as any URL a command line holds; one the app does
+// not open is refused with a reason that does not write the URL back.
+TEST_F(KestrelboxSingleInstanceTest, ALongUrlReachesTheRunningAppWholeAndARefusalNamesItShortly) {
+  auto first = start({});
+  ASSERT_TRUE(first->waitForOutput(kTerms, 60)) << first->output();
+  const std::string query = "kestrelbox://x-callback-url/open?x-source=";
+
+  auto later = session.run({KESTRELBOX_PATH, query + std::string(130'000, 'n')});
+  EXPECT_EQ(later->waitForExit(30), 0) << later->output().substr(0, 200);
+  EXPECT_TRUE(later->output().empty()) << later->output().substr(0, 200);
+  EXPECT_TRUE(first->waitForOutput(kHome, 30)) << first->output();
+
+  auto malformed = session.run({KESTRELBOX_PATH, query + std::string(100'000, 'n') + " "});
+  EXPECT_EQ(malformed->waitForExit(30), 2);
+  const auto said = malformed->output();
+  EXPECT_LT(said.size(), 1000u) << said.substr(0, 200);
+  EXPECT_NE(said.find("(100043 bytes) is not a URL"), std::string::npos) << said.substr(0, 200);
+  EXPECT_EQ(statesSaid(first->output()), 2u) << first->output();
+}
+
 // Without a runtime directory there is nowhere to meet: each start runs an app of its own, and
 // says why at the verbose level.
 TEST_F(KestrelboxSingleInstanceTest, WithoutARuntimeDirectoryEachStartRunsItsOwnApp) {

@@ -1,7 +1,7 @@
 // The kestrelbox window's own menu among the desktop's windows, with no window manager and in a
 // window manager's frame: shown above the window while it is open, and gone when the window is
-// brought forward over it, minimised or handed a link. Real time is measured here on purpose: the
-// display and the program run on their own.
+// brought forward over it, minimised, handed a link or leaves the keys to another window. Real time
+// is measured here on purpose: the display and the program run on their own.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +111,39 @@ TEST_F(KestrelboxWindowMenuTest, TheMenuGoesWithAMinimiseAndWithALinkHandedOver)
     EXPECT_EQ(later->waitForExit(30), 0) << later->output();
     ASSERT_TRUE(started.program->waitForOutput(kHomeShown, 30)) << started.program->output();
     EXPECT_TRUE(window.awaitMenuClosed());
+    end(started);
+  }
+}
+
+// Another program's window given the keys while the menu is open (a window manager activating it)
+// closes the menu, and the keys typed then reach that window: none moves the menu's highlight,
+// and Return carries out no item of it.
+TEST_F(KestrelboxWindowMenuTest, TheMenuGoesWhenAnotherWindowTakesTheKeys) {
+  for (const auto& desktop : desktops()) {
+    SCOPED_TRACE(desktop.name);
+    auto started = start(desktop);
+    ASSERT_TRUE(started.window);
+    const auto& window = *started.window;
+    const auto before = window.capture();
+    ASSERT_TRUE(before);
+    // Return in it presses its default button, which ends it with the button's status.
+    auto other = session.run({"xmessage", "-geometry", "+700+0", "-title", "Other Window",
+                              "-buttons", "okay:7", "-default", "okay", "another program"});
+    auto search = session.run({"xdotool", "search", "--sync", "--name", "^Other Window$"});
+    ASSERT_EQ(search->waitForExit(20), 0) << search->output();
+    const std::string otherId = search->output().substr(0, search->output().find('\n'));
+
+    ASSERT_FALSE(window.openMenu().empty());
+    ASSERT_EQ(session.run({"xdotool", "windowfocus", otherId})->waitForExit(20), 0);
+    EXPECT_TRUE(window.awaitMenuClosed());
+    ASSERT_TRUE(window.key({"Down", "Down", "Return"}));
+    EXPECT_EQ(other->waitForExit(10), 7) << "the keys did not reach the other window";
+    EXPECT_FALSE(window.awaitPicture(
+        [&](const platform::Image& now, const kbtest::DeviceArea&) {
+          return now.pixelHeight() != before->pixelHeight();
+        },
+        3))
+        << "an item of the menu was carried out";
     end(started);
   }
 }
