@@ -191,6 +191,10 @@ void AppDelegate::lostHotspotScreenWasCancelled() {
   handle(WorldEventRules::Event::kLostHotspotCancelled);
 }
 
+void AppDelegate::joinHelpDidAppear() {
+  handle(WorldEventRules::Event::kJoinHelpShown);
+}
+
 void AppDelegate::lookAgain(platform::Timer&) {
   secondLook_.reset();
   handle(WorldEventRules::Event::kSecondLook);

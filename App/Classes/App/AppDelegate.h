@@ -102,6 +102,8 @@ class AppDelegate : public platform::ApplicationDelegate,
   void wifiNetworksDidChange();
   // The user turned away (Escape) from the screen that asks to join the hotspot again.
   void lostHotspotScreenWasCancelled();
+  // The help that asks to join a new device's hotspot came into view.
+  void joinHelpDidAppear();
 
   void transitionToInitialAppState();
   void transitionToAppState(std::int32_t state, bool forced = false,

@@ -1,5 +1,7 @@
 #include "App/Classes/App/SetupSession.h"
 
+#include <algorithm>
+
 #include "App/Classes/App/SaveWiFiAsyncOperation.h"
 #include "App/Classes/App/SaveWiFiIfNecessaryAsyncOperation.h"
 #include "App/Classes/App/WaitForReachabilityOperation.h"
@@ -231,7 +233,6 @@ void SetupSession::rescanWiFiNetworks() {
 void SetupSession::requestWiFiInfo() {
   PLATFORM_ASSERT(!wifiNetworksRequestQueue_, "Creating 2 _wifiNetworksRequestQueue objects");
   waitingForWiFiScanResult_ = true;
-  selectedWiFiNetwork_.reset();
   getTimeZonesRequest_ =
       std::make_shared<GetSupportedTimeZonesRequest>(services_.userAgent, device_);
   const auto scanResults =
@@ -259,6 +260,7 @@ void SetupSession::wifiQueueDidEnd(SequentialAsyncOperationQueue& queue,
     for (const auto& network : getScannedNetworksRequest_->networks())
       networks.push_back(std::make_shared<WiFiNetwork>(network));
     wifiNetworks_ = std::move(networks);
+    keepSelectionFoundIn(*wifiNetworks_);
     supportedTimeZones_ = getTimeZonesRequest_->timeZones();
     getScannedNetworksRequest_.reset();
     getTimeZonesRequest_.reset();
@@ -266,6 +268,15 @@ void SetupSession::wifiQueueDidEnd(SequentialAsyncOperationQueue& queue,
   } else if (delegate) {
     delegate->setupSessionDidFailToGetWiFiNetworks(*this, device_);
   }
+}
+
+void SetupSession::keepSelectionFoundIn(const std::vector<std::shared_ptr<WiFiNetwork>>& networks) {
+  // A network typed in by hand owes nothing to the scan.
+  if (!selectedWiFiNetwork_ || selectedWiFiNetwork_->scanSSID()) return;
+  const auto& ssid = selectedWiFiNetwork_->ssid();
+  const auto found = std::find_if(networks.begin(), networks.end(),
+                                  [&](const auto& network) { return network->ssid() == ssid; });
+  selectedWiFiNetwork_ = found != networks.end() ? *found : nullptr;
 }
 
 // Set-up.

@@ -80,6 +80,11 @@ bool WorldEventRules::asksToRejoin(const Situation& situation) {
 }
 
 Decision WorldEventRules::outsideSetup(Event event, const Situation& situation) {
+  if (event == Event::kJoinHelpShown) {
+    // On a hotspot already, the help has nothing left to wait for.
+    if (situation.stage != Stage::kElsewhere || !situation.onHotspot) return {};
+    return {.showInitialState = true, .stopScan = true};
+  }
   const bool followsWifi = event == Event::kReturnedToForeground ||
                            (event == Event::kWifiChanged && situation.stage == Stage::kElsewhere);
   if (!followsWifi) return {};

@@ -19,6 +19,10 @@ class WorldEventRules {
     kSecondLook,
     // Escape on the screen that asks to join the hotspot again: as the cancel of an alert.
     kLostHotspotCancelled,
+    // The help that asks the user to join a new device's hotspot came into view: the link may
+    // have joined one while the app showed a screen that does not follow it (the end of a
+    // set-up), so no change of the link will come to start the set-up.
+    kJoinHelpShown,
   };
 
   // The app's screens as the rules tell them apart.

@@ -1,5 +1,6 @@
 #include "App/Classes/UI/AddDeviceHelpViewController.h"
 
+#include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
 
 void AddDeviceHelpViewController::loadView() {
@@ -8,6 +9,11 @@ void AddDeviceHelpViewController::loadView() {
                             platform::AutoresizingFlexibleHeight);
   setView(view);
   title.set(AppLocalizedString("ADD_DEVICE_TITLE"));
+}
+
+void AddDeviceHelpViewController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  if (const auto app = AppDelegate::shared()) app->joinHelpDidAppear();
 }
 
 std::shared_ptr<AddDeviceHelpView> AddDeviceHelpViewController::helpView() {

@@ -109,14 +109,22 @@ void SetupDeviceWiFiViewController::viewDidAppear(bool animated) {
   if (showOther && showPassword) {
     const auto& ssid = session_->selectedWiFiNetwork()->ssid();
     if (ssid && !ssid->empty())
-      passwordField->becomeFirstResponder();
+      focusPasswordField();
     else
       ssidField->becomeFirstResponder();
   } else if (showOther) {
     ssidField->becomeFirstResponder();
   } else {
-    passwordField->becomeFirstResponder();
+    focusPasswordField();
   }
+}
+
+void SetupDeviceWiFiViewController::focusPasswordField() {
+  // A password kept from before shows as bullets alone: selected, the next key typed replaces
+  // it instead of adding to it unseen.
+  const auto& field = wifiView_->passwordField();
+  if (!field->becomeFirstResponder()) return;
+  field->setSelectedRange({0, static_cast<std::int32_t>(field->textUnits().size())});
 }
 
 void SetupDeviceWiFiViewController::viewWillDisappear(bool animated) {

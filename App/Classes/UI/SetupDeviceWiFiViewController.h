@@ -63,6 +63,7 @@ class SetupDeviceWiFiViewController : public platform::ViewController,
   void willHideKeyboard(const platform::Notification& notification);
   void showError(const std::string& titleKey, const std::optional<std::string>& subtitleKey = {});
   bool lostHotspot();
+  void focusPasswordField();
 
   std::shared_ptr<SetupSession> session_;
   std::shared_ptr<SetupDeviceWiFiView> wifiView_;

@@ -411,6 +411,46 @@ TEST_F(AppDelegateWifiTest, AChangeOfTheWiFiLinkWhileTheAppRunsMovesItAsItsScree
   }
 }
 
+// The help that asks to join a device's hotspot gives way to the set-up when it comes into view
+// with the link on a hotspot already: joined while the end of a set-up showed, which does not
+// follow the link, no change is left to start the set-up from the list or its help.
+TEST_F(AppDelegateWifiTest, TheJoinHelpGivesWayToTheSetUpWhenTheLinkIsOnAHotspotAlready) {
+  struct Case {
+    const char* name;
+    Start start;
+    std::optional<platform::WifiNetworkInfo> link;
+    std::int32_t state;
+    Strings built;
+  };
+  const Case cases[] = {
+      {"after a set-up, on the device's hotspot", Start::kEnd, kDevicesHotspot, 3, {"intro"}},
+      {"after a set-up, on the home network", Start::kEnd, kHome, 5, {}},
+      {"the list, joined before the next check", Start::kDeviceList, kOtherHotspot, 3, {"intro"}},
+      {"the list, off every network", Start::kDeviceList, std::nullopt, 5, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    arrange(c.start);
+    wifi->setNetwork("wlan0", c.link);
+    if (c.start == Start::kEnd) {
+      // The end screen does not follow the link; the list it leads to starts from there.
+      delegate->wifiNetworksDidChange();
+      delegate->transitionToAppState(AppDelegate::kAppStateDeviceList);
+      ASSERT_EQ(delegate->appState(), 5);
+    }
+    factory->built.clear();
+    delegate->deviceManager()->startScan();
+
+    delegate->joinHelpDidAppear();
+    EXPECT_EQ(delegate->appState(), c.state);
+    EXPECT_EQ(factory->built, c.built);
+    // The device scan stops for the set-up, as on any join from the list.
+    EXPECT_EQ(delegate->deviceManager()->isScanning(), c.state == 5);
+    delegate->deviceManager()->stopScan();
+    session.reset();
+  }
+}
+
 // The link is asked every few seconds while the app runs in the foreground, and at once when the
 // user comes back to the window; the same network asked again changes nothing.
 TEST_F(AppDelegateWifiTest, TheLinkIsAskedEveryFewSecondsAndWhenTheUserComesBack) {

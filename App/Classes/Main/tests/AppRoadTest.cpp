@@ -233,6 +233,33 @@ class AppRoadTest : public ::testing::Test {
     }
   }
 
+  // With the link on a device's hotspot from the start, a link's screen leaves the app outside
+  // the set-up, and no change of the link comes to start it: the help that asks to join the
+  // hotspot, opened from the list, gives way to the set-up at once, as it does when the link
+  // joins while it shows.
+  void expectTheHelpOnAHotspotToGiveWayToTheSetUp() {
+    defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+    defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+    setOnHotspot();
+    launch("kestrelbox://x-callback-url/open?x-source=Notes");
+    ASSERT_EQ(app->appState(), AppDelegate::kAppStateIdleScreenHome);
+    app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+    ui.run(1);
+    ASSERT_EQ(app->appState(), AppDelegate::kAppStateDeviceList);
+    auto list = shownScreen<DeviceListTableViewController>();
+    if (const auto split = std::dynamic_pointer_cast<DeviceListSplitViewController>(topScreen()))
+      list = split->masterViewController();
+    ASSERT_NE(list, nullptr);
+    const auto addRow = list->tableView()->cellForRowAtIndexPath(
+        platform::IndexPath::forRow(0, DeviceListTableViewController::kAddDeviceSection));
+    ASSERT_NE(addRow, nullptr);
+    driver.tap(*addRow);
+    ui.run(1);
+    EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+    EXPECT_NE(shownScreen<SetupDeviceIntroViewController>(), nullptr) << driver.dumpViewTree();
+    EXPECT_FALSE(app->deviceManager()->isScanning());
+  }
+
   kbtest::UiTestEnvironment ui;
   platform::UiDriver driver;
   kbtest::ScopedFakeWebViewEngines webViews;
@@ -420,6 +447,10 @@ TEST_F(AppRoadTest, TheSidePanelMarksTheScreenItShows) {
   app->transitionToAppState(AppDelegate::kAppStateStartup);
   ui.run(1);
   EXPECT_TRUE(markedRows().empty());
+}
+
+TEST_F(AppRoadTest, TheHelpOpenedOnAHotspotGivesWayToTheSetUp) {
+  expectTheHelpOnAHotspotToGiveWayToTheSetUp();
 }
 
 // A device inside a network namespace of the test's own, where the app searches on loopback:
@@ -680,6 +711,10 @@ TEST_F(AppRoadTabletTest, TheDeviceListIsTheSplitViewRightInsideThePanel) {
 
 TEST_F(AppRoadTabletTest, ALinksScreenShowsAloneOverWhatThePanelHadOpen) {
   expectALinksScreenToShowAlone();
+}
+
+TEST_F(AppRoadTabletTest, TheHelpOpenedOnAHotspotGivesWayToTheSetUp) {
+  expectTheHelpOnAHotspotToGiveWayToTheSetUp();
 }
 
 }  // namespace

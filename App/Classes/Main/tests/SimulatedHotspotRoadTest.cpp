@@ -20,6 +20,7 @@
 #include "App/Classes/Main/AppScreen.h"
 #include "App/Classes/Main/tests/MainTestSupport.h"
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/DeviceListTableViewController.h"
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceNameViewController.h"
@@ -49,6 +50,7 @@
 #include "ui-toolkit/dialogs/VELModalView.h"
 #include "ui-toolkit/dialogs/VELModalWindowController.h"
 #include "ui-toolkit/navigation/VELUINavigationController.h"
+#include "ui-toolkit/panels/VELPanelViewController.h"
 
 namespace {
 
@@ -131,9 +133,12 @@ class SimulatedHotspotRoadTest : private InOwnNetworkNamespace, public ::testing
     return predicate();
   }
 
-  // The screen on top of the set-up's navigation, or what the window shows.
+  // The screen on top of the set-up's navigation (inside the side panel where there is one), or
+  // what the window shows.
   std::shared_ptr<platform::ViewController> topScreen() const {
-    const auto shown = AppScreen::controllerOf(app->window()->rootViewController());
+    auto shown = AppScreen::controllerOf(app->window()->rootViewController());
+    if (const auto panel = std::dynamic_pointer_cast<VELPanelViewController>(shown))
+      shown = panel->mainViewController();
     if (const auto navigation = std::dynamic_pointer_cast<VELUINavigationController>(shown))
       return navigation->topController();
     return shown;
@@ -261,6 +266,30 @@ TEST_F(SimulatedHotspotRoadTest, FromTheIntroToTheEndScreenWithTheDeviceOnTheHom
   EXPECT_EQ(device->savedSsids(), std::vector<std::string>{"Home"});
   EXPECT_NE(driver.findByText(AppLocalizedFormat("SETUP_SUCCESSFUL_TITLE_FMT_1", "Den")), nullptr)
       << driver.dumpViewTree();
+}
+
+// After a set-up the computer is still (or again) on a device's hotspot: the end screen does not
+// follow the link, and the list reached from the side panel shows. "Set up a new device" gives way
+// to the set-up at once instead of asking to join the hotspot the link is on.
+TEST_F(SimulatedHotspotRoadTest, AfterASetUpTheHelpOnTheHotspotGivesWayToTheNextSetUp) {
+  walkToSetUp();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(drive([&] { return app->appState() == AppDelegate::kAppStateSetupFinished; }));
+  ui.run(2);
+  ASSERT_EQ(app->appState(), AppDelegate::kAppStateSetupFinished);
+
+  app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  ui.run(1);
+  const auto list = top<DeviceListTableViewController>();
+  ASSERT_NE(list, nullptr);
+  driver.tap(*list->tableView()->cellForRowAtIndexPath(
+      platform::IndexPath::forRow(0, DeviceListTableViewController::kAddDeviceSection)));
+  ui.run(1);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+  const auto intro = top<SetupDeviceIntroViewController>();
+  ASSERT_NE(intro, nullptr) << driver.dumpViewTree();
+  // The new set-up reads the device anew.
+  EXPECT_TRUE(drive([&] { return intro->hasLoadedDeviceInfo(); }));
 }
 
 // Once "Set up" is pressed, a link that reaches the app waits for the set-up's end, whichever

@@ -7,6 +7,7 @@
 #include "App/Classes/UI/SetupDeviceFinishViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/SetupDeviceSelectNetworkAuthenticationViewController.h"
+#include "App/Classes/UI/SetupDeviceSelectNetworkViewController.h"
 #include "App/Classes/UI/SetupDeviceWiFiView.h"
 #include "App/Classes/UI/SetupDeviceWiFiViewController.h"
 #include "SetupScreensTestSupport.h"
@@ -268,6 +269,95 @@ TEST_F(WiFiFormTest, APasswordStaysWithTheNetworkItWasTypedFor) {
   typePassword("at work");
   choose(other);
   EXPECT_EQ(password.text(), "");
+}
+
+// "Scan again" keeps the chosen network where the new scan still finds it, and a password typed
+// before shows back selected: the next key replaces it instead of adding to it unseen behind the
+// bullets. A network the new scan no longer finds is chosen no more, and one typed in by hand
+// owes nothing to the scan.
+TEST_F(WiFiFormTest, ScanningAgainKeepsTheChosenNetworkAndThePasswordTypedForIt) {
+  const std::string homeAndCafe =
+      R"([{"ssid": "Home", "wpa_auth": 7}, {"ssid": "Cafe", "wpa_auth": 1}])";
+  const std::string cafeOnly = R"([{"ssid": "Cafe", "wpa_auth": 1}])";
+  const std::string other = AppLocalizedString("SETUP_OTHER_NETWORK");
+  const auto choose = [&](const std::string& row) {
+    tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+    tapText(row);
+    ASSERT_EQ(navigation->topController(), form);
+  };
+  // Back on the form after the list scanned again and found what the scan gives.
+  const auto scanAgain = [&](const std::string& scan) {
+    tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+    const auto list = std::dynamic_pointer_cast<SetupDeviceSelectNetworkViewController>(
+        navigation->topController());
+    ASSERT_NE(list, nullptr);
+    server.route("GET", "/setup/scan_results",
+                 kbtest::TestHttpServer::Reply::text(200, scan, "application/json"));
+    tap(SetupDeviceSelectNetworkViewController::kReScanButtonIdentifier);
+    ASSERT_TRUE(drive([&] { return !list->isLoading(); }));
+    run(1);
+    navigation->popViewController(true);
+    run(1);
+    ASSERT_EQ(navigation->topController(), form);
+  };
+  const auto expectThePasswordSelectedAndReplacedByTyping = [&] {
+    const auto& password = *view().passwordField();
+    ASSERT_FALSE(password.isHidden());
+    ASSERT_TRUE(password.isFirstResponder());
+    EXPECT_EQ(password.text(), "open sesame");
+    EXPECT_EQ(password.selectedRange(), (platform::TextRange{0, 11}));
+    ASSERT_TRUE(driver.typeText("open sesame"));
+    EXPECT_EQ(password.text(), "open sesame");
+  };
+
+  struct Case {
+    const char* name;
+    std::string chosen;
+    std::string scan;
+    // The network row afterwards; empty: its prompt.
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"still found", "Home", homeAndCafe, "Home"},
+      {"no longer found", "Home", cafeOnly, ""},
+      {"typed in", other, cafeOnly, AppLocalizedString("SETUP_WIFI_OTHER_NETWORK")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    session->setWifiNetworks(
+        std::vector{network(WPAAuthWPA2_PSK), network(WPAAuthNoneOpen, false, "Cafe")});
+    showForm(nullptr);
+    const auto& password = *view().passwordField();
+    ASSERT_NO_FATAL_FAILURE(choose(c.chosen));
+    if (c.chosen == other) {
+      ASSERT_TRUE(driver.typeText("Cellar"));
+      tap(SetupDeviceWiFiView::kSelectAuthTypeIdentifier);
+      tapText(AppLocalizedString("WIFI_AUTH_TYPE_WPA2"));
+    }
+    ASSERT_TRUE(password.isFirstResponder());
+    ASSERT_TRUE(driver.typeText("open sesame"));
+    const auto chosen = session->selectedWiFiNetwork();
+
+    ASSERT_NO_FATAL_FAILURE(scanAgain(c.scan));
+    EXPECT_EQ(view().selectNetworkButton()->label()->text(),
+              c.shown.empty() ? AppLocalizedString("SETUP_WIFI_CHOOSE_NETWORK_BUTTON") : c.shown);
+    if (c.shown.empty()) {
+      EXPECT_EQ(session->selectedWiFiNetwork(), nullptr);
+      EXPECT_TRUE(password.isHidden());
+      // Found and chosen again, the network brings its password back in plain sight.
+      ASSERT_NO_FATAL_FAILURE(scanAgain(homeAndCafe));
+      ASSERT_NO_FATAL_FAILURE(choose("Home"));
+    } else if (c.chosen == other) {
+      EXPECT_EQ(session->selectedWiFiNetwork(), chosen);
+      EXPECT_EQ(view().otherNetworkSSIDField()->text(), "Cellar");
+    } else {
+      // The network as the new scan found it.
+      EXPECT_NE(session->selectedWiFiNetwork(), chosen);
+      EXPECT_EQ(session->selectedWiFiNetwork(), session->wifiNetworks()->front());
+    }
+    expectThePasswordSelectedAndReplacedByTyping();
+    EXPECT_EQ(setUp(password.text(), view().otherNetworkSSIDField()->text()), "set up");
+  }
 }
 
 TEST_F(WiFiFormTest, ShowPasswordRevealsWhatIsTyped) {
