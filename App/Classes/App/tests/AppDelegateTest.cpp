@@ -795,6 +795,8 @@ TEST_F(AppDelegateTest, ANewStartWaitsForTheSetUpThatRuns) {
     setTermsAccepted(true);
     setOnHotspot(true);
     delegate->applicationDidFinishLaunching({});
+    // The app that the new start leaves is the shared application's (here the same one).
+    platform::Application::shared()->setDelegate(delegate);
     const auto session = factory->sessions.back();
     session->applying = c.applying;
     session->setupResult = c.result;
@@ -806,6 +808,7 @@ TEST_F(AppDelegateTest, ANewStartWaitsForTheSetUpThatRuns) {
     EXPECT_EQ(askFor("pad"), c.waits);
     if (!c.waits) {
       EXPECT_FALSE(delegate->hasHeldStartAnew());
+      platform::Application::shared()->setDelegate(nullptr);
       continue;
     }
     EXPECT_TRUE(askFor("375"));
@@ -828,6 +831,7 @@ TEST_F(AppDelegateTest, ANewStartWaitsForTheSetUpThatRuns) {
     EXPECT_EQ(end->showings, c.movedElsewhere ? 0 : 1);
     EXPECT_EQ(shown(), c.withALink ? "panel/home -" : "intro");
     if (delegate->deviceManager()->isScanning()) delegate->deviceManager()->stopScan();
+    platform::Application::shared()->setDelegate(nullptr);
   }
 }
 
