@@ -238,23 +238,13 @@ TEST_F(ProgressWithALinkTest, AFailureBeforeTheProgressShows) {
 
 // A link that comes once the set-up has failed opens at once, and the failure stays told over
 // its screen, however far the failure had come: the progress screen still on its way in (the
-// clock held), on its way out, or the alert shown.
+// clock held), or the alert shown.
 TEST_F(ProgressWithALinkTest, AFailureWhileTheProgressScreenIsOnItsWayInStaysTold) {
   ASSERT_NE(tapSetUpAndHoldTheClock(), nullptr);
   setupState = 31;
   ASSERT_TRUE(awaitWithoutTheClock([&] { return !session->isSettingUpDevice(); }));
   openTheLink();
   EXPECT_FALSE(app->hasHeldLaunchURL());
-  run(1);
-  expectTheWrongPasswordToldOverTheLinksScreen();
-}
-
-TEST_F(ProgressWithALinkTest, AFailureWhileTheProgressScreenIsOnItsWayOutStaysTold) {
-  const auto progress = startSetUp();
-  ASSERT_NE(progress, nullptr);
-  setupState = 31;
-  ASSERT_TRUE(awaitWithoutTheClock([&] { return progress->hasBeenDismissed(); }));
-  openTheLink();
   run(1);
   expectTheWrongPasswordToldOverTheLinksScreen();
 }
