@@ -179,11 +179,15 @@ struct HostWindow::Impl {
   std::string timeOfDay;
   TaskHandle minuteTimer;
   std::function<void()> firstDrawn;
+  // Gone with this: a start anew that the program put off does nothing after the window.
+  std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
   void build(const std::string& title);
   void installActions();
   void installInput();
   void launchOn(const PlatformProfile& profile);
+  // The device or size chosen from the menu: the program starts anew on it, once it can be left.
+  void choose(const PlatformProfile& profile);
   bool followScreen();
   // Lays out, composes and shows the next display frame, and the frames after it while
   // anything keeps changing. Asked for by everything that may change the screen: the run
@@ -433,14 +437,14 @@ void HostWindow::Impl::installActions() {
       G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer data) {
         auto& impl = *static_cast<Impl*>(data);
         const std::string_view id = g_variant_get_string(value, nullptr);
-        impl.launchOn(impl.choice().device(id == "pad" ? UserInterfaceIdiom::Pad
-                                                       : UserInterfaceIdiom::Phone));
+        impl.choose(impl.choice().device(id == "pad" ? UserInterfaceIdiom::Pad
+                                                     : UserInterfaceIdiom::Phone));
       }));
   add("size", std::string(HostDeviceChoice::sizeId(profile.screenSize)).c_str(),
       G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer data) {
         auto& impl = *static_cast<Impl*>(data);
         if (const auto profile = impl.choice().size(g_variant_get_string(value, nullptr)))
-          impl.launchOn(*profile);
+          impl.choose(*profile);
       }));
   auto addTurn = [this](const char* name, GCallback activated) {
     GSimpleAction* action = g_simple_action_new(name, nullptr);
@@ -638,6 +642,15 @@ void HostWindow::Impl::launchOn(const PlatformProfile& given) {
   followScreen();
   gtk_widget_queue_draw(area);
   requestFrame();
+}
+
+void HostWindow::Impl::choose(const PlatformProfile& profile) {
+  auto startAnew = [alive = std::weak_ptr<Impl*>(alive), profile] {
+    if (const auto impl = alive.lock()) (*impl)->launchOn(profile);
+  };
+  const auto delegate = Application::shared()->delegate();
+  if (delegate && delegate->deferStartAnew(startAnew)) return;
+  launchOn(profile);
 }
 
 bool HostWindow::initializeToolkit(const std::string& applicationId) {

@@ -15,7 +15,8 @@ namespace platform {
 // A desktop window that shows one device: the status bar over the screen's windows, drawn by the
 // compositor into one drawing area that owns keyboard focus, with the mouse as touches, the
 // keyboard and input methods as text input, and a menu for the device's idiom, its own screen
-// sizes and its rotation, reached with the mouse only (a new device or size keeps the rotation).
+// sizes and its rotation, reached with the mouse only (a new device or size keeps the rotation,
+// and starts the program anew once its application delegate no longer defers that).
 // While it lives, web views show their pages through WebKit over the parts of their frames that
 // nothing the app draws covers (a page clicked keeps the keys until it is covered or goes, when
 // they come back to the drawing area), the desktop's clipboard is the general pasteboard, the

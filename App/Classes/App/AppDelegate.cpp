@@ -8,6 +8,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceInfo.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Format.h"
 #include "platform/core/Url.h"
 #include "platform/core/Uuid.h"
@@ -151,6 +152,37 @@ void AppDelegate::openHeldLaunchURL() {
   openLaunchURL(url);
 }
 
+bool AppDelegate::deferStartAnew(std::function<void()> startAnew) {
+  // A new start ends this run, and a device half set up loses its network at its next start.
+  if (!isSettingUpDevice()) return false;
+  heldStartAnew_ = std::move(startAnew);
+  return true;
+}
+
+void AppDelegate::tellSetupEnd(std::shared_ptr<SetupEndMessage> end) {
+  if (heldStartAnew_) {
+    startAnew(std::exchange(heldStartAnew_, nullptr), std::exchange(heldLaunchURL_, std::nullopt),
+              std::move(end));
+    return;
+  }
+  openHeldLaunchURL();
+  if (!end) return;
+  toldSetupEnd_ = std::move(end);
+  toldSetupEnd_->show();
+}
+
+void AppDelegate::startAnew(std::function<void()> start, std::optional<std::string> url,
+                            std::shared_ptr<SetupEndMessage> end) {
+  platform::DispatchQueue::main()->async(
+      [start = std::move(start), url = std::move(url), end = std::move(end)] {
+        start();
+        const auto app = shared();
+        if (!app) return;
+        if (url) app->applicationOpenURL(*url, std::nullopt, std::nullopt);
+        if (end) app->tellSetupEnd(end);
+      });
+}
+
 void AppDelegate::openLaunchURL(const std::string& url) {
   // The link's screen shows alone: the side panel closes and what it presented (a sign-in page)
   // goes, as the covers of a screen that gives way go with it.
@@ -274,13 +306,15 @@ void AppDelegate::transitionToInitialAppState() {
 
 void AppDelegate::transitionToAppState(std::int32_t state, bool forced,
                                        const std::optional<std::string>& launchURL) {
-  // A link that waits for the set-up takes the place of wherever else the app is sent meanwhile.
-  if (heldLaunchURL_) return openHeldLaunchURL();
+  // What waits for the set-up (a link, a new start) takes the place of wherever else the app is
+  // sent meanwhile.
+  if (heldLaunchURL_ || heldStartAnew_) return tellSetupEnd(nullptr);
   if (!forced && state == appState_) return;
   PLATFORM_ASSERT(state >= kAppStateTermsOfService && state <= kAppStateSettings,
                   platform::format("Unknown app state: %d", state));
   // The alerts and sheets over the screen that gives way go with it, as cancels: none of them
-  // could still do what it offers.
+  // could still do what it offers. How a set-up ended is still true: it is told again.
+  const auto toldEnd = toldSetupEnd_ && toldSetupEnd_->isShown() ? toldSetupEnd_ : nullptr;
   if (appState_ != kAppStateNone) window_->cancelAlerts();
   if (state == kAppStateNewDeviceSetup) {
     setupSession_ = services_.screens->makeSetupSession(
@@ -295,6 +329,7 @@ void AppDelegate::transitionToAppState(std::int32_t state, bool forced,
   // Recorded first: a screen that appears with the new root may move the app on at once.
   appState_ = state;
   window_->setRootViewController(std::move(root), animated);
+  if (toldEnd) toldEnd->show();
 }
 
 std::shared_ptr<AppViewController> AppDelegate::rootControllerForState(

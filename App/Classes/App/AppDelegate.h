@@ -116,6 +116,17 @@ class AppDelegate : public platform::ApplicationDelegate,
   // Opens the launch URL that waited for the set-up's end; the caller then tells the user how
   // the set-up ended, over the URL's screen.
   void openHeldLaunchURL();
+  // The host would start the app anew (another device or size): once the device is told its
+  // settings, that waits, as a link does, for the set-up's end.
+  bool deferStartAnew(std::function<void()> startAnew) override;
+  bool hasHeldStartAnew() const { return heldStartAnew_ != nullptr; }
+  // Whether a link or a new start waits for the set-up's end.
+  bool waitsForSetupEnd() const { return hasHeldLaunchURL() || hasHeldStartAnew(); }
+  // Tells the user how the set-up ended. What waited for the end goes on first and the end is
+  // told over what it shows: a new start, in the app started anew (with the link opened there
+  // where one waited too); a link, over its screen. Else it is told over the screen on show. Its
+  // dialog stays told over a screen that the app puts in place of that one while it shows.
+  void tellSetupEnd(std::shared_ptr<SetupEndMessage> end);
 
   bool isOnSetupNetwork() const { return hotspot_->isOnSetupNetwork(); }
   std::optional<std::string> currentSSID() const { return hotspot_->currentSSID(); }
@@ -149,6 +160,10 @@ class AppDelegate : public platform::ApplicationDelegate,
   // From "Set up" until the set-up has a result or has failed: a link must not cut it short.
   bool isSettingUpDevice() const;
   void openLaunchURL(const std::string& url);
+  // Starts the app anew, after this turn, with nothing of this run on the stack; then opens the
+  // link and tells the end in the app that the new start made.
+  static void startAnew(std::function<void()> start, std::optional<std::string> url,
+                        std::shared_ptr<SetupEndMessage> end);
   std::shared_ptr<AppViewController> rootControllerForState(
       std::int32_t state, const std::optional<std::string>& launchURL);
   std::shared_ptr<AppViewController> insidePanel(std::shared_ptr<AppViewController> main);
@@ -173,6 +188,9 @@ class AppDelegate : public platform::ApplicationDelegate,
   std::shared_ptr<AppUser> appUser_;
   LaunchOptions launchOptions_;
   std::optional<std::string> heldLaunchURL_;
+  std::function<void()> heldStartAnew_;
+  // The set-up's end as last told.
+  std::shared_ptr<SetupEndMessage> toldSetupEnd_;
   std::int32_t appState_ = kAppStateNone;
   bool presentedTermsOfService_ = false;
   std::vector<platform::NotificationToken> observers_;

@@ -37,6 +37,17 @@ class AppNavigationPanel : public AppViewController {
   virtual void markAppState(std::int32_t /*state*/) {}
 };
 
+// How a set-up ended, as a dialog tells it; the screens build it. It holds what it says only, so
+// that it can be told after the screens it came from have gone.
+class SetupEndMessage {
+ public:
+  virtual ~SetupEndMessage() = default;
+  // Shows the dialog over what the window shows now.
+  virtual void show() = 0;
+  // Whether the dialog last shown is still there (the user has not closed it).
+  virtual bool isShown() const = 0;
+};
+
 // The one window.
 class AppWindow {
  public:

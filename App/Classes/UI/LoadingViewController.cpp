@@ -44,5 +44,10 @@ void LoadingViewController::dismissWithCompletion(std::function<void()> completi
 
 void LoadingViewController::dismissIfReady() {
   if (!hasBeenDismissed_ || !hasBeenDisplayed_) return;
+  // Taken away meanwhile with the screen under it (a link's screen took its place): it has gone.
+  if (!presentingViewController()) {
+    if (completionBlock_) completionBlock_();
+    return;
+  }
   dismissViewController(true, completionBlock_);
 }

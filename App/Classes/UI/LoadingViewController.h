@@ -20,7 +20,7 @@ class LoadingViewController : public platform::ViewController {
 
   void presentInViewController(const std::shared_ptr<platform::ViewController>& presenter,
                                bool animated = true);
-  // completion runs after the page has gone.
+  // completion runs after the page has gone (at once where it went with the screen under it).
   void dismissWithCompletion(std::function<void()> completion);
 
   bool hasCalledPresent() const { return hasCalledPresent_; }

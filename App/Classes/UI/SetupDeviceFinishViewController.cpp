@@ -2,10 +2,10 @@
 
 #include "App/Classes/App/AppDelegate.h"
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/SetupDeviceSuccessfulViewController.h"
 #include "App/Classes/UI/SetupDeviceUpdateOnlyViewController.h"
 #include "App/Classes/UI/SetupEndDialog.h"
 #include "App/Classes/UI/SetupScreenSupport.h"
-#include "ui-toolkit/dialogs/VELAlertView.h"
 
 namespace {
 
@@ -80,10 +80,10 @@ void SetupDeviceFinishViewController::viewDidDisappear(bool animated) {
 void SetupDeviceFinishViewController::setupSessionDidFailToSaveWiFi(
     SetupSession&, const std::shared_ptr<SetupPlixDevice>&) {
   if (hasBeenDismissed()) return;
-  // A link that waited for the set-up shows now, and the failure over it.
-  if (const auto app = setupscreens::app(); app->hasHeldLaunchURL()) {
-    app->openHeldLaunchURL();
-    showFailureDialog();
+  // What waited for the set-up (a link, a new start) goes on now, and the failure is told over
+  // it wherever the computer is: no set-up screen is left to send the user back to the hotspot.
+  if (const auto app = setupscreens::app(); app->waitsForSetupEnd()) {
+    app->tellSetupEnd(SetupEndDialog::forFailure(*session_));
     return;
   }
   std::weak_ptr<SetupDeviceFinishViewController> weakSelf =
@@ -94,25 +94,18 @@ void SetupDeviceFinishViewController::setupSessionDidFailToSaveWiFi(
 }
 
 void SetupDeviceFinishViewController::showFailureDialog() {
-  if (!setupscreens::app()->isOnSetupNetwork()) return;
-  const auto& device = session_->device();
-  auto dialog = VELAlertView::errorDialog();
-  if (const auto subtitleKey = subtitleKeyForSetupState(device->setupState())) {
-    dialog->setTitle(AppLocalizedFormat("SETUP_ERROR_CONFIGURE_WIFI", device->friendlyName(),
-                                        selectedSSIDOf(*session_)));
-    dialog->setSubtitle(AppLocalizedString(*subtitleKey));
-  } else {
-    dialog->setTitle(AppLocalizedString("SETUP_ERROR_TITLE"));
-    dialog->setSubtitle(AppLocalizedString("SETUP_ERROR_SUBTITLE"));
-  }
-  dialog->show();
+  const auto app = setupscreens::app();
+  // Off the hotspot the Wi-Fi form, on show again, asks the user to join it again; where a link
+  // took the set-up's screens away meanwhile, only the dialog tells.
+  if (!app->isOnSetupNetwork() && app->appState() == AppDelegate::kAppStateNewDeviceSetup) return;
+  app->tellSetupEnd(SetupEndDialog::forFailure(*session_));
 }
 
 void SetupDeviceFinishViewController::setupSessionDidComplete(
     SetupSession&, const std::shared_ptr<SetupPlixDevice>&, int result) {
-  if (const auto app = setupscreens::app(); app->hasHeldLaunchURL()) {
-    app->openHeldLaunchURL();
-    SetupEndDialog::show(*session_, result);
+  if (const auto app = setupscreens::app(); app->waitsForSetupEnd()) {
+    SetupDeviceSuccessfulViewController::logSetupFinished(*session_);
+    app->tellSetupEnd(SetupEndDialog::forResult(*session_, result));
     return;
   }
   if (result == SetupSession::kResultUpdateOnly) {

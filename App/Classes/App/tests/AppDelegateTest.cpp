@@ -797,6 +797,103 @@ TEST_F(AppDelegateTest, AWaitingLinkTakesThePlaceOfAnyOtherMove) {
   delegate->deviceManager()->stopScan();
 }
 
+// A set-up's end as a dialog tells it, counting what was shown.
+struct SetupEnd : SetupEndMessage {
+  void show() override {
+    ++showings;
+    shown = true;
+  }
+  bool isShown() const override { return shown; }
+  int showings = 0;
+  bool shown = false;
+};
+
+// A new start on another device or size waits, as a link does, once the device is told its
+// settings (the latest one asked for): the set-up's end starts it, after that turn, and the end
+// is told in the app it started, with the link that waited opened there; a move elsewhere
+// meanwhile starts it too.
+TEST_F(AppDelegateTest, ANewStartWaitsForTheSetUpThatRuns) {
+  platform::ScopedManualClock clock;
+  struct Case {
+    const char* name;
+    bool applying;
+    int result;
+    bool waits;
+    bool withALink = false;
+    bool movedElsewhere = false;
+  };
+  const Case cases[] = {
+      {"before Set up", false, 0, false},
+      {"while the device takes its settings", true, 0, true},
+      {"with a link waiting too", true, 0, true, true},
+      {"and the app sent elsewhere meanwhile", true, 0, true, false, true},
+      {"once the set-up has its result", true, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    setTermsAccepted(true);
+    setOnHotspot(true);
+    delegate->applicationDidFinishLaunching({});
+    // The app that the new start leaves is the shared application's (here the same one).
+    platform::Application::shared()->setDelegate(delegate);
+    const auto session = factory->sessions.back();
+    session->applying = c.applying;
+    session->setupResult = c.result;
+    Strings started;
+    const auto askFor = [&](const std::string& device) {
+      return delegate->deferStartAnew([&, device] { started.push_back(device + " " + shown()); });
+    };
+    if (c.withALink) delegate->applicationOpenURL("kestrelbox://home", std::nullopt, std::nullopt);
+    EXPECT_EQ(askFor("pad"), c.waits);
+    if (!c.waits) {
+      EXPECT_FALSE(delegate->hasHeldStartAnew());
+      platform::Application::shared()->setDelegate(nullptr);
+      continue;
+    }
+    EXPECT_TRUE(askFor("375"));
+    EXPECT_TRUE(delegate->hasHeldStartAnew());
+    platform::RunLoop::main().runFor(1);
+    EXPECT_TRUE(started.empty());
+    // The set-up fails.
+    session->applying = false;
+    const auto end = std::make_shared<SetupEnd>();
+    if (c.movedElsewhere)
+      delegate->transitionToInitialAppState();
+    else
+      delegate->tellSetupEnd(end);
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(delegate->hasHeldStartAnew());
+    EXPECT_FALSE(delegate->hasHeldLaunchURL());
+    platform::RunLoop::main().runFor(1);
+    // Started from the set-up's screen, with nothing told or opened before.
+    EXPECT_EQ(started, Strings{"375 intro"});
+    EXPECT_EQ(end->showings, c.movedElsewhere ? 0 : 1);
+    EXPECT_EQ(shown(), c.withALink ? "panel/home -" : "intro");
+    if (delegate->deviceManager()->isScanning()) delegate->deviceManager()->stopScan();
+    platform::Application::shared()->setDelegate(nullptr);
+  }
+}
+
+// The set-up's end stays told over the screen the app puts in place of the one it was told
+// over (a link's), until the user closes it.
+TEST_F(AppDelegateTest, TheSetUpsEndStaysToldOverTheNextScreen) {
+  setTermsAccepted(true);
+  setOnHotspot(true);
+  delegate->applicationDidFinishLaunching({});
+  const auto end = std::make_shared<SetupEnd>();
+  delegate->tellSetupEnd(end);
+  EXPECT_EQ(end->showings, 1);
+  delegate->applicationOpenURL("kestrelbox://home", std::nullopt, std::nullopt);
+  EXPECT_EQ(shown(), "panel/home -");
+  EXPECT_EQ(factory->window->alertCancels, 1);
+  EXPECT_EQ(end->showings, 2);
+  end->shown = false;
+  delegate->transitionToAppState(5);
+  EXPECT_EQ(end->showings, 2);
+  delegate->deviceManager()->stopScan();
+}
+
 // A link's screen shows alone: the panel that stays is closed and what it presented goes.
 TEST_F(AppDelegateTest, ALinksScreenShowsAloneInThePanel) {
   setTermsAccepted(true);

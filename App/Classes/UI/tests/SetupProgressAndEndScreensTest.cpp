@@ -14,6 +14,7 @@
 #include "App/Classes/UI/SetupEndDialog.h"
 #include "SetupScreensTestSupport.h"
 #include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 
 namespace setupscreenstest {
 namespace {
@@ -106,10 +107,11 @@ TEST_F(ProgressTest, AppearingAfterTheSetUpEndedDismissesItself) {
 }
 
 TEST_F(ProgressTest, AnUpdateOnlyDeviceEndsOnTheFinishedScreenAfterContinue) {
-  setupState = 62;
   savedState = 62;
   const auto progress = startSetUp();
   ASSERT_NE(progress, nullptr);
+  // Once the progress shows: earlier, how soon the device answers would decide what shows.
+  setupState = 62;
   ASSERT_TRUE(drive([&] {
     return std::dynamic_pointer_cast<SetupDeviceUpdateOnlyViewController>(topPresented()) !=
            nullptr;
@@ -143,38 +145,180 @@ TEST_F(ProgressTest, AnUpdateOnlyDeviceEndsOnTheFinishedScreenAfterContinue) {
 // over it: a failure as the progress screen tells it, a result as its end screen tells it.
 class ProgressWithALinkTest : public ProgressTest {
  protected:
-  void expectTheLinkToShowWithTheEnd(const std::string& title, const std::string& subtitle) {
+  static constexpr const char* kLink = "kestrelbox://x-callback-url/open?x-source=Notes";
+
+  void openTheLink() { app->applicationOpenURL(kLink, std::nullopt, std::nullopt); }
+  // The device ends as it is told to once the link waits: how soon it answers decides nothing.
+  void expectTheLinkToShowWithTheEnd(const std::function<void()>& deviceEnds,
+                                     const std::string& title, const std::string& subtitle) {
     ASSERT_NE(startSetUp(), nullptr);
-    app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
-                            std::nullopt);
+    openTheLink();
     run(1);
     EXPECT_TRUE(app->hasHeldLaunchURL());
     EXPECT_EQ(app->appState(), AppDelegate::kAppStateNewDeviceSetup);
+    deviceEnds();
     ASSERT_TRUE(drive([&] { return app->appState() == AppDelegate::kAppStateIdleScreenHome; }));
     run(1);
     EXPECT_FALSE(app->hasHeldLaunchURL());
+    expectTold(title, subtitle);
+  }
+  void expectTold(const std::string& title, const std::string& subtitle) {
     ASSERT_NE(shownAlert(), nullptr);
     EXPECT_EQ(shownAlert()->title(), title);
     EXPECT_EQ(shownAlert()->subtitle(), subtitle);
   }
+  void expectTheWrongPasswordToldOverTheLinksScreen() {
+    EXPECT_EQ(app->appState(), AppDelegate::kAppStateIdleScreenHome);
+    expectTold(AppLocalizedFormat("SETUP_ERROR_CONFIGURE_WIFI", "Living Room", "Home"),
+               AppLocalizedString("SETUP_ERROR_CONFIGURE_WIFI_WRONG_PASSWORD"));
+    // Only the link's screen is in the window, nothing of the set-up's over or under it.
+    EXPECT_EQ(topPresented(), ui.window->rootViewController());
+    const auto shown = ui.window->subviews();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), factory->panel->view());
+  }
+  // "Set up" tapped, and the run loop turned without the clock: the progress screen stays on its
+  // way in, however long the device takes to answer.
+  std::shared_ptr<SetupDeviceFinishViewController> tapSetUpAndHoldTheClock() {
+    const auto button =
+        driver.findByIdentifier(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
+    if (!button) return nullptr;
+    driver.tap(*button);
+    return std::dynamic_pointer_cast<SetupDeviceFinishViewController>(topPresented());
+  }
+  bool awaitWithoutTheClock(const std::function<bool()>& predicate) {
+    return platform::RunLoop::main().runUntil(predicate, 60, 0.01);
+  }
 };
 
 TEST_F(ProgressWithALinkTest, AFailure) {
-  setupState = 31;
   expectTheLinkToShowWithTheEnd(
+      [&] { setupState = 31; },
       AppLocalizedFormat("SETUP_ERROR_CONFIGURE_WIFI", "Living Room", "Home"),
       AppLocalizedString("SETUP_ERROR_CONFIGURE_WIFI_WRONG_PASSWORD"));
 }
 
 TEST_F(ProgressWithALinkTest, AnUpdateOnly) {
-  setupState = 62;
   savedState = 62;
   const auto logged = loggedEvents().size();
-  expectTheLinkToShowWithTheEnd(AppLocalizedString("SETUP_SOFTWARE_UPDATE_TITLE"),
+  expectTheLinkToShowWithTheEnd([&] { setupState = 62; },
+                                AppLocalizedString("SETUP_SOFTWARE_UPDATE_TITLE"),
                                 AppLocalizedString("SETUP_DEVICE_UPDATE_EXPLANATION"));
   const auto events = loggedEvents();
   ASSERT_GT(events.size(), logged);
   EXPECT_EQ(events.back().type(), SetupDeviceSuccessfulViewController::kSetupFinishedEvent);
+}
+
+// The computer left the hotspot before the set-up failed: no set-up screen is left to ask the
+// user back to it, and the dialog tells the failure over the link's screen.
+TEST_F(ProgressWithALinkTest, AFailureOffTheHotspot) {
+  expectTheLinkToShowWithTheEnd(
+      [&] {
+        setOnHotspot(false);
+        setupState = 31;
+      },
+      AppLocalizedFormat("SETUP_ERROR_CONFIGURE_WIFI", "Living Room", "Home"),
+      AppLocalizedString("SETUP_ERROR_CONFIGURE_WIFI_WRONG_PASSWORD"));
+}
+
+// The device fails before the progress screen is fully in: the link's screen shows alone with
+// the failure told over it.
+TEST_F(ProgressWithALinkTest, AFailureBeforeTheProgressShows) {
+  const auto progress = tapSetUpAndHoldTheClock();
+  ASSERT_NE(progress, nullptr);
+  openTheLink();
+  EXPECT_TRUE(app->hasHeldLaunchURL());
+  setupState = 31;
+  ASSERT_TRUE(awaitWithoutTheClock(
+      [&] { return app->appState() == AppDelegate::kAppStateIdleScreenHome; }));
+  EXPECT_FALSE(progress->hasBeenDisplayed());
+  run(1);
+  expectTheWrongPasswordToldOverTheLinksScreen();
+}
+
+// A link that comes once the set-up has failed opens at once, and the failure stays told over
+// its screen, however far the failure had come: the progress screen still on its way in (the
+// clock held), or the alert shown.
+TEST_F(ProgressWithALinkTest, AFailureWhileTheProgressScreenIsOnItsWayInStaysTold) {
+  ASSERT_NE(tapSetUpAndHoldTheClock(), nullptr);
+  setupState = 31;
+  ASSERT_TRUE(awaitWithoutTheClock([&] { return !session->isSettingUpDevice(); }));
+  openTheLink();
+  EXPECT_FALSE(app->hasHeldLaunchURL());
+  run(1);
+  expectTheWrongPasswordToldOverTheLinksScreen();
+}
+
+TEST_F(ProgressWithALinkTest, AFailureAlertStaysToldOverTheLinksScreen) {
+  ASSERT_NE(startSetUp(), nullptr);
+  setupState = 31;
+  ASSERT_TRUE(drive([&] { return shownAlert() != nullptr; }));
+  run(1);
+  openTheLink();
+  run(1);
+  expectTheWrongPasswordToldOverTheLinksScreen();
+  // Closed, it is gone for good: the next screen shows without it.
+  dismissAlerts();
+  app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  run(1);
+  EXPECT_EQ(shownAlert(), nullptr);
+}
+
+// A new start on another device or size (the host's window menu) cuts nothing short: before
+// "Set up" it goes at once; once the device is told its settings it waits for the set-up's end
+// (the latest one asked for), and the end is told in the app started anew, over the screen of a
+// link that waited too.
+class ProgressWithANewStartTest : public ProgressWithALinkTest {
+ protected:
+  // Asks for a new start that records what the app had done by then.
+  bool askForANewStart(const std::string& name) {
+    return app->deferStartAnew([this, name] {
+      started.push_back(name);
+      savesBeforeTheStart = requestsTo("/setup/save_wifi");
+      toldBeforeTheStart = shownAlert() != nullptr;
+      stateAtTheStart = app->appState();
+    });
+  }
+  std::vector<std::string> started;
+  std::size_t savesBeforeTheStart = 0;
+  bool toldBeforeTheStart = false;
+  std::int32_t stateAtTheStart = 0;
+};
+
+TEST_F(ProgressWithANewStartTest, AnUpdateOnly) {
+  EXPECT_FALSE(askForANewStart("before Set up"));
+  savedState = 62;
+  ASSERT_NE(startSetUp(), nullptr);
+  EXPECT_TRUE(askForANewStart("Pad"));
+  EXPECT_TRUE(askForANewStart("375 x 667"));
+  run(1);
+  EXPECT_TRUE(started.empty());
+  setupState = 62;
+  ASSERT_TRUE(drive([&] { return !started.empty(); }));
+  run(1);
+  EXPECT_EQ(started, std::vector<std::string>{"375 x 667"});
+  EXPECT_EQ(savesBeforeTheStart, 1u);
+  EXPECT_FALSE(toldBeforeTheStart);
+  EXPECT_EQ(stateAtTheStart, AppDelegate::kAppStateNewDeviceSetup);
+  EXPECT_FALSE(app->hasHeldStartAnew());
+  expectTold(AppLocalizedString("SETUP_SOFTWARE_UPDATE_TITLE"),
+             AppLocalizedString("SETUP_DEVICE_UPDATE_EXPLANATION"));
+}
+
+TEST_F(ProgressWithANewStartTest, AFailureWithALinkWaitingToo) {
+  ASSERT_NE(startSetUp(), nullptr);
+  openTheLink();
+  EXPECT_TRUE(askForANewStart("Pad"));
+  run(1);
+  setupState = 31;
+  ASSERT_TRUE(drive([&] { return !started.empty(); }));
+  run(1);
+  EXPECT_EQ(started, std::vector<std::string>{"Pad"});
+  EXPECT_EQ(savesBeforeTheStart, 0u);
+  EXPECT_FALSE(toldBeforeTheStart);
+  EXPECT_EQ(stateAtTheStart, AppDelegate::kAppStateNewDeviceSetup);
+  EXPECT_FALSE(app->hasHeldLaunchURL());
+  expectTheWrongPasswordToldOverTheLinksScreen();
 }
 
 // The finished screen of a session that ended elsewhere.
