@@ -606,11 +606,10 @@ TEST_F(AppRoadSimulatedDeviceTabletTest, ADeviceThatLeavesTakesTheRebootQuestion
   tapFirstRow(*list->tableView());
   const auto settings = split->detailViewController();
   ASSERT_NE(settings, nullptr);
-  std::int32_t generalRow = 0;
-  while (settings->rowForDisplayedRow(generalRow) != SettingsDeviceViewController::kRowGeneral)
-    ++generalRow;
-  driver.tap(
-      *settings->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(generalRow, 0)));
+  // The last row opens the general settings.
+  auto& rows = *settings->tableView();
+  driver.tap(*rows.cellForRowAtIndexPath(
+      platform::IndexPath::forRow(rows.numberOfRowsInSection(0) - 1, 0)));
   ui.run(1);
   const auto general = std::dynamic_pointer_cast<SettingsGeneralViewController>(
       split->detailViewNavigationController()->topController());
