@@ -226,6 +226,18 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
   }
 }
 
+void ScrollView::followContent(Point shift) {
+  const auto shifted = [shift](Point point) { return Point{point.x + shift.x, point.y + shift.y}; };
+  dragStartOffset_ = shifted(dragStartOffset_);
+  if (motion_) {
+    motion_->from = shifted(motion_->from);
+    motion_->to = shifted(motion_->to);
+  }
+  if (pulledOffset_)
+    pulledOffset_ = PulledOffset{shifted(pulledOffset_->wanted), shifted(pulledOffset_->placed)};
+  moveContent(shifted(contentOffset()));
+}
+
 void ScrollView::moveContent(Point offset) {
   if (offset == contentOffset()) return;
   setBounds({offset, bounds().size});

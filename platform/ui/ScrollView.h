@@ -126,6 +126,12 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   void didAddSubview(const std::shared_ptr<View>& subview) override;
   void didChangeBoundsSize(Size oldSize) override;
 
+ protected:
+  // Content was added or taken away before what shows: the offset moves with what shows, and a
+  // drag, a glide or a kept place goes on over the same content. Called before the content's new
+  // size is set, which brings the offset into its range.
+  void followContent(Point shift);
+
  private:
   class Pan;
   struct Motion;

@@ -815,16 +815,56 @@ void TableView::applyBatch(const Batch& b) {
   const std::vector<Section> old = std::move(sections_);
   loadSections();
   const Mapping mapping = mapBatch(b, old);
+  const float shift = shiftKeepingRowsInView(mapping, old);
   const bool animated = b.animates();
   CellMotions leaving = remapCells(b, mapping, animated);
   remapRowState(b, mapping);
   remapSupplementaryViews(b, mapping);
+  if (shift != 0) followRowsInView(shift, leaving);
   updateContentSize();
   const Point offset = contentOffset();
   const Point limit = maximumContentOffset();
   if (offset.y > limit.y) setContentOffset({offset.x, std::max(limit.y, minimumContentOffset().y)});
   CellMotions entering = animated ? tileArrivals(b, mapping) : CellMotions{};
   animateBatch(entering, leaving, animated);
+}
+
+float TableView::shiftKeepingRowsInView(const Mapping& mapping,
+                                        const std::vector<Section>& old) const {
+  // At the top of the list what arrives first comes into view.
+  if (contentOffset().y <= minimumContentOffset().y) return 0;
+  const float visibleTop = contentOffset().y + contentInset().top;
+  // What rows in view lose is closed up by the rows below them.
+  float lostInView = 0;
+  for (std::size_t index = 0; index < old.size(); ++index) {
+    const Section& s = old[index];
+    for (std::size_t row = 0; row < s.rowTops.size(); ++row) {
+      const float top = s.rowTops[row];
+      const float bottom = top + s.rowHeights[row];
+      if (bottom <= visibleTop) continue;
+      const auto path =
+          IndexPath::forRow(static_cast<std::int32_t>(row), static_cast<std::int32_t>(index));
+      const auto target = mapping.rows.find(path);
+      if (target == mapping.rows.end()) {
+        lostInView += bottom - std::max(top, visibleTop);
+        continue;
+      }
+      return rectForRowAtIndexPath(target->second).minY() - top + lostInView;
+    }
+  }
+  return 0;
+}
+
+void TableView::followRowsInView(float shift, const CellMotions& leaving) {
+  // The cells start from where they show now; the batch's motions take them on from there.
+  View::performWithoutAnimation([&] {
+    for (const auto& [path, cell] : visible_) cell->setFrame(cell->frame().offsetBy(0, shift));
+    for (const auto& [cell, animation] : leaving) cell->setFrame(cell->frame().offsetBy(0, shift));
+    for (const auto* views : {&visibleHeaders_, &visibleFooters_}) {
+      for (const auto& [index, view] : *views) view->setFrame(view->frame().offsetBy(0, shift));
+    }
+  });
+  followContent({0, shift});
 }
 
 TableView::CellMotions TableView::remapCells(const Batch& b, const Mapping& mapping,

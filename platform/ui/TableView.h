@@ -215,10 +215,14 @@ class TableView : public ScrollView {
   void validateBatch(const Batch& batch, const std::vector<Section>& old) const;
   Mapping mapBatch(const Batch& batch, const std::vector<Section>& old) const;
   void applyBatch(const Batch& batch);
+  // How far the offset moves so that the rows in view stay where they show when rows before them
+  // come or go.
+  float shiftKeepingRowsInView(const Mapping& mapping, const std::vector<Section>& old) const;
   CellMotions remapCells(const Batch& batch, const Mapping& mapping, bool animated);
   void remapRowState(const Batch& batch, const Mapping& mapping);
   void remapSupplementaryViews(const Batch& batch, const Mapping& mapping);
   CellMotions tileArrivals(const Batch& batch, const Mapping& mapping);
+  void followRowsInView(float shift, const CellMotions& leaving);
   void animateBatch(const CellMotions& entering, const CellMotions& leaving, bool animated);
   Rect slidFrame(const Rect& frame, TableViewRowAnimation animation) const;
 

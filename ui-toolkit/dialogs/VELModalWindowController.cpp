@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
 #include "ui-toolkit/dialogs/VELModalView.h"
 
 using namespace platform;
@@ -55,11 +56,38 @@ std::vector<std::shared_ptr<VELModalView>> VELModalWindowController::modalViewSt
 }
 
 void VELModalWindowController::cancelModalViews() {
+  cancelModalViewsWhere([](const VELModalView&) { return true; });
+}
+
+namespace {
+
+bool liesWithin(std::shared_ptr<Responder> responder, const ViewController& screen) {
+  while (responder) {
+    if (responder.get() == &screen) return true;
+    if (const auto controller = std::dynamic_pointer_cast<ViewController>(responder)) {
+      const auto parent = controller->parentViewController();
+      responder = parent ? parent : controller->presentingViewController();
+    } else {
+      responder = responder->nextResponder();
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void VELModalWindowController::cancelModalViewsOf(const ViewController& screen) {
+  cancelModalViewsWhere(
+      [&screen](const VELModalView& modal) { return liesWithin(modal.target(), screen); });
+}
+
+void VELModalWindowController::cancelModalViewsWhere(
+    const std::function<bool(const VELModalView&)>& chosen) {
   const auto stack = modalViewStack();
   for (auto modal = stack.rbegin(); modal != stack.rend(); ++modal) {
     // One whose button is being pressed goes with that press; one that a delegate's answer to
     // an earlier cancel took away is gone already.
-    if ((*modal)->isAnsweringPress() || !isShown(*modal)) continue;
+    if ((*modal)->isAnsweringPress() || !isShown(*modal) || !chosen(**modal)) continue;
     (*modal)->dismissWithCancelAction(true);
   }
 }

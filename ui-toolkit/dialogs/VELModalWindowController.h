@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,10 +30,14 @@ class VELModalWindowController {
   // a cancel; no button's action runs). One whose button press is running is left to that
   // press, which dismisses it right after.
   void cancelModalViews();
+  // The same for the modal views whose target is the screen, or lies within it (its views, the
+  // screens it holds or presents): they go with that screen.
+  void cancelModalViewsOf(const platform::ViewController& screen);
   bool isShown(const std::shared_ptr<VELModalView>& modalView) const;
 
  private:
   VELModalWindowController() = default;
+  void cancelModalViewsWhere(const std::function<bool(const VELModalView&)>& chosen);
 
   std::shared_ptr<platform::Window> window_;
   std::shared_ptr<VELModalWindowViewController> modalViewController_;

@@ -378,6 +378,123 @@ TEST_F(TableViewTest, RowsArrivingLongAfterATurnLeaveTheListWhereItShows) {
   expectShowsModel();
 }
 
+// Where a row's cell shows on the table, also while an update animates it: top edge of the
+// table's visible area = 0.
+float shownTop(const TableView& table, const TableViewCell& cell) {
+  const LayerState state = cell.layer().presentation();
+  return state.position.y - state.bounds.height() * state.anchorPoint.y - table.bounds().minY();
+}
+
+std::map<std::string, float> shownTops(const TableView& table) {
+  std::map<std::string, float> tops;
+  for (const auto& cell : table.visibleCells())
+    tops[cell->textLabel()->text()] = shownTop(table, *cell);
+  return tops;
+}
+
+// Rows in view stay where they show when rows before them come or go while the list is scrolled,
+// through the update's animation and after; at the top of the list a row that arrives first comes
+// into view; a row in view that goes is closed up from below, and one that arrives in view pushes
+// the rows below it down.
+TEST_F(TableViewTest, RowsInViewStayWhereTheyShowWhenRowsBeforeThemComeOrGo) {
+  const auto F = TableViewRowAnimation::Fade;
+  struct Case {
+    const char* name;
+    float offset;
+    std::function<void(Model&, TableView&)> change;
+    float expectedOffset;
+    // Where rows show once the update is over; with none given, every row shown before stays.
+    std::map<std::string, float> shown;
+  };
+  const std::vector<Case> cases = {
+      {"rows arrive before the first row in view",
+       300,
+       [&](Model& m, TableView& t) {
+         insert(m, {0, 2}, "n1");
+         insert(m, {1, 0}, "n2");
+         t.insertRowsAtIndexPaths({{0, 2}, {1, 0}}, TableViewRowAnimation::Automatic);
+       },
+       388,
+       {}},
+      {"rows before the rows in view go",
+       300,
+       [&](Model& m, TableView& t) {
+         erase(m, {0, 1});
+         erase(m, {0, 0});
+         t.deleteRowsAtIndexPaths({{0, 0}, {0, 1}}, F);
+       },
+       212,
+       {}},
+      {"a row arrives above the rows of the scrolled end",
+       488,
+       [&](Model& m, TableView& t) {
+         insert(m, {0, 0}, "n1");
+         t.insertRowsAtIndexPaths({{0, 0}}, F);
+       },
+       532,
+       {}},
+      {"a row arrives first at the top of the list",
+       0,
+       [&](Model& m, TableView& t) {
+         insert(m, {0, 0}, "n1");
+         t.insertRowsAtIndexPaths({{0, 0}}, F);
+       },
+       0,
+       {{"n1", 0}, {"a0", 44}, {"a1", 88}}},
+      {"the first row in view goes",
+       308,
+       [&](Model& m, TableView& t) {
+         erase(m, {1, 1});
+         t.deleteRowsAtIndexPaths({{1, 1}}, F);
+       },
+       308,
+       {{"b2", 0}, {"b3", 44}}},
+      {"a row half in view at the top goes",
+       330,
+       [&](Model& m, TableView& t) {
+         erase(m, {1, 1});
+         t.deleteRowsAtIndexPaths({{1, 1}}, F);
+       },
+       308,
+       {{"b2", 0}, {"b3", 44}}},
+      {"a row arrives in view",
+       300,
+       [&](Model& m, TableView& t) {
+         insert(m, {1, 3}, "n1");
+         t.insertRowsAtIndexPaths({{1, 3}}, F);
+       },
+       300,
+       {{"b2", 52}, {"n1", 96}, {"b3", 140}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    source->model = makeModel({{'a', 6}, {'b', 6}, {'c', 10}});
+    table->reloadData();
+    table->setContentOffset({0, c.offset});
+    table->layoutIfNeeded();
+    const auto before = shownTops(*table);
+    c.change(source->model, *table);
+    EXPECT_EQ(table->contentOffset(), (Point{0, c.expectedOffset}));
+    const auto expectShown = [&](const char* when) {
+      const auto now = shownTops(*table);
+      const auto& expected = c.shown.empty() ? before : c.shown;
+      for (const auto& [text, top] : expected) {
+        const auto found = now.find(text);
+        if (found == now.end()) continue;  // left the view
+        EXPECT_FLOAT_EQ(found->second, top) << text << " " << when;
+      }
+    };
+    if (c.shown.empty()) {
+      RunLoop::main().runFor(TableView::kUpdateAnimationDuration / 2);
+      table->layoutIfNeeded();
+      expectShown("while the update animates");
+    }
+    settle();
+    expectShown("after the update");
+    expectShowsModel();
+  }
+}
+
 class PanThroughTableTest : public TableViewTest {
  protected:
   PanThroughTableTest() {
@@ -453,6 +570,60 @@ TEST_F(PanThroughTableTest, TheDetailButtonReportsItsRowAndDragsFromItScroll) {
   drag(button, {button.x, button.y + 150}, 0.2);  // the button has the touch before the drag
   EXPECT_EQ(source->accessoryTaps.size(), 1u);
   EXPECT_LT(source->lowestOffset, -50) << "pulled down past the top";
+}
+
+// Rows that arrive before the rows in view while a finger drags the list, or while it glides
+// after one, leave the content under the finger and the glide's end where they were.
+TEST_F(PanThroughTableTest, RowsArrivingBeforeTheRowsInViewDuringADragOrAGlideKeepThePlace) {
+  const auto insertFirst = [&] {
+    insert(source->model, {0, 0}, "n" + std::to_string(source->model[0].size()));
+    table->insertRowsAtIndexPaths({{0, 0}}, TableViewRowAnimation::Automatic);
+  };
+  table->setContentOffset({0, 200});
+  window->sendTouch(1, TouchPhase::Began, {160, 400});
+  for (int step = 1; step <= 8; ++step) {
+    RunLoop::main().runFor(1.0 / 60);
+    window->sendTouch(1, TouchPhase::Moved, {160, 400 - 10.f * static_cast<float>(step)});
+  }
+  const float dragged = table->contentOffset().y;
+  ASSERT_GT(dragged, 200);
+  const auto under =
+      table->indexPathForRowAtPoint(table->convertPointFromView({160, 320}, nullptr));
+  ASSERT_TRUE(under);
+  const std::string row = source->at(*under);
+  insertFirst();
+  EXPECT_FLOAT_EQ(table->contentOffset().y, dragged + 44);
+  RunLoop::main().runFor(1.0 / 60);
+  window->sendTouch(1, TouchPhase::Moved, {160, 310});
+  EXPECT_FLOAT_EQ(table->contentOffset().y, dragged + 44 + 10);
+  const auto still =
+      table->indexPathForRowAtPoint(table->convertPointFromView({160, 310}, nullptr));
+  ASSERT_TRUE(still);
+  EXPECT_EQ(source->at(*still), row) << "the finger keeps its row";
+  window->sendTouch(1, TouchPhase::Ended, {160, 310});
+  settle();
+
+  // The same fling twice from the same place, the second with a row arriving as it glides.
+  std::vector<float> ends;
+  for (const bool arrives : {false, true}) {
+    source->model = makeModel({{'a', 6}, {'b', 6}, {'c', 10}});
+    table->reloadData();
+    table->setContentOffset({0, 0});
+    table->layoutIfNeeded();
+    window->sendTouch(1, TouchPhase::Began, {160, 400});
+    for (int step = 1; step <= 4; ++step) {
+      RunLoop::main().runFor(1.0 / 60);
+      window->sendTouch(1, TouchPhase::Moved, {160, 400 - 10.f * static_cast<float>(step)});
+    }
+    window->sendTouch(1, TouchPhase::Ended, {160, 360});
+    RunLoop::main().runFor(0.1);
+    ASSERT_TRUE(table->isDecelerating());
+    if (arrives) insertFirst();
+    RunLoop::main().runFor(5);
+    ends.push_back(table->contentOffset().y);
+  }
+  EXPECT_LT(ends[0], 400) << "the glide ends before the end of the list";
+  EXPECT_FLOAT_EQ(ends[1], ends[0] + 44);
 }
 
 TEST_F(TableViewTest, GeometryOfHeadersRowsAndFooters) {

@@ -646,3 +646,54 @@ TEST(VELAlertViewTest, CancellingEveryAlertLeavesTheOneWhosePressRunsToThatPress
 }
 
 }  // namespace
+
+namespace {
+
+// When one screen gives way, the alerts it showed go with it as cancels: those whose target is
+// the screen, a screen it holds, or one of their views; the others stay.
+TEST(VELAlertViewTest, AScreenThatGoesTakesItsOwnAlertsAlong) {
+  veltest::DialogFixture ui;
+  const auto root = ui.window->rootViewController();
+  const auto pane = std::make_shared<ViewController>();
+  const auto held = std::make_shared<ViewController>();
+  const auto beside = std::make_shared<ViewController>();
+  root->addChildViewController(pane);
+  root->view()->addSubview(pane->view());
+  pane->addChildViewController(held);
+  pane->view()->addSubview(held->view());
+  root->addChildViewController(beside);
+  root->view()->addSubview(beside->view());
+  ui.run(1);
+
+  struct Shown {
+    const char* name;
+    std::shared_ptr<Responder> target;
+    bool goes;
+    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::shared_ptr<VELAlertView> alert =
+        VELAlertView::confirmationDialog(VELModalView::Action([] {}), "Reboot");
+  };
+  std::vector<Shown> shown = {{"the screen's own", pane, true},
+                              {"a screen it holds", held, true},
+                              {"a view of a screen it holds", held->view(), true},
+                              {"a screen beside it", beside, false},
+                              {"no target", nullptr, false}};
+  for (auto& one : shown) {
+    one.alert->setTarget(one.target);
+    one.alert->setDelegate(one.listener);
+    one.alert->show();
+    ui.run(1);
+  }
+  VELModalWindowController::sharedController().cancelModalViewsOf(*pane);
+  ui.run(1);
+  for (const auto& one : shown) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(one.alert->superview() == nullptr, one.goes);
+    const std::vector<std::string> heard =
+        one.goes ? std::vector<std::string>{"gone", "cancel"} : std::vector<std::string>{};
+    EXPECT_EQ(one.listener->heard, heard);
+  }
+  EXPECT_EQ(VELModalWindowController::sharedController().modalViewStack().size(), 2u);
+}
+
+}  // namespace

@@ -691,6 +691,46 @@ TEST_F(AppRoadSimulatedDeviceTabletTest, ARenameAfterARestoreReachesTheListBesid
   EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), platform::IndexPath::forRow(0, 0));
 }
 
+// The device leaves the network while the question of a reboot shows over its general settings
+// beside the list: the settings give way to the no-selection page, and the question goes with them
+// as a cancel; no alert is left whose button would do nothing.
+TEST_F(AppRoadSimulatedDeviceTabletTest, ADeviceThatLeavesTakesTheRebootQuestionOverItsSettings) {
+  ASSERT_NE(panel(), nullptr);
+  const auto split =
+      std::dynamic_pointer_cast<DeviceListSplitViewController>(panel()->mainViewController());
+  ASSERT_NE(split, nullptr);
+  const auto list = split->masterViewController();
+  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
+  tapFirstRow(*list->tableView());
+  const auto settings = split->detailViewController();
+  ASSERT_NE(settings, nullptr);
+  // The last row opens the general settings.
+  auto& rows = *settings->tableView();
+  driver.tap(*rows.cellForRowAtIndexPath(
+      platform::IndexPath::forRow(rows.numberOfRowsInSection(0) - 1, 0)));
+  ui.run(1);
+  const auto general = std::dynamic_pointer_cast<SettingsGeneralViewController>(
+      split->detailViewNavigationController()->topController());
+  ASSERT_NE(general, nullptr);
+  driver.tap(*general->settingsGeneralView()->rebootButton());
+  ui.run(1);
+  const auto stack = VELModalWindowController::sharedController().modalViewStack();
+  ASSERT_EQ(stack.size(), 1u);
+  const auto question = std::dynamic_pointer_cast<VELAlertView>(stack.front());
+  ASSERT_NE(question, nullptr);
+  ASSERT_EQ(question->title(), "Reboot the device?");
+
+  simulated->stop();
+  ASSERT_TRUE(runUntilTheAppHas(
+      [&] { return split->state() == DeviceListSplitViewController::kStateNoSelection; }));
+  ui.run(1);
+  EXPECT_TRUE(list->devices().empty());
+  EXPECT_TRUE(VELModalWindowController::sharedController().modalViewStack().empty());
+  EXPECT_EQ(question->superview(), nullptr);
+  EXPECT_TRUE(windowsOverTheApp().empty());
+  EXPECT_EQ(general->loadingViewController(), nullptr) << "no reboot was asked for";
+}
+
 class AppRoadTabletTest : public AppRoadTest {
  protected:
   AppRoadTabletTest() : AppRoadTest(platform::PlatformProfile::pad()) {}

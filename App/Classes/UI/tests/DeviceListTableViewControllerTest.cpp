@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "App/Classes/UI/AppStyle.h"
 #include "App/Classes/UI/DeviceListSplitViewController.h"
@@ -276,6 +277,52 @@ TEST_F(DeviceListTest, ChoosingARowOnAPhonePushesItsScreen) {
 TEST_F(DeviceListTest, PressedAndSelectedRowsKeepTheirContent) {
   showInNavigation(list);
   expectShadedRowsKeepTheirContent();
+}
+
+// Scrolled down the list, devices that sort above the rows shown come and go: the rows shown stay
+// where they are, the add-device row at the end included. At the top of the list a device that
+// sorts first shows first.
+TEST_F(DeviceListTest, RowsShownStayWhereTheyAreWhenDevicesAboveThemComeOrGo) {
+  for (char letter = 'c'; letter <= 'n'; ++letter)
+    scanner()->addSetupDevice(device(std::string("Room ") + letter, std::string(1, letter)));
+  showInNavigation(list);
+  auto& table = *list->tableView();
+  const auto addDeviceRow =
+      platform::IndexPath::forRow(0, DeviceListTableViewController::kAddDeviceSection);
+  table.scrollToRowAtIndexPath(addDeviceRow, platform::TableViewScrollPosition::Bottom, false);
+  ui.run(1);
+  // Where each row shows in the window, by its text.
+  const auto shownRows = [&] {
+    std::map<std::string, float> shown;
+    for (const auto& cell : table.visibleCells()) {
+      const auto deviceCell = std::dynamic_pointer_cast<DeviceListTableViewDeviceCell>(cell);
+      const auto text = deviceCell ? deviceCell->nameLabel()->text() : cell->textLabel()->text();
+      shown[text] = cell->convertRectToView(cell->bounds(), nullptr).minY();
+    }
+    return shown;
+  };
+  const auto before = shownRows();
+  ASSERT_TRUE(before.contains("Set up a new device")) << "the end of the list shows";
+  ASSERT_FALSE(before.contains("Room c")) << "the list is scrolled";
+
+  const auto attic = device("Attic", "a");
+  scanner()->addSetupDevice(attic);
+  ui.run(1);
+  EXPECT_EQ(shownRows(), before) << "a device arrived above";
+  scanner()->addSetupDevice(device("Bedroom", "b"));
+  scanner()->removeSetupDevice(attic);
+  ui.run(1);
+  EXPECT_EQ(shownRows(), before) << "one arrived and one left above";
+
+  table.setContentOffset(table.minimumContentOffset());
+  ui.run(1);
+  const float top = shownRows().at("Bedroom");
+  scanner()->addSetupDevice(device("Aardvark", "z"));
+  ui.run(1);
+  EXPECT_EQ(shownNames().front(), "Aardvark");
+  const auto atTheTop = shownRows();
+  EXPECT_EQ(atTheTop.at("Aardvark"), top) << "at the top, the first device shows first";
+  EXPECT_EQ(atTheTop.at("Bedroom"), top + 74);
 }
 
 class DeviceListOnTabletTest : public DeviceListTest {
