@@ -228,10 +228,12 @@ TEST_F(ProgressWithALinkTest, AFailureBeforeTheProgressShows) {
   ASSERT_NE(progress, nullptr);
   openTheLink();
   EXPECT_TRUE(app->hasHeldLaunchURL());
+  // The clock held, the screen is still on its way in when the device fails; the link's screen
+  // then takes its place, ending its slide.
+  EXPECT_FALSE(progress->hasBeenDisplayed());
   setupState = 31;
   ASSERT_TRUE(awaitWithoutTheClock(
       [&] { return app->appState() == AppDelegate::kAppStateIdleScreenHome; }));
-  EXPECT_FALSE(progress->hasBeenDisplayed());
   run(1);
   expectTheWrongPasswordToldOverTheLinksScreen();
 }
