@@ -115,7 +115,7 @@ void showSizesOf(GMenu* sizes, UserInterfaceIdiom idiom) {
 
 }  // namespace
 
-struct HostWindow::Impl {
+struct HostWindow::Impl : std::enable_shared_from_this<HostWindow::Impl> {
   Impl(const PlatformProfile& profile, Launch launch)
       : launch(std::move(launch)),
         screen(std::make_shared<Screen>(profile)),
@@ -179,8 +179,6 @@ struct HostWindow::Impl {
   std::string timeOfDay;
   TaskHandle minuteTimer;
   std::function<void()> firstDrawn;
-  // Gone with this: a start anew that the program put off does nothing after the window.
-  std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
   void build(const std::string& title);
   void installActions();
@@ -645,8 +643,9 @@ void HostWindow::Impl::launchOn(const PlatformProfile& given) {
 }
 
 void HostWindow::Impl::choose(const PlatformProfile& profile) {
-  auto startAnew = [alive = std::weak_ptr<Impl*>(alive), profile] {
-    if (const auto impl = alive.lock()) (*impl)->launchOn(profile);
+  // A start anew that the program put off does nothing once the window has gone.
+  auto startAnew = [self = weak_from_this(), profile] {
+    if (const auto impl = self.lock()) impl->launchOn(profile);
   };
   const auto delegate = Application::shared()->delegate();
   if (delegate && delegate->deferStartAnew(startAnew)) return;
@@ -683,7 +682,7 @@ bool HostWindow::initializeToolkit(const std::string& applicationId) {
 }
 
 HostWindow::HostWindow(const std::string& title, const PlatformProfile& profile, Launch launch)
-    : impl_(std::make_unique<Impl>(profile, std::move(launch))) {
+    : impl_(std::make_shared<Impl>(profile, std::move(launch))) {
   PLATFORM_ASSERT_MAIN_THREAD();
   // Text is typed on the computer's keyboard: no touch keyboard hides the screen's bottom.
   Keyboard::setCoversScreen(false);

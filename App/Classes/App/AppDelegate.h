@@ -113,9 +113,6 @@ class AppDelegate : public platform::ApplicationDelegate,
 
   // Whether a launch URL waits for the end of the device's set-up.
   bool hasHeldLaunchURL() const { return heldLaunchURL_.has_value(); }
-  // Opens the launch URL that waited for the set-up's end; the caller then tells the user how
-  // the set-up ended, over the URL's screen.
-  void openHeldLaunchURL();
   // The host would start the app anew (another device or size): once the device is told its
   // settings, that waits, as a link does, for the set-up's end.
   bool deferStartAnew(std::function<void()> startAnew) override;
@@ -160,6 +157,8 @@ class AppDelegate : public platform::ApplicationDelegate,
   // From "Set up" until the set-up has a result or has failed: a link must not cut it short.
   bool isSettingUpDevice() const;
   void openLaunchURL(const std::string& url);
+  // Opens the launch URL that waited for the set-up's end.
+  void openHeldLaunchURL();
   // Starts the app anew, after this turn, with nothing of this run on the stack; then opens the
   // link and tells the end in the app that the new start made.
   static void startAnew(std::function<void()> start, std::optional<std::string> url,

@@ -774,7 +774,7 @@ TEST_F(AppDelegateTest, ALinkWaitsForTheSetUpThatRuns) {
       EXPECT_EQ(shown(), "intro");
       EXPECT_EQ(delegate->setupSession(), session);
       EXPECT_EQ(factory->window->alertCancels, 0);
-      delegate->openHeldLaunchURL();
+      delegate->tellSetupEnd(nullptr);
     }
     EXPECT_EQ(shown(), std::string("panel/home ") + kLatest);
     EXPECT_FALSE(delegate->hasHeldLaunchURL());

@@ -669,19 +669,28 @@ class AppRoadSimulatedDeviceTabletTest : public AppRoadSimulatedDeviceTest {
  protected:
   AppRoadSimulatedDeviceTabletTest()
       : AppRoadSimulatedDeviceTest(platform::PlatformProfile::pad()) {}
+
+  // The split view with the first device found chosen in its list, its settings beside it.
+  void openTheFirstDevicesSettings(std::shared_ptr<DeviceListSplitViewController>& split,
+                                   std::shared_ptr<DeviceListTableViewController>& list,
+                                   std::shared_ptr<SettingsDeviceViewController>& settings) {
+    ASSERT_NE(panel(), nullptr);
+    split = std::dynamic_pointer_cast<DeviceListSplitViewController>(panel()->mainViewController());
+    ASSERT_NE(split, nullptr);
+    list = split->masterViewController();
+    ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
+    tapFirstRow(*list->tableView());
+    settings = split->detailViewController();
+    ASSERT_NE(settings, nullptr);
+  }
 };
 
 // The list and the settings beside it show one name, and the list marks the device shown.
 TEST_F(AppRoadSimulatedDeviceTabletTest, ARenameAfterARestoreReachesTheListBesideTheSettings) {
-  ASSERT_NE(panel(), nullptr);
-  const auto split =
-      std::dynamic_pointer_cast<DeviceListSplitViewController>(panel()->mainViewController());
-  ASSERT_NE(split, nullptr);
-  const auto list = split->masterViewController();
-  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
-  tapFirstRow(*list->tableView());
-  const auto settings = split->detailViewController();
-  ASSERT_NE(settings, nullptr);
+  std::shared_ptr<DeviceListSplitViewController> split;
+  std::shared_ptr<DeviceListTableViewController> list;
+  std::shared_ptr<SettingsDeviceViewController> settings;
+  ASSERT_NO_FATAL_FAILURE(openTheFirstDevicesSettings(split, list, settings));
 
   ASSERT_NO_FATAL_FAILURE(renameAfterARestore(*settings, "Attic Six"));
   EXPECT_EQ(nameInSettings(*settings), "Attic Six");
@@ -695,15 +704,10 @@ TEST_F(AppRoadSimulatedDeviceTabletTest, ARenameAfterARestoreReachesTheListBesid
 // beside the list: the settings give way to the no-selection page, and the question goes with them
 // as a cancel; no alert is left whose button would do nothing.
 TEST_F(AppRoadSimulatedDeviceTabletTest, ADeviceThatLeavesTakesTheRebootQuestionOverItsSettings) {
-  ASSERT_NE(panel(), nullptr);
-  const auto split =
-      std::dynamic_pointer_cast<DeviceListSplitViewController>(panel()->mainViewController());
-  ASSERT_NE(split, nullptr);
-  const auto list = split->masterViewController();
-  ASSERT_TRUE(runUntilTheAppHas([&] { return list->devices().size() == 1; }));
-  tapFirstRow(*list->tableView());
-  const auto settings = split->detailViewController();
-  ASSERT_NE(settings, nullptr);
+  std::shared_ptr<DeviceListSplitViewController> split;
+  std::shared_ptr<DeviceListTableViewController> list;
+  std::shared_ptr<SettingsDeviceViewController> settings;
+  ASSERT_NO_FATAL_FAILURE(openTheFirstDevicesSettings(split, list, settings));
   // The last row opens the general settings.
   auto& rows = *settings->tableView();
   driver.tap(*rows.cellForRowAtIndexPath(

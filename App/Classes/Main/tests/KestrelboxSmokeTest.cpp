@@ -982,6 +982,54 @@ TEST_F(KestrelboxSetupWalkTest, AMinimiseDuringTheProgressKeepsTheSetUp) {
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
 
+// A size chosen from the window's menu during the progress waits for the set-up's end, which a
+// new start would cut short: the device ends named and with its network saved, and the app,
+// started anew at the size chosen, says in a dialog how the set-up ended.
+TEST_F(KestrelboxSetupWalkTest, ASizeChosenDuringTheProgressWaitsForTheSetUpsEnd) {
+  using Image = platform::Image;
+  using Area = kbtest::DeviceArea;
+  auto [app, pid, window] = startTheSetUp();
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  ASSERT_NO_FATAL_FAILURE(nameTheDevice(*window, *app, "Attic Room"));
+  ASSERT_NO_FATAL_FAILURE(typeTheHomePassword(*window, *app));
+  ASSERT_TRUE(window->click(281, 49));  // Set up
+  const auto progress = window->awaitPicture(SetupScreens::progress, 30);
+  ASSERT_TRUE(progress) << "no progress screen; " << keptPicture(*window, "progress");
+  ASSERT_TRUE(window->chooseFromMenu("375 × 667"));
+
+  // The device takes seconds to join the network (it goes through its stages for a second
+  // each): meanwhile the progress stays as it was. The window keeps the width its title bar
+  // needs: the taller screen tells the new size.
+  const int phoneHeight = progress->pixelHeight();
+  const auto taller = [&](const Image& w) { return w.pixelHeight() >= phoneHeight + 50; };
+  EXPECT_FALSE(window->awaitPicture([&](const Image& w, const Area&) { return taller(w); }, 1))
+      << keptPicture(*window, "taller at once");
+
+  // The dialog's box over the dimmed screen of the new start: the screen's white is grey.
+  const auto told = window->awaitSettled(
+      [&](const Image& w, const Area&) {
+        if (!taller(w)) return false;
+        const auto area = Area::of(w, 375, 667);
+        const auto over = area.at(w, 20, 120);
+        const auto box = area.at(w, 300, 270);
+        return over.red < 200 && over.green < 200 && over.blue < 200 && box.red > 245 &&
+               box.green > 245 && box.blue > 245;
+      },
+      180);
+  EXPECT_TRUE(told) << "no end told at the new size; " << keptPicture(*window, "end told") << "\n"
+                    << app->output();
+
+  const auto info = deviceInfo();
+  EXPECT_NE(info.find("\"name\":\"Attic Room\""), std::string::npos) << info;
+  EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
+  EXPECT_NE(info.find("\"connected\":true"), std::string::npos) << info;
+  const auto networks = configuredNetworks();
+  EXPECT_NE(networks.find("\"ssid\":\"Home\""), std::string::npos) << networks;
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
 // Off the hotspot, "Connection lost" gives the way out a phone gives: the user who comes back to
 // the window from another one finds the device list; one who presses Escape too.
 TEST_F(KestrelboxSetupWalkTest, ConnectionLostGivesWayWhenTheUserComesBack) {
