@@ -485,6 +485,15 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
     return curl->output();
   }
 
+  // The device took the name and joined Home, and keeps Home for its next start.
+  void expectNamedAndKeepingHome(const std::string& name) const {
+    const auto info = deviceInfo();
+    EXPECT_NE(info.find("\"name\":\"" + name + "\""), std::string::npos) << info;
+    EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
+    const auto networks = configuredNetworks();
+    EXPECT_NE(networks.find("\"ssid\":\"Home\""), std::string::npos) << networks;
+  }
+
   // Makes a program of the session's the desktop's browser: it writes the environment it was
   // started with, then the link it was given, into the file it returns.
   std::filesystem::path installBrowser() const {
@@ -973,11 +982,7 @@ TEST_F(KestrelboxSetupWalkTest, AMinimiseDuringTheProgressKeepsTheSetUp) {
   ASSERT_TRUE(window->restore());
   ASSERT_TRUE(reachScreen(*window, *app, "end", SetupScreens::end, 180));
 
-  const auto info = deviceInfo();
-  EXPECT_NE(info.find("\"name\":\"Attic Room\""), std::string::npos) << info;
-  EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
-  const auto networks = configuredNetworks();
-  EXPECT_NE(networks.find("\"ssid\":\"Home\""), std::string::npos) << networks;
+  expectNamedAndKeepingHome("Attic Room");
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
@@ -1020,12 +1025,9 @@ TEST_F(KestrelboxSetupWalkTest, ASizeChosenDuringTheProgressWaitsForTheSetUpsEnd
   EXPECT_TRUE(told) << "no end told at the new size; " << keptPicture(*window, "end told") << "\n"
                     << app->output();
 
+  expectNamedAndKeepingHome("Attic Room");
   const auto info = deviceInfo();
-  EXPECT_NE(info.find("\"name\":\"Attic Room\""), std::string::npos) << info;
-  EXPECT_NE(info.find("\"ssid\":\"Home\""), std::string::npos) << info;
   EXPECT_NE(info.find("\"connected\":true"), std::string::npos) << info;
-  const auto networks = configuredNetworks();
-  EXPECT_NE(networks.find("\"ssid\":\"Home\""), std::string::npos) << networks;
   EXPECT_TRUE(askToEnd(*app, pid));
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
