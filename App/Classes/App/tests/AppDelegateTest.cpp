@@ -164,6 +164,17 @@ class AppDelegateTest : public ::testing::Test {
     factory = std::make_shared<Factory>();
     SetUp();
   }
+  // A fresh app started on the hotspot with the terms agreed, its set-up at the stage given.
+  std::shared_ptr<Session> restartSettingUp(bool applying, int result) {
+    reset();
+    setTermsAccepted(true);
+    setOnHotspot(true);
+    delegate->applicationDidFinishLaunching({});
+    const auto session = factory->sessions.back();
+    session->applying = applying;
+    session->setupResult = result;
+    return session;
+  }
   void setTermsAccepted(bool accepted) {
     defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, accepted);
   }
@@ -760,13 +771,7 @@ TEST_F(AppDelegateTest, ALinkWaitsForTheSetUpThatRuns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reset();
-    setTermsAccepted(true);
-    setOnHotspot(true);
-    delegate->applicationDidFinishLaunching({});
-    const auto session = factory->sessions.back();
-    session->applying = c.applying;
-    session->setupResult = c.result;
+    const auto session = restartSettingUp(c.applying, c.result);
     delegate->applicationOpenURL(kFirst, std::nullopt, std::nullopt);
     delegate->applicationOpenURL(kLatest, std::nullopt, std::nullopt);
     EXPECT_EQ(delegate->hasHeldLaunchURL(), c.waits);
@@ -831,15 +836,9 @@ TEST_F(AppDelegateTest, ANewStartWaitsForTheSetUpThatRuns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reset();
-    setTermsAccepted(true);
-    setOnHotspot(true);
-    delegate->applicationDidFinishLaunching({});
+    const auto session = restartSettingUp(c.applying, c.result);
     // The app that the new start leaves is the shared application's (here the same one).
     platform::Application::shared()->setDelegate(delegate);
-    const auto session = factory->sessions.back();
-    session->applying = c.applying;
-    session->setupResult = c.result;
     Strings started;
     const auto askFor = [&](const std::string& device) {
       return delegate->deferStartAnew([&, device] { started.push_back(device + " " + shown()); });

@@ -589,6 +589,15 @@ class AppRoadSimulatedDeviceTest : public AppRoadDeviceTest {
     ASSERT_NE(settings, nullptr);
   }
 
+  // The reboot's question, alone over the app.
+  void expectTheRebootQuestionAlone(std::shared_ptr<VELAlertView>& question) {
+    const auto stack = VELModalWindowController::sharedController().modalViewStack();
+    ASSERT_EQ(stack.size(), 1u);
+    question = std::dynamic_pointer_cast<VELAlertView>(stack.front());
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(question->title(), "Reboot the device?");
+  }
+
   // From the device's settings to its name screen; the app is minimised and restored there,
   // and the new name saved once the search begun at the restore has found the device again.
   void renameAfterARestore(SettingsDeviceViewController& settings, const std::string& name) {
@@ -648,11 +657,8 @@ TEST_F(AppRoadSimulatedDeviceTest, ALaunchURLTakesTheRebootQuestionOfTheSettings
   general->settingsGeneralView()->rebootButton()->sendActionsForControlEvents(
       platform::ControlEventTouchUpInside);
   ui.run(1);
-  const auto stack = VELModalWindowController::sharedController().modalViewStack();
-  ASSERT_EQ(stack.size(), 1u);
-  const auto question = std::dynamic_pointer_cast<VELAlertView>(stack.front());
-  ASSERT_NE(question, nullptr);
-  ASSERT_EQ(question->title(), "Reboot the device?");
+  std::shared_ptr<VELAlertView> question;
+  ASSERT_NO_FATAL_FAILURE(expectTheRebootQuestionAlone(question));
 
   app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
                           std::nullopt);
@@ -718,11 +724,8 @@ TEST_F(AppRoadSimulatedDeviceTabletTest, ADeviceThatLeavesTakesTheRebootQuestion
   ASSERT_NE(general, nullptr);
   driver.tap(*general->settingsGeneralView()->rebootButton());
   ui.run(1);
-  const auto stack = VELModalWindowController::sharedController().modalViewStack();
-  ASSERT_EQ(stack.size(), 1u);
-  const auto question = std::dynamic_pointer_cast<VELAlertView>(stack.front());
-  ASSERT_NE(question, nullptr);
-  ASSERT_EQ(question->title(), "Reboot the device?");
+  std::shared_ptr<VELAlertView> question;
+  ASSERT_NO_FATAL_FAILURE(expectTheRebootQuestionAlone(question));
 
   simulated->stop();
   ASSERT_TRUE(runUntilTheAppHas(

@@ -630,6 +630,19 @@ class KestrelboxSetupWalkTest : public KestrelboxSmokeTest {
     ASSERT_TRUE(reachScreen(window, app, "typed password", SetupScreens::passwordTyped));
   }
 
+  // From the intro to the progress: the device named, Home's password typed, "Set up" pressed;
+  // the progress as it first showed.
+  void walkToTheProgress(const kbtest::ProgramWindow& window, const ChildProcess& app,
+                         const std::string& name,
+                         std::shared_ptr<const platform::Image>& progress) const {
+    ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(window, app));
+    ASSERT_NO_FATAL_FAILURE(nameTheDevice(window, app, name));
+    ASSERT_NO_FATAL_FAILURE(typeTheHomePassword(window, app));
+    ASSERT_TRUE(window.click(281, 49));  // Set up
+    progress = window.awaitPicture(SetupScreens::progress, 30);
+    ASSERT_TRUE(progress) << "no progress screen; " << keptPicture(window, "progress");
+  }
+
   // "Set up", then the progress until the end screen, once the app has found the device on the
   // home network.
   void setUpToTheEnd(const kbtest::ProgramWindow& window, const ChildProcess& app) const {
@@ -971,12 +984,8 @@ TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
 TEST_F(KestrelboxSetupWalkTest, AMinimiseDuringTheProgressKeepsTheSetUp) {
   auto [app, pid, window] = startTheSetUp();
   ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  ASSERT_NO_FATAL_FAILURE(nameTheDevice(*window, *app, "Attic Room"));
-  ASSERT_NO_FATAL_FAILURE(typeTheHomePassword(*window, *app));
-  ASSERT_TRUE(window->click(281, 49));  // Set up
-  ASSERT_TRUE(window->awaitPicture(SetupScreens::progress, 30))
-      << "no progress screen; " << keptPicture(*window, "progress");
+  std::shared_ptr<const platform::Image> progress;
+  ASSERT_NO_FATAL_FAILURE(walkToTheProgress(*window, *app, "Attic Room", progress));
   ASSERT_TRUE(joinWifi("none"));
   ASSERT_TRUE(window->minimise());
   ASSERT_TRUE(window->restore());
@@ -995,12 +1004,8 @@ TEST_F(KestrelboxSetupWalkTest, ASizeChosenDuringTheProgressWaitsForTheSetUpsEnd
   using Area = kbtest::DeviceArea;
   auto [app, pid, window] = startTheSetUp();
   ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
-  ASSERT_NO_FATAL_FAILURE(nameTheDevice(*window, *app, "Attic Room"));
-  ASSERT_NO_FATAL_FAILURE(typeTheHomePassword(*window, *app));
-  ASSERT_TRUE(window->click(281, 49));  // Set up
-  const auto progress = window->awaitPicture(SetupScreens::progress, 30);
-  ASSERT_TRUE(progress) << "no progress screen; " << keptPicture(*window, "progress");
+  std::shared_ptr<const platform::Image> progress;
+  ASSERT_NO_FATAL_FAILURE(walkToTheProgress(*window, *app, "Attic Room", progress));
   ASSERT_TRUE(window->chooseFromMenu("375 × 667"));
 
   // The device takes seconds to join the network (it goes through its stages for a second
