@@ -46,7 +46,7 @@ class KeyboardInput::Keys : public std::enable_shared_from_this<Keys> {
   bool press(std::function<bool(Keys&)> key) {
     if (!pasteWaiting_) return key(*this);
     const auto target = keyTextInput(*screen_);
-    if (target != heldFor_.lock()) {
+    if (!keysGoWhereHeld(target)) {
       // The keys went elsewhere meanwhile: those aimed at the input left never reach it.
       held_.clear();
       heldFor_ = target;
@@ -74,6 +74,11 @@ class KeyboardInput::Keys : public std::enable_shared_from_this<Keys> {
   void paste(const std::shared_ptr<TextInput>& input);
   void pasted(const std::weak_ptr<TextInput>& into, const std::optional<std::string>& text);
   void releaseHeldKeys();
+  // Whether the keys go where they went as the held ones were pressed. Compared by owner: a field
+  // freed since is not the same as no field (an alert's window), which would otherwise take them.
+  bool keysGoWhereHeld(const std::shared_ptr<TextInput>& target) const {
+    return !heldFor_.owner_before(target) && !target.owner_before(heldFor_);
+  }
   void move(const std::shared_ptr<TextInput>& input, EditingCommand command, bool extendSelection);
   // The end of the selection that stays while the shift key extends it.
   std::int32_t anchorOf(const TextInput& input) const;
@@ -139,7 +144,7 @@ void KeyboardInput::Keys::pasted(const std::weak_ptr<TextInput>& into,
   const auto input = into.lock();
   if (input && text && !text->empty()) input->insertPastedText(*text);
   // Keys aimed at a field the user has left since are dropped, as when pressed later.
-  if (keyTextInput(*screen_) != heldFor_.lock()) held_.clear();
+  if (!keysGoWhereHeld(keyTextInput(*screen_))) held_.clear();
   releaseHeldKeys();
 }
 

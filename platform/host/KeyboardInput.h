@@ -30,8 +30,8 @@ enum class EditingCommand {
 //
 // A paste lands once the pasteboard answers, which another program may do only later; the keys
 // pressed meanwhile wait for it and follow it in the order pressed. Where the keys go elsewhere
-// before it lands (a tap on another field, another screen), those that waited for the field left
-// are dropped.
+// before it lands (a tap on another field, another screen, an alert, the field freed), those that
+// waited for the field left are dropped.
 class KeyboardInput {
  public:
   explicit KeyboardInput(std::shared_ptr<Screen> screen);

@@ -273,9 +273,14 @@ void SetupSession::wifiQueueDidEnd(SequentialAsyncOperationQueue& queue,
 void SetupSession::keepSelectionFoundIn(const std::vector<std::shared_ptr<WiFiNetwork>>& networks) {
   // A network typed in by hand owes nothing to the scan.
   if (!selectedWiFiNetwork_ || selectedWiFiNetwork_->scanSSID()) return;
-  const auto& ssid = selectedWiFiNetwork_->ssid();
-  const auto found = std::find_if(networks.begin(), networks.end(),
-                                  [&](const auto& network) { return network->ssid() == ssid; });
+  const WiFiNetwork& chosen = *selectedWiFiNetwork_;
+  const auto sameName = [&](const auto& network) { return network->ssid() == chosen.ssid(); };
+  // One name may stand for several access points (two bands, or different security): the one
+  // chosen, while the scan still finds it.
+  auto found = std::find_if(networks.begin(), networks.end(), [&](const auto& network) {
+    return sameName(network) && chosen.address() && network->address() == chosen.address();
+  });
+  if (found == networks.end()) found = std::find_if(networks.begin(), networks.end(), sameName);
   selectedWiFiNetwork_ = found != networks.end() ? *found : nullptr;
 }
 

@@ -147,8 +147,9 @@ class SetupSession : public AppSetupSession,
 
   void requestDeviceInfo();
   void requestWiFiInfo();
-  // A scanned network chosen before a new scan stays chosen as that scan finds it again (by
-  // name, as the network list marks it), and is dropped when the scan no longer finds it.
+  // A scanned network chosen before a new scan stays chosen as that scan finds it again (by name
+  // and access point; by name alone, as the network list marks it, once its access point is
+  // gone), and is dropped when the scan no longer finds its name.
   void keepSelectionFoundIn(const std::vector<std::shared_ptr<WiFiNetwork>>& networks);
   void waitForDeviceToBeScanned();
   void pingDeviceForResult();

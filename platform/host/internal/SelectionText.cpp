@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace platform {
@@ -20,10 +21,41 @@ void appendLatin1(std::string& out, unsigned char byte) {
   }
 }
 
+// Broken sequences become U+FFFD; a NUL stays a NUL (the repair reads it as broken).
 std::string repairedUtf8(std::string_view bytes) {
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string text = valid;
-  g_free(valid);
+  std::string text;
+  for (std::size_t at = 0; at <= bytes.size();) {
+    const std::size_t nul = std::min(bytes.find('\0', at), bytes.size());
+    if (nul > at) {
+      gchar* valid = g_utf8_make_valid(bytes.data() + at, static_cast<gssize>(nul - at));
+      text += valid;
+      g_free(valid);
+    }
+    if (nul < bytes.size()) text += '\0';
+    at = nul + 1;
+  }
+  return text;
+}
+
+// Of the controls, text keeps tab and line feed alone (as compound text allows): the others
+// (NUL, escape, carriage return, DEL, the C1 controls) show nothing, or start another program's
+// escape sequence.
+bool isTextCharacter(gunichar character) {
+  if (character == '\t' || character == '\n') return true;
+  return character >= 0x20 && (character < 0x7f || character > 0x9f);
+}
+
+// The one filter that every encoding's text goes through, so that the same characters give the
+// same text whatever form the clipboard's owner chose.
+std::string withoutControls(std::string_view utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  const char* const end = utf8.data() + utf8.size();
+  for (const char* at = utf8.data(); at < end;) {
+    const char* const next = g_utf8_next_char(at);
+    if (isTextCharacter(g_utf8_get_char(at))) text.append(at, next);
+    at = next;
+  }
   return text;
 }
 
@@ -104,9 +136,7 @@ class CompoundTextDecoder {
   std::string text_;
 };
 
-}  // namespace
-
-std::string utf8FromSelection(SelectionEncoding encoding, std::string_view bytes) {
+std::string decoded(SelectionEncoding encoding, std::string_view bytes) {
   switch (encoding) {
     case SelectionEncoding::Latin1: {
       std::string text;
@@ -120,6 +150,12 @@ std::string utf8FromSelection(SelectionEncoding encoding, std::string_view bytes
       break;
   }
   return repairedUtf8(bytes);
+}
+
+}  // namespace
+
+std::string utf8FromSelection(SelectionEncoding encoding, std::string_view bytes) {
+  return withoutControls(decoded(encoding, bytes));
 }
 
 std::string latin1FromUtf8(std::string_view text) {

@@ -8,8 +8,8 @@
 #include "platform/text/FakeTextEngine.h"
 #include "platform/ui/KeyPress.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -337,6 +337,39 @@ TEST_F(KeyboardInputTest, ReturnNoFieldTakesAndEscapeGoToTheWindowOnTopAndNoFurt
   EXPECT_TRUE(keyboard.pressReturn());
   EXPECT_EQ(returns, 2);
   EXPECT_EQ(controller->keys.size(), 2u);
+}
+
+// Keys held behind a paste for a field that no longer has the keys when it lands (its screen
+// replaced and freed, or an alert over it) are dropped: Return never runs the alert's default
+// action unseen. Keys pressed once the alert shows are its own, and follow the paste.
+TEST_F(KeyboardInputPasteTest, KeysHeldForAFieldGoneNeverReachAnAlert) {
+  for (const bool freed : {true, false}) {
+    SCOPED_TRACE(freed ? "field freed" : "field under the alert");
+    auto form = View::make<TextField>({{10, 200}, {200, 30}});
+    window->addSubview(form);
+    ASSERT_TRUE(form->becomeFirstResponder());
+    keyboard.edit(EditingCommand::Paste);
+    keyboard.pressReturn();
+    keyboard.insertText("x");
+    if (freed) {
+      form->removeFromSuperview();
+      form.reset();
+    }
+    auto alert = Window::make(screen);
+    alert->setWindowLevel(Window::kLevelAlert);
+    const auto controller = std::make_shared<KeyController>();
+    alert->setRootViewController(controller);
+    alert->setHidden(false);
+    keyboard.pressEscape();
+    EXPECT_TRUE(controller->keys.empty());
+
+    later->answer("Pasted");
+    EXPECT_EQ(controller->keys, std::vector<Key>{Key::Escape});
+    if (form) {
+      EXPECT_EQ(form->text(), "Pasted");
+    }
+    alert->setHidden(true);
+  }
 }
 
 }  // namespace

@@ -34,6 +34,63 @@ TEST(SelectionTextTest, TextIsReadByTheEncodingTheAnswerNames) {
   for (const auto& c : cases) EXPECT_EQ(utf8FromSelection(c.encoding, c.bytes), c.text) << c.name;
 }
 
+// The same characters give the same text in every encoding: tab and line feed stay, the other
+// controls (C0, DEL, C1) go. Escape and CSI are compound text's own syntax, so it carries the
+// rows without them only.
+TEST(SelectionTextTest, EveryEncodingKeepsAndDropsTheSameCharacters) {
+  struct Case {
+    const char* name;
+    // The characters, each one Latin-1 byte.
+    std::string latin1;
+    std::string text;
+    bool inCompoundText = true;
+  };
+  const std::vector<Case> cases = {
+      {"tab and line feed", "a\tb\nc", "a\tb\nc"},
+      {"nul", std::string("a\0b", 3), "ab"},
+      {"other c0 controls",
+       "a\x01\x07\x08\x0b\x0c\r\x1f"
+       "b",
+       "ab"},
+      {"delete",
+       "a\x7f"
+       "b",
+       "ab"},
+      {"c1 controls",
+       "a\x80\x85\x9f"
+       "b",
+       "ab"},
+      {"escape",
+       "a\x1b"
+       "b",
+       "ab", false},
+      {"control sequence introducer",
+       "a\x9b"
+       "b",
+       "ab", false},
+      {"latin-1 around them", "\xa0\xe9\x85\xff", "\xc2\xa0\xc3\xa9\xc3\xbf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utf8FromSelection(SelectionEncoding::Latin1, c.latin1), c.text);
+    // The characters as UTF-8: what Latin-1 reads them as, controls and all.
+    std::string utf8;
+    for (const char byte : c.latin1) {
+      const auto code = static_cast<unsigned char>(byte);
+      if (code < 0x80) {
+        utf8 += byte;
+      } else {
+        utf8 += static_cast<char>(0xc0 | (code >> 6));
+        utf8 += static_cast<char>(0x80 | (code & 0x3f));
+      }
+    }
+    EXPECT_EQ(utf8FromSelection(SelectionEncoding::Utf8, utf8), c.text);
+    if (c.inCompoundText) {
+      EXPECT_EQ(utf8FromSelection(SelectionEncoding::CompoundText, c.latin1), c.text);
+    }
+  }
+}
+
 TEST(SelectionTextTest, Latin1ForReadersThatAskForIt) {
   EXPECT_TRUE(fitsLatin1("caf\xc3\xa9"));
   EXPECT_EQ(latin1FromUtf8("caf\xc3\xa9"), "caf\xe9");

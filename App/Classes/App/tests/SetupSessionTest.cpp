@@ -193,6 +193,67 @@ TEST_F(SetupSessionTest, AnOpenNetworkDropsAnEarlierPassword) {
     EXPECT_EQ(request.body.find("passwd"), std::string::npos);
 }
 
+// Of two networks of one name (two bands, or access points of different security), scanning
+// again keeps the one chosen, found by name and access point; by name alone only once its access
+// point is gone. The device is sent the chosen one's security.
+TEST_F(SetupSessionTest, ScanningAgainKeepsTheChosenOfTwoNetworksOfOneName) {
+  const auto home = [](const char* bssid, long auth) {
+    return platform::Json{{"ssid", "Home"}, {"bssid", bssid}, {"wpa_auth", auth}};
+  };
+  const auto scanAgain = [&](const platform::Json& scan) {
+    server.route("GET", "/setup/scan_results",
+                 TestHttpServer::Reply::text(200, scan.dump(), "application/json"));
+    session->rescanWiFiNetworks();
+    ASSERT_TRUE(waitForEvents(delegate->events.size() + 1));
+    ASSERT_EQ(delegate->events.back(), "networks");
+  };
+  const platform::Json both = {home("10:00:00:00:00:01", WPAAuthWPA_PSK),
+                               home("10:00:00:00:00:02", WPAAuthWPA2_PSK)};
+  reachWiFiForm();
+  struct Case {
+    const char* name;
+    platform::Json scan;
+    // The access point chosen afterwards; empty: none.
+    std::string bssid;
+    long authType = WPAAuthUnknown;
+  };
+  const std::vector<Case> cases = {
+      {"found again", both, "10:00:00:00:00:02", WPAAuthWPA2_PSK},
+      {"the name gone", platform::Json::array({{{"ssid", "Cafe"}, {"wpa_auth", 1}}}), ""},
+      {"its access point gone, another of its name first",
+       {home("10:00:00:00:00:03", WPAAuthWPA2_PSK), home("10:00:00:00:00:01", WPAAuthWPA_PSK)},
+       "10:00:00:00:00:03",
+       WPAAuthWPA2_PSK},
+      {"found again behind another of its name",
+       {home("10:00:00:00:00:03", WPAAuthWPA_PSK), home("10:00:00:00:00:02", WPAAuthWPA2_PSK)},
+       "10:00:00:00:00:02",
+       WPAAuthWPA2_PSK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(scanAgain(both));
+    session->setSelectedWiFiNetwork((*session->wifiNetworks())[1]);
+    ASSERT_NO_FATAL_FAILURE(scanAgain(c.scan));
+    const auto chosen = session->selectedWiFiNetwork();
+    if (c.bssid.empty()) {
+      EXPECT_EQ(chosen, nullptr);
+      continue;
+    }
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->address(), c.bssid);
+    EXPECT_EQ(chosen->authType(), c.authType);
+  }
+
+  setupState = 62;
+  session->setUpDevice();
+  ASSERT_TRUE(waitForEvents(delegate->events.size() + 2));
+  const auto requests = server.requests();
+  const auto connect = std::find_if(requests.begin(), requests.end(),
+                                    [](const auto& r) { return r.path == "/setup/connect_wifi"; });
+  ASSERT_NE(connect, requests.end());
+  EXPECT_EQ(platform::Json::parse(connect->body)["wpa_auth"], WPAAuthWPA2_PSK);
+}
+
 TEST_F(SetupSessionTest, AnotherKeyInALaterReplyFailsTheSessionAsAnIntegrityError) {
   reachWiFiForm();
   reportedKey = TestDeviceChain::publicKeyBase64("device_rogue");
