@@ -233,6 +233,42 @@ class AppRoadTest : public ::testing::Test {
     }
   }
 
+  // A link the app takes just after a page was chosen in the side panel, while the panel closes
+  // and before that page shows (or just after it began to show), wins: its screen stays, with the
+  // way back to the calling app, and the panel marks the idle-screen row, not the page's.
+  void expectALinkJustAfterAChosenPageToWin() {
+    defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+    defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+    launch();
+    constexpr std::size_t kDevicesRow = 0, kLearnRow = 1, kIdleScreenRow = 2, kSettingsRow = 4;
+    const auto openPanel = [&] {
+      panel()->setPanelHidden(false, false);
+      ui.run(1);
+    };
+    for (const auto row : {kDevicesRow, kLearnRow, kSettingsRow}) {
+      for (const double after : {0.05, 0.15, 0.25}) {
+        SCOPED_TRACE(platform::format("row %d, the link %@ s after the tap", row, after));
+        openPanel();
+        const auto rows = sidePanelRows();
+        ASSERT_EQ(rows.size(), 5u) << driver.dumpViewTree();
+        driver.tap(*rows[row]);
+        ui.run(after);
+        app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                                std::nullopt);
+        ui.run(2);
+        EXPECT_EQ(app->appState(), AppDelegate::kAppStateIdleScreenHome);
+        const auto home = shownScreen<HalcrestContentViewController>();
+        ASSERT_NE(home, nullptr) << driver.dumpViewTree();
+        EXPECT_NE(findView<CallbackHeaderView>(home->view()), nullptr);
+        EXPECT_NE(home->view()->window(), nullptr);
+        openPanel();
+        EXPECT_EQ(markedRows(), std::vector<std::size_t>{kIdleScreenRow});
+        panel()->setPanelHidden(true, false);
+        ui.run(1);
+      }
+    }
+  }
+
   // With the link on a device's hotspot from the start, a link's screen leaves the app outside
   // the set-up, and no change of the link comes to start it: the help that asks to join the
   // hotspot, opened from the list, gives way to the set-up at once, as it does when the link
@@ -447,6 +483,10 @@ TEST_F(AppRoadTest, TheSidePanelMarksTheScreenItShows) {
   app->transitionToAppState(AppDelegate::kAppStateStartup);
   ui.run(1);
   EXPECT_TRUE(markedRows().empty());
+}
+
+TEST_F(AppRoadTest, ALinkJustAfterAPageWasChosenInThePanelWins) {
+  expectALinkJustAfterAChosenPageToWin();
 }
 
 TEST_F(AppRoadTest, TheHelpOpenedOnAHotspotGivesWayToTheSetUp) {
@@ -758,6 +798,10 @@ TEST_F(AppRoadTabletTest, TheDeviceListIsTheSplitViewRightInsideThePanel) {
 
 TEST_F(AppRoadTabletTest, ALinksScreenShowsAloneOverWhatThePanelHadOpen) {
   expectALinksScreenToShowAlone();
+}
+
+TEST_F(AppRoadTabletTest, ALinkJustAfterAPageWasChosenInThePanelWins) {
+  expectALinkJustAfterAChosenPageToWin();
 }
 
 TEST_F(AppRoadTabletTest, TheHelpOpenedOnAHotspotGivesWayToTheSetUp) {
