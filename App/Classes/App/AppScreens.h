@@ -29,8 +29,8 @@ class AppNavigationPanel : public AppViewController {
  public:
   virtual void setMainViewController(std::shared_ptr<AppViewController> controller) = 0;
   virtual std::shared_ptr<AppUser> appUser() const = 0;
-  // Closes the side panel and takes away what the panel presents (a sign-in page), at once: for
-  // a screen that must show alone.
+  // Closes the side panel, drops the screen a row chosen in it was about to show, and takes away
+  // what the panel presents (a sign-in page), at once: for a screen that must show alone.
   virtual void showMainScreenAlone() = 0;
   // Marks the side panel's row of the app state whose screen it now shows; a state without a
   // row leaves none marked.

@@ -1,5 +1,6 @@
 #include "App/Classes/Main/AppMain.h"
 
+#include <optional>
 #include <utility>
 
 #include "App/Classes/Main/AppHalcrestAlertPresenter.h"
@@ -50,4 +51,13 @@ std::shared_ptr<AppDelegate> AppMain::launch(AppDelegate::Services services,
   platform::Application::shared()->setDelegate(delegate);
   delegate->applicationDidFinishLaunching(options);
   return delegate;
+}
+
+AppMain::Launcher AppMain::launcher(AppDelegate::LaunchOptions options) {
+  // Shared by every copy of the launcher: the options are spent once, whichever copy launches.
+  auto unspent = std::make_shared<std::optional<AppDelegate::LaunchOptions>>(std::move(options));
+  return [unspent](AppDelegate::Services services) {
+    auto options = std::exchange(*unspent, std::nullopt).value_or(AppDelegate::LaunchOptions{});
+    return launch(std::move(services), options);
+  };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "App/Classes/App/AppDelegate.h"
@@ -24,4 +25,10 @@ class AppMain {
   // it the shared application's delegate and launches it.
   static std::shared_ptr<AppDelegate> launch(AppDelegate::Services services,
                                              const AppDelegate::LaunchOptions& options);
+
+  // Launches the app, each time it is called, with the services given. The program's launch
+  // options go to the first launch only: a start anew (another device or size) is launched
+  // without them, so that a launch URL is handled once.
+  using Launcher = std::function<std::shared_ptr<AppDelegate>(AppDelegate::Services services)>;
+  static Launcher launcher(AppDelegate::LaunchOptions options);
 };

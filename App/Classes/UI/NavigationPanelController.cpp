@@ -130,6 +130,9 @@ std::shared_ptr<AppViewController> NavigationPanelController::presentedViewContr
 }
 
 void NavigationPanelController::showMainScreenAlone() {
+  // The screen shown now came later than a row chosen just before: that row's screen must not
+  // follow it.
+  pendingNavigations_.clear();
   setPanelHidden(true, false);
   // A sign-in page taken away from outside ends its flow as a cancel.
   if (platform::ViewController::presentedViewController()) dismissViewController(false);

@@ -174,11 +174,13 @@ int main(int argc, char** argv) {
   {
     AppMain::installFeedbackScreens();
     AppMain::installIdleScreenManager();
-    platform::HostWindow window("Kestrelbox", platform::PlatformProfile::phone(), [&](const auto&) {
-      AppDelegate::LaunchOptions options;
-      options.url = arguments->launchURL;
-      return std::static_pointer_cast<void>(AppMain::launch({}, options));
-    });
+    AppDelegate::LaunchOptions options;
+    options.url = arguments->launchURL;
+    // Each new device or size starts the app anew, without this start's URL.
+    const auto launchApp = AppMain::launcher(std::move(options));
+    platform::HostWindow window(
+        "Kestrelbox", platform::PlatformProfile::phone(),
+        [&launchApp](const auto&) { return std::static_pointer_cast<void>(launchApp({})); });
     host = &window;
     // Termination and interruption close the window, so the app hears that it terminates.
     const auto closer = stopSignals.watch([&window] { window.close(); });

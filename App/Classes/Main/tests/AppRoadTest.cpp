@@ -73,7 +73,14 @@ struct LoopbackScreenFactory : AppMainScreenFactory {
     services.routing = routing;
     return AppMainScreenFactory::makeSetupSession(std::move(services));
   }
+  std::shared_ptr<AppViewController> idleScreenHome(
+      const std::optional<std::string>& launchURL) override {
+    homes.push_back(launchURL.value_or("-"));
+    return AppMainScreenFactory::idleScreenHome(launchURL);
+  }
   std::shared_ptr<platform::RoutingSource> routing;
+  // The launch URL of each idle-screen home made, "-" for none.
+  std::vector<std::string> homes;
 };
 
 class AppRoadTest : public ::testing::Test {
@@ -105,18 +112,33 @@ class AppRoadTest : public ::testing::Test {
     platform::Keychain::setShared(nullptr);
   }
 
+  AppDelegate::Services services() {
+    return {factory,
+            wifi,
+            defaults,
+            SetupDeviceScanner::create("Kestrelbox/1.0", searchEndpoint),
+            {},
+            &ui.center,
+            platform::Url::parse(std::string(kNobody) + "/plix/kestrelbox/log"),
+            routing};
+  }
+
   void launch(std::optional<std::string> url = std::nullopt) {
     AppDelegate::LaunchOptions options;
     options.url = std::move(url);
-    app = AppMain::launch({factory,
-                           wifi,
-                           defaults,
-                           SetupDeviceScanner::create("Kestrelbox/1.0", searchEndpoint),
-                           {},
-                           &ui.center,
-                           platform::Url::parse(std::string(kNobody) + "/plix/kestrelbox/log"),
-                           routing},
-                          options);
+    app = AppMain::launch(services(), options);
+    ui.run(1);
+  }
+
+  // The app of this run goes, as the window drops it for a start anew, and the launcher starts
+  // the next one.
+  void startAnew(const AppMain::Launcher& launcher) {
+    if (app) {
+      platform::Application::shared()->setDelegate(nullptr);
+      app.reset();
+      ui.run(1);
+    }
+    app = launcher(services());
     ui.run(1);
   }
 
@@ -230,6 +252,42 @@ class AppRoadTest : public ::testing::Test {
       ui.run(1);
       EXPECT_EQ(app->appState(), AppDelegate::kAppStateDeviceList);
       EXPECT_NE(panel()->mainViewController()->view()->window(), nullptr);
+    }
+  }
+
+  // A link the app takes just after a page was chosen in the side panel, while the panel closes
+  // and before that page shows (or just after it began to show), wins: its screen stays, with the
+  // way back to the calling app, and the panel marks the idle-screen row, not the page's.
+  void expectALinkJustAfterAChosenPageToWin() {
+    defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+    defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+    launch();
+    constexpr std::size_t kDevicesRow = 0, kLearnRow = 1, kIdleScreenRow = 2, kSettingsRow = 4;
+    const auto openPanel = [&] {
+      panel()->setPanelHidden(false, false);
+      ui.run(1);
+    };
+    for (const auto row : {kDevicesRow, kLearnRow, kSettingsRow}) {
+      for (const double after : {0.05, 0.15, 0.25}) {
+        SCOPED_TRACE(platform::format("row %d, the link %@ s after the tap", row, after));
+        openPanel();
+        const auto rows = sidePanelRows();
+        ASSERT_EQ(rows.size(), 5u) << driver.dumpViewTree();
+        driver.tap(*rows[row]);
+        ui.run(after);
+        app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                                std::nullopt);
+        ui.run(2);
+        EXPECT_EQ(app->appState(), AppDelegate::kAppStateIdleScreenHome);
+        const auto home = shownScreen<HalcrestContentViewController>();
+        ASSERT_NE(home, nullptr) << driver.dumpViewTree();
+        EXPECT_NE(findView<CallbackHeaderView>(home->view()), nullptr);
+        EXPECT_NE(home->view()->window(), nullptr);
+        openPanel();
+        EXPECT_EQ(markedRows(), std::vector<std::size_t>{kIdleScreenRow});
+        panel()->setPanelHidden(true, false);
+        ui.run(1);
+      }
     }
   }
 
@@ -406,6 +464,34 @@ TEST_F(AppRoadTest, ALaunchURLLeadsToTheIdleScreenHomeEvenBeforeTheTerms) {
   EXPECT_EQ(findView<CallbackHeaderView>(plainHome->view()), nullptr);
 }
 
+// The window's menu starts the app anew on another device or size: the URL the program was
+// started with opened in its first start only. A link that waited for a set-up and opens in the
+// app started anew at the set-up's end opens alone.
+TEST_F(AppRoadTest, TheStartsLaunchURLOpensInTheFirstLaunchOnly) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  constexpr const char* kStartURL = "kestrelbox://x-callback-url/open?x-source=Notes";
+  constexpr const char* kWaitingLink = "kestrelbox://x-callback-url/open?x-source=Photos";
+  const auto launcher = AppMain::launcher({kStartURL, std::nullopt, std::nullopt});
+  startAnew(launcher);
+  ASSERT_EQ(app->appState(), AppDelegate::kAppStateIdleScreenHome);
+  EXPECT_EQ(factory->homes, std::vector<std::string>{kStartURL});
+  app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  ui.run(1);
+
+  startAnew(launcher);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateStartup);
+  EXPECT_NE(shownScreen<StartupViewController>(), nullptr);
+  EXPECT_EQ(factory->homes, std::vector<std::string>{kStartURL});
+
+  // As the set-up's end opens the link that waited, in the app it started anew.
+  startAnew(launcher);
+  app->applicationOpenURL(kWaitingLink, std::nullopt, std::nullopt);
+  ui.run(1);
+  EXPECT_EQ(app->appState(), AppDelegate::kAppStateIdleScreenHome);
+  EXPECT_EQ(factory->homes, (std::vector<std::string>{kStartURL, kWaitingLink}));
+}
+
 TEST_F(AppRoadTest, ALinksScreenShowsAloneOverWhatThePanelHadOpen) {
   expectALinksScreenToShowAlone();
 }
@@ -447,6 +533,10 @@ TEST_F(AppRoadTest, TheSidePanelMarksTheScreenItShows) {
   app->transitionToAppState(AppDelegate::kAppStateStartup);
   ui.run(1);
   EXPECT_TRUE(markedRows().empty());
+}
+
+TEST_F(AppRoadTest, ALinkJustAfterAPageWasChosenInThePanelWins) {
+  expectALinkJustAfterAChosenPageToWin();
 }
 
 TEST_F(AppRoadTest, TheHelpOpenedOnAHotspotGivesWayToTheSetUp) {
@@ -758,6 +848,10 @@ TEST_F(AppRoadTabletTest, TheDeviceListIsTheSplitViewRightInsideThePanel) {
 
 TEST_F(AppRoadTabletTest, ALinksScreenShowsAloneOverWhatThePanelHadOpen) {
   expectALinksScreenToShowAlone();
+}
+
+TEST_F(AppRoadTabletTest, ALinkJustAfterAPageWasChosenInThePanelWins) {
+  expectALinkJustAfterAChosenPageToWin();
 }
 
 TEST_F(AppRoadTabletTest, TheHelpOpenedOnAHotspotGivesWayToTheSetUp) {
