@@ -1387,6 +1387,8 @@ void walkToTheGeneralSettings(const kbtest::ProgramWindow& window, const ChildPr
 TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
   using Image = platform::Image;
   using Area = kbtest::DeviceArea;
+  // Agreed before, so that the tablet's start (which opens no link again) leads to the devices.
+  agreeToTheTerms(true);
   auto [app, pid, window] = startOnTheIdleScreen();
   ASSERT_TRUE(window);
   ASSERT_NO_FATAL_FAILURE(walkToTheGeneralSettings(*window, *app));
@@ -1416,16 +1418,10 @@ TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
     const auto now = window->capture();
     return now && window->clickWindow(pad(*now).x + x, pad(*now).y + y);
   };
-  ASSERT_TRUE(reach("tablet", [&](const Image& w, const Area&) {
-    return w.pixelWidth() > 768 && pad(w).at(w, 400, 500).red > 200;
-  }));
-  ASSERT_TRUE(clickPad(29, 51));
-  ASSERT_TRUE(reach("tablet's side panel", [&](const Image& w, const Area&) {
-    return pad(w).at(w, 250, 40).blue > 200 && pad(w).at(w, 310, 300).red < 200;
-  }));
-  ASSERT_TRUE(clickPad(96, 111));  // Devices
+  // Its start screen gives way to the device it finds.
   ASSERT_TRUE(reach("tablet's device list", [&](const Image& w, const Area&) {
-    return pad(w).count(w, 8, 90, 80, 115, isDark) > 30 && pad(w).at(w, 310, 300).red > 200;
+    return w.pixelWidth() > 768 && pad(w).count(w, 8, 90, 80, 115, isDark) > 30 &&
+           pad(w).at(w, 310, 300).red > 200;
   }));
   ASSERT_TRUE(clickPad(120, 117));  // Den
   ASSERT_TRUE(reach("tablet's device settings", [&](const Image& w, const Area&) {
