@@ -37,8 +37,17 @@ std::shared_ptr<Responder> chainStart(const std::shared_ptr<Window>& window) {
   return window;
 }
 
-// Along the chain from the responder until a KeyResponder takes the key.
+bool takesInput(const Responder& responder) {
+  if (const auto* view = dynamic_cast<const View*>(&responder)) return viewTakesInput(*view);
+  if (const auto* controller = dynamic_cast<const ViewController*>(&responder))
+    return controller->takesInput();
+  return true;
+}
+
+// Along the chain from the responder until a KeyResponder takes the key; none where the chain
+// starts on a screen that takes no input.
 bool sendKeyAlongChain(const std::shared_ptr<Responder>& from, Key key) {
+  if (!takesInput(*from)) return false;
   for (auto responder = from; responder; responder = responder->nextResponder()) {
     if (auto* taker = dynamic_cast<KeyResponder*>(responder.get()); taker && taker->pressKey(key))
       return true;

@@ -20,7 +20,8 @@ class KeyResponder {
 // window, from the key window up, that would take a touch on the screen's middle (a dialog's
 // window over the application's; the key window without one). The chain starts at that window's
 // first responder, else at its root controller's topmost presented controller, else at the
-// window. Keys never reach a window behind it. False when nothing took the key.
+// window. Keys never reach a window behind it, nor a chain that starts on a screen taking no
+// input (viewTakesInput). False when nothing took the key.
 bool sendKey(const Screen& screen, Key key);
 
 }  // namespace platform

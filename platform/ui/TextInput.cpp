@@ -38,7 +38,7 @@ bool onTopScreen(const View& view, const Window& window) {
 
 // Whether keys typed would reach the view, where it is in the window at index of the screen's.
 bool reachable(const View& view, const WindowList& windows, std::size_t index) {
-  return onTopScreen(view, *windows[index]) &&
+  return onTopScreen(view, *windows[index]) && viewTakesInput(view) &&
          !touchesTakenAbove(view, std::span(windows).subspan(index + 1));
 }
 

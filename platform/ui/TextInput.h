@@ -46,7 +46,8 @@ class TextInput {
 // Where the screen's keys go: the topmost first responder that takes text in the key window or
 // a window above it; null when there is none, or when it is not on the screen the user sees: a
 // window above that input's own would take a touch on it (the keyboard is another way to touch,
-// kept from what a dialog covers), or a page presented in its own window lies over it.
+// kept from what a dialog covers), or a page presented in its own window lies over it, or its
+// screen takes no input (viewTakesInput).
 std::shared_ptr<TextInput> keyTextInput(const Screen& screen);
 
 // Moves the keys from the input that has them to the next input of the same screen in the view

@@ -346,9 +346,10 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     presenter = presenter->presenting_.lock();
     if (!presenter) return;
   }
-  if (const auto inFlight = presenter->transition_) {
+  while (const auto inFlight = presenter->transition_) {
     if (inFlight->dismisses) {
-      // Already sliding out: this dismissal ends with that one, at once when it wants no slide.
+      // Already sliding out, also where the completion of the presentation just ended began it:
+      // this dismissal ends with that one, at once when it wants no slide.
       inFlight->completions.push_back(std::move(completion));
       if (!animated) presenter->endTransition(inFlight);
       return;
@@ -404,6 +405,30 @@ void ViewController::finishDismissal(const std::shared_ptr<ViewController>& dism
   dismissed->presentationWindow_.reset();
   dismissed->endAppearanceTransition();
   if (covers) endAppearanceTransition();
+}
+
+bool ViewController::takesInput() const {
+  for (auto controller = std::const_pointer_cast<ViewController>(shared_from_this()); controller;) {
+    if (controller->presented_ || controller->transition_ || controller->isChangingScreens())
+      return false;
+    if (const auto presenter = controller->presenting_.lock(); presenter && presenter->transition_)
+      return false;
+    const auto parent = controller->parentViewController();
+    if (parent && !parent->isChildInFront(*controller)) return false;
+    controller = parent;
+  }
+  return true;
+}
+
+bool viewTakesInput(const View& view) {
+  const auto refuses = [](const View& each) {
+    const auto controller = each.viewController();
+    return controller && !controller->takesInput();
+  };
+  if (refuses(view)) return false;
+  for (auto each = view.superview(); each; each = each->superview())
+    if (refuses(*each)) return false;
+  return true;
 }
 
 std::vector<std::shared_ptr<ViewController>> ViewController::presentationChain() {

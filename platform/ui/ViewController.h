@@ -115,6 +115,16 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     modalPresentationStyle_ = style;
   }
 
+  // Whether touches and keys aimed at this controller's views reach them. Not from the moment
+  // it, or a controller it lies in, asks for another screen until it is in front again: while it
+  // presents one, slides in or out, is dismissed, or is not its container's front child; nor
+  // while its container changes screens.
+  bool takesInput() const;
+  // For containers: whether the child is the screen in front, and whether a change of screens
+  // is under way among the children.
+  virtual bool isChildInFront(const ViewController& /*child*/) const { return true; }
+  virtual bool isChangingScreens() const { return false; }
+
   // Layout hints for containers.
   std::uint32_t edgesForExtendedLayout() const { return edgesForExtendedLayout_; }
   virtual void setEdgesForExtendedLayout(std::uint32_t edges) { edgesForExtendedLayout_ = edges; }
@@ -211,5 +221,9 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   bool wantsFullScreenLayout_ = false;
   Size preferredContentSize_;
 };
+
+// Whether touches and keys aimed at the view reach it: each controller whose view holds it takes
+// input (ViewController::takesInput).
+bool viewTakesInput(const View& view);
 
 }  // namespace platform

@@ -138,6 +138,7 @@ std::shared_ptr<View> Window::firstResponder() const {
 }
 
 bool Window::admitsTouchOn(const View& view) const {
+  if (!viewTakesInput(view)) return false;
   for (const auto& [id, touch] : touches_) {
     const auto other = touch->view();
     if (other && other->isExclusiveTouch()) return false;

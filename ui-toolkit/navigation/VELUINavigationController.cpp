@@ -468,6 +468,15 @@ void VELUINavigationController::performAction(std::string_view action,
   platform::ViewController::performAction(action, sender);
 }
 
+bool VELUINavigationController::isChildInFront(const platform::ViewController& child) const {
+  return !controllerWrapperStack_.empty() &&
+         controllerWrapperStack_.back()->viewController().get() == &child;
+}
+
+bool VELUINavigationController::isChangingScreens() const {
+  return activeTransition_ != nullptr || queuedTransitions_.has_value();
+}
+
 // Accessors.
 
 void VELUINavigationController::setWantsFullScreenLayout(bool wants) {

@@ -126,6 +126,10 @@ class VELUINavigationController : public platform::ViewController,
   void didRotateFromInterfaceOrientation(platform::InterfaceOrientation o) override;
   bool canPerformAction(std::string_view action, const platform::Responder* sender) const override;
   void performAction(std::string_view action, platform::Responder* sender) override;
+  // The top of the stack is in front: a screen pushed over takes no input at once, also while
+  // its own transition waits behind another.
+  bool isChildInFront(const platform::ViewController& child) const override;
+  bool isChangingScreens() const override;
 
  protected:
   // The state made for the first screen; a subclass may make another kind.

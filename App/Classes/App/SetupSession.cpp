@@ -1,6 +1,7 @@
 #include "App/Classes/App/SetupSession.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "App/Classes/App/SaveWiFiAsyncOperation.h"
 #include "App/Classes/App/SaveWiFiIfNecessaryAsyncOperation.h"
@@ -16,6 +17,7 @@
 #include "SetupLib/Source/SetupLocale.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
+#include "platform/net/PosixError.h"
 
 namespace {
 
@@ -334,9 +336,9 @@ SequentialAsyncOperationQueue::Operations SetupSession::setUpOperations() {
   return operations;
 }
 
-void SetupSession::setUpDevice() {
+std::optional<platform::Error> SetupSession::setUpDevice() {
   PLATFORM_ASSERT(selectedWiFiNetwork_ != nullptr, "No WiFi network selected");
-  PLATFORM_ASSERT(!setUpDeviceRequestQueue_, "Creating 2 _setUpDeviceRequestQueue objects");
+  if (setUpDeviceRequestQueue_) return platform::posixError(EBUSY, "set up the device");
   if (selectedWiFiNetwork_->authType() == WPAAuthNoneOpen) {
     // A password typed for an earlier choice must not travel with an open network.
     selectedWiFiNetwork_->setPassword(std::nullopt);
@@ -346,11 +348,12 @@ void SetupSession::setUpDevice() {
     // Nothing goes to a device whose key is not the one the password was encrypted for.
     if (const auto delegate = delegate_.lock())
       delegate->setupSessionDidFailToSaveWiFi(*this, device_);
-    return;
+    return std::nullopt;
   }
   settingUpDevice_ = true;
   setUpDeviceRequestQueue_ = runQueue(setUpOperations(), &SetupSession::setUpQueueDidEnd);
   setUpDeviceRequestQueue_->execute();
+  return std::nullopt;
 }
 
 bool SetupSession::isApplyingSettings() const {

@@ -21,6 +21,7 @@
 #include "SetupLib/Source/SetupDeviceScanner.h"
 #include "SetupLib/Source/VerifyDeviceAsyncOperation.h"
 #include "SetupLib/Source/WiFiNetwork.h"
+#include "platform/core/Error.h"
 #include "platform/core/PassKey.h"
 #include "platform/core/TimeZone.h"
 #include "platform/core/Timer.h"
@@ -76,7 +77,8 @@ class SetupSession : public AppSetupSession,
   void retryDeviceInfoRequest();
   void startSetCountryRequest(const std::string& countryCode);
   void rescanWiFiNetworks();
-  void setUpDevice();
+  // Starts the set-up step; refused with EBUSY while one runs, which goes on untouched.
+  std::optional<platform::Error> setUpDevice();
   void cancelSetupAttempt();
 
   // The key that verification pinned; none before the first verification.

@@ -237,7 +237,8 @@ void SetupDeviceWiFiViewController::showError(const std::string& titleKey,
 }
 
 void SetupDeviceWiFiViewController::didTapSetup() {
-  if (lostHotspot()) return;
+  // A set-up under way keeps its progress screen, which hears how it ends: nothing else starts.
+  if (session_->isSettingUpDevice() || lostHotspot()) return;
   std::string password = wifiView_->passwordField()->text();
   const auto outcome = SetupWiFiForm::submit(session_->selectedWiFiNetwork().get(),
                                              wifiView_->otherNetworkSSIDField()->text(), password,

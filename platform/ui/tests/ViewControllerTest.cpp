@@ -193,7 +193,8 @@ struct SlideCase {
 };
 
 // A presentation or dismissal asked for while another still slides takes over from it: the one
-// in flight ends there and then, and its slide's end changes nothing. Each completion runs once.
+// in flight ends there and then, and its slide's end changes nothing; a dismissal that the
+// completion of the one ended began is joined. Each completion runs once.
 TEST(ViewControllerTest, ATransitionAskedForDuringASlideTakesOverFromIt) {
   const auto presentC = [](ControllerScene& s) {
     s.a->presentViewController(s.c, true, note(s, "presented"));
@@ -201,6 +202,11 @@ TEST(ViewControllerTest, ATransitionAskedForDuringASlideTakesOverFromIt) {
   const auto presentAndDismissC = [](ControllerScene& s) {
     s.a->presentViewController(s.c, false);
     s.c->dismissViewController(true, note(s, "dismissed"));
+  };
+  const auto presentCDismissedByItsCompletion = [](ControllerScene& s) {
+    s.a->presentViewController(s.c, true, [&s] {
+      s.c->dismissViewController(true, note(s, "dismissed by the completion"));
+    });
   };
   const auto theRoot = [](ControllerScene& s) { return std::vector<Controller>{s.a}; };
   const SlideCase cases[] = {
@@ -242,6 +248,23 @@ TEST(ViewControllerTest, ATransitionAskedForDuringASlideTakesOverFromIt) {
        {},
        {"C didDisappear animated", "A didAppear animated", "B didAppear animated", "dismissed",
         "dismissed again"},
+       theRoot},
+      {"dismissed with a slide while sliding in, its completion dismissing too",
+       presentCDismissedByItsCompletion,
+       [](ControllerScene& s) { s.a->dismissViewController(true, note(s, "dismissed")); },
+       {"A didDisappear animated", "B didDisappear animated", "C didAppear animated",
+        "C willDisappear animated", "A willAppear animated", "B willAppear animated"},
+       {"C didDisappear animated", "A didAppear animated", "B didAppear animated",
+        "dismissed by the completion", "dismissed"},
+       theRoot},
+      {"dismissed without a slide while sliding in, its completion dismissing with one",
+       presentCDismissedByItsCompletion,
+       [](ControllerScene& s) { s.a->dismissViewController(false, note(s, "dismissed")); },
+       {"A didDisappear animated", "B didDisappear animated", "C didAppear animated",
+        "C willDisappear animated", "A willAppear animated", "B willAppear animated",
+        "C didDisappear animated", "A didAppear animated", "B didAppear animated",
+        "dismissed by the completion", "dismissed"},
+       {},
        theRoot},
       {"another presented while sliding out",
        presentAndDismissC,

@@ -228,6 +228,62 @@ TEST_F(UiDriverTest, APagePresentedOverTheFieldKeepsTheKeysFromItUntilItGoes) {
   EXPECT_EQ(returns, 1);
 }
 
+// A screen that has asked for another takes no press from then on, however soon it follows, nor
+// while the other slides away again: touches and keys alike, until it is in front once more.
+TEST_F(UiDriverTest, AScreenThatAskedForAnotherTakesNoPressUntilItIsInFrontAgain) {
+  enum class Press { Tap, Return };
+  const struct {
+    Press first;
+    Press second;
+    double gap;
+  } cases[] = {{Press::Tap, Press::Tap, 0.08},       {Press::Tap, Press::Tap, 0.25},
+               {Press::Return, Press::Return, 0.08}, {Press::Return, Press::Return, 0.25},
+               {Press::Tap, Press::Return, 0.08},    {Press::Return, Press::Tap, 0.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.first) << " then "
+                                    << static_cast<int>(c.second) << " after " << c.gap);
+    const auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    const auto next = Button::make(ButtonType::Custom, {20, 420, 120, 44});
+    const auto name = View::make<TextField>({20, 480, 280, 30});
+    root->view()->addSubview(next);
+    root->view()->addSubview(name);
+    int asked = 0;
+    const auto askForPage = [&](Control&) {
+      ++asked;
+      root->presentViewController(std::make_shared<ViewController>(), true);
+    };
+    next->addHandler(askForPage, ControlEventTouchUpInside);
+    name->addHandler(askForPage, ControlEventEditingDidEndOnExit);
+    ASSERT_TRUE(name->becomeFirstResponder());
+    const auto press = [&](Press how) {
+      if (how == Press::Tap) {
+        driver.tap(Point{80, 442});
+      } else {
+        driver.pressKey(Key::Return);
+      }
+    };
+
+    press(c.first);
+    driver.wait(c.gap);
+    press(c.second);
+    EXPECT_EQ(asked, 1);
+    RunLoop::main().runFor(1);
+    // Covered, the field gave up the keys; it takes them back as the page slides away.
+    root->dismissViewController(true);
+    driver.wait(0.1);
+    name->becomeFirstResponder();
+    press(c.second);
+    EXPECT_EQ(asked, 1);
+    RunLoop::main().runFor(1);
+    ASSERT_TRUE(name->isFirstResponder() || name->becomeFirstResponder());
+    press(c.second);
+    EXPECT_EQ(asked, 2);
+    root->dismissViewController(false);
+    window->setRootViewController(nullptr);
+  }
+}
+
 // Tab's order: the fields of the screen on top in the view tree's order, around at the ends;
 // fields hidden, out of touch or under a dialog are passed over. Where no field has the keys
 // (Return ended the editing), Tab brings them to the first field and Shift+Tab to the last.

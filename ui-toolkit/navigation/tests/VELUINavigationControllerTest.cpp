@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
 #include "ui-toolkit/navigation/VELUINavigationDefaultStateTransition.h"
 #include "ui-toolkit/navigation/tests/NavigationTestSupport.h"
 
@@ -239,6 +241,66 @@ TEST_F(VELUINavigationControllerTest, AScreenMayNameItsOwnTransition) {
   navigation->popViewController(false);
   EXPECT_EQ(made, 1);
   EXPECT_THAT(shownScreens(), ElementsAre("A"));
+}
+
+// Return pressed again while the screen it pushed slides in pushes nothing more: a screen with a
+// screen pushed over it takes no keys.
+TEST_F(VELUINavigationControllerTest, ReturnAgainDuringThePushItAskedForPushesNothing) {
+  show(navigation);
+  const auto field = platform::View::make<platform::TextField>(platform::Rect{20, 100, 200, 30});
+  a->view()->addSubview(field);
+  int pushes = 0;
+  field->addHandler(
+      [&](platform::Control&) {
+        ++pushes;
+        navigation->pushViewController(screen("pushed"), true);
+      },
+      platform::ControlEventEditingDidEndOnExit);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  const auto pressReturn = [] {
+    if (const auto input = platform::keyTextInput(*platform::Screen::main()))
+      input->insertText("\n");
+  };
+  for (const double gap : {0.05, 0.25}) {
+    SCOPED_TRACE(gap);
+    pushes = 0;
+    pressReturn();
+    run(gap);
+    pressReturn();
+    EXPECT_EQ(pushes, 1);
+    run(1);
+    navigation->popToRootViewController(false);
+    ASSERT_TRUE(field->isFirstResponder() || field->becomeFirstResponder());
+  }
+}
+
+// The screen on top takes input once the change of screens ends; one pushed over, at once, also
+// while its push waits behind another.
+TEST_F(VELUINavigationControllerTest, OnlyTheScreenOnTopTakesInputOnceTheChangeOfScreensEnds) {
+  show(navigation);
+  // Of the screens on the stack, and one popped that still slides away.
+  const auto takingInput = [&] {
+    std::vector<std::string> names;
+    for (const auto& screen : {a, b, c})
+      if (screen->parentViewController() == navigation && screen->takesInput())
+        names.push_back(*screen->title.get());
+    return names;
+  };
+  EXPECT_THAT(takingInput(), ElementsAre("A"));
+  navigation->pushViewController(b, true);
+  navigation->pushViewController(c, true);
+  EXPECT_THAT(takingInput(), IsEmpty());
+  EXPECT_FALSE(navigation->takesInput());
+  run(0.41);
+  EXPECT_THAT(takingInput(), IsEmpty());
+  run(0.41);
+  EXPECT_THAT(takingInput(), ElementsAre("C"));
+  EXPECT_TRUE(navigation->takesInput());
+
+  navigation->popViewController(true);
+  EXPECT_THAT(takingInput(), IsEmpty());
+  run(0.41);
+  EXPECT_THAT(takingInput(), ElementsAre("B"));
 }
 
 TEST_F(VELUINavigationControllerTest, SupportedOrientationsAreTheIntersection) {

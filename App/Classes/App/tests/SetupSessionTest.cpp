@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <regex>
 
 #include "SetupLib/Source/SetupBase64.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/PosixError.h"
 #include "tests/fixtures/FakeCaptiveNetwork.h"
 #include "tests/fixtures/FakeRoutingSource.h"
 #include "tests/fixtures/RecordingSessionDelegate.h"
@@ -157,6 +160,26 @@ TEST_F(SetupSessionTest, ASetUpFoundByTheScannerEndsWithResult1) {
   EXPECT_EQ(delegate->events[4], "result 1");
   EXPECT_EQ(session->result(), 1);
   EXPECT_EQ(session->device(), found);
+}
+
+// A second set-up asked for while one runs (a double press) is refused; the first goes on alone.
+TEST_F(SetupSessionTest, ASecondSetUpWhileOneRunsIsRefusedAndTheFirstGoesOn) {
+  reachWiFiForm();
+  setupState = 60;
+  const auto before = server.requestCount();
+  EXPECT_EQ(session->setUpDevice(), std::nullopt);
+  const auto refused = session->setUpDevice();
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->domain(), platform::kPosixErrorDomain);
+  EXPECT_EQ(refused->code(), EBUSY);
+  EXPECT_TRUE(session->isSettingUpDevice());
+  ASSERT_TRUE(waitForEvents(4));
+  EXPECT_EQ(delegate->events[3], "saved");
+  RunLoop::main().runFor(1);
+  EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "saved"), 1);
+  const auto requests = paths();
+  EXPECT_EQ(std::count(requests.begin() + before, requests.end(), "POST /setup/connect_wifi"), 1);
+  EXPECT_EQ(std::count(requests.begin() + before, requests.end(), "POST /setup/save_wifi"), 1);
 }
 
 TEST_F(SetupSessionTest, TheEncryptedPasswordIsSentAndAnUpdateOnlyDeviceEndsWithResult2) {

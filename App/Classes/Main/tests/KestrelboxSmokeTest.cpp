@@ -696,6 +696,30 @@ TEST_F(KestrelboxSetupWalkTest, FromTheTermsToTheEndScreenByClicksAndKeys) {
 
 // A password copied with its line break (a terminal's line, a file's) pastes into the password
 // field as the password alone: the device joins the network with it.
+// Presses repeated faster than the screens change lead one screen a press: Return twice on the
+// name leaves one Wi-Fi form (Back comes to the name), and a double click on "Set up" sets the
+// device up once, to the end.
+TEST_F(KestrelboxSetupWalkTest, RepeatedPressesLeadOneScreenAtATime) {
+  auto [app, pid, window] = startTheSetUp();
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(walkFromTheIntroToTheName(*window, *app));
+  ASSERT_TRUE(window->key({"ctrl+a"}));
+  ASSERT_TRUE(window->type("Den"));
+  ASSERT_TRUE(window->key({"--delay", "50", "Return", "Return"}));
+  ASSERT_TRUE(reachScreen(*window, *app, "Wi-Fi form", SetupScreens::wifiForm));
+  ASSERT_TRUE(window->click(24, 49));  // Back
+  ASSERT_TRUE(reachScreen(*window, *app, "name after Back", SetupScreens::name));
+  ASSERT_TRUE(window->click(286, 49));  // Next
+  ASSERT_TRUE(reachScreen(*window, *app, "Wi-Fi form again", SetupScreens::wifiForm));
+
+  ASSERT_NO_FATAL_FAILURE(typeTheHomePassword(*window, *app));
+  ASSERT_TRUE(window->doubleClick(281, 49, 80));  // Set up
+  ASSERT_TRUE(reachScreen(*window, *app, "end", SetupScreens::end, 180));
+  expectNamedAndKeepingHome("Den");
+  EXPECT_TRUE(askToEnd(*app, pid));
+  EXPECT_EQ(app->waitForExit(30), 0) << app->output();
+}
+
 TEST_F(KestrelboxSetupWalkTest, APasswordPastedWithItsLineBreakJoinsTheNetwork) {
   auto [app, pid, window] = startTheSetUp();
   ASSERT_TRUE(window);

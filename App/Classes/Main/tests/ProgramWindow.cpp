@@ -128,6 +128,15 @@ bool ProgramWindow::click(int x, int y) const {
                   std::to_string(area.y + y), "click", "1"});
 }
 
+bool ProgramWindow::doubleClick(int x, int y, int delayMilliseconds) const {
+  const auto picture = capture();
+  if (!picture) return false;
+  const DeviceArea area = DeviceArea::of(*picture);
+  return runTool({"xdotool", "mousemove", "--window", id_, std::to_string(area.x + x),
+                  std::to_string(area.y + y), "click", "--repeat", "2", "--delay",
+                  std::to_string(delayMilliseconds), "1"});
+}
+
 bool ProgramWindow::type(const std::string& text) const {
   return runTool({"xdotool", "type", "--delay", "40", text});
 }

@@ -53,6 +53,8 @@ class ProgramWindow {
 
   // Clicks a point of the device's screen; false when the tool failed.
   bool click(int x, int y) const;
+  // Two clicks there, the second the delay after the first.
+  bool doubleClick(int x, int y, int delayMilliseconds) const;
   // Types text, or presses keys ("ctrl+a", "BackSpace"), into the window that has the focus.
   bool type(const std::string& text) const;
   bool key(const std::vector<std::string>& keys) const;

@@ -254,6 +254,45 @@ TEST_F(SetupListsTest, KeysDoNotReachTheNameBehindTheLostHotspotPage) {
   EXPECT_EQ(field.text(), "Living Room Den");
 }
 
+// Return pressed twice on the name, or next tapped twice, leads to one Wi-Fi form: Back from it
+// comes to the name.
+TEST_F(SetupListsTest, APressRepeatedOnTheNameLeadsToOneWiFiForm) {
+  const struct {
+    bool byKey;
+    double gap;
+  } cases[] = {{true, 0.05}, {true, 0.25}, {false, 0.08}, {false, 0.3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.byKey ? "Return" : "next") << " after " << c.gap);
+    const auto name = push(SetupDeviceNameViewController::create(session));
+    const auto below = navigation->viewControllers().size();
+    ASSERT_TRUE(name->deviceNameView()->nameField()->isFirstResponder());
+    const auto next = driver.findByIdentifier(SetupDeviceNameViewController::kNextButtonIdentifier);
+    ASSERT_NE(next, nullptr);
+    // Where it is as the first press comes: the second lands there too.
+    const auto at = next->transformToScreen().apply(
+        platform::Point{next->bounds().midX(), next->bounds().midY()});
+    const auto press = [&] {
+      if (c.byKey) {
+        driver.typeText("\n");
+      } else {
+        driver.tap(at);
+      }
+    };
+    press();
+    driver.wait(c.gap);
+    press();
+    run(1);
+    EXPECT_EQ(navigation->viewControllers().size(), below + 1);
+    EXPECT_NE(std::dynamic_pointer_cast<SetupDeviceWiFiViewController>(navigation->topController()),
+              nullptr);
+    navigation->popViewController(true);
+    run(1);
+    EXPECT_EQ(navigation->topController(), name);
+    navigation->popViewController(false);
+    run(1);
+  }
+}
+
 TEST_F(SetupListsTest, AnUnchangedNameIsKeptToo) {
   push(SetupDeviceNameViewController::create(session));
   tap(SetupDeviceNameViewController::kNextButtonIdentifier);

@@ -360,6 +360,36 @@ TEST_F(WiFiFormTest, ScanningAgainKeepsTheChosenNetworkAndThePasswordTypedForIt)
   }
 }
 
+// Set up pressed twice while the progress screen slides in (a double click) sets the device up
+// once, and the progress screen on show hears how it goes.
+TEST_F(WiFiFormTest, SetUpPressedTwiceDuringTheSlideSetsUpOnce) {
+  for (const double gap : {0.08, 0.25}) {
+    SCOPED_TRACE(gap);
+    showForm(network(WPAAuthWPA2_PSK));
+    view().passwordField()->setText("correct horse");
+    const auto button =
+        driver.findByIdentifier(SetupDeviceWiFiViewController::kSetupButtonIdentifier);
+    ASSERT_NE(button, nullptr);
+    // Where it is as the first press comes: the second lands there too.
+    const auto at = button->transformToScreen().apply(
+        platform::Point{button->bounds().midX(), button->bounds().midY()});
+    driver.tap(at);
+    driver.wait(gap);
+    driver.tap(at);
+    run(1);
+    const auto progress =
+        std::dynamic_pointer_cast<SetupDeviceFinishViewController>(topPresented());
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(session->isSettingUpDevice());
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<SetupDeviceFinishViewController>(session->delegate().lock()),
+        progress);
+    progress->dismissWithCompletion({});
+    run(1);
+    EXPECT_FALSE(session->isSettingUpDevice());
+  }
+}
+
 TEST_F(WiFiFormTest, ShowPasswordRevealsWhatIsTyped) {
   showForm(network(WPAAuthWPA2_PSK));
   const auto& field = *view().passwordField();
