@@ -19,6 +19,11 @@ bool isOver(TouchPhase phase) {
   return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
 }
 
+bool leftItsWindow(const Touch& touch) {
+  const auto view = touch.view();
+  return view && view->window() != touch.window();
+}
+
 }  // namespace
 
 void GestureArena::touchWillBegin(Touch& touch) {
@@ -304,6 +309,10 @@ void GestureArena::releaseHeld() {
         continue;
       }
       held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+      // A touch belongs to the view it began on: one whose view left the window meanwhile (its
+      // screen was replaced) is cancelled, the view having seen none of it.
+      if (entry.phase == TouchPhase::Began && leftItsWindow(*entry.touch))
+        entry.touch->setCancelledForView();
       if (!entry.touch->isCancelledForView()) sendToView(entry.touch, entry.phase, entry.all);
       sent = true;  // the view may have changed anything: start over
       break;

@@ -454,6 +454,37 @@ TEST_F(ScrollViewTest, DelayedContentTouchesReachContentOnlyWhenNotADrag) {
   EXPECT_TRUE(content->log.empty());
 }
 
+// Content taken off the window while its touch is held back (a link replaced the screen) never
+// hears of that touch, also where the lift comes after the delay ran out; nor does the view that
+// now lies under the finger.
+TEST_F(ScrollViewTest, ContentReplacedWhileItsTouchIsHeldBackHearsNothingOfIt) {
+  for (const double lift : {0.05, ScrollView::kContentTouchDelay + 0.1}) {
+    SCOPED_TRACE(lift);
+    auto button = View::make<TrackingControl>({0, 0, 320, 100});
+    int pressed = 0;
+    button->addHandler([&](Control&) { ++pressed; }, ControlEventTouchUpInside);
+    scrollView->addSubview(button);
+    window->sendTouch(1, TouchPhase::Began, {100, 50});
+    RunLoop::main().runFor(0.03);
+    scrollView->removeFromSuperview();
+    auto replacement = View::make<TouchLogView>({0, 0, 320, 480});
+    window->addSubview(replacement);
+    RunLoop::main().runFor(lift);
+    window->sendTouch(1, TouchPhase::Ended, {100, 50});
+    RunLoop::main().runFor(1);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(button->isTracking());
+    EXPECT_TRUE(replacement->log.empty());
+    // Put back, the content takes the next press.
+    replacement->removeFromSuperview();
+    window->addSubview(scrollView);
+    window->sendTouch(2, TouchPhase::Began, {100, 50});
+    window->sendTouch(2, TouchPhase::Ended, {100, 50});
+    EXPECT_EQ(pressed, 1);
+    button->removeFromSuperview();
+  }
+}
+
 TEST_F(ScrollViewTest, ControlsAndUncancellableContentKeepTheirTouches) {
   auto control = View::make<TrackingControl>({0, 0, 320, 100});
   scrollView->addSubview(control);

@@ -539,6 +539,38 @@ TEST_F(AppRoadTest, ALinkJustAfterAPageWasChosenInThePanelWins) {
   expectALinkJustAfterAChosenPageToWin();
 }
 
+// A press on the link screen's sign-in, held back by the cards' scroll view, when another link
+// replaces that screen 0.03 s later: its lift does nothing, neither on the screen that went nor
+// on the new one.
+TEST_F(AppRoadTest, APressOnAScreenALinkReplacedDoesNothingOnItsLift) {
+  defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
+  defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
+  launch("kestrelbox://x-callback-url/open?x-source=Notes");
+  const auto first = shownScreen<HalcrestContentViewController>();
+  ASSERT_NE(first, nullptr);
+  const auto signIn = driver.findByText("Sign in");
+  ASSERT_NE(signIn, nullptr) << driver.dumpViewTree();
+  const auto window = signIn->window();
+  const platform::Rect bounds = signIn->bounds();
+  const auto at = signIn->convertPointToView({bounds.midX(), bounds.midY()}, window.get());
+
+  window->sendTouch(1, platform::TouchPhase::Began, at);
+  ui.run(0.03);
+  app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Photos", std::nullopt,
+                          std::nullopt);
+  ui.run(0.05);
+  window->sendTouch(1, platform::TouchPhase::Ended, at);
+  ui.run(2);
+
+  const auto home = shownScreen<HalcrestContentViewController>();
+  ASSERT_NE(home, nullptr) << driver.dumpViewTree();
+  EXPECT_NE(home, first);
+  EXPECT_NE(findView<CallbackHeaderView>(home->view()), nullptr);
+  EXPECT_EQ(panel()->presentedViewController(), nullptr) << "no sign-in began";
+  EXPECT_TRUE(webViews.engines().empty());
+  EXPECT_TRUE(windowsOverTheApp().empty());
+}
+
 TEST_F(AppRoadTest, TheHelpOpenedOnAHotspotGivesWayToTheSetUp) {
   expectTheHelpOnAHotspotToGiveWayToTheSetUp();
 }
