@@ -36,6 +36,10 @@ if(KB_SANITIZE)
   set(kb_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(kb_options INTERFACE ${kb_san})
   target_link_options(kb_options INTERFACE ${kb_san})
+  # The sanitizers give a program millions of relocations (their data for each check points at a
+  # file name); as a position-independent executable it would apply them all at each start, which
+  # doubles the start of each test case.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # The fuzz build instruments every library for coverage; only the fuzz targets link libFuzzer.
