@@ -36,6 +36,10 @@ if(KB_SANITIZE)
   set(kb_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(kb_options INTERFACE ${kb_san})
   target_link_options(kb_options INTERFACE ${kb_san})
+  # The sanitizers give a program millions of relocations (their data for each check points at a
+  # file name); as a position-independent executable it would apply them all at each start, which
+  # doubles the start of each test case.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # The fuzz build instruments every library for coverage; only the fuzz targets link libFuzzer.
@@ -67,29 +71,24 @@ function(kb_add_library name)
   target_link_libraries(${name} PUBLIC kb_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kb_add_test(name SOURCES ... DEPS ... [PROCESSORS n [SUITES regex]]): a unit-test executable
-# whose cases ctest runs one by one (listed after each build). Its files compile together in
-# batches too: alone, each would spend most of its compile time on the same gtest, gmock and
-# fixture headers. PROCESSORS is what each case of the suites whose names match SUITES (all
-# when none is given) keeps busy, so that ctest starts no more of them than its -j carries.
+# kb_add_test(name SOURCES ... DEPS ... [DISPLAY_SUITES regex]): a unit-test executable whose
+# cases ctest runs one by one (listed after each build). Its files compile together in batches
+# too: alone, each would spend most of its compile time on the same gtest, gmock and fixture
+# headers. DISPLAY_SUITES names the suites whose cases run a program in a window on a display of
+# their own: such a case mostly waits for pictures, so it counts for half a core and takes one of
+# the displays the test command allows at once (see ListTests.cmake).
 function(kb_add_test name)
   if(NOT KB_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "PROCESSORS;SUITES" "SOURCES;DEPS" ${ARGN})
-  if(NOT ARG_PROCESSORS)
-    set(ARG_PROCESSORS 1)
-  endif()
-  if(NOT ARG_SUITES)
-    set(ARG_SUITES ".*")
-  endif()
+  cmake_parse_arguments(ARG "" "DISPLAY_SUITES" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kb_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   set(cases ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D OUT=${cases}
-            -D PROCESSORS=${ARG_PROCESSORS} -D SUITES=${ARG_SUITES}
+            -D "DISPLAY_SUITES=${ARG_DISPLAY_SUITES}"
             -P ${PROJECT_SOURCE_DIR}/cmake/ListTests.cmake
     VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
@@ -128,15 +127,14 @@ function(kb_add_globbed_library name)
   endif()
 endfunction()
 
-# kb_add_globbed_test(name DEPS ... [PROCESSORS n [SUITES regex]]): one test executable of every
-# .cpp in the current directory, the tests/ folder of a library, its cases weighed as kb_add_test
+# kb_add_globbed_test(name DEPS ... [DISPLAY_SUITES regex]): one test executable of every .cpp
+# in the current directory, the tests/ folder of a library, its cases weighed as kb_add_test
 # says. The tests reach the library's internal headers as its sources do ("internal/X.h").
 function(kb_add_globbed_test name)
-  cmake_parse_arguments(ARG "" "PROCESSORS;SUITES" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DISPLAY_SUITES" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
-    kb_add_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PROCESSORS ${ARG_PROCESSORS}
-      SUITES ${ARG_SUITES})
+    kb_add_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS} DISPLAY_SUITES "${ARG_DISPLAY_SUITES}")
     get_filename_component(library_dir ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     if(TARGET ${name} AND EXISTS ${library_dir}/internal)
       target_include_directories(${name} PRIVATE ${library_dir})
