@@ -955,7 +955,15 @@ TEST_F(KestrelboxSetupWalkTest, TheHotspotJoinedWhileTheAppRunsLeadsTheSetUp) {
   agreeToTheTerms(true);
   auto [app, pid] = start({}, {"LANG=en_US.UTF-8", "LC_ALL=", "LANGUAGE="});
   ASSERT_FALSE(pid.empty()) << app->output();
-  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state 2\n", 60)) << app->output();
+  // The first screen drawn is the start screen, or already the device list where the device was
+  // found before the window showed (a loaded machine draws late).
+  ASSERT_TRUE(app->waitForOutput(
+      [](const std::string& output) {
+        return output.find("kestrelbox: showing app state 2\n") != std::string::npos ||
+               output.find("kestrelbox: showing app state 5\n") != std::string::npos;
+      },
+      60))
+      << app->output();
   const auto window = kbtest::ProgramWindow::await(session);
   ASSERT_TRUE(window);
   // The start screen gives way to the list of the device it finds.
@@ -1273,6 +1281,8 @@ TEST_F(KestrelboxSetupWalkTest, TheTabletListMarksTheDeviceShownAfterARestoreAnd
   ASSERT_FALSE(pid.empty()) << app->output();
   const auto window = kbtest::ProgramWindow::await(session, 60);
   ASSERT_TRUE(window);
+  // The window's menu button takes clicks once the window has drawn its first screen.
+  ASSERT_TRUE(app->waitForOutput("kestrelbox: showing app state ", 60)) << app->output();
   ASSERT_TRUE(window->chooseFromMenu("Pad"));
   const auto pad = [](const Image& w) { return Area::of(w, 768, 1024); };
   // The device's row ("Den") in the list on the left, and whether it is marked (blue across).
