@@ -21,19 +21,14 @@ void appendLatin1(std::string& out, unsigned char byte) {
   }
 }
 
-// Broken sequences become U+FFFD; a NUL stays a NUL (the repair reads it as broken).
+// Broken sequences become U+FFFD. A NUL, which the repair would read as broken, is a control
+// that text drops anyway (withoutControls): it goes first.
 std::string repairedUtf8(std::string_view bytes) {
-  std::string text;
-  for (std::size_t at = 0; at <= bytes.size();) {
-    const std::size_t nul = std::min(bytes.find('\0', at), bytes.size());
-    if (nul > at) {
-      gchar* valid = g_utf8_make_valid(bytes.data() + at, static_cast<gssize>(nul - at));
-      text += valid;
-      g_free(valid);
-    }
-    if (nul < bytes.size()) text += '\0';
-    at = nul + 1;
-  }
+  std::string withoutNul(bytes);
+  std::erase(withoutNul, '\0');
+  gchar* valid = g_utf8_make_valid(withoutNul.data(), static_cast<gssize>(withoutNul.size()));
+  std::string text = valid;
+  g_free(valid);
   return text;
 }
 
