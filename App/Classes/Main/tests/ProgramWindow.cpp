@@ -121,19 +121,19 @@ std::shared_ptr<const Image> ProgramWindow::awaitSettled(const Shows& shows, dou
 }
 
 bool ProgramWindow::click(int x, int y) const {
-  const auto picture = capture();
-  if (!picture) return false;
-  const DeviceArea area = DeviceArea::of(*picture);
-  return runTool({"xdotool", "mousemove", "--window", id_, std::to_string(area.x + x),
-                  std::to_string(area.y + y), "click", "1"});
+  return clickTimes(x, y, 1, 0);
 }
 
 bool ProgramWindow::doubleClick(int x, int y, int delayMilliseconds) const {
+  return clickTimes(x, y, 2, delayMilliseconds);
+}
+
+bool ProgramWindow::clickTimes(int x, int y, int times, int delayMilliseconds) const {
   const auto picture = capture();
   if (!picture) return false;
   const DeviceArea area = DeviceArea::of(*picture);
   return runTool({"xdotool", "mousemove", "--window", id_, std::to_string(area.x + x),
-                  std::to_string(area.y + y), "click", "--repeat", "2", "--delay",
+                  std::to_string(area.y + y), "click", "--repeat", std::to_string(times), "--delay",
                   std::to_string(delayMilliseconds), "1"});
 }
 

@@ -106,6 +106,8 @@ class ProgramWindow {
   // The open menu's window; empty when none is shown.
   std::string menuWindow() const;
   bool clickMenuButton(const platform::Image& picture) const;
+  // Clicks at a point of the device's screen, the delay apart.
+  bool clickTimes(int x, int y, int times, int delayMilliseconds) const;
   // Where an item of the menu lies in the menu's window; none for an item the menu lacks.
   std::optional<int> menuItemRow(const std::string& item) const;
   // The root's child that holds the window: itself, or a window manager's frame; empty when the
