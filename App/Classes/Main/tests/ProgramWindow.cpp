@@ -121,7 +121,10 @@ std::shared_ptr<const Image> ProgramWindow::awaitSettled(const Shows& shows, dou
 }
 
 bool ProgramWindow::click(int x, int y) const {
-  return clickTimes(x, y, 1, 0);
+  // As a hand does before its next key: keys typed within a few milliseconds of a click on a
+  // page's field miss the field.
+  constexpr int kPauseAfterClick = 100;
+  return clickTimes(x, y, 1, kPauseAfterClick);
 }
 
 bool ProgramWindow::doubleClick(int x, int y, int delayMilliseconds) const {

@@ -51,7 +51,8 @@ class ProgramWindow {
   // The last picture taken, for a failure's message.
   const std::shared_ptr<const platform::Image>& lastPicture() const { return last_; }
 
-  // Clicks a point of the device's screen; false when the tool failed.
+  // Clicks a point of the device's screen and pauses a tenth of a second; false when the tool
+  // failed.
   bool click(int x, int y) const;
   // Two clicks there, the second the delay after the first.
   bool doubleClick(int x, int y, int delayMilliseconds) const;
@@ -106,7 +107,7 @@ class ProgramWindow {
   // The open menu's window; empty when none is shown.
   std::string menuWindow() const;
   bool clickMenuButton(const platform::Image& picture) const;
-  // Clicks at a point of the device's screen, the delay apart.
+  // Clicks at a point of the device's screen, the delay apart and after the last.
   bool clickTimes(int x, int y, int times, int delayMilliseconds) const;
   // Where an item of the menu lies in the menu's window; none for an item the menu lacks.
   std::optional<int> menuItemRow(const std::string& item) const;
