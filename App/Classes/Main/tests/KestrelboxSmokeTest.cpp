@@ -1443,10 +1443,13 @@ TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
            pad(w).count(w, 380, 495, 710, 530, isBlue) > 3000;
   }));
   ASSERT_TRUE(clickPad(544, 403));  // Open-source licences
-  // The pane laid out to the screen's right edge, with the notice in it.
+  // The pane laid out to the screen's right edge, with the notice in it. The general settings
+  // have text there too and stay a while after the click on a loaded machine: their blue "Check
+  // for offers" button tells them apart.
   const auto notice = [](const Image& w, const Area& a, int right) {
     const auto edge = a.at(w, right - 20, 600);
-    return edge.red > 245 && edge.blue > 245 && a.count(w, 330, 85, right, 300, isDark) > 300;
+    return edge.red > 245 && edge.blue > 245 && a.count(w, 330, 85, right, 300, isDark) > 300 &&
+           a.count(w, 380, 495, 710, 530, isBlue) == 0;
   };
   const auto upright =
       window->awaitSettled([&](const Image& w, const Area&) { return notice(w, pad(w), 768); }, 60);
