@@ -74,6 +74,9 @@ void SplitViewController::placePanes() {
     container->insertSubview(first, 0);
   }
   if (second->superview() != container) container->addSubview(second);
+  // A screen sliding within a pane (a push) stays inside it, never over the other pane.
+  first->setClipsToBounds(true);
+  second->setClipsToBounds(true);
 }
 
 void SplitViewController::viewWillLayoutSubviews() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ControllerTestSupport.h"
+#include "platform/gfx/Color.h"
+#include "platform/ui/Compositor.h"
 
 namespace platform {
 namespace {
@@ -74,6 +76,26 @@ TEST(SplitViewControllerTest, ReplacingAPaneMovesOnlyThatPane) {
                         "other willAppear", "other didAppear", "other didMoveTo parent"}));
   EXPECT_EQ(s.split->childViewControllers().size(), 2u);
   EXPECT_EQ(other->view()->frame(), Rect(0, 0, 768, 1024));
+}
+
+// A pane's screen sliding out to its left, as in a push inside the pane, shows only within the
+// pane: never over the list beside it.
+TEST(SplitViewControllerTest, WhatAPaneDrawsStaysInsideThePane) {
+  SplitScene s;
+  const auto delegate = std::make_shared<KeepsListShown>();
+  s.split->setDelegate(delegate);
+  s.show();
+  s.list->view()->setBackgroundColor(Color::white(1));
+  const auto leaving = View::make({-300, 100, 300, 100});
+  leaving->setBackgroundColor(Color::rgba(1, 0, 0));
+  s.detail->view()->addSubview(leaving);
+
+  Compositor compositor(Screen::main());
+  compositor.renderFrame();
+  const auto frame = compositor.image({100, 150, 1, 1});
+  ASSERT_NE(frame, nullptr);
+  const Image::Pixel overTheList = frame->pixelAt(0, 0);
+  EXPECT_GT(overTheList.green, 200) << "the detail pane drew over the list";
 }
 
 }  // namespace
