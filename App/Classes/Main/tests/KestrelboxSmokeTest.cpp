@@ -1417,7 +1417,9 @@ TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
                a.count(w, 0, 160, 320, 300, isDark) > 1000;
       },
       60);
-  ASSERT_TRUE(shown) << "no notice on the licences page\n" << app->output();
+  ASSERT_TRUE(shown) << "no notice on the licences page; " << keptPicture(*window, "licences")
+                     << "\n"
+                     << app->output();
   const int phonePitch = noticeLinePitch(*shown, Area::of(*shown), 0, 320);
   ASSERT_GT(phonePitch, 12) << "no lines under the notice's heading";
 
