@@ -1440,18 +1440,21 @@ TEST_F(KestrelboxSmokeTest, TheDevicesOpenSourceLicencesShowTheNoticeItServes) {
     return pad(w).count(w, 600, 266, 740, 290, isBlue) > 20;
   }));
   ASSERT_TRUE(clickPad(495, 275));  // General
+  // The general settings' blue "Check for offers" button, in pixels.
+  const auto offersButton = [](const Image& w, const Area& a) {
+    return a.count(w, 380, 495, 710, 530, isBlue);
+  };
   ASSERT_TRUE(reach("tablet's general settings", [&](const Image& w, const Area&) {
-    return pad(w).count(w, 470, 393, 620, 414, isBlue) > 30 &&
-           pad(w).count(w, 380, 495, 710, 530, isBlue) > 3000;
+    return pad(w).count(w, 470, 393, 620, 414, isBlue) > 30 && offersButton(w, pad(w)) > 3000;
   }));
   ASSERT_TRUE(clickPad(544, 403));  // Open-source licences
   // The pane laid out to the screen's right edge, with the notice in it. The general settings
-  // have text there too and stay a while after the click on a loaded machine: their blue "Check
-  // for offers" button tells them apart.
-  const auto notice = [](const Image& w, const Area& a, int right) {
+  // have text there too and stay a while after the click on a loaded machine: their button tells
+  // them apart.
+  const auto notice = [&](const Image& w, const Area& a, int right) {
     const auto edge = a.at(w, right - 20, 600);
     return edge.red > 245 && edge.blue > 245 && a.count(w, 330, 85, right, 300, isDark) > 300 &&
-           a.count(w, 380, 495, 710, 530, isBlue) == 0;
+           offersButton(w, a) == 0;
   };
   const auto upright =
       window->awaitSettled([&](const Image& w, const Area&) { return notice(w, pad(w), 768); }, 60);
