@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Assert.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/View.h"
@@ -119,6 +120,48 @@ void ViewController::viewWindowWillChange(bool appearing, const ViewController* 
 
 void ViewController::viewWindowDidChange(const ViewController* mover) {
   if (drivesWindowAppearance(mover)) endAppearanceTransition();
+  if (view_ && !view_->window()) takeAwayWhatItShowsOnceGone();
+}
+
+bool ViewController::isInWindowHierarchy() const {
+  if (!view_) return false;
+  if (view_->window()) return true;
+  // Covered: in its context's view, under what the context presents over it.
+  auto context = std::const_pointer_cast<ViewController>(shared_from_this());
+  while (const auto parent = context->parentViewController()) context = parent;
+  if (context.get() != this && !(context->view_ && view_->isDescendantOf(*context->view_)))
+    return false;
+  for (auto over = context->presented_; over && over->coversPresenter(); over = over->presented_)
+    if (over->view_ && over->view_->window()) return true;
+  return false;
+}
+
+std::shared_ptr<void> ViewController::keepAlongside(std::function<void()> takeAway) {
+  auto handle = std::make_shared<std::function<void()>>(std::move(takeAway));
+  std::erase_if(alongside_, [](const auto& kept) { return kept.expired(); });
+  alongside_.push_back(handle);
+  return handle;
+}
+
+void ViewController::takeAwayWhatItShowsOnceGone() {
+  std::erase_if(alongside_, [](const auto& kept) { return kept.expired(); });
+  if (requestedPresentation_.expired() && alongside_.empty()) return;
+  // Later, as the view may only be moving within its window; by weak references, as what this
+  // controller showed goes even where the controller itself goes first.
+  DispatchQueue::main()->async([weakSelf = weak_from_this(), requested = requestedPresentation_,
+                                alongside = alongside_]() mutable {
+    if (const auto self = weakSelf.lock()) {
+      if (self->isInWindowHierarchy()) return;
+      requested = std::exchange(self->requestedPresentation_, {});
+      alongside = std::exchange(self->alongside_, {});
+    }
+    if (const auto presented = requested.lock()) {
+      const auto presenter = presented->presenting_.lock();
+      if (presenter && presenter->presented_ == presented) presenter->dismissViewController(false);
+    }
+    for (const auto& kept : alongside)
+      if (const auto takeAway = kept.lock(); takeAway && *takeAway) (*takeAway)();
+  });
 }
 
 void ViewController::forEachLoadedChild(const std::function<void(ViewController&)>& visit) {
@@ -147,6 +190,8 @@ void ViewController::removeFromParentViewController() {
   std::erase(parent->children_, self);
   parent_.reset();
   didMoveToParentViewController(nullptr);
+  // Taken out while its container was covered, its view never left a window.
+  forEachInTree([](ViewController& each) { each.takeAwayWhatItShowsOnceGone(); });
 }
 
 void ViewController::transitionFromViewController(const std::shared_ptr<ViewController>& from,
@@ -232,6 +277,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
   PLATFORM_ASSERT(
       controller && !controller->parentViewController() && !controller->presenting_.lock(),
       "a presented controller has no parent and is not presented elsewhere");
+  if (!isInWindowHierarchy()) return;
   const auto context = presentationContext();
   // A dismissal still sliding out is over at once: the new presentation takes its place.
   if (context->transition_ && context->transition_->dismisses)
@@ -239,6 +285,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
   const auto window = context->view_ ? context->view_->window() : nullptr;
   if (context->presented_ || !window) return;
   context->presented_ = controller;
+  requestedPresentation_ = controller;
   controller->presenting_ = context;
   controller->presentationWindow_ = window;
   const bool covers = controller->coversPresenter();

@@ -115,6 +115,15 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     modalPresentationStyle_ = style;
   }
 
+  // Whether the view is on show in a window, or in its container's view there under what is
+  // presented over it. A controller that is not presents nothing; one that leaves its window
+  // takes what it presented, and what it keeps alongside, with it.
+  bool isInWindowHierarchy() const;
+  // For what the controller shows over the app other than by a presentation (an alert on a
+  // window of its own): takeAway runs once the controller has left its window, unless the
+  // handle returned is dropped first.
+  [[nodiscard]] std::shared_ptr<void> keepAlongside(std::function<void()> takeAway);
+
   // Whether touches and keys aimed at this controller's views reach them. Not from the moment
   // it, or a controller it lies in, asks for another screen until it is in front again: while it
   // presents one, slides in or out, is dismissed, or is not its container's front child; nor
@@ -198,6 +207,9 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   static void completeTransition(Transition& transition);
   void finishPresentation(const std::shared_ptr<ViewController>& presented, bool covers);
   void finishDismissal(const std::shared_ptr<ViewController>& dismissed, bool covers);
+  // Once the view has left its window: unless it is back by the next turn of the run loop, what
+  // this controller presented and keeps alongside goes.
+  void takeAwayWhatItShowsOnceGone();
   // Takes what this controller presents off the screen at once, without telling this one it
   // appears again (a window replacing its root).
   void dropPresentedAbove();
@@ -210,6 +222,9 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   std::shared_ptr<ViewController> presented_;
   std::weak_ptr<ViewController> presenting_;
   std::weak_ptr<Window> presentationWindow_;
+  // The last presentation this controller asked for, whichever controller presents it.
+  std::weak_ptr<ViewController> requestedPresentation_;
+  std::vector<std::weak_ptr<std::function<void()>>> alongside_;
   // What this controller presents or dismisses and has not yet finished.
   std::shared_ptr<Transition> transition_;
   Appearance appearance_ = Appearance::Disappeared;

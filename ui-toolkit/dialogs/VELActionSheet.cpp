@@ -158,7 +158,7 @@ void VELActionSheet::showWithCancelButton(bool withCancelButton) {
              EdgeInsets{}, Action());
   }
   lastAddedAction_.reset();
-  prepareToShow();
+  if (!prepareToShow()) return;
   revealDialog();
   if (const auto& dialog = dialogView()) {
     Accessibility::post(AccessibilityNotification::LayoutChanged,

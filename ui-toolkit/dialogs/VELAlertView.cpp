@@ -138,7 +138,7 @@ void VELAlertView::layoutSubviews() {
 }
 
 void VELAlertView::show() {
-  prepareToShow();
+  if (!prepareToShow()) return;
   View::performWithoutAnimation([this] {
     if (dialogView()) dialogView()->setFrame(frameForDialog());
   });

@@ -258,12 +258,30 @@ void VELModalView::addButton(const std::shared_ptr<Button>& button,
   addButton(button, selectorAction(std::move(selector), std::move(userObject)));
 }
 
-void VELModalView::prepareToShow() {
-  VELModalWindowController::sharedController().presentModal(
-      std::static_pointer_cast<VELModalView>(shared_from_this()));
+std::shared_ptr<ViewController> VELModalView::owner() const {
+  if (const auto owner = owner_.lock()) return owner;
+  return std::dynamic_pointer_cast<ViewController>(target());
+}
+
+bool VELModalView::prepareToShow() {
+  const auto screen = owner();
+  if (screen && !screen->isInWindowHierarchy()) return false;
+  const auto self = std::static_pointer_cast<VELModalView>(shared_from_this());
+  if (screen) {
+    keptByOwner_ = screen->keepAlongside([weakSelf = std::weak_ptr<VELModalView>(self)] {
+      const auto modal = weakSelf.lock();
+      // One whose button is being pressed goes with that press.
+      if (modal && !modal->isAnsweringPress() &&
+          VELModalWindowController::sharedController().isShown(modal))
+        modal->dismissWithCancelAction(true);
+    });
+  }
+  VELModalWindowController::sharedController().presentModal(self);
+  return true;
 }
 
 void VELModalView::prepareToDismiss() {
+  keptByOwner_.reset();
   if (dialogView_) {
     dialogView_->tableView()->setDataSource({});
     dialogView_->tableView()->setDelegate({});

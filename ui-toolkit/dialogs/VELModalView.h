@@ -12,6 +12,7 @@
 #include "platform/ui/PlatformProfile.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "ui-toolkit/dialogs/VELDialogView.h"
 
 class VELModalViewClass : public platform::ViewClass {
@@ -68,6 +69,10 @@ class VELModalView : public platform::View,
 
   std::shared_ptr<platform::Responder> target() const { return target_.lock(); }
   void setTarget(std::weak_ptr<platform::Responder> target) { target_ = std::move(target); }
+  // The screen the modal view belongs to: the one set, else a target that is a screen. It shows
+  // only while that screen is in its window, and goes with it as a cancel once it has left.
+  std::shared_ptr<platform::ViewController> owner() const;
+  void setOwner(std::weak_ptr<platform::ViewController> owner) { owner_ = std::move(owner); }
   const std::shared_ptr<void>& userObject() const { return userObject_; }
   void setUserObject(std::shared_ptr<void> object) { userObject_ = std::move(object); }
   bool shouldDismissOnBackgroundTap() const { return dismissOnBackgroundTap_; }
@@ -149,8 +154,9 @@ class VELModalView : public platform::View,
   // modal view next, with its own cancel flag.
   bool isAnsweringPress() const { return answeringPresses_ > 0; }
 
-  // Puts the modal view on the modal window; subclasses call it first in show().
-  void prepareToShow();
+  // Puts the modal view on the modal window; subclasses call it first in show() and show
+  // nothing where it returns false: the screen the modal view belongs to has gone.
+  [[nodiscard]] bool prepareToShow();
   // Detaches the dialog's table and takes the modal view off the modal window; subclasses call
   // it first in dismissWithCancelAction().
   void prepareToDismiss();
@@ -176,6 +182,9 @@ class VELModalView : public platform::View,
   std::shared_ptr<platform::TapGestureRecognizer> tapRecognizer_;
   bool dismissOnBackgroundTap_ = false;
   std::weak_ptr<platform::Responder> target_;
+  std::weak_ptr<platform::ViewController> owner_;
+  // Kept by the owner while the modal view shows: its end cancels the modal view.
+  std::shared_ptr<void> keptByOwner_;
   std::shared_ptr<void> userObject_;
   std::shared_ptr<VELDialogView> dialogView_;
   platform::NotificationToken backgroundToken_;

@@ -64,7 +64,10 @@ void VELPopoverActionSheet::openViewBasedPopover(const std::shared_ptr<View>& vi
   }
   const bool animationsEnabled = View::areAnimationsEnabled();
   View::setAnimationsEnabled(false);
-  prepareToShow();
+  if (!prepareToShow()) {
+    View::setAnimationsEnabled(animationsEnabled);
+    return;
+  }
   pointingAtView_ = view;
   allowedDirections_ = arrowDirections;
   place();

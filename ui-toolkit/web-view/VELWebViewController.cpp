@@ -199,6 +199,7 @@ void VELWebViewController::webViewDidFailLoad(platform::WebView& /*webView*/,
     return;
   }
   auto dialog = VELAlertView::errorDialog();
+  dialog->setOwner(weak_from_this());
   dialog->setTitle(error.localizedDescription());
   dialog->show();
 }

@@ -25,13 +25,16 @@ void LoadingViewController::presentInViewController(
     const std::shared_ptr<platform::ViewController>& presenter, bool animated) {
   hasCalledPresent_ = true;
   auto self = std::static_pointer_cast<LoadingViewController>(shared_from_this());
-  presenter->presentViewController(self, animated, [self] {
+  const auto displayed = [self] {
     // Queued, so that a dismissal asked in the same turn as the presentation's end is seen.
     platform::DispatchQueue::main()->async([self] {
       self->hasBeenDisplayed_ = true;
       self->dismissIfReady();
     });
-  });
+  };
+  presenter->presentViewController(self, animated, displayed);
+  // Refused, as the screen under it has gone: its dismissal completes at once.
+  if (!presentingViewController()) displayed();
 }
 
 void LoadingViewController::dismissWithCompletion(std::function<void()> completion) {

@@ -65,7 +65,10 @@ void PsuedoVELPopoverDialog::openViewBasedPopover(const std::shared_ptr<platform
   PLATFORM_ASSERT(popoverView_ != nullptr, "A popover dialog that has gone cannot show again");
   const bool animationsEnabled = View::areAnimationsEnabled();
   View::setAnimationsEnabled(false);
-  prepareToShow();
+  if (!prepareToShow()) {
+    View::setAnimationsEnabled(animationsEnabled);
+    return;
+  }
   pointingAtView_ = view;
   allowedDirections_ = arrowDirections;
   place();

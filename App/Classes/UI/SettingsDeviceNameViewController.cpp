@@ -81,6 +81,7 @@ void SettingsDeviceNameViewController::setNameOperationQueue(
   VXTLogger::sharedLogger()->logError("Couldn't set name: %@",
                                       underlying ? underlying->description() : std::string());
   const auto dialog = VELAlertView::errorDialog();
+  dialog->setOwner(weak_from_this());
   dialog->setTitle(AppLocalizedFormat("DEVICE_NAME_UPDATE_ERROR", name()));
   dialog->show();
 }

@@ -217,7 +217,7 @@ void SettingsGeneralViewController::updateOptInOperationQueue(
   endQueue(updateOptInQueue_, queue);
   addAnalyticsEvents(queue);
   if (error)
-    app_ui::showErrorDialog("DEVICE_SETTINGS_UPDATE_OPT_IN_ERROR");
+    app_ui::showErrorDialog(*this, "DEVICE_SETTINGS_UPDATE_OPT_IN_ERROR");
   else
     updateDeviceInfo();
 }
@@ -235,7 +235,7 @@ void SettingsGeneralViewController::checkForOffersQueue(SequentialAsyncOperation
   if (!error && code) {
     app_ui::openURL(AppWebPages::offersPageURL(*code));
   } else {
-    app_ui::showErrorDialog("CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_TITLE",
+    app_ui::showErrorDialog(*this, "CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_TITLE",
                             "CHECK_OFFERS_FAILED_TO_LAUNCH_MESSAGE_SUBTITLE");
   }
 }
@@ -283,7 +283,7 @@ void SettingsGeneralViewController::didTapOpenSourceLicenses() {
   if (const auto url = openSourceLicensesURL())
     pushLicensePage(*url, "DEVICE_SETTINGS_OPEN_SOURCE_LICENSES_TITLE");
   else
-    app_ui::showErrorDialog("DEVICE_SETTINGS_LICENSE_LOADING_ERROR");
+    app_ui::showErrorDialog(*this, "DEVICE_SETTINGS_LICENSE_LOADING_ERROR");
 }
 
 void SettingsGeneralViewController::didTapOtherLicenses() {
@@ -303,5 +303,5 @@ void SettingsGeneralViewController::pushLicensePage(const platform::Url& url,
 void SettingsGeneralViewController::oneTimeLoadingWebViewControllerDidFailLoadWithError(
     OneTimeLoadingWebViewController&, const platform::Error&) {
   if (const auto navigation = vel_navigationController(*this)) navigation->popViewController(true);
-  app_ui::showErrorDialog("DEVICE_SETTINGS_LICENSE_LOADING_ERROR");
+  app_ui::showErrorDialog(*this, "DEVICE_SETTINGS_LICENSE_LOADING_ERROR");
 }

@@ -226,6 +226,6 @@ void SettingsLocaleViewController::setLocaleOperationQueue(
     });
   } else {
     dismissLoadingController();
-    app_ui::showErrorDialog("DEVICE_SETTINGS_UPDATING_LOCALE_ERROR");
+    app_ui::showErrorDialog(*this, "DEVICE_SETTINGS_UPDATING_LOCALE_ERROR");
   }
 }

@@ -85,6 +85,7 @@ void SettingsTimeFormatViewController::setTimeFormatOperationQueueDidFinish(
   if (error) {
     if (loading) loading->dismissWithCompletion({});
     auto dialog = VELAlertView::errorDialog();
+    dialog->setOwner(weak_from_this());
     dialog->setTitle(AppLocalizedString("DEVICE_SETTINGS_UPDATING_TIME_FORMAT_ERROR"));
     dialog->show();
     return;

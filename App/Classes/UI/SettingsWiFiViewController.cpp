@@ -93,7 +93,7 @@ void SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish(
     // The device still keeps the network and is still there: it stays listed, and so does
     // this screen.
     VXTLogger::sharedLogger()->logError("Couldn't forget the network: %@", error->description());
-    app_ui::showErrorDialog("DEVICE_SETTINGS_FORGET_WIFI_ERROR",
+    app_ui::showErrorDialog(*this, "DEVICE_SETTINGS_FORGET_WIFI_ERROR",
                             deviceWasUnreachable(*error)
                                 ? std::optional<std::string>("SETUP_DEVICE_CONNECTION_ERROR")
                                 : std::nullopt);

@@ -129,6 +129,7 @@ void SetupDeviceIntroViewController::setupSessionDidFailToGetDeviceInfo(
     return;
   }
   auto dialog = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
+  dialog->setOwner(weak_from_this());
   dialog->setTitle(AppLocalizedString("SETUP_DEVICE_CONNECTION_ERROR"));
   std::weak_ptr<SetupSession> weakSession = session_;
   dialog->addTitle(AppLocalizedString("TRY_AGAIN_BUTTON"), [weakSession] {

@@ -161,6 +161,7 @@ void SetupDeviceSelectCountryViewController::setupSessionDidFailToSetCountry(
     if (!self) return;
     if (LostHotspotConnectionViewController::presentInViewController(self, self->session_)) return;
     auto dialog = VELAlertView::errorDialogWithDefaultAcknowledgeAction(true);
+    dialog->setOwner(self);
     dialog->setTitle(AppLocalizedString("SETUP_DEVICE_SET_COUNTRY_ERROR"));
     dialog->show();
   };

@@ -231,6 +231,7 @@ void SetupDeviceWiFiViewController::didTapSelectAuthType() {
 void SetupDeviceWiFiViewController::showError(const std::string& titleKey,
                                               const std::optional<std::string>& subtitleKey) {
   auto dialog = VELAlertView::errorDialog();
+  dialog->setOwner(weak_from_this());
   dialog->setTitle(AppLocalizedString(titleKey));
   if (subtitleKey) dialog->setSubtitle(AppLocalizedString(*subtitleKey));
   dialog->show();

@@ -16,7 +16,7 @@ namespace {
 // Records what the window controller asks of it; shows and leaves without animation.
 class RecordingModalView : public VELModalView {
  public:
-  void show() override { prepareToShow(); }
+  void show() override { static_cast<void>(prepareToShow()); }
   void dismiss() override { dismissWithCancelAction(false); }
   void dismissWithCancelAction(bool cancel) override {
     calls.push_back(cancel ? "dismiss cancel" : "dismiss");

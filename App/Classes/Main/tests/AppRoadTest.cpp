@@ -24,14 +24,17 @@
 #include "App/Classes/UI/DeviceListTableViewController.h"
 #include "App/Classes/UI/DeviceListTableViewDeviceCell.h"
 #include "App/Classes/UI/DeviceNameView.h"
+#include "App/Classes/UI/LoadingView.h"
 #include "App/Classes/UI/SettingsDeviceNameViewController.h"
 #include "App/Classes/UI/SettingsDeviceViewController.h"
 #include "App/Classes/UI/SettingsGeneralView.h"
 #include "App/Classes/UI/SettingsGeneralViewController.h"
+#include "App/Classes/UI/SettingsLocaleViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
 #include "App/Classes/UI/StartupViewController.h"
 #include "App/Classes/UI/TermsOfServiceView.h"
 #include "App/Classes/UI/TermsOfServiceViewController.h"
+#include "App/Classes/UI/TimeZoneTableViewController.h"
 #include "idle-screen/UI/HalcrestContentViewController.h"
 #include "idle-screen/UI/HalcrestWelcomeViewController.h"
 #include "platform/core/Format.h"
@@ -791,6 +794,72 @@ TEST_F(AppRoadSimulatedDeviceTest, ALaunchURLTakesTheRebootQuestionOfTheSettings
   EXPECT_TRUE(windowsOverTheApp().empty());
   ui.run(kbtest::SimulatedDevice::kRebootDelay + 1);
   EXPECT_EQ(simulated->reboots(), 0);
+}
+
+// A device setting's screen puts up its loading cover when it has appeared, and the device takes
+// seconds to answer. Whenever the screen goes meanwhile (a link replaces it, Back, another page
+// from the side panel: before its slide ends, before its cover is up or with the cover up), its
+// cover goes with it, none comes when the answer arrives, and nothing stays over the app.
+TEST_F(AppRoadSimulatedDeviceTest, ADeviceSettingsLoadingCoverGoesWithItsScreen) {
+  enum class Leave { kLink, kBack, kOtherPage };
+  const auto leave = [&](Leave how, SettingsDeviceViewController& settings) {
+    switch (how) {
+      case Leave::kLink:
+        app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                                std::nullopt);
+        return;
+      case Leave::kBack:
+        vel_navigationController(settings)->popToViewController(settings.shared_from_this(), true);
+        return;
+      case Leave::kOtherPage:
+        app->transitionToAppState(AppDelegate::kAppStateSettings);
+        return;
+    }
+  };
+  simulated->setSlowAnswerDelay(3);
+  for (const auto row :
+       {SettingsDeviceViewController::kRowTimeZone, SettingsDeviceViewController::kRowLocale}) {
+    for (const auto how : {Leave::kLink, Leave::kBack, Leave::kOtherPage}) {
+      for (const double after : {0.1, 0.3, 0.5, 1.0, 2.5}) {
+        SCOPED_TRACE(platform::format("row %d, leaving (%d) %@ s after the tap", row,
+                                      static_cast<int>(how), after));
+        if (app->appState() != AppDelegate::kAppStateDeviceList) {
+          app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+          ui.run(1);
+        }
+        simulated->clear(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+        std::shared_ptr<DeviceListTableViewController> list;
+        std::shared_ptr<SettingsDeviceViewController> settings;
+        settings = shownScreen<SettingsDeviceViewController>();
+        if (!settings) {
+          ASSERT_NO_FATAL_FAILURE(openTheDevicesSettings(list, settings));
+        }
+        simulated->inject(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+        driver.tap(
+            *settings->tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(row, 0)));
+        // Not held here: a screen that has gone from the app goes, with its request.
+        const std::weak_ptr<ViewController> weakScreen =
+            vel_navigationController(*settings)->topController();
+        const auto fetching = [&] {
+          const auto screen = weakScreen.lock();
+          if (const auto zones = std::dynamic_pointer_cast<TimeZoneTableViewController>(screen))
+            return zones->isLoadingTimeZones();
+          const auto locales = std::dynamic_pointer_cast<SettingsLocaleViewController>(screen);
+          return locales && locales->isFetching();
+        };
+        ASSERT_TRUE(fetching()) << driver.dumpViewTree();
+        ui.run(after);
+        leave(how, *settings);
+        ui.run(1);
+        ASSERT_TRUE(runUntilTheAppHas([&] { return !fetching(); }));
+        ui.run(1);
+        ASSERT_EQ(root()->presentedViewController(), nullptr) << driver.dumpViewTree();
+        EXPECT_TRUE(windowsOverTheApp().empty());
+        for (const auto& window : platform::Application::shared()->windows())
+          EXPECT_EQ(findView<LoadingView>(window), nullptr) << driver.dumpViewTree();
+      }
+    }
+  }
 }
 
 class AppRoadSimulatedDeviceTabletTest : public AppRoadSimulatedDeviceTest {

@@ -18,9 +18,11 @@ namespace app_ui {
 // Analytics events of the device settings screens.
 inline constexpr std::int32_t kSettingsAnalyticsContext = 3;
 
-inline void showErrorDialog(const std::string& titleKey,
+// The dialog belongs to the screen that raises it, and goes with it.
+inline void showErrorDialog(platform::ViewController& screen, const std::string& titleKey,
                             const std::optional<std::string>& subtitleKey = std::nullopt) {
   const auto dialog = VELAlertView::errorDialog();
+  dialog->setOwner(screen.weak_from_this());
   dialog->setTitle(AppLocalizedString(titleKey));
   if (subtitleKey) dialog->setSubtitle(AppLocalizedString(*subtitleKey));
   dialog->show();
