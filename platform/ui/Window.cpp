@@ -74,6 +74,8 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   if (old && old->isViewLoaded() && old->view()->superview().get() == this) {
     old->view()->removeFromSuperview();
   }
+  // A tree that was covered never left the window: what its controllers keep alongside goes.
+  if (old) old->forEachInTree([](ViewController& each) { each.takeAwayWhatItShowsOnceGone(); });
   if (rootViewController_) {
     const auto view = rootViewController_->view();
     View::performWithoutAnimation([&] {

@@ -260,7 +260,9 @@ void VELModalView::addButton(const std::shared_ptr<Button>& button,
 
 std::shared_ptr<ViewController> VELModalView::owner() const {
   if (const auto owner = owner_.lock()) return owner;
-  return std::dynamic_pointer_cast<ViewController>(target());
+  for (auto responder = target(); responder; responder = responder->nextResponder())
+    if (auto screen = std::dynamic_pointer_cast<ViewController>(responder)) return screen;
+  return nullptr;
 }
 
 bool VELModalView::prepareToShow() {

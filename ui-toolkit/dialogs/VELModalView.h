@@ -69,8 +69,9 @@ class VELModalView : public platform::View,
 
   std::shared_ptr<platform::Responder> target() const { return target_.lock(); }
   void setTarget(std::weak_ptr<platform::Responder> target) { target_ = std::move(target); }
-  // The screen the modal view belongs to: the one set, else a target that is a screen. It shows
-  // only while that screen is in its window, and goes with it as a cancel once it has left.
+  // The screen the modal view belongs to: the one set, else the target's screen (the target, or
+  // the screen of a view). It shows only while that screen is in its window, and goes with it as
+  // a cancel once it has left.
   std::shared_ptr<platform::ViewController> owner() const;
   void setOwner(std::weak_ptr<platform::ViewController> owner) { owner_ = std::move(owner); }
   const std::shared_ptr<void>& userObject() const { return userObject_; }

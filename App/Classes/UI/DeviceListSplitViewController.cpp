@@ -6,7 +6,6 @@
 #include "App/Classes/UI/SettingsDeviceViewController.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
-#include "ui-toolkit/dialogs/VELModalWindowController.h"
 
 namespace {
 
@@ -54,11 +53,7 @@ void DeviceListSplitViewController::viewDidLoad() {
 
 void DeviceListSplitViewController::showDetail(
     const std::shared_ptr<platform::ViewController>& controller) {
-  // The alerts over the screen that gives way go with it, as cancels: none of them could still
-  // do what it offers.
-  const auto& panes = viewControllers();
-  if (panes.size() > 1 && panes[1] && panes[1] != controller)
-    VELModalWindowController::sharedController().cancelModalViewsOf(*panes[1]);
+  // The alerts over the screen that gives way go with it, as cancels, as it leaves its window.
   setViewControllers({masterViewNavigationController_, controller});
 }
 

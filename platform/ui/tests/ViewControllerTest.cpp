@@ -312,6 +312,75 @@ TEST(ViewControllerTest, ANewRootTakesWhatTheOldOnePresentedAwayWithIt) {
   EXPECT_TRUE(hit->isDescendantOf(*e->view()));
 }
 
+// What a controller presents, and what it keeps alongside, goes once the controller has left its
+// window by any road; covered by what it presented it has not left. A controller out of its
+// window presents nothing.
+TEST(ViewControllerTest, WhatAControllerPresentsGoesWithIt) {
+  struct Case {
+    const char* name;
+    bool covers;  // a page over the whole window, else a sheet beside which B stays shown
+    std::function<void(ControllerScene&)> leave;
+    bool goes;
+  };
+  const Case cases[] = {
+      {"its view leaves the window", false,
+       [](ControllerScene& s) { s.b->view()->removeFromSuperview(); }, true},
+      {"it leaves its container while covered", true,
+       [](ControllerScene& s) {
+         s.b->view()->removeFromSuperview();
+         s.b->removeFromParentViewController();
+       },
+       true},
+      {"the window takes a new root while it is covered", true,
+       [](ControllerScene& s) { s.window->setRootViewController(s.d); }, true},
+      {"its view moves within the window", false,
+       [](ControllerScene& s) {
+         s.b->view()->removeFromSuperview();
+         s.a->view()->addSubview(s.b->view());
+       },
+       false},
+      {"its view is taken from its container's while covered, as a screen pushed under", true,
+       [](ControllerScene& s) { s.b->view()->removeFromSuperview(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControllerScene s(PlatformProfile::pad());
+    s.c->setModalPresentationStyle(c.covers ? ModalPresentationStyle::FullScreen
+                                            : ModalPresentationStyle::FormSheet);
+    s.b->presentViewController(s.c, true);
+    bool takenAway = false;
+    const auto kept = s.b->keepAlongside([&] { takenAway = true; });
+    s.run();
+    ASSERT_EQ(s.a->presentedViewController(), s.c);
+    ASSERT_TRUE(s.b->isInWindowHierarchy());
+    c.leave(s);
+    s.run();
+    EXPECT_EQ(s.c->presentingViewController() == nullptr, c.goes);
+    EXPECT_EQ(s.c->view()->window() == nullptr, c.goes);
+    EXPECT_EQ(takenAway, c.goes);
+  }
+  {
+    SCOPED_TRACE("a handle dropped first takes nothing away");
+    ControllerScene s;
+    bool takenAway = false;
+    s.b->keepAlongside([&] { takenAway = true; }).reset();
+    s.b->view()->removeFromSuperview();
+    s.run();
+    EXPECT_FALSE(takenAway);
+  }
+  {
+    SCOPED_TRACE("a controller out of its window presents nothing");
+    ControllerScene s;
+    s.b->view()->removeFromSuperview();
+    bool completed = false;
+    s.b->presentViewController(s.c, false, [&] { completed = true; });
+    s.run();
+    EXPECT_EQ(s.a->presentedViewController(), nullptr);
+    EXPECT_EQ(s.c->view()->window(), nullptr);
+    EXPECT_FALSE(completed);
+  }
+}
+
 TEST(ViewControllerTest, RotationGoesToRootsPresentedAndLoadedChildren) {
   ControllerScene s;
   s.a->addChildViewController(s.d);  // its view is loaded but elsewhere: still told

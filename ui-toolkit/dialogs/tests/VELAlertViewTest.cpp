@@ -696,4 +696,54 @@ TEST(VELAlertViewTest, AScreenThatGoesTakesItsOwnAlertsAlong) {
   EXPECT_EQ(VELModalWindowController::sharedController().modalViewStack().size(), 2u);
 }
 
+// An alert belongs to the screen set as its owner, else to a target that is a screen: it goes
+// with that screen, as a cancel, once the screen has left its window, and a screen out of its
+// window raises none.
+TEST(VELAlertViewTest, AnAlertGoesWithTheScreenItBelongsTo) {
+  veltest::DialogFixture ui;
+  const auto root = ui.window->rootViewController();
+  const auto screen = std::make_shared<ViewController>();
+  const auto beside = std::make_shared<ViewController>();
+  for (const auto& child : {screen, beside}) {
+    root->addChildViewController(child);
+    root->view()->addSubview(child->view());
+  }
+  ui.run(1);
+
+  struct Shown {
+    const char* name;
+    std::shared_ptr<ViewController> owner;
+    std::shared_ptr<Responder> target;
+    bool goes;
+    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::shared_ptr<VELAlertView> alert = VELAlertView::errorDialog();
+  };
+  std::vector<Shown> shown = {{"owned by the screen", screen, nullptr, true},
+                              {"the screen its target", nullptr, screen, true},
+                              {"owned by a screen beside it", beside, screen, false},
+                              {"nobody's", nullptr, nullptr, false}};
+  for (auto& one : shown) {
+    one.alert->setOwner(one.owner);
+    one.alert->setTarget(one.target);
+    one.alert->setDelegate(one.listener);
+    one.alert->show();
+    ui.run(1);
+  }
+  screen->view()->removeFromSuperview();
+  ui.run(1);
+  for (const auto& one : shown) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(one.alert->superview() == nullptr, one.goes);
+    const std::vector<std::string> heard =
+        one.goes ? std::vector<std::string>{"gone", "cancel"} : std::vector<std::string>{};
+    EXPECT_EQ(one.listener->heard, heard);
+  }
+  const auto late = VELAlertView::errorDialog();
+  late->setOwner(screen);
+  late->show();
+  ui.run(1);
+  EXPECT_EQ(late->superview(), nullptr);
+  EXPECT_EQ(VELModalWindowController::sharedController().modalViewStack().size(), 2u);
+}
+
 }  // namespace
