@@ -270,10 +270,13 @@ INSTANTIATE_TEST_SUITE_P(Results, SetupSessionSearchTest,
                                                       SetupSession::kResultNotFoundElsewhere, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SetupSessionRoadTest, TheDevicesZoneKeepsItsNameWhenItsInfoIsReadAgain) {
+// What a device keeps of what it was sent: its zone, with the zone's name, and the crash and usage
+// reports' opt-in.
+TEST_F(SetupSessionRoadTest, TheDeviceKeepsItsZoneAndOptInWhenItsInfoIsReadAgain) {
   const auto record = std::make_shared<SetupPlixDevice>(device_->config().address);
   SetDeviceInfoRequest::FieldsToUpdate fields;
   fields.timeZone = PlixTimeZone("Europe/Berlin", "Berlin", 60);
+  fields.optIn = PlixOptIn(true, true, false);
   bool set = false;
   const auto setRequest = std::make_shared<SetDeviceInfoRequest>(kUserAgent, record, fields);
   struct Done : NetworkRequestDelegate {
@@ -294,11 +297,13 @@ TEST_F(SetupSessionRoadTest, TheDevicesZoneKeepsItsNameWhenItsInfoIsReadAgain) {
                                                            GetDeviceInfoRequest::kOptionDetail);
   info->setDelegate(readDone);
   record->setTimeZone(std::nullopt);
+  record->setOptIn(std::nullopt);
   info->execute();
   ASSERT_TRUE(drive([&] { return read; }));
   ASSERT_TRUE(record->timeZone());
   EXPECT_EQ(record->timeZone()->identifier(), "Europe/Berlin");
   EXPECT_EQ(record->timeZone()->displayName(), "Berlin");
+  EXPECT_EQ(record->optIn(), PlixOptIn(true, true, false));
 }
 
 // The app itself, with its real window and screens, on the simulated device.

@@ -27,7 +27,10 @@ bool SetupNetworkSelection::isNetworkRowChecked(std::size_t row) const {
   const auto& selected = session_->selectedWiFiNetwork();
   if (!selected) return false;
   if (isOtherNetworkRow(row)) return selected->scanSSID();
-  return !selected->scanSSID() && selected->ssid() == (*session_->wifiNetworks())[row]->ssid();
+  // Of several networks of one name, only the one the session keeps chosen across a scan.
+  const auto& networks = *session_->wifiNetworks();
+  return !selected->scanSSID() &&
+         SetupSession::scannedNetworkMatching(selected, networks) == networks[row];
 }
 
 void SetupNetworkSelection::selectNetworkRow(std::size_t row) {

@@ -275,15 +275,22 @@ void SetupSession::wifiQueueDidEnd(SequentialAsyncOperationQueue& queue,
 void SetupSession::keepSelectionFoundIn(const std::vector<std::shared_ptr<WiFiNetwork>>& networks) {
   // A network typed in by hand owes nothing to the scan.
   if (!selectedWiFiNetwork_ || selectedWiFiNetwork_->scanSSID()) return;
-  const WiFiNetwork& chosen = *selectedWiFiNetwork_;
-  const auto sameName = [&](const auto& network) { return network->ssid() == chosen.ssid(); };
+  selectedWiFiNetwork_ = scannedNetworkMatching(selectedWiFiNetwork_, networks);
+}
+
+std::shared_ptr<WiFiNetwork> SetupSession::scannedNetworkMatching(
+    const std::shared_ptr<WiFiNetwork>& chosen,
+    const std::vector<std::shared_ptr<WiFiNetwork>>& networks) {
+  if (!chosen) return nullptr;
+  if (std::find(networks.begin(), networks.end(), chosen) != networks.end()) return chosen;
+  const auto sameName = [&](const auto& network) { return network->ssid() == chosen->ssid(); };
   // One name may stand for several access points (two bands, or different security): the one
   // chosen, while the scan still finds it.
   auto found = std::find_if(networks.begin(), networks.end(), [&](const auto& network) {
-    return sameName(network) && chosen.address() && network->address() == chosen.address();
+    return sameName(network) && chosen->address() && network->address() == chosen->address();
   });
   if (found == networks.end()) found = std::find_if(networks.begin(), networks.end(), sameName);
-  selectedWiFiNetwork_ = found != networks.end() ? *found : nullptr;
+  return found != networks.end() ? *found : nullptr;
 }
 
 // Set-up.

@@ -91,6 +91,13 @@ class SetupSession : public AppSetupSession,
   static std::optional<PlixTimeZone> timeZoneMatchingLocalZone(
       const std::vector<PlixTimeZone>& supported, const std::optional<platform::TimeZone>& local);
 
+  // The scanned network that stands for the chosen one: the chosen itself when listed, else the
+  // one of its name at its access point, else (that access point gone) the first of its name;
+  // none when no network of its name is listed.
+  static std::shared_ptr<WiFiNetwork> scannedNetworkMatching(
+      const std::shared_ptr<WiFiNetwork>& chosen,
+      const std::vector<std::shared_ptr<WiFiNetwork>>& networks);
+
   std::weak_ptr<SetupSessionDelegate> delegate() const { return delegate_; }
   void setDelegate(std::weak_ptr<SetupSessionDelegate> delegate) {
     delegate_ = std::move(delegate);

@@ -32,16 +32,31 @@ std::string repairedUtf8(std::string_view bytes) {
   return text;
 }
 
-// Of the controls, text keeps tab and line feed alone (as compound text allows): the others
-// (NUL, escape, carriage return, DEL, the C1 controls) show nothing, or start another program's
-// escape sequence.
+// Of the controls, text keeps tab and the line breaks alone: the others (NUL, escape, DEL, the
+// C1 controls) show nothing, or start another program's escape sequence.
 bool isTextCharacter(gunichar character) {
-  if (character == '\t' || character == '\n') return true;
+  if (character == '\t' || character == '\n' || character == '\r') return true;
   return character >= 0x20 && (character < 0x7f || character > 0x9f);
 }
 
+// A line ends in LF, CR LF or CR alone (as a copy from an older program's file does): each
+// becomes one LF, as in a web page's text area.
+std::string withLineFeeds(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\r') {
+      lines += text[at];
+    } else if (at + 1 == text.size() || text[at + 1] != '\n') {
+      lines += '\n';
+    }
+  }
+  return lines;
+}
+
 // The one filter that every encoding's text goes through, so that the same characters give the
-// same text whatever form the clipboard's owner chose.
+// same text whatever form the clipboard's owner chose. Line breaks are read once the controls
+// are gone: a control between CR and LF (which one encoding drops before the others) leaves one.
 std::string withoutControls(std::string_view utf8) {
   std::string text;
   text.reserve(utf8.size());
@@ -51,7 +66,7 @@ std::string withoutControls(std::string_view utf8) {
     if (isTextCharacter(g_utf8_get_char(at))) text.append(at, next);
     at = next;
   }
-  return text;
+  return withLineFeeds(text);
 }
 
 // Compound text: ISO 2022 with ASCII on the left half and Latin-1's upper half on the right
@@ -78,7 +93,7 @@ class CompoundTextDecoder {
 
  private:
   void character(unsigned char byte) {
-    if (byte == '\t' || byte == '\n' || byte == ' ') {
+    if (byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ') {
       text_ += static_cast<char>(byte);
     } else if (byte > 0x20 && byte < 0x7f) {
       if (leftIsAscii_) text_ += static_cast<char>(byte);

@@ -10,7 +10,7 @@ enum class SelectionEncoding { Utf8, Latin1, CompoundText };
 
 // The text of a selection's bytes as UTF-8: broken UTF-8 repaired; of compound text, the parts in
 // ASCII, Latin-1 or UTF-8, and nothing of other character sets. Of the controls, only tab and
-// line feed stay, in every encoding.
+// the line breaks stay, in every encoding, each line break (CR LF, CR or LF) as one LF.
 std::string utf8FromSelection(SelectionEncoding encoding, std::string_view bytes);
 
 // The text as Latin-1 for a reader that asks for it, each character outside Latin-1 as "?"; empty

@@ -34,9 +34,9 @@ TEST(SelectionTextTest, TextIsReadByTheEncodingTheAnswerNames) {
   for (const auto& c : cases) EXPECT_EQ(utf8FromSelection(c.encoding, c.bytes), c.text) << c.name;
 }
 
-// The same characters give the same text in every encoding: tab and line feed stay, the other
-// controls (C0, DEL, C1) go. Escape and CSI are compound text's own syntax, so it carries the
-// rows without them only.
+// The same characters give the same text in every encoding: tab stays, each line break (LF, CR
+// LF or CR alone) is one LF, the other controls (C0, DEL, C1) go. Escape and CSI are compound
+// text's own syntax, so it carries the rows without them only.
 TEST(SelectionTextTest, EveryEncodingKeepsAndDropsTheSameCharacters) {
   struct Case {
     const char* name;
@@ -49,9 +49,15 @@ TEST(SelectionTextTest, EveryEncodingKeepsAndDropsTheSameCharacters) {
       {"tab and line feed", "a\tb\nc", "a\tb\nc"},
       {"nul", std::string("a\0b", 3), "ab"},
       {"other c0 controls",
-       "a\x01\x07\x08\x0b\x0c\r\x1f"
+       "a\x01\x07\x08\x0b\x0c\x1f"
        "b",
        "ab"},
+      {"carriage return", "a\rb\rc", "a\nb\nc"},
+      {"cr lf", "a\r\nb\r\n", "a\nb\n"},
+      {"a lone cr at the end", "a\r", "a\n"},
+      {"cr cr lf", "a\r\r\nb", "a\n\nb"},
+      {"lf cr", "a\n\rb", "a\n\nb"},
+      {"cr, a dropped control, lf", std::string("a\r\0\x01\x7f\x85\nb", 8), "a\nb"},
       {"delete",
        "a\x7f"
        "b",

@@ -139,8 +139,8 @@ TEST(SetupWiFiFormTest, PasswordRulesInTheFormsOrder) {
     EXPECT_TRUE(password.empty());
     if (c.outcome == Outcome::kReady) {
       EXPECT_TRUE(network.passwordIsBase64());
-      const auto plain =
-          kbtest::TestDeviceChain::decryptPkcs1("device", *setup_base64DecodedData(*network.password()));
+      const auto plain = kbtest::TestDeviceChain::decryptPkcs1(
+          "device", *setup_base64DecodedData(*network.password()));
       ASSERT_TRUE(plain);
       EXPECT_EQ(std::string(plain->begin(), plain->end()), c.password);
     }
@@ -185,7 +185,8 @@ TEST(SetupNetworkSelectionTest, RowsChecksAndChoices) {
   ASSERT_EQ(selection.networkRowCount(), 4u);
   selection.selectNetworkRow(1);
   EXPECT_EQ(session->selectedWiFiNetwork(), networks[1]);
-  EXPECT_TRUE(selection.isNetworkRowChecked(0));
+  // The one chosen of two of one name.
+  EXPECT_FALSE(selection.isNetworkRowChecked(0));
   EXPECT_TRUE(selection.isNetworkRowChecked(1));
   EXPECT_FALSE(selection.isNetworkRowChecked(2));
 

@@ -36,17 +36,34 @@ namespace {
 constexpr const char* kUsage =
     "Usage: kestrelbox [launch URL]\n"
     "       kestrelbox --install-desktop-entry\n"
-    "       kestrelbox --help\n"
+    "       kestrelbox --help\n";
+
+constexpr const char* kHelp =
     "\n"
-    "Runs the Kestrelbox companion app in a window that shows a phone; the window's menu\n"
-    "switches to a tablet or to another of the device's own screen sizes and turns the\n"
-    "device. A launch URL, of one of the app's own schemes, opens the app as another app\n"
-    "would open it with that URL.\n"
-    "One instance runs per user session: started again, the program hands its launch URL\n"
-    "to the running app and ends.\n"
+    "Runs the Kestrelbox companion app in a window that shows a phone. The window's\n"
+    "menu turns the device, switches between phone and tablet and offers the screen\n"
+    "sizes of the device shown; a new device or size starts the app anew on it.\n"
     "\n"
-    "--install-desktop-entry makes this program the desktop's handler of the app's URLs\n"
-    "(the browser sign-in's callback, other apps' calls) and ends.\n";
+    "A launch URL is handed to the app as if another app had opened it: a sign-in\n"
+    "callback, or an x-callback call. A device, size or URL chosen once \"Set up\" is\n"
+    "pressed waits for the set-up to end. An empty or malformed URL, or one of a\n"
+    "scheme the app does not open (it opens those of resources/Info.json, in upper\n"
+    "or lower case), is refused with its reason, which names a long URL by its start\n"
+    "and length, and the program ends with exit status 2, as it does for any other\n"
+    "wrong argument. A URL reaches the app whole up to 131,071 bytes, all that one\n"
+    "command-line argument holds on Linux; with a longer one the system refuses to\n"
+    "start the program (\"Argument list too long\").\n"
+    "\n"
+    "One instance runs per user session: started again, kestrelbox hands its launch\n"
+    "URL to the running app, which opens it as it opens a launch URL, and ends; with\n"
+    "a URL or without one, the running app's window comes to the front (restored\n"
+    "from a minimise, raised and given the keys).\n"
+    "\n"
+    "--install-desktop-entry writes the program's desktop entry to\n"
+    "$XDG_DATA_HOME/applications and makes it the handler of the app's URL schemes\n"
+    "in $XDG_CONFIG_HOME/mimeapps.list, so that URLs the browser or other programs\n"
+    "open (the browser sign-in's callback, other apps' calls) reach the app, and\n"
+    "ends.\n";
 
 struct Arguments {
   std::optional<std::string> launchURL;
@@ -141,7 +158,7 @@ int main(int argc, char** argv) {
   }
   const auto* arguments = &std::get<Arguments>(parsed);
   if (arguments->help) {
-    std::fputs(kUsage, stdout);
+    std::printf("%s%s", kUsage, kHelp);
     return 0;
   }
   if (arguments->installDesktopEntry) return installDesktopEntry();

@@ -1504,12 +1504,27 @@ TEST_F(KestrelboxSmokeTest, TheGeneralSettingsScrolledToTheirEndStayThereThrough
   EXPECT_EQ(app->waitForExit(30), 0) << app->output();
 }
 
-// Wrong arguments end with 2, the reason and the usage on standard error.
+// Wrong arguments end with 2, the reason and the usage on standard error. The help says what
+// the README says of a start: the URL's limit, the refusals' exit status, the window brought to
+// the front by a start again.
 TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
   ChildProcess help({KESTRELBOX_PATH, "--help"});
   EXPECT_EQ(help.waitForExit(30), 0);
   EXPECT_NE(help.output().find("Usage: kestrelbox [launch URL]"), std::string::npos)
       << help.output();
+  // Each as one line, wherever the two wrap.
+  const auto unwrapped = [](const std::string& text) {
+    return std::regex_replace(text, std::regex(R"(\s+)"), " ");
+  };
+  const auto readme = unwrapped(maintest::readFile(KB_SOURCE_DIR "/README.md"));
+  const auto helpText = unwrapped(help.output());
+  std::smatch limit;
+  ASSERT_TRUE(std::regex_search(readme, limit, std::regex(R"(whole up to ([0-9,]+) bytes)")));
+  EXPECT_NE(helpText.find(limit[0].str()), std::string::npos) << help.output();
+  EXPECT_NE(readme.find("(exit 2)"), std::string::npos);
+  EXPECT_NE(helpText.find("ends with exit status 2"), std::string::npos) << help.output();
+  EXPECT_NE(readme.find("app's window comes to the front"), std::string::npos);
+  EXPECT_NE(helpText.find("app's window comes to the front"), std::string::npos) << help.output();
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{"--verbose"}, "kestrelbox: unknown option --verbose\n"},

@@ -316,13 +316,60 @@ TEST_F(SetupListsTest, TheNetworkListWaitsForTheScanBehindTheLoadingPage) {
   EXPECT_EQ(topPresented(), ui.window->rootViewController());
   ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
 
-  // Two networks of the same name both carry the mark of the chosen one.
+  // Of two networks of the same name, the chosen one alone carries the mark.
   session->setSelectedWiFiNetwork((*session->wifiNetworks())[1]);
   list->tableView()->reloadData();
   run(0);
-  EXPECT_TRUE(checked(cell(*list, 0)));
+  EXPECT_FALSE(checked(cell(*list, 0)));
   EXPECT_TRUE(checked(cell(*list, 1)));
   EXPECT_FALSE(checked(cell(*list, 2)));
+}
+
+// A device sees "Home" open at one access point and secured at another. The one chosen alone
+// carries the mark when the list opens again, and after Scan again (which lists it first now)
+// too, as the session keeps that one chosen.
+TEST_F(SetupListsTest, OnlyTheChosenOfTwoNetworksOfOneNameCarriesTheMark) {
+  const auto scanAnswers = [&](const char* scan) {
+    server.route("GET", "/setup/scan_results",
+                 kbtest::TestHttpServer::Reply::text(200, scan, "application/json"));
+  };
+  const auto openList = [&] {
+    tap(SetupDeviceWiFiView::kSelectNetworkIdentifier);
+    return std::dynamic_pointer_cast<SetupDeviceSelectNetworkViewController>(
+        navigation->topController());
+  };
+  const auto scanAgain = [&](const SetupDeviceSelectNetworkViewController& list) {
+    tap(SetupDeviceSelectNetworkViewController::kReScanButtonIdentifier);
+    ASSERT_TRUE(drive([&] { return !list.isLoading(); }));
+    run(1);
+  };
+  const auto marks = [&](const SetupListViewController& list) {
+    std::vector<bool> rows;
+    for (int row = 0; row < list.tableView()->numberOfRowsInSection(0); ++row)
+      rows.push_back(checked(cell(list, row)));
+    return rows;
+  };
+  scanAnswers(R"([{"ssid": "Home", "bssid": "10:00:00:00:00:01", "wpa_auth": 1},
+                  {"ssid": "Home", "bssid": "10:00:00:00:00:02", "wpa_auth": 7}])");
+  const auto form = push(SetupDeviceWiFiViewController::create(session));
+  auto list = openList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_NO_FATAL_FAILURE(scanAgain(*list));
+  ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+  driver.tap(*cell(*list, 1));
+  run(1);
+  ASSERT_EQ(navigation->topController(), form);
+
+  list = openList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(marks(*list), (std::vector<bool>{false, true, false}));
+  scanAnswers(R"([{"ssid": "Home", "bssid": "10:00:00:00:00:02", "wpa_auth": 7},
+                  {"ssid": "Home", "bssid": "10:00:00:00:00:01", "wpa_auth": 1}])");
+  ASSERT_NO_FATAL_FAILURE(scanAgain(*list));
+  EXPECT_EQ(marks(*list), (std::vector<bool>{true, false, false}));
+  ASSERT_NE(session->selectedWiFiNetwork(), nullptr);
+  EXPECT_EQ(session->selectedWiFiNetwork()->address(), "10:00:00:00:00:02");
+  EXPECT_EQ(session->selectedWiFiNetwork()->authType(), WPAAuthWPA2_PSK);
 }
 
 TEST_F(SetupListsTest, AnOtherNetworkKeepsWhatWasTypedUntilAScannedOneIsChosen) {
