@@ -6,6 +6,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Transaction.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -296,7 +297,10 @@ bool ScrollView::scrollToTop(const Window& window) {
 
 bool ScrollView::scrollWheel(Window& window, Point location, Point delta) {
   const Point beyond{location.x + delta.x, location.y + delta.y};
-  for (auto view = window.hitTest(location); view; view = view->superview()) {
+  const auto hit = window.hitTest(location);
+  // The wheel is another way to touch: none on a screen that takes no input.
+  if (!hit || !viewTakesInput(*hit)) return false;
+  for (auto view = hit; view; view = view->superview()) {
     auto* scrollView = dynamic_cast<ScrollView*>(view.get());
     if (!scrollView) continue;
     // The same distance in the view's own space, whatever turns or scales it.

@@ -99,8 +99,8 @@ class ScrollView : public View, public GestureRecognizerDelegate {
   static bool scrollToTop(const Window& window);
   // The mouse wheel or a touchpad over the window at location moves content by delta (both in
   // window space; a positive y brings what lies below into view): the innermost scroll view under
-  // the location that can still move that way scrolls, within its content's edges. Answers
-  // whether one scrolled.
+  // the location that can still move that way scrolls, within its content's edges; none where the
+  // view under the location takes no input (viewTakesInput). Answers whether one scrolled.
   static bool scrollWheel(Window& window, Point location, Point delta);
 
   // While on, content views get a touch only after kContentTouchDelay or when it lifts, and not

@@ -67,7 +67,8 @@ class Window : public View {
 
   // Touch input at a point in window space, stamped with the run loop's clock: a touch goes to
   // the view hit at its start and to the gesture recognizers of that view and its superviews.
-  // One that starts on a view that takes no input (viewTakesInput) is dropped whole.
+  // One that starts on a view that takes no input (viewTakesInput) is dropped whole; one lifted
+  // from a view that no longer takes input ends as cancelled.
   void sendTouch(std::int32_t identifier, TouchPhase phase, Point location);
 
  protected:

@@ -224,13 +224,21 @@ std::shared_ptr<Button> VELAlertView::buttonForKey(Key key) const {
 }
 
 bool VELAlertView::pressKey(Key key) {
-  // Not while another modal view covers it, nor once it is leaving.
+  // Not before it has appeared (a key pressed before it came would take it away unseen), nor
+  // while another modal view covers it, nor once it is leaving.
+  if (!hasAppeared()) return false;
   const auto stack = VELModalWindowController::sharedController().modalViewStack();
   if (stack.empty() || stack.back().get() != this) return false;
   const auto button = buttonForKey(key);
   if (!button || !button->isEnabled() || button->isHidden()) return false;
   button->sendActionsForControlEvents(ControlEventTouchUpInside);
   return true;
+}
+
+bool VELAlertView::hasAppeared() const {
+  // The fade-in stays under its key until its end is handled (animationDidStop).
+  const auto& dialog = dialogView();
+  return !dialog || !dialog->layer().animationForKey(kOpacityAnimationKey);
 }
 
 void VELAlertView::addCancelButton(Selector selector) {

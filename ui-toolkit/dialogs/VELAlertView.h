@@ -83,8 +83,9 @@ class VELAlertView : public VELModalView, public platform::AnimationDelegate {
   void setKeyRoles(const std::vector<KeyRole>& roles);
   // The button the key would press; null for none.
   std::shared_ptr<platform::Button> buttonForKey(platform::Key key) const;
-  // While this alert is the top modal view, presses the key's button as a tap does; false when
-  // it pressed none. A field of the alert's own takes Return before it comes here.
+  // Once this alert has appeared (its fade-in has ended) and while it is the top modal view,
+  // presses the key's button as a tap does; false when it pressed none: a key pressed before is
+  // dropped. A field of the alert's own takes Return before it comes here.
   bool pressKey(platform::Key key) override;
 
   std::uint32_t actionsCount() const { return actionsCount_; }
@@ -136,6 +137,8 @@ class VELAlertView : public VELModalView, public platform::AnimationDelegate {
   void keyboardWillMove(const platform::Notification& notification);
   void removeDialog();
   KeyRole keyRoleOf(const platform::Button& button) const;
+  // The last reveal's fade-in has ended.
+  bool hasAppeared() const;
 
   std::uint32_t actionsCount_ = 0;
   struct KeyButton {

@@ -469,8 +469,12 @@ void VELUINavigationController::performAction(std::string_view action,
 }
 
 bool VELUINavigationController::isChildInFront(const platform::ViewController& child) const {
-  return !controllerWrapperStack_.empty() &&
-         controllerWrapperStack_.back()->viewController().get() == &child;
+  for (auto wrapper = controllerWrapperStack_.rbegin(); wrapper != controllerWrapperStack_.rend();
+       ++wrapper) {
+    if ((*wrapper)->viewController().get() == &child) return true;
+    if ((*wrapper)->hasView()) return false;
+  }
+  return false;
 }
 
 bool VELUINavigationController::isChangingScreens() const {

@@ -126,8 +126,9 @@ class VELUINavigationController : public platform::ViewController,
   void didRotateFromInterfaceOrientation(platform::InterfaceOrientation o) override;
   bool canPerformAction(std::string_view action, const platform::Responder* sender) const override;
   void performAction(std::string_view action, platform::Responder* sender) override;
-  // The top of the stack is in front: a screen pushed over takes no input at once, also while
-  // its own transition waits behind another.
+  // The top of the stack is in front, and below a top without a view of its own the screens
+  // down to the one whose view stays on show: a screen pushed over takes no input at once, also
+  // while its own transition waits behind another.
   bool isChildInFront(const platform::ViewController& child) const override;
   bool isChangingScreens() const override;
 

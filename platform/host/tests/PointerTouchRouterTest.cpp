@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/fixtures/UiTestEnvironment.h"
 
 namespace platform {
 namespace {
@@ -132,6 +135,45 @@ TEST_F(PointerWheelTest, TheDistanceTurnsWithTheViewsItCrosses) {
   EXPECT_NEAR(strip->contentOffset().x, 40, 1e-3);
   EXPECT_NEAR(strip->contentOffset().y, 0, 1e-3);
   EXPECT_EQ(page->contentOffset(), (Point{0, 0}));
+}
+
+// The wheel asks what a touch asks: a list whose screen has asked for a page does not scroll
+// while the page slides over it, nor on the tablet beside the sheet it shows, until the page has
+// gone.
+TEST(PointerWheelOverScreensTest, AScreenThatAskedForAPageTakesNoWheelUntilItIsInFrontAgain) {
+  for (const auto& profile : {PlatformProfile::phone(), PlatformProfile::pad()}) {
+    SCOPED_TRACE(profile.idiom == UserInterfaceIdiom::Pad ? "pad" : "phone");
+    kbtest::UiWindowTestEnvironment ui(profile);
+    const auto root = std::make_shared<ViewController>();
+    ui.window->setRootViewController(root);
+    const auto list = View::make<ScrollView>(root->view()->bounds());
+    list->setContentSize({list->bounds().width(), 5000});
+    root->view()->addSubview(list);
+    PointerTouchRouter router{Screen::main()};
+    // Beside the tablet's sheet, and where the page has not yet come on its way up.
+    const Point corner{20, 20};
+    const auto wheelMoves = [&] {
+      const float before = list->contentOffset().y;
+      const bool scrolled = router.scroll(corner, {0, 48});
+      EXPECT_EQ(scrolled, list->contentOffset().y != before);
+      return scrolled;
+    };
+    ASSERT_TRUE(wheelMoves());
+
+    const auto page = std::make_shared<ViewController>();
+    page->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    root->presentViewController(page, true);
+    ui.run(0.1);
+    EXPECT_FALSE(wheelMoves()) << "during the slide";
+    ui.run(1);
+    EXPECT_FALSE(wheelMoves()) << "under the page";
+    root->dismissViewController(true);
+    ui.run(0.1);
+    EXPECT_FALSE(wheelMoves()) << "while the page slides away";
+    ui.run(1);
+    EXPECT_TRUE(wheelMoves());
+    ui.window->setRootViewController(nullptr);
+  }
 }
 
 }  // namespace

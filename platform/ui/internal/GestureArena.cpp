@@ -6,6 +6,7 @@
 #include "internal/PointDistance.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
 
@@ -19,9 +20,11 @@ bool isOver(TouchPhase phase) {
   return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
 }
 
-bool leftItsWindow(const Touch& touch) {
+// Whether the view the touch began on has left its window (its screen was replaced) or no longer
+// takes input (its screen has asked for another since).
+bool lostItsView(const Touch& touch) {
   const auto view = touch.view();
-  return view && view->window() != touch.window();
+  return view && (view->window() != touch.window() || !viewTakesInput(*view));
 }
 
 }  // namespace
@@ -309,9 +312,9 @@ void GestureArena::releaseHeld() {
         continue;
       }
       held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
-      // A touch belongs to the view it began on: one whose view left the window meanwhile (its
-      // screen was replaced) is cancelled, the view having seen none of it.
-      if (entry.phase == TouchPhase::Began && leftItsWindow(*entry.touch))
+      // A touch belongs to the view it began on: one whose view left the window or stopped
+      // taking input meanwhile is cancelled, the view having seen none of it.
+      if (entry.phase == TouchPhase::Began && lostItsView(*entry.touch))
         entry.touch->setCancelledForView();
       if (!entry.touch->isCancelledForView()) sendToView(entry.touch, entry.phase, entry.all);
       sent = true;  // the view may have changed anything: start over

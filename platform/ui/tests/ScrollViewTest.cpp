@@ -11,6 +11,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -483,6 +484,49 @@ TEST_F(ScrollViewTest, ContentReplacedWhileItsTouchIsHeldBackHearsNothingOfIt) {
     EXPECT_EQ(pressed, 1);
     button->removeFromSuperview();
   }
+}
+
+// A press held back by the content delay, on a screen that then asks for a page, presses nothing
+// under the sliding page: it is cancelled where the delay lets it go (the button never sees it),
+// at its lift, or at the lift of a press the button took before the screen asked. In front
+// again, the screen takes the next press.
+TEST_F(ScrollViewTest, AHeldPressOnAScreenThatAsksForAPageIsCancelled) {
+  const double delay = ScrollView::kContentTouchDelay;
+  const struct {
+    const char* name;
+    double ask;   // after the press
+    double lift;  // after the ask, within the page's slide
+    bool taken;   // the button took the press before the screen asked
+  } cases[] = {{"lifted while held", 0.03, 0.02, false},
+               {"let go by the delay during the slide", 0.03, delay + 0.02, false},
+               {"taken before the ask", delay + 0.02, 0.05, true}};
+  const auto root = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  scrollView->removeFromSuperview();
+  root->view()->addSubview(scrollView);
+  auto button = View::make<TrackingControl>({0, 0, 320, 100});
+  int pressed = 0;
+  button->addHandler([&](Control&) { ++pressed; }, ControlEventTouchUpInside);
+  scrollView->addSubview(button);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pressed = 0;
+    window->sendTouch(1, TouchPhase::Began, {100, 50});
+    RunLoop::main().runFor(c.ask);
+    root->presentViewController(std::make_shared<ViewController>(), true);
+    RunLoop::main().runFor(c.lift);
+    EXPECT_EQ(button->isTracking(), c.taken);
+    window->sendTouch(1, TouchPhase::Ended, {100, 50});
+    RunLoop::main().runFor(1);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(button->isTracking());
+
+    root->dismissViewController(false);
+    window->sendTouch(2, TouchPhase::Began, {100, 50});
+    window->sendTouch(2, TouchPhase::Ended, {100, 50});
+    EXPECT_EQ(pressed, 1);
+  }
+  window->setRootViewController(nullptr);
 }
 
 TEST_F(ScrollViewTest, ControlsAndUncancellableContentKeepTheirTouches) {

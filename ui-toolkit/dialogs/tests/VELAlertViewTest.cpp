@@ -614,6 +614,45 @@ TEST(VELAlertViewTest, KeysGoToTheNewestAlertOnly) {
   EXPECT_EQ(listener->heard, (std::vector<std::string>{"gone", "no cancel"}));
 }
 
+// An alert on its way in takes no keys until it has appeared: Return and Escape pressed during its
+// fade-in are dropped, not kept for later, and reach nothing behind it either; a key after that
+// presses its button. Revealed again from under a newer alert, it waits once more.
+TEST(VELAlertViewTest, KeysPressedBeforeTheAlertHasAppearedAreDropped) {
+  for (const Key key : {Key::Return, Key::Escape}) {
+    SCOPED_TRACE(key == Key::Return ? "Return" : "Escape");
+    veltest::DialogFixture ui;
+    const auto behind = View::make<TextField>({20, 100, 280, 30});
+    ui.window->rootViewController()->view()->addSubview(behind);
+    ASSERT_TRUE(behind->becomeFirstResponder());
+    int behindReturns = 0;
+    behind->addHandler([&](Control&) { ++behindReturns; }, ControlEventEditingDidEndOnExit);
+    const auto listener = std::make_shared<Listener>();
+    const auto alert = VELAlertView::errorDialog();
+    alert->setDelegate(listener);
+    const auto pressDuringTheReveal = [&] {
+      for (const double gap : {0.0, 0.1, 0.09}) {
+        ui.run(gap);
+        EXPECT_FALSE(ui.driver.pressKey(key));
+      }
+      ui.run(1);
+      EXPECT_TRUE(listener->heard.empty());
+      EXPECT_NE(alert->superview(), nullptr);
+    };
+    alert->show();
+    pressDuringTheReveal();
+
+    const auto newer = VELAlertView::infoDialog();
+    newer->show();
+    ui.run(1);
+    newer->dismiss();
+    pressDuringTheReveal();
+    EXPECT_EQ(behindReturns, 0);
+
+    EXPECT_TRUE(ui.driver.pressKey(key));
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"gone", "no cancel"}));
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "ui-toolkit/navigation/VELUINavigationDefaultStateTransition.h"
@@ -301,6 +302,46 @@ TEST_F(VELUINavigationControllerTest, OnlyTheScreenOnTopTakesInputOnceTheChangeO
   EXPECT_THAT(takingInput(), IsEmpty());
   run(0.41);
   EXPECT_THAT(takingInput(), ElementsAre("B"));
+}
+
+// A screen pushed without a view of its own leaves the view below on show, and that screen takes
+// input as before: a tap on its button presses it. The view-less one counts as in front too,
+// until a screen with a view is pushed over both.
+TEST_F(VELUINavigationControllerTest, AViewlessScreenLeavesTheScreenWhoseViewShowsTakingInput) {
+  show(navigation);
+  const auto button = platform::Button::make(platform::ButtonType::Custom, {20, 200, 120, 44});
+  a->view()->addSubview(button);
+  int presses = 0;
+  button->addHandler([&](platform::Control&) { ++presses; }, platform::ControlEventTouchUpInside);
+  const auto tap = [&] {
+    const platform::Point middle = button->convertPointToView({60, 22}, nullptr);
+    window->sendTouch(1, platform::TouchPhase::Began, middle);
+    window->sendTouch(1, platform::TouchPhase::Ended, middle);
+    run(1);
+  };
+  const auto takingInput = [&] {
+    std::vector<std::string> names;
+    for (const auto& screen : {a, b, c})
+      if (screen->parentViewController() == navigation && screen->takesInput())
+        names.push_back(*screen->title.get());
+    return names;
+  };
+  b->ownsView = false;
+  navigation->pushViewController(b, true);
+  run(1);
+  ASSERT_THAT(shownScreens(), ElementsAre("A"));
+  EXPECT_THAT(takingInput(), ElementsAre("A", "B"));
+  tap();
+  EXPECT_EQ(presses, 1);
+
+  navigation->pushViewController(c, true);
+  run(1);
+  EXPECT_THAT(takingInput(), ElementsAre("C"));
+  navigation->popViewController(true);
+  run(1);
+  EXPECT_THAT(takingInput(), ElementsAre("A", "B"));
+  tap();
+  EXPECT_EQ(presses, 2);
 }
 
 TEST_F(VELUINavigationControllerTest, SupportedOrientationsAreTheIntersection) {
