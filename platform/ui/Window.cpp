@@ -184,9 +184,10 @@ void Window::sendTouch(std::int32_t identifier, TouchPhase phase, Point location
   const auto found = touches_.find(identifier);
   if (found == touches_.end()) return;  // a touch that was never admitted
   const auto touch = found->second;
-  // A press lifted from a screen that has since stopped taking input is cancelled: it acts on
-  // nothing there.
-  if (const auto view = touch->view(); phase == TouchPhase::Ended && view && !viewTakesInput(*view))
+  // A press lifted from a screen that has since left the window or stopped taking input is
+  // cancelled: it acts on nothing there.
+  if (const auto view = touch->view(); phase == TouchPhase::Ended && view &&
+                                       (view->window().get() != this || !viewTakesInput(*view)))
     phase = TouchPhase::Cancelled;
   touch->update(phase, location, RunLoop::now());
   deliver(touch, phase);

@@ -549,29 +549,33 @@ TEST_F(AppRoadTest, APressOnAScreenALinkReplacedDoesNothingOnItsLift) {
   defaults->setBool(AppDelegate::kAgreedToTermsOfServiceKey, true);
   defaults->setBool(AppDelegate::kHasSeenWelcomeScreenKey, true);
   launch("kestrelbox://x-callback-url/open?x-source=Notes");
-  const auto first = shownScreen<HalcrestContentViewController>();
-  ASSERT_NE(first, nullptr);
-  const auto signIn = driver.findByText("Sign in");
-  ASSERT_NE(signIn, nullptr) << driver.dumpViewTree();
-  const auto window = signIn->window();
-  const platform::Rect bounds = signIn->bounds();
-  const auto at = signIn->convertPointToView({bounds.midX(), bounds.midY()}, window.get());
+  // Still held back by the content's delay, and taken by the button already.
+  for (const double pressed : {0.03, 0.3}) {
+    SCOPED_TRACE(platform::format("the link %@ s into the press", pressed));
+    const auto first = shownScreen<HalcrestContentViewController>();
+    ASSERT_NE(first, nullptr);
+    const auto signIn = driver.findByText("Sign in");
+    ASSERT_NE(signIn, nullptr) << driver.dumpViewTree();
+    const auto window = signIn->window();
+    const platform::Rect bounds = signIn->bounds();
+    const auto at = signIn->convertPointToView({bounds.midX(), bounds.midY()}, window.get());
 
-  window->sendTouch(1, platform::TouchPhase::Began, at);
-  ui.run(0.03);
-  app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Photos", std::nullopt,
-                          std::nullopt);
-  ui.run(0.05);
-  window->sendTouch(1, platform::TouchPhase::Ended, at);
-  ui.run(2);
+    window->sendTouch(1, platform::TouchPhase::Began, at);
+    ui.run(pressed);
+    app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Photos", std::nullopt,
+                            std::nullopt);
+    ui.run(0.05);
+    window->sendTouch(1, platform::TouchPhase::Ended, at);
+    ui.run(2);
 
-  const auto home = shownScreen<HalcrestContentViewController>();
-  ASSERT_NE(home, nullptr) << driver.dumpViewTree();
-  EXPECT_NE(home, first);
-  EXPECT_NE(findView<CallbackHeaderView>(home->view()), nullptr);
-  EXPECT_EQ(panel()->presentedViewController(), nullptr) << "no sign-in began";
-  EXPECT_TRUE(webViews.engines().empty());
-  EXPECT_TRUE(windowsOverTheApp().empty());
+    const auto home = shownScreen<HalcrestContentViewController>();
+    ASSERT_NE(home, nullptr) << driver.dumpViewTree();
+    EXPECT_NE(home, first);
+    EXPECT_NE(findView<CallbackHeaderView>(home->view()), nullptr);
+    EXPECT_EQ(panel()->presentedViewController(), nullptr) << "no sign-in began";
+    EXPECT_TRUE(webViews.engines().empty());
+    EXPECT_TRUE(windowsOverTheApp().empty());
+  }
 }
 
 TEST_F(AppRoadTest, TheHelpOpenedOnAHotspotGivesWayToTheSetUp) {
