@@ -120,7 +120,8 @@ void VELWebViewController::viewWillAppear(bool animated) {
     close->setTarget(shared_from_this(), std::string(kCloseAction));
     item->setLeftBarButtonItem(std::move(close));
   }
-  updateToolbar(false, false);
+  // Back from under a sheet or a pushed screen, the bar shows as it did before.
+  updateToolbar(lastLoadFailed_, false);
 }
 
 void VELWebViewController::viewDidAppear(bool animated) {
@@ -143,7 +144,7 @@ bool VELWebViewController::loadFooterViewWithBounds(const Rect& bounds) {
   toolbar->actionButton()->addTarget(self, std::string(kActionAction), touchUpInside);
   toolbar->sizeToFit();
   setFooterView(std::move(toolbar));
-  updateToolbar(false, false);
+  updateToolbar(lastLoadFailed_, false);
   return true;
 }
 
@@ -164,6 +165,7 @@ std::optional<bool> VELWebViewController::webViewShouldStartLoad(
 
 void VELWebViewController::webViewDidStartLoad(platform::WebView& /*webView*/) {
   const auto self = shared_from_this();
+  lastLoadFailed_ = false;
   showLoadingTitle();
   updateToolbar(false, visible_);
   showSpinner();
@@ -172,6 +174,7 @@ void VELWebViewController::webViewDidStartLoad(platform::WebView& /*webView*/) {
 
 void VELWebViewController::webViewDidFinishLoad(platform::WebView& /*webView*/) {
   const auto self = shared_from_this();
+  lastLoadFailed_ = false;
   showPageTitle();
   updateToolbar(false, visible_);
   hideSpinner();
@@ -183,6 +186,8 @@ void VELWebViewController::webViewDidFailLoad(platform::WebView& /*webView*/,
   const auto self = shared_from_this();
   title.set(previousTitle_);
   showingLoadingTitle_ = false;
+  // The bar stays, whatever the style, so that reload is at hand until a load starts again.
+  lastLoadFailed_ = true;
   updateToolbar(true, visible_);
   hideSpinner();
   // A load replaced by a newer navigation is no failure worth telling.

@@ -111,6 +111,7 @@ class VELWebViewController : public platform::ViewController,
   bool showingLoadingTitle_ = false;
   bool modal_ = false;
   bool visible_ = false;
+  bool lastLoadFailed_ = false;
   bool disableDialerHandling_ = false;
   ViewPointer footerView_;
   std::int32_t toolbarStyle_ = VELWebViewToolbarStyleDefault;

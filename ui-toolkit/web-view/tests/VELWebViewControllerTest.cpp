@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/net/UrlError.h"
@@ -268,6 +270,47 @@ TEST_F(VELWebViewControllerTest, ReloadTriesAFirstPageThatFailedAgain) {
   EXPECT_EQ(title(), "Home");
   EXPECT_THAT(delegate->log, ElementsAre(failed, "should https://example.com/", "start", failed,
                                          "should https://example.com/", "start", "finish"));
+}
+
+// A page that failed keeps its bar, reload and all, when a screen that covered it goes, until
+// a load starts again.
+TEST_F(VELWebViewControllerTest, AFailedPageKeepsItsBarWhenWhatCoveredItGoes) {
+  const std::vector<std::pair<std::string, std::function<void()>>> covers{
+      {"a sheet",
+       [&] {
+         navigation->presentViewController(std::make_shared<platform::ViewController>(), true);
+         run(1);
+         navigation->dismissViewController(true);
+       }},
+      {"a pushed screen",
+       [&] {
+         navigation->pushViewController(std::make_shared<platform::ViewController>(), true);
+         run(1);
+         navigation->popViewController(true);
+       }},
+  };
+  showWeb();
+  for (const auto& [name, cover] : covers) {
+    SCOPED_TRACE(name);
+    if (!engine().isLoading()) tap(toolbar()->reloadButton());
+    engine().failLoad(platform::UrlError::make(platform::UrlError::kCannotFindHost));
+    run(1);
+    ASSERT_FALSE(navigation->footerViewHidden());
+    cover();
+    run(1);
+    EXPECT_FALSE(navigation->footerViewHidden());
+    EXPECT_EQ(headerTitle(), "");
+    ASSERT_TRUE(toolbar());
+    EXPECT_TRUE(toolbar()->reloadButton()->isEnabled());
+  }
+  // A page that loads, once the bar went with its load, stays without it when covered.
+  tap(toolbar()->reloadButton());
+  engine().finishLoad("Home");
+  navigation->presentViewController(std::make_shared<platform::ViewController>(), false);
+  navigation->dismissViewController(false);
+  run(1);
+  EXPECT_TRUE(navigation->footerViewHidden());
+  EXPECT_EQ(headerTitle(), "Home");
 }
 
 TEST_F(VELWebViewControllerTest, AFailureNoDelegateTakesIsShownInAnErrorDialog) {
