@@ -167,13 +167,31 @@ std::vector<HttpCookie> cookieChanges(const std::vector<HttpCookie>& old,
   return changes;
 }
 
-// A pending GLib call's way back to its engine, which may be gone by then.
+// A pending GLib call's way back to its engine, which may be gone by then. It keeps the engine's
+// network session: WebKit's call holds the session's cookie manager, which reads the session's
+// data as it goes, and lets go of it only after the callback has returned; the session is
+// released from an idle call, after that.
 struct CookieCall {
-  CookieCall(std::weak_ptr<WebKitWebViewEngine> engine, unsigned generation)
-      : engine(std::move(engine)), generation(generation) {}
+  CookieCall(std::weak_ptr<WebKitWebViewEngine> engine, unsigned generation,
+             WebKitNetworkSession* session)
+      : engine(std::move(engine)),
+        generation(generation),
+        session(WEBKIT_NETWORK_SESSION(g_object_ref(session))) {}
+  ~CookieCall() {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer held) {
+          g_object_unref(held);
+          return G_SOURCE_REMOVE;
+        },
+        session, nullptr);
+  }
+  CookieCall(const CookieCall&) = delete;
+  CookieCall& operator=(const CookieCall&) = delete;
 
   std::weak_ptr<WebKitWebViewEngine> engine;
   unsigned generation = 0;
+  WebKitNetworkSession* session;  // a reference of ours
 };
 
 constexpr const char* kNoScrolling = "html, body { overflow: hidden !important; }";
@@ -470,7 +488,8 @@ void WebKitWebViewEngine::setCookies(const std::vector<HttpCookie>& cookies) {
   }
   ++cookieGeneration_;
   ++cookieWrites_;
-  auto* call = std::make_unique<CookieCall>(weak_from_this(), cookieGeneration_).release();
+  auto* call =
+      std::make_unique<CookieCall>(weak_from_this(), cookieGeneration_, session_).release();
   if (!natives) {
     // WebKit replaces a jar with some cookies only: an empty one is cleared instead.
     webkit_website_data_manager_clear(
@@ -531,7 +550,7 @@ void WebKitWebViewEngine::readCookies() {
         g_list_free_full(natives, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
         if (const auto self = call->engine.lock()) self->cookiesRead(call->generation, jar);
       },
-      std::make_unique<CookieCall>(weak_from_this(), cookieGeneration_).release());
+      std::make_unique<CookieCall>(weak_from_this(), cookieGeneration_, session_).release());
 }
 
 void WebKitWebViewEngine::cookiesRead(unsigned generation, std::vector<HttpCookie> jar) {

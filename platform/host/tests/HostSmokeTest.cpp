@@ -230,5 +230,39 @@ TEST_F(HostSmokeTest, AReloadAfterAFailedLoadAsksForThePageAgain) {
   EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();
 }
 
+// A web view dropped while its engine waits on WebKit's cookie jar (here as it is asked whether
+// to start its first load, after which the engine sends the storage's cookies to WebKit) leaves
+// the program running: WebKit's answer still holds part of the jar, which needs the view's
+// network session. The main web view's next load reads its jar after that answer.
+TEST_F(HostSmokeTest, AWebViewDroppedWhileItsCookiesAreUnderWayLeavesTheProgramRunning) {
+  std::string output;
+  ASSERT_TRUE(session.startDisplay(output)) << output;
+  const std::string page = server.url("/page.html");
+  const fs::path snapshot = session.root() / "snapshot.png";
+  // The demo loads the page, then once more as its failing page.
+  auto demo = run({HOST_DEMO_PATH, page, page, snapshot.string(), "1e90ff"});
+  const auto finished = [&](const std::string& title, std::size_t times) {
+    return demo->waitForOutput(
+        [&](const std::string& said) {
+          std::size_t count = 0;
+          for (auto at = said.find("did-finish " + title + "\n"); at != std::string::npos;
+               at = said.find("did-finish " + title + "\n", at + 1))
+            ++count;
+          return count >= times;
+        },
+        20);
+  };
+  ASSERT_TRUE(finished("Blue page", 2)) << demo->output();
+
+  demo->write("cookie " + server.url("/") + " app_cookie=from-storage\n");
+  demo->write("drop-asked " + server.url("/next.html") + "\n");
+  ASSERT_TRUE(demo->waitForOutput("dropped\n", 20)) << demo->output();
+  demo->write("load " + server.url("/cookie.html") + "\n");
+  EXPECT_TRUE(finished("Cookie page", 1)) << demo->output();
+  demo->write("quit\n");
+  EXPECT_EQ(demo->waitForExit(20), 0) << demo->output();
+  EXPECT_NE(demo->output().find("bye\n"), std::string::npos) << demo->output();
+}
+
 }  // namespace
 }  // namespace platform

@@ -6,9 +6,11 @@
 // cookie for the URL's host in the web view's cookie storage; "load <URL>" loads a page; "html
 // <page>" loads a page given as text (each load's end also says the page's needed height,
 // "content-height <points>"); "reload" reloads; "request" says the web view's request ("request
-// <URL>", or "request none"); "idle" stops its own polling and editing, and after a second of
-// rest reports how many frames the host composed in the next two seconds and how many GL
-// rendering threads run in the demo and its web processes ("idle frames <n> gl-threads <n>").
+// <URL>", or "request none"); "drop-asked <URL>" has a second web view, off the window but with
+// the same cookie storage, load a page and go as soon as it asks whether to ("dropped"); "idle"
+// stops its own polling and editing, and after a second of rest reports how many frames the host
+// composed in the next two seconds and how many GL rendering threads run in the demo and its web
+// processes ("idle frames <n> gl-threads <n>").
 //
 //   host_demo <page URL> <failing URL> <snapshot PNG path> <page colour as RRGGBB>
 
@@ -97,6 +99,27 @@ class PageLog : public WebViewDelegate {
   bool triedOthers_ = false;
 };
 
+// A web view off the window that goes as soon as it asks whether to start its load (which it
+// allows), as one whose owner closes it then would.
+class SpareWebView : public WebViewDelegate, public std::enable_shared_from_this<SpareWebView> {
+ public:
+  void load(const Url& url, std::shared_ptr<HttpCookieStorage> cookies) {
+    view_ = View::make<WebView>(kWebFrame);
+    view_->setDelegate(shared_from_this());
+    view_->setCookieStorage(std::move(cookies));
+    view_->loadRequest(UrlRequest(url));
+  }
+
+  std::optional<bool> webViewShouldStartLoad(WebView&, const UrlRequest&,
+                                             WebViewNavigationType) override {
+    if (std::exchange(view_, nullptr)) say("dropped");
+    return true;
+  }
+
+ private:
+  std::shared_ptr<WebView> view_;
+};
+
 // The web view's cookie jar; says what the pages store in it.
 class CookieJar : public HttpCookieStorage {
  public:
@@ -158,6 +181,7 @@ struct Scene {
   std::shared_ptr<WebView> webView;
   std::shared_ptr<PageLog> pageLog;
   std::shared_ptr<CookieJar> cookies = std::make_shared<CookieJar>();
+  std::shared_ptr<SpareWebView> spare = std::make_shared<SpareWebView>();
 };
 
 std::shared_ptr<Scene> makeScene(const std::shared_ptr<Screen>& screen, const std::string& url,
@@ -302,6 +326,12 @@ int main(int argc, char** argv) {
             shown->cookies->setCookies({HttpCookie(line.substr(space + 1, equals - space - 1),
                                                    line.substr(equals + 1), page->host())});
           }
+        }
+        // Once the delegate has allowed the load, the engine sends the storage's cookies to
+        // WebKit and waits for its answer: the view has gone by then.
+        if (shown && line.starts_with("drop-asked ")) {
+          if (const auto page = Url::parse(line.substr(11)))
+            shown->spare->load(*page, std::make_shared<PageCookies>(shown->cookies));
         }
         // "html <page>": loads the page as text; its load's end says "content-height <points>".
         if (shown && line.starts_with("html ")) shown->webView->loadHtmlString(line.substr(5));
