@@ -29,6 +29,14 @@ class VELUINavigationControllerTest : public ::testing::Test, public navtest::Na
     }
     return names;
   }
+  // The screens on the stack, and one popped that still slides away, that take input.
+  std::vector<std::string> takingInput() const {
+    std::vector<std::string> names;
+    for (const auto& screen : {a, b, c})
+      if (screen->parentViewController() == navigation && screen->takesInput())
+        names.push_back(*screen->title.get());
+    return names;
+  }
   // Whether the top state belongs to the screen and shows its header in the container.
   bool headerShown(const std::shared_ptr<navtest::RecordingScreen>& screen) const {
     const auto state = navigation->topState();
@@ -279,14 +287,6 @@ TEST_F(VELUINavigationControllerTest, ReturnAgainDuringThePushItAskedForPushesNo
 // while its push waits behind another.
 TEST_F(VELUINavigationControllerTest, OnlyTheScreenOnTopTakesInputOnceTheChangeOfScreensEnds) {
   show(navigation);
-  // Of the screens on the stack, and one popped that still slides away.
-  const auto takingInput = [&] {
-    std::vector<std::string> names;
-    for (const auto& screen : {a, b, c})
-      if (screen->parentViewController() == navigation && screen->takesInput())
-        names.push_back(*screen->title.get());
-    return names;
-  };
   EXPECT_THAT(takingInput(), ElementsAre("A"));
   navigation->pushViewController(b, true);
   navigation->pushViewController(c, true);
@@ -318,13 +318,6 @@ TEST_F(VELUINavigationControllerTest, AViewlessScreenLeavesTheScreenWhoseViewSho
     window->sendTouch(1, platform::TouchPhase::Began, middle);
     window->sendTouch(1, platform::TouchPhase::Ended, middle);
     run(1);
-  };
-  const auto takingInput = [&] {
-    std::vector<std::string> names;
-    for (const auto& screen : {a, b, c})
-      if (screen->parentViewController() == navigation && screen->takesInput())
-        names.push_back(*screen->title.get());
-    return names;
   };
   b->ownsView = false;
   navigation->pushViewController(b, true);
