@@ -59,28 +59,6 @@ void VELModalWindowController::cancelModalViews() {
   cancelModalViewsWhere([](const VELModalView&) { return true; });
 }
 
-namespace {
-
-bool liesWithin(std::shared_ptr<Responder> responder, const ViewController& screen) {
-  while (responder) {
-    if (responder.get() == &screen) return true;
-    if (const auto controller = std::dynamic_pointer_cast<ViewController>(responder)) {
-      const auto parent = controller->parentViewController();
-      responder = parent ? parent : controller->presentingViewController();
-    } else {
-      responder = responder->nextResponder();
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-void VELModalWindowController::cancelModalViewsOf(const ViewController& screen) {
-  cancelModalViewsWhere(
-      [&screen](const VELModalView& modal) { return liesWithin(modal.target(), screen); });
-}
-
 void VELModalWindowController::cancelModalViewsWhere(
     const std::function<bool(const VELModalView&)>& chosen) {
   const auto stack = modalViewStack();

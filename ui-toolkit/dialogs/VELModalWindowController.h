@@ -30,9 +30,6 @@ class VELModalWindowController {
   // a cancel; no button's action runs). One whose button press is running is left to that
   // press, which dismisses it right after.
   void cancelModalViews();
-  // The same for the modal views whose target is the screen, or lies within it (its views, the
-  // screens it holds or presents): they go with that screen.
-  void cancelModalViewsOf(const platform::ViewController& screen);
   bool isShown(const std::shared_ptr<VELModalView>& modalView) const;
 
  private:

@@ -723,7 +723,8 @@ TEST(VELAlertViewTest, AScreenThatGoesTakesItsOwnAlertsAlong) {
     one.alert->show();
     ui.run(1);
   }
-  VELModalWindowController::sharedController().cancelModalViewsOf(*pane);
+  pane->view()->removeFromSuperview();
+  pane->removeFromParentViewController();
   ui.run(1);
   for (const auto& one : shown) {
     SCOPED_TRACE(one.name);
