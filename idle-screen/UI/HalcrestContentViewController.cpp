@@ -632,9 +632,10 @@ void HalcrestContentViewController::listNewDevicesWithCompletion(std::function<v
       strong->newDevices_ = strong->filterNewDevices(*linked);
       return completion();
     }
-    // The flow stays "in progress" until a retry succeeds.
+    // The flow stays "in progress" until a retry succeeds, or the alert goes unanswered.
     auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
     alert->setTarget(strong);
+    alert->setDelegate(strong);
     alert->setTitle(AppLocalizedString("HALCREST_LIST_DEVICES_ERROR"));
     alert->addTitle(AppLocalizedString("HALCREST_RETRY_BUTTON"), [weakSelf, completion] {
       if (const auto again = weakSelf.lock()) again->listNewDevicesWithCompletion(completion);
@@ -646,6 +647,12 @@ void HalcrestContentViewController::listNewDevicesWithCompletion(std::function<v
     alert->setKeyRoles({VELAlertView::KeyRole::TryAgain, VELAlertView::KeyRole::Cancel});
     alert->show();
   });
+}
+
+void HalcrestContentViewController::alertViewDidDisappear(VELAlertView& /*alertView*/,
+                                                          bool cancelAction) {
+  // Its buttons dismiss it without a cancel; a cancel is the alert going with its screen.
+  if (cancelAction) listLinkedDevicesInProgress_ = false;
 }
 
 void HalcrestContentViewController::listLinkedDevicesWithCompletion(
@@ -986,8 +993,10 @@ void HalcrestContentViewController::setHasPerformedDeviceSetup(bool performed) {
 // Screens of the settings side.
 
 void HalcrestContentViewController::pushSettingsScreen(std::int32_t state) {
-  if (const auto navigation = vel_navigationController(*this))
-    navigation->pushViewController(std::make_shared<HalcrestSettingsViewController>(state), true);
+  const auto navigation = vel_navigationController(*this);
+  // A link that ends once the user has moved on, to the settings or further, leaves them there.
+  if (!navigation || navigation->topController().get() != this) return;
+  navigation->pushViewController(std::make_shared<HalcrestSettingsViewController>(state), true);
 }
 
 void HalcrestContentViewController::presentMultipleSelectScreen() {

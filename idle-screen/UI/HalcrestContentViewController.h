@@ -20,6 +20,7 @@
 #include "toolbox/VXTHTTPFetcher.h"
 #include "ui-toolkit/collection/VELCollectionViewColumnModel.h"
 #include "ui-toolkit/collection/VELCollectionViewController.h"
+#include "ui-toolkit/dialogs/VELAlertViewDelegate.h"
 #include "ui-toolkit/navigation/VELUIViewController.h"
 
 class SpinnerView;
@@ -34,7 +35,8 @@ class HalcrestContentViewController : public VELCollectionViewController,
                                       public VELUIViewController,
                                       public HalcrestManagerDelegate,
                                       public CallbackHeaderViewDelegate,
-                                      public HalcrestMultipleSelectDeviceViewControllerDelegate {
+                                      public HalcrestMultipleSelectDeviceViewControllerDelegate,
+                                      public VELAlertViewDelegate {
  public:
   enum PromptFlow : std::int32_t {
     kFlowIdle = 1,
@@ -126,6 +128,11 @@ class HalcrestContentViewController : public VELCollectionViewController,
   void didTapCancelInXCallbackHeaderView(CallbackHeaderView& headerView) override;
   // HalcrestMultipleSelectDeviceViewControllerDelegate
   void didDismiss(HalcrestMultipleSelectDeviceViewController& controller, bool success) override;
+
+  // VELAlertViewDelegate: a listing's error alert that went unanswered, as its screen went, no
+  // longer holds the listing in progress.
+  using VELAlertViewDelegate::alertViewDidDisappear;
+  void alertViewDidDisappear(VELAlertView& alertView, bool cancelAction) override;
 
   // Notifications.
   void appUserSignInStateDidChange();

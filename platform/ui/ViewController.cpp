@@ -120,18 +120,23 @@ void ViewController::viewWindowWillChange(bool appearing, const ViewController* 
 
 void ViewController::viewWindowDidChange(const ViewController* mover) {
   if (drivesWindowAppearance(mover)) endAppearanceTransition();
-  if (view_ && !view_->window()) takeAwayWhatItShowsOnceGone();
+  // Its children out of its view, covered by another, hear of no move of their own.
+  if (view_ && !view_->window())
+    forEachInTree([](ViewController& each) { each.takeAwayWhatItShowsOnceGone(); });
 }
 
 bool ViewController::isInWindowHierarchy() const {
-  if (!view_) return false;
-  if (view_->window()) return true;
-  // Covered: in its context's view, under what the context presents over it.
-  auto context = std::const_pointer_cast<ViewController>(shared_from_this());
-  while (const auto parent = context->parentViewController()) context = parent;
-  if (context.get() != this && !(context->view_ && view_->isDescendantOf(*context->view_)))
-    return false;
-  for (auto over = context->presented_; over && over->coversPresenter(); over = over->presented_)
+  if (view_ && view_->window()) return true;
+  if (const auto parent = parentViewController()) {
+    const bool inParent = parent->isChildCovered(*this) ||
+                          (view_ && parent->view_ && view_->isDescendantOf(*parent->view_));
+    return inParent && parent->isInWindowHierarchy();
+  }
+  return isCoveredByPresentation();
+}
+
+bool ViewController::isCoveredByPresentation() const {
+  for (auto over = presented_; over && over->coversPresenter(); over = over->presented_)
     if (over->view_ && over->view_->window()) return true;
   return false;
 }
@@ -155,7 +160,9 @@ void ViewController::takeAwayWhatItShowsOnceGone() {
       requested = std::exchange(self->requestedPresentation_, {});
       alongside = std::exchange(self->alongside_, {});
     }
-    if (const auto presented = requested.lock()) {
+    // A claim ends with its presentation: what another presents later is not this one's.
+    const auto presentation = requested.lock();
+    if (const auto presented = presentation ? presentation->presented.lock() : nullptr) {
       const auto presenter = presented->presenting_.lock();
       if (presenter && presenter->presented_ == presented) presenter->dismissViewController(false);
     }
@@ -285,7 +292,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
   const auto window = context->view_ ? context->view_->window() : nullptr;
   if (context->presented_ || !window) return;
   context->presented_ = controller;
-  requestedPresentation_ = controller;
+  controller->presentation_ = std::make_shared<Presentation>(Presentation{controller});
+  requestedPresentation_ = controller->presentation_;
   controller->presenting_ = context;
   controller->presentationWindow_ = window;
   const bool covers = controller->coversPresenter();
@@ -374,6 +382,7 @@ void ViewController::dropPresentedAbove() {
   const auto presented = std::exchange(presented_, nullptr);
   presented->presenting_.reset();
   presented->presentationWindow_.reset();
+  presented->presentation_.reset();
   presented->beginAppearanceTransition(false, false);
   {
     DrivenAppearance driven(presented);
@@ -450,6 +459,7 @@ void ViewController::finishDismissal(const std::shared_ptr<ViewController>& dism
   if (presented_ == dismissed) presented_.reset();
   dismissed->presenting_.reset();
   dismissed->presentationWindow_.reset();
+  dismissed->presentation_.reset();
   dismissed->endAppearanceTransition();
   if (covers) endAppearanceTransition();
 }

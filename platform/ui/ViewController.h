@@ -115,12 +115,13 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     modalPresentationStyle_ = style;
   }
 
-  // Whether the view is on show in a window, or in its container's view there under what is
-  // presented over it. A controller that is not presents nothing; one that leaves its window
-  // takes what it presented, and what it keeps alongside, with it.
+  // Whether the view is on show in a window, or only covered there: under what is presented
+  // over it, or behind another child of its container (isChildCovered). A controller that is
+  // not presents nothing; one that leaves its window for good takes what it presented, and what
+  // it keeps alongside, with it.
   bool isInWindowHierarchy() const;
   // For what the controller shows over the app other than by a presentation (an alert on a
-  // window of its own): takeAway runs once the controller has left its window, unless the
+  // window of its own): takeAway runs once the controller has left its window for good, unless the
   // handle returned is dropped first.
   [[nodiscard]] std::shared_ptr<void> keepAlongside(std::function<void()> takeAway);
 
@@ -132,6 +133,9 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   // For containers: whether the child is the screen in front, and whether a change of screens
   // is under way among the children.
   virtual bool isChildInFront(const ViewController& /*child*/) const { return true; }
+  // For containers: whether the child, out of view, is only covered by another that the
+  // container shows in its place and will show it again (a screen pushed over it).
+  virtual bool isChildCovered(const ViewController& /*child*/) const { return false; }
   virtual bool isChangingScreens() const { return false; }
 
   // Layout hints for containers.
@@ -194,6 +198,7 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   bool drivesWindowAppearance(const ViewController* mover) const;
   std::shared_ptr<ViewController> presentationContext();
   bool coversPresenter() const;
+  bool isCoveredByPresentation() const;
   class DrivenAppearance;
   // A presentation or dismissal from this controller, from its start to its slide's end.
   struct Transition;
@@ -222,8 +227,14 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   std::shared_ptr<ViewController> presented_;
   std::weak_ptr<ViewController> presenting_;
   std::weak_ptr<Window> presentationWindow_;
-  // The last presentation this controller asked for, whichever controller presents it.
-  std::weak_ptr<ViewController> requestedPresentation_;
+  // A presentation from its start to its end: the presented controller holds it, and the
+  // controller that asked for it has a claim on it for that long.
+  struct Presentation {
+    std::weak_ptr<ViewController> presented;
+  };
+  std::shared_ptr<Presentation> presentation_;
+  // The last presentation this controller asked for, whoever presents it, while it lasts.
+  std::weak_ptr<Presentation> requestedPresentation_;
   std::vector<std::weak_ptr<std::function<void()>>> alongside_;
   // What this controller presents or dismisses and has not yet finished.
   std::shared_ptr<Transition> transition_;

@@ -158,7 +158,7 @@ void VELActionSheet::showWithCancelButton(bool withCancelButton) {
              EdgeInsets{}, Action());
   }
   lastAddedAction_.reset();
-  if (!prepareToShow()) return;
+  if (!prepareToShow()) return tellDelegateItWent(true);
   revealDialog();
   if (const auto& dialog = dialogView()) {
     Accessibility::post(AccessibilityNotification::LayoutChanged,
@@ -190,6 +190,10 @@ void VELActionSheet::dismissWithCancelAction(bool cancel) {
   const auto keepAlive = shared_from_this();
   prepareToDismiss();
   dismissDialog(true);
+  tellDelegateItWent(cancel);
+}
+
+void VELActionSheet::tellDelegateItWent(bool cancel) {
   if (const auto listener = delegate()) {
     listener->actionSheetDidDisappear(*this);
     listener->actionSheetDidDisappear(*this, cancel);

@@ -107,6 +107,7 @@ class VELActionSheet : public VELModalView, public LMSnapshotRotationDelegate {
   void clearLastAddedAction() { lastAddedAction_.reset(); }
 
  private:
+  void tellDelegateItWent(bool cancel);
   void addHeldBackAction(const VELModalViewAction& action, const platform::EdgeInsets& insets);
 
   std::optional<VELModalViewAction> lastAddedAction_;

@@ -138,7 +138,7 @@ void VELAlertView::layoutSubviews() {
 }
 
 void VELAlertView::show() {
-  if (!prepareToShow()) return;
+  if (!prepareToShow()) return tellDelegateItWent(true);
   View::performWithoutAnimation([this] {
     if (dialogView()) dialogView()->setFrame(frameForDialog());
   });
@@ -165,6 +165,10 @@ void VELAlertView::dismissWithCancelAction(bool cancel) {
   keyboardBehindAlert_ = false;
   prepareToDismiss();
   dismissDialog(true);
+  tellDelegateItWent(cancel);
+}
+
+void VELAlertView::tellDelegateItWent(bool cancel) {
   if (const auto listener = delegate()) {
     listener->alertViewDidDisappear(*this);
     listener->alertViewDidDisappear(*this, cancel);

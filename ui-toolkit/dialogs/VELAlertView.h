@@ -136,6 +136,7 @@ class VELAlertView : public VELModalView, public platform::AnimationDelegate {
  private:
   void keyboardWillMove(const platform::Notification& notification);
   void removeDialog();
+  void tellDelegateItWent(bool cancel);
   KeyRole keyRoleOf(const platform::Button& button) const;
   // The last reveal's fade-in has ended.
   bool hasAppeared() const;

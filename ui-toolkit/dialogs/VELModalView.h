@@ -70,8 +70,9 @@ class VELModalView : public platform::View,
   std::shared_ptr<platform::Responder> target() const { return target_.lock(); }
   void setTarget(std::weak_ptr<platform::Responder> target) { target_ = std::move(target); }
   // The screen the modal view belongs to: the one set, else the target's screen (the target, or
-  // the screen of a view). It shows only while that screen is in its window, and goes with it as
-  // a cancel once it has left.
+  // the screen of a view). It shows only while that screen is in its window hierarchy (on show,
+  // or covered by a screen pushed or presented over it), and goes with it as a cancel once it
+  // has left for good.
   std::shared_ptr<platform::ViewController> owner() const;
   void setOwner(std::weak_ptr<platform::ViewController> owner) { owner_ = std::move(owner); }
   const std::shared_ptr<void>& userObject() const { return userObject_; }
@@ -155,8 +156,9 @@ class VELModalView : public platform::View,
   // modal view next, with its own cancel flag.
   bool isAnsweringPress() const { return answeringPresses_ > 0; }
 
-  // Puts the modal view on the modal window; subclasses call it first in show() and show
-  // nothing where it returns false: the screen the modal view belongs to has gone.
+  // Puts the modal view on the modal window; subclasses call it first in show(). Where it
+  // returns false the screen the modal view belongs to has gone: they show nothing and tell
+  // their listeners it went as a cancel, as when that screen goes while it shows.
   [[nodiscard]] bool prepareToShow();
   // Detaches the dialog's table and takes the modal view off the modal window; subclasses call
   // it first in dismissWithCancelAction().

@@ -66,7 +66,7 @@ void VELPopoverActionSheet::openViewBasedPopover(const std::shared_ptr<View>& vi
   View::setAnimationsEnabled(false);
   if (!prepareToShow()) {
     View::setAnimationsEnabled(animationsEnabled);
-    return;
+    return notifyDisappeared(true);
   }
   pointingAtView_ = view;
   allowedDirections_ = arrowDirections;

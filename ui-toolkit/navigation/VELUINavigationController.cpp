@@ -477,6 +477,12 @@ bool VELUINavigationController::isChildInFront(const platform::ViewController& c
   return false;
 }
 
+bool VELUINavigationController::isChildCovered(const platform::ViewController& child) const {
+  return std::ranges::any_of(controllerWrapperStack_, [&](const WrapperPointer& wrapper) {
+    return wrapper->viewController().get() == &child;
+  });
+}
+
 bool VELUINavigationController::isChangingScreens() const {
   return activeTransition_ != nullptr || queuedTransitions_.has_value();
 }

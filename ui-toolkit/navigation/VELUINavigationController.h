@@ -130,6 +130,8 @@ class VELUINavigationController : public platform::ViewController,
   // down to the one whose view stays on show: a screen pushed over takes no input at once, also
   // while its own transition waits behind another.
   bool isChildInFront(const platform::ViewController& child) const override;
+  // A screen in the stack is only covered by those pushed over it.
+  bool isChildCovered(const platform::ViewController& child) const override;
   bool isChangingScreens() const override;
 
  protected:

@@ -26,6 +26,29 @@ std::string shortened(std::string_view reason) {
   return start.size() == reason.size() ? std::string(reason) : std::string(start) + "…";
 }
 
+// In single quotes, as a shell user reads and writes it: a quote inside ends the quoted part,
+// stands escaped, and a new one begins.
+std::string shellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// The text whole when short, else its start and its length.
+std::string startAndLength(std::string_view text, bool quoted) {
+  const auto shown = [quoted](std::string_view part) {
+    return quoted ? shellQuoted(part) : std::string(part);
+  };
+  if (text.size() <= kNamedBytes) return shown(text);
+  return shown(startOf(text, kNamedBytes)) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
 }  // namespace
 
 std::size_t AppLaunchURL::maximumBytes() {
@@ -34,8 +57,7 @@ std::size_t AppLaunchURL::maximumBytes() {
 }
 
 std::string AppLaunchURL::named(std::string_view url) {
-  if (url.size() <= kNamedBytes) return std::string(url);
-  return std::string(startOf(url, kNamedBytes)) + "… (" + std::to_string(url.size()) + " bytes)";
+  return startAndLength(url, true);
 }
 
 // The desktop hands the app only URLs of the schemes its information names (its own and the
@@ -54,6 +76,8 @@ std::optional<std::string> AppLaunchURL::whyNotOpened(std::string_view text) {
   const bool opened = std::ranges::any_of(schemes, [&](const std::string& handled) {
     return platform::equalsIgnoringAsciiCase(handled, url->scheme());
   });
-  if (!opened) return "the app does not open " + named(url->scheme()) + ": links";
+  if (!opened) {
+    return "the app does not open " + startAndLength(url->scheme(), false) + ": links";
+  }
   return std::nullopt;
 }

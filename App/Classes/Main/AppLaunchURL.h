@@ -16,6 +16,7 @@ class AppLaunchURL {
   // and its length only.
   static std::optional<std::string> whyNotOpened(std::string_view text);
 
-  // The URL as a message names it: whole when short, else its start and its length.
+  // The URL as a message names it, in single quotes as a shell user reads it: whole when short,
+  // else its start and its length.
   static std::string named(std::string_view url);
 };

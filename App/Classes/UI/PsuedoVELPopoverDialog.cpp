@@ -67,6 +67,7 @@ void PsuedoVELPopoverDialog::openViewBasedPopover(const std::shared_ptr<platform
   View::setAnimationsEnabled(false);
   if (!prepareToShow()) {
     View::setAnimationsEnabled(animationsEnabled);
+    if (const auto listener = delegate_.lock()) listener->popoverDialogDidDismiss(*this);
     return;
   }
   pointingAtView_ = view;

@@ -497,6 +497,66 @@ TEST_F(HalcrestContentViewControllerTest,
   EXPECT_EQ(services->appStates, (std::vector<std::int32_t>{5}));
 }
 
+// An account's devices listed while the user opens the settings: the listing's error shows over
+// the settings and its retry lists them. One that comes once the home has gone leaves the listing
+// free to run again should the home come back.
+TEST_F(HalcrestContentViewControllerTest, AListingErrorShowsOverTheSettingsPushedOverTheHome) {
+  setPreference(Home::kHasPerformedDeviceSetupKey, true);
+  show();
+  const auto settingsButton = home->navigationItem.get()->rightBarButtonItem();
+  ASSERT_TRUE(settingsButton);
+  backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  services->switchUser("user-1");
+  settingsButton->sendAction();
+  env.run(1);
+  ASSERT_TRUE(
+      std::dynamic_pointer_cast<HalcrestSettingsViewController>(navigation->topController()));
+  ASSERT_TRUE(waitFor([&] { return find("Your devices could not be loaded.") != nullptr; }));
+  serveLinkedDevices({});
+  tap("Try again");
+  ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
+  EXPECT_TRUE(services->appStates.empty());
+
+  backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  services->switchUser("user-1");
+  env.window->setRootViewController(nullptr);
+  settle();
+  const auto asked = backend.requestCount();
+  EXPECT_FALSE(find("Your devices could not be loaded."));
+  EXPECT_TRUE(VELModalWindowController::sharedController().modalViewStack().empty());
+  serveLinkedDevices({});
+  env.window->setRootViewController(navigation);
+  services->switchUser("user-1");
+  ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
+  EXPECT_GT(backend.requestCount(), asked);
+}
+
+// A link that fails once the user has opened the settings says so over them; retried, it links
+// and leaves the user on the settings they opened, without another over them.
+TEST_F(HalcrestContentViewControllerTest, ALinkRetriedOverTheSettingsLeavesTheUserThere) {
+  scoped.defaults->setBool("HasSeenHalcrestWelcomeScreen", true);
+  const auto kitchen = online("Kitchen", "app-k");
+  report(kitchen, contentWithActions({}));
+  backend.route("POST", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  show();
+  discover();
+  env.run(1);
+  const auto ok = find("OK");
+  ASSERT_TRUE(ok);
+  driver.tap(*ok);
+  env.run(0.5);
+  navigation->pushViewController(std::make_shared<HalcrestSettingsViewController>(1), false);
+  ASSERT_TRUE(waitFor([&] {
+    return find("The idle screen could not be added to this device.") != nullptr;
+  }));
+  backend.route("POST", kDevicesPath, protobufReply(halcrest::UserDeviceAssociationResponse()));
+  tap("Try again");
+  ASSERT_TRUE(waitFor([&] { return home->promptCardFlow() == Home::kFlowLinked; }));
+  env.run(1);
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);
+  EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
+}
+
 TEST_F(HalcrestContentViewControllerTest, CardTapsOpenTheirLinksInAppsOrTheSystemAndAreCounted) {
   setPreference(Home::kHasPerformedDeviceSetupKey, true);
   serveLinkedDevices({"app-k"});

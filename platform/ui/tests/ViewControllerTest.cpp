@@ -381,6 +381,76 @@ TEST(ViewControllerTest, WhatAControllerPresentsGoesWithIt) {
   }
 }
 
+// A container of screens one over the other: those under the top are only covered.
+class ScreenStack : public RecordingController {
+ public:
+  using RecordingController::RecordingController;
+  bool isChildCovered(const ViewController& child) const override {
+    return std::ranges::find(covered, &child) != covered.end();
+  }
+  std::vector<const ViewController*> covered;
+};
+
+// A screen covered by another in its container has not left: what it shows stays, and it may
+// present more. Once it leaves for good, by any road, what it shows goes.
+TEST(ViewControllerTest, AScreenCoveredInItsContainerKeepsWhatItShowsUntilItLeavesForGood) {
+  struct Scene : ControllerScene {
+    Scene() : ControllerScene(PlatformProfile::pad()) {
+      embed(stack, under);
+      a->presentViewController(stack, false);
+      embed(stack, top);
+      under->view()->removeFromSuperview();
+      stack->covered.push_back(under.get());
+    }
+    std::shared_ptr<ScreenStack> stack = std::make_shared<ScreenStack>(log, "S");
+    Controller under = make("U"), top = make("T"), sheet = make("X");
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> leave;
+  };
+  const Case cases[] = {
+      {"it leaves its container", [](Scene& s) { s.under->removeFromParentViewController(); }},
+      {"its container's presentation ends", [](Scene& s) { s.a->dismissViewController(false); }},
+      {"the window takes a new root", [](Scene& s) { s.window->setRootViewController(s.d); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    bool takenAway = false;
+    const auto kept = s.under->keepAlongside([&] { takenAway = true; });
+    s.run();
+    EXPECT_TRUE(s.under->isInWindowHierarchy());
+    s.sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    s.under->presentViewController(s.sheet, false);
+    s.run();
+    ASSERT_EQ(s.stack->presentedViewController(), s.sheet);
+    EXPECT_FALSE(takenAway);
+
+    c.leave(s);
+    s.run();
+    EXPECT_FALSE(s.under->isInWindowHierarchy());
+    EXPECT_TRUE(takenAway);
+    EXPECT_EQ(s.sheet->presentingViewController(), nullptr);
+    EXPECT_EQ(s.sheet->view()->window(), nullptr);
+  }
+}
+
+// A screen's claim on what it presented ends when that presentation ends: the same controller
+// presented again by another stays when the first screen leaves.
+TEST(ViewControllerTest, AClaimOnAPresentationEndsWithIt) {
+  ControllerScene s(PlatformProfile::pad());
+  s.c->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+  s.b->presentViewController(s.c, false);
+  s.a->dismissViewController(false);
+  s.run();
+  s.a->presentViewController(s.c, false);
+  s.b->view()->removeFromSuperview();
+  s.run();
+  EXPECT_EQ(s.a->presentedViewController(), s.c);
+  EXPECT_NE(s.c->view()->window(), nullptr);
+}
+
 TEST(ViewControllerTest, RotationGoesToRootsPresentedAndLoadedChildren) {
   ControllerScene s;
   s.a->addChildViewController(s.d);  // its view is loaded but elsewhere: still told

@@ -738,7 +738,7 @@ TEST(VELAlertViewTest, AScreenThatGoesTakesItsOwnAlertsAlong) {
 
 // An alert belongs to the screen set as its owner, else to a target that is a screen: it goes
 // with that screen, as a cancel, once the screen has left its window, and a screen out of its
-// window raises none.
+// window raises none: its alert is told at once that it went, as a cancel.
 TEST(VELAlertViewTest, AnAlertGoesWithTheScreenItBelongsTo) {
   veltest::DialogFixture ui;
   const auto root = ui.window->rootViewController();
@@ -779,8 +779,11 @@ TEST(VELAlertViewTest, AnAlertGoesWithTheScreenItBelongsTo) {
     EXPECT_EQ(one.listener->heard, heard);
   }
   const auto late = VELAlertView::errorDialog();
+  const auto lateListener = std::make_shared<Listener>();
   late->setOwner(screen);
+  late->setDelegate(lateListener);
   late->show();
+  EXPECT_EQ(lateListener->heard, (std::vector<std::string>{"gone", "cancel"}));
   ui.run(1);
   EXPECT_EQ(late->superview(), nullptr);
   EXPECT_EQ(VELModalWindowController::sharedController().modalViewStack().size(), 2u);

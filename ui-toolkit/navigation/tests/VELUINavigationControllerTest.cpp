@@ -337,6 +337,37 @@ TEST_F(VELUINavigationControllerTest, AViewlessScreenLeavesTheScreenWhoseViewSho
   EXPECT_EQ(presses, 2);
 }
 
+// A screen pushed under another is only covered: it stays in the window hierarchy, and what it
+// keeps alongside stays, until it leaves the stack or the stack leaves the window.
+TEST_F(VELUINavigationControllerTest, AScreenPushedUnderIsOnlyCoveredUntilItLeaves) {
+  show(navigation);
+  navigation->pushViewController(b, false);
+  navigation->pushViewController(c, true);
+  run(1);
+  std::vector<std::string> takenAway;
+  const auto keptA = a->keepAlongside([&] { takenAway.emplace_back("A"); });
+  const auto keptB = b->keepAlongside([&] { takenAway.emplace_back("B"); });
+  run(1);
+  EXPECT_TRUE(a->isInWindowHierarchy());
+  EXPECT_TRUE(b->isInWindowHierarchy());
+
+  navigation->popViewController(true);
+  run(1);
+  navigation->pushViewController(c, true);
+  run(1);
+  EXPECT_THAT(takenAway, IsEmpty());
+  navigation->popToRootViewController(true);
+  run(1);
+  EXPECT_THAT(takenAway, ElementsAre("B"));
+  EXPECT_FALSE(b->isInWindowHierarchy());
+
+  navigation->pushViewController(b, true);
+  run(1);
+  window->setRootViewController(nullptr);
+  run(1);
+  EXPECT_THAT(takenAway, ElementsAre("B", "A"));
+}
+
 TEST_F(VELUINavigationControllerTest, SupportedOrientationsAreTheIntersection) {
   navigation->pushViewController(b, false);
   EXPECT_EQ(navigation->supportedInterfaceOrientations(),

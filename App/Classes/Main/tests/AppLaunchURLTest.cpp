@@ -6,8 +6,8 @@
 
 namespace {
 
-// What the app opens is what a hand-over to the running app carries; a reason never repeats a
-// long URL, only its start and length.
+// What the app opens is what a hand-over to the running app carries; a reason names the URL in
+// quotes, and never repeats a long one, only its start and length.
 TEST(AppLaunchURLTest, OpensItsSchemesUpToTheLongestHandOverAndNamesLongUrlsShortly) {
   const std::string query = "kestrelbox://x-callback-url/open?x-source=";
   const auto longest = query + std::string(AppLaunchURL::maximumBytes() - query.size(), 'n');
@@ -26,23 +26,27 @@ TEST(AppLaunchURLTest, OpensItsSchemesUpToTheLongestHandOverAndNamesLongUrlsShor
                     std::to_string(AppLaunchURL::maximumBytes()) + " bytes at most"},
       {"foo://bar", "the app does not open foo: links"},
       {"kestrelbox:/" + std::string(70'000, 'x') + " y",
-       "the launch URL kestrelbox:/" + std::string(68, 'x') +
-           "… (70014 bytes) is not a URL: a space at position 70013"},
+       "the launch URL 'kestrelbox:/" + std::string(68, 'x') +
+           "'… (70014 bytes) is not a URL: a space at position 70013"},
       {std::string(70'000, 'f') + "://x",
        "the app does not open " + std::string(80, 'f') + "… (70000 bytes): links"},
       {std::string(70'000, '_') + ":x",
-       "the launch URL " + std::string(80, '_') +
-           "… (70002 bytes) is not a URL: " + std::string(80, '_') + "…"},
+       "the launch URL '" + std::string(80, '_') +
+           "'… (70002 bytes) is not a URL: " + std::string(80, '_') + "…"},
+      // Where the URL starts and ends shows, also where it is blank or holds a quote.
+      {"  ", "the launch URL '  ' is not a URL: a space at position 1"},
+      {"x y", "the launch URL 'x y' is not a URL: a space at position 2"},
+      {"it's", "the launch URL 'it'\\''s' has no scheme"},
   };
   for (const auto& [text, reason] : cases)
     EXPECT_EQ(AppLaunchURL::whyNotOpened(text), reason) << text.substr(0, 40);
 }
 
 TEST(AppLaunchURLTest, ANamedUrlIsCutBetweenCharacters) {
-  EXPECT_EQ(AppLaunchURL::named("kestrelbox://home"), "kestrelbox://home");
+  EXPECT_EQ(AppLaunchURL::named("kestrelbox://home"), "'kestrelbox://home'");
   // "é" is two bytes, the 80th and 81st of the URL.
   const std::string url = "kestrelbox://" + std::string(66, 'a') + "é" + std::string(20, 'b');
-  EXPECT_EQ(AppLaunchURL::named(url), "kestrelbox://" + std::string(66, 'a') + "… (101 bytes)");
+  EXPECT_EQ(AppLaunchURL::named(url), "'kestrelbox://" + std::string(66, 'a') + "'… (101 bytes)");
 }
 
 }  // namespace

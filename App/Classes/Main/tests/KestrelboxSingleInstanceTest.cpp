@@ -157,7 +157,7 @@ TEST_F(KestrelboxSingleInstanceTest, OnlyUrlsOfTheAppsSchemesReachTheRunningApp)
       (session.root() / "runtime" / "kestrelbox").string(), &error);
   EXPECT_TRUE(claim.handedOver);
   EXPECT_TRUE(claim.notHandedOver.empty());
-  const std::string dropped = "kestrelbox does not open the handed-over URL foo://bar";
+  const std::string dropped = "kestrelbox does not open the handed-over URL 'foo://bar'";
   ASSERT_TRUE(first->waitForOutput(
       [&dropped](const std::string& output) {
         const auto at = output.find(dropped);

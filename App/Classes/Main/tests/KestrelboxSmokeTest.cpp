@@ -1527,18 +1527,20 @@ TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
   EXPECT_NE(helpText.find("app's window comes to the front"), std::string::npos) << help.output();
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-      {{"--verbose"}, "kestrelbox: unknown option --verbose\n"},
+      {{"--verbose"}, "kestrelbox: unknown option '--verbose'\n"},
       {{""}, "kestrelbox: the launch URL is empty\n"},
       {{"kestrelbox://home?x source"},
-       "kestrelbox: the launch URL kestrelbox://home?x source is not a URL: a space at position "
+       "kestrelbox: the launch URL 'kestrelbox://home?x source' is not a URL: a space at "
+       "position "
        "20\n"},
       {{"home%zz"},
-       "kestrelbox: the launch URL home%zz is not a URL: a broken %-escape at "
+       "kestrelbox: the launch URL 'home%zz' is not a URL: a broken %-escape at "
        "position 5\n"},
       {{"::bad"},
-       "kestrelbox: the launch URL ::bad is not a URL: no scheme before the ':' at "
+       "kestrelbox: the launch URL '::bad' is not a URL: no scheme before the ':' at "
        "position 1\n"},
-      {{"home"}, "kestrelbox: the launch URL home has no scheme\n"},
+      {{"home"}, "kestrelbox: the launch URL 'home' has no scheme\n"},
+      {{"  "}, "kestrelbox: the launch URL '  ' is not a URL: a space at position 1\n"},
       {{"foo://bar"}, "kestrelbox: the app does not open foo: links\n"},
       {{"https://example.com"}, "kestrelbox: the app does not open https: links\n"},
       {{"a:b", "c:d"}, "kestrelbox: one launch URL at most, 2 arguments given\n"},
