@@ -94,6 +94,18 @@ class HalcrestContentViewControllerTest : public ::testing::Test {
     }
     backend.route("GET", kDevicesPath, protobufReply(response));
   }
+  void failListings() {
+    backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  }
+  // Once the failed listing's error shows, its retry lists with the backend mended and stays
+  // on the screen in front.
+  void retryTheFailedListing() {
+    ASSERT_TRUE(waitFor([&] { return find("Your devices could not be loaded.") != nullptr; }));
+    serveLinkedDevices({});
+    tap("Try again");
+    ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
+    EXPECT_TRUE(services->appStates.empty());
+  }
   void setPreference(const std::string& key, platform::Json value,
                      const std::string& userID = "user-1") {
     auto dictionary = scoped.defaults->objectForKey(std::string(Home::kUserKey) + ":" + userID)
@@ -478,17 +490,13 @@ TEST_F(HalcrestContentViewControllerTest, NoThanksRemembersTheOfferedDevicesForT
 
 TEST_F(HalcrestContentViewControllerTest,
        ListingFailureOffersRetryAndCancelLeavesForTheDeviceList) {
-  backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  failListings();
   services->userID.reset();  // shown without waiting for the listing
   show();
   services->switchUser("user-1");
-  ASSERT_TRUE(waitFor([&] { return find("Your devices could not be loaded.") != nullptr; }));
-  serveLinkedDevices({});
-  tap("Try again");
-  ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
-  EXPECT_TRUE(services->appStates.empty());
+  retryTheFailedListing();
 
-  backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  failListings();
   services->userID.reset();
   show();
   services->switchUser("user-1");
@@ -505,19 +513,16 @@ TEST_F(HalcrestContentViewControllerTest, AListingErrorShowsOverTheSettingsPushe
   show();
   const auto settingsButton = home->navigationItem.get()->rightBarButtonItem();
   ASSERT_TRUE(settingsButton);
-  backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  failListings();
   services->switchUser("user-1");
   settingsButton->sendAction();
   env.run(1);
-  ASSERT_TRUE(
-      std::dynamic_pointer_cast<HalcrestSettingsViewController>(navigation->topController()));
-  ASSERT_TRUE(waitFor([&] { return find("Your devices could not be loaded.") != nullptr; }));
-  serveLinkedDevices({});
-  tap("Try again");
-  ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
-  EXPECT_TRUE(services->appStates.empty());
+  const auto settings = navigation->topController();
+  ASSERT_TRUE(std::dynamic_pointer_cast<HalcrestSettingsViewController>(settings));
+  retryTheFailedListing();
+  EXPECT_EQ(navigation->topController(), settings);
 
-  backend.route("GET", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
+  failListings();
   services->switchUser("user-1");
   env.window->setRootViewController(nullptr);
   settle();
@@ -546,9 +551,8 @@ TEST_F(HalcrestContentViewControllerTest, ALinkRetriedOverTheSettingsLeavesTheUs
   driver.tap(*ok);
   env.run(0.5);
   navigation->pushViewController(std::make_shared<HalcrestSettingsViewController>(1), false);
-  ASSERT_TRUE(waitFor([&] {
-    return find("The idle screen could not be added to this device.") != nullptr;
-  }));
+  ASSERT_TRUE(waitFor(
+      [&] { return find("The idle screen could not be added to this device.") != nullptr; }));
   backend.route("POST", kDevicesPath, protobufReply(halcrest::UserDeviceAssociationResponse()));
   tap("Try again");
   ASSERT_TRUE(waitFor([&] { return home->promptCardFlow() == Home::kFlowLinked; }));
