@@ -635,7 +635,11 @@ void HalcrestContentViewController::listNewDevicesWithCompletion(std::function<v
     // The flow stays "in progress" until a retry succeeds, or the alert goes unanswered.
     auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
     alert->setTarget(strong);
-    alert->setDelegate(strong);
+    // Its buttons dismiss it without a cancel: a cancel is the alert going with its screen.
+    strong->dismissals_.listen(*alert, [weakSelf](bool cancelAction) {
+      const auto again = weakSelf.lock();
+      if (again && cancelAction) again->listLinkedDevicesInProgress_ = false;
+    });
     alert->setTitle(AppLocalizedString("HALCREST_LIST_DEVICES_ERROR"));
     alert->addTitle(AppLocalizedString("HALCREST_RETRY_BUTTON"), [weakSelf, completion] {
       if (const auto again = weakSelf.lock()) again->listNewDevicesWithCompletion(completion);
@@ -647,12 +651,6 @@ void HalcrestContentViewController::listNewDevicesWithCompletion(std::function<v
     alert->setKeyRoles({VELAlertView::KeyRole::TryAgain, VELAlertView::KeyRole::Cancel});
     alert->show();
   });
-}
-
-void HalcrestContentViewController::alertViewDidDisappear(VELAlertView& /*alertView*/,
-                                                          bool cancelAction) {
-  // Its buttons dismiss it without a cancel; a cancel is the alert going with its screen.
-  if (cancelAction) listLinkedDevicesInProgress_ = false;
 }
 
 void HalcrestContentViewController::listLinkedDevicesWithCompletion(

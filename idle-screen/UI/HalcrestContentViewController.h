@@ -20,7 +20,7 @@
 #include "toolbox/VXTHTTPFetcher.h"
 #include "ui-toolkit/collection/VELCollectionViewColumnModel.h"
 #include "ui-toolkit/collection/VELCollectionViewController.h"
-#include "ui-toolkit/dialogs/VELAlertViewDelegate.h"
+#include "ui-toolkit/dialogs/VELAlertViewDismissals.h"
 #include "ui-toolkit/navigation/VELUIViewController.h"
 
 class SpinnerView;
@@ -35,8 +35,7 @@ class HalcrestContentViewController : public VELCollectionViewController,
                                       public VELUIViewController,
                                       public HalcrestManagerDelegate,
                                       public CallbackHeaderViewDelegate,
-                                      public HalcrestMultipleSelectDeviceViewControllerDelegate,
-                                      public VELAlertViewDelegate {
+                                      public HalcrestMultipleSelectDeviceViewControllerDelegate {
  public:
   enum PromptFlow : std::int32_t {
     kFlowIdle = 1,
@@ -128,11 +127,6 @@ class HalcrestContentViewController : public VELCollectionViewController,
   void didTapCancelInXCallbackHeaderView(CallbackHeaderView& headerView) override;
   // HalcrestMultipleSelectDeviceViewControllerDelegate
   void didDismiss(HalcrestMultipleSelectDeviceViewController& controller, bool success) override;
-
-  // VELAlertViewDelegate: a listing's error alert that went unanswered, as its screen went, no
-  // longer holds the listing in progress.
-  using VELAlertViewDelegate::alertViewDidDisappear;
-  void alertViewDidDisappear(VELAlertView& alertView, bool cancelAction) override;
 
   // Notifications.
   void appUserSignInStateDidChange();
@@ -236,6 +230,7 @@ class HalcrestContentViewController : public VELCollectionViewController,
   bool devicesDiscovered_ = false;
   bool maxAnimatableDeviceLimitReached_ = false;
   bool listLinkedDevicesInProgress_ = false;
+  VELAlertViewDismissals dismissals_;
   std::shared_ptr<VELCollectionViewColumnModel> cardModel_;
   std::vector<platform::TaskHandle> delayedPerforms_;
   std::shared_ptr<HalcrestPlixDevice> pendingLinkRetry_;

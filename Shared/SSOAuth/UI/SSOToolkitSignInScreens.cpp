@@ -5,7 +5,6 @@
 #include "Shared/SSOAuth/UI/SSOSignInViewController.h"
 #include "ui-toolkit/common/VELResources.h"
 #include "ui-toolkit/dialogs/VELAlertView.h"
-#include "ui-toolkit/dialogs/VELAlertViewDelegate.h"
 #include "ui-toolkit/dialogs/VELDialogResources.h"
 
 std::shared_ptr<SSOSignInController> SSOToolkitSignInScreens::signInControllerWithConfiguration(
@@ -13,21 +12,6 @@ std::shared_ptr<SSOSignInController> SSOToolkitSignInScreens::signInControllerWi
     SSOSignInController::Completion completion) {
   return SSOSignInViewController::create(configuration, std::move(completion));
 }
-
-// Runs the flow's continuation once, however the dialog goes: a dialog cancelled with the screen
-// it was over must not leave the sign-in waiting for a press that can no longer come.
-class SSOToolkitSignInScreens::DismissalListener : public VELAlertViewDelegate {
- public:
-  explicit DismissalListener(std::function<void()> dismissed) : dismissed_(std::move(dismissed)) {}
-  using VELAlertViewDelegate::alertViewDidDisappear;
-  void alertViewDidDisappear(VELAlertView&) override {
-    if (const auto run = std::exchange(dismissed_, nullptr)) run();
-  }
-  bool hasRun() const { return !dismissed_; }
-
- private:
-  std::function<void()> dismissed_;
-};
 
 SSOToolkitSignInScreens::SSOToolkitSignInScreens() = default;
 SSOToolkitSignInScreens::~SSOToolkitSignInScreens() = default;
@@ -38,10 +22,11 @@ void SSOToolkitSignInScreens::showErrorDialog(const std::string& title,
   const auto alert = VELAlertView::errorDialogWithDefaultAcknowledgeAction(false);
   alert->setTitle(title);
   if (subtitle) alert->setSubtitle(*subtitle);
-  // The alert holds its delegate weakly.
-  std::erase_if(listeners_, [](const auto& listener) { return listener->hasRun(); });
-  listeners_.push_back(std::make_shared<DismissalListener>(std::move(dismissed)));
-  alert->setDelegate(listeners_.back());
+  // However the dialog goes: one cancelled with the screen it was over must not leave the
+  // sign-in waiting for a press that can no longer come.
+  dismissals_.listen(*alert, [dismissed = std::move(dismissed)](bool) {
+    if (dismissed) dismissed();
+  });
   alert->addTitle(
       VELDialogResources::dialogAcknowledgeString(*VELResources::sharedInstance()).value_or("OK"),
       [] {});

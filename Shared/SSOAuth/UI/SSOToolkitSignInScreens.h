@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Shared/SSOAuth/SSOSignInScreens.h"
+#include "ui-toolkit/dialogs/VELAlertViewDismissals.h"
 
 // The sign-in service's screens on the toolkit: the embedded web screen and the toolkit's error
 // dialog. The app installs one in its sign-in service.
@@ -22,7 +22,5 @@ class SSOToolkitSignInScreens : public SSOSignInScreens {
                        std::function<void()> dismissed) override;
 
  private:
-  class DismissalListener;
-  // Of the dialogs shown; those still to go wait for their dialog.
-  std::vector<std::shared_ptr<DismissalListener>> listeners_;
+  VELAlertViewDismissals dismissals_;
 };
