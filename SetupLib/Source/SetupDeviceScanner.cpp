@@ -59,6 +59,8 @@ void SetupDeviceScanner::stopScan() {
 
 void SetupDeviceScanner::addSetupListener(std::weak_ptr<SetupDeviceScannerListener> listener) {
   PLATFORM_ASSERT_MAIN_THREAD();
+  // Screens come and go as listeners: those gone leave no trace.
+  std::erase_if(setupListeners_, [](const auto& entry) { return entry.expired(); });
   setupListeners_.push_back(std::move(listener));
 }
 

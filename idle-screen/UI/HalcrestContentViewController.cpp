@@ -992,9 +992,17 @@ void HalcrestContentViewController::setHasPerformedDeviceSetup(bool performed) {
 
 void HalcrestContentViewController::pushSettingsScreen(std::int32_t state) {
   const auto navigation = vel_navigationController(*this);
-  // A link that ends once the user has moved on, to the settings or further, leaves them there.
-  if (!navigation || navigation->topController().get() != this) return;
-  navigation->pushViewController(std::make_shared<HalcrestSettingsViewController>(state), true);
+  if (!navigation) return;
+  if (navigation->topController().get() == this) {
+    navigation->pushViewController(std::make_shared<HalcrestSettingsViewController>(state), true);
+    return;
+  }
+  // A link that ends once the user has moved on, to the settings or further, leaves them there;
+  // the settings they opened meanwhile say now that a device is linked.
+  if (state != HalcrestSettingsViewController::kStateNormal) return;
+  for (const auto& screen : navigation->viewControllers())
+    if (const auto settings = std::dynamic_pointer_cast<HalcrestSettingsViewController>(screen))
+      settings->setState(HalcrestSettingsViewController::kStateNormal);
 }
 
 void HalcrestContentViewController::presentMultipleSelectScreen() {

@@ -54,6 +54,10 @@ bool SplitViewController::hidesFirstPane() {
   return !isLandscape(orientation);
 }
 
+bool SplitViewController::isChildCovered(const ViewController& child) const {
+  return std::ranges::any_of(panes_, [&](const auto& pane) { return pane.get() == &child; });
+}
+
 void SplitViewController::loadView() {
   auto view = View::make(Screen::main()->bounds());
   view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);

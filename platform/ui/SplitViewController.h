@@ -44,6 +44,8 @@ class SplitViewController : public ViewController {
   void viewWillLayoutSubviews() override;
   void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation,
                                                  double duration) override;
+  // A pane out of view, the list in portrait, is only hidden until the next turn.
+  bool isChildCovered(const ViewController& child) const override;
 
  private:
   void placePanes();

@@ -102,6 +102,7 @@ void AppDelegate::initializeLogging() {
   analyticsLogWriter_ =
       HTTPLogWriter::create(services_.logServerURL.value_or(HTTPLogWriter::defaultServerURL()),
                             userAgent_, analyticsLog_, services_.routing);
+  deviceSettingsChanges_ = std::make_shared<DeviceSettingsChanges>(deviceManager_, analyticsLog_);
   // The loggers hold their delegate weakly: the app outlives its log lines, not the reverse.
   const auto self = shared_from_this();
   PLXLogger::sharedInstance().setDelegate(self);

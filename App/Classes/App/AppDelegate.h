@@ -9,6 +9,7 @@
 
 #include "App/Classes/App/AppScreens.h"
 #include "App/Classes/App/AppUser.h"
+#include "App/Classes/App/DeviceSettingsChanges.h"
 #include "App/Classes/App/SetupHotspotDetector.h"
 #include "App/Classes/App/WorldEventRules.h"
 #include "SDK/Framework/Classes/PLXLoggerDelegate.h"
@@ -144,6 +145,10 @@ class AppDelegate : public platform::ApplicationDelegate,
   const std::shared_ptr<AppSetupSession>& setupSession() const { return setupSession_; }
   const std::shared_ptr<AppUser>& appUser() const { return appUser_; }
   const std::shared_ptr<AnalyticsLog>& analyticsLog() const { return analyticsLog_; }
+  // Where the device settings screens run what they ask of a device.
+  const std::shared_ptr<DeviceSettingsChanges>& deviceSettingsChanges() const {
+    return deviceSettingsChanges_;
+  }
   const std::shared_ptr<HTTPLogWriter>& analyticsLogWriter() const { return analyticsLogWriter_; }
   const std::shared_ptr<const SetupHotspotDetector>& hotspotDetector() const { return hotspot_; }
   const std::shared_ptr<AppWindow>& window() const { return window_; }
@@ -181,6 +186,7 @@ class AppDelegate : public platform::ApplicationDelegate,
   std::string userAgent_;
   std::shared_ptr<SetupDeviceScanner> deviceManager_;
   std::shared_ptr<AnalyticsLog> analyticsLog_;
+  std::shared_ptr<DeviceSettingsChanges> deviceSettingsChanges_;
   std::shared_ptr<HTTPLogWriter> analyticsLogWriter_;
   std::shared_ptr<AppWindow> window_;
   std::shared_ptr<AppSetupSession> setupSession_;

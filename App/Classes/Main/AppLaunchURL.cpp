@@ -76,8 +76,10 @@ std::optional<std::string> AppLaunchURL::whyNotOpened(std::string_view text) {
   const bool opened = std::ranges::any_of(schemes, [&](const std::string& handled) {
     return platform::equalsIgnoringAsciiCase(handled, url->scheme());
   });
-  if (!opened) {
-    return "the app does not open " + startAndLength(url->scheme(), false) + ": links";
-  }
-  return std::nullopt;
+  if (opened) return std::nullopt;
+  // A long scheme is already all the named start shows.
+  if (url->scheme().size() > kNamedBytes)
+    return "the launch URL " + named(text) + " has a scheme the app does not open";
+  return "the launch URL " + named(text) + " has the scheme " + url->scheme() +
+         ":, which the app does not open";
 }

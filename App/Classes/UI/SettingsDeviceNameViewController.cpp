@@ -48,32 +48,24 @@ void SettingsDeviceNameViewController::didTapDone() {
       std::nullopt, AppLocalizedFormat("DEVICE_NAME_RENAMING_FMT_1", name()));
   loadingViewController_->presentInViewController(shared_from_this());
 
-  const auto app = AppDelegate::shared();
+  const auto app = setupscreens::app();
   SetDeviceInfoRequest::FieldsToUpdate fields;
   fields.friendlyName = name();
-  setDeviceInfoRequest_ =
-      std::make_shared<SetDeviceInfoRequest>(app ? app->userAgent() : "", device_, fields);
-  setNameQueue_ = SequentialAsyncOperationQueue::create(
-      {SetDeviceInfoRequestAsyncOperation::create(setDeviceInfoRequest_)},
-      std::weak_ptr<SettingsDeviceNameViewController>(
-          std::static_pointer_cast<SettingsDeviceNameViewController>(shared_from_this())),
+  setDeviceInfoRequest_ = std::make_shared<SetDeviceInfoRequest>(app->userAgent(), device_, fields);
+  setNameQueue_ = app->deviceSettingsChanges()->run(
+      device_, SetDeviceInfoRequestAsyncOperation::create(setDeviceInfoRequest_),
+      DeviceSettingsChanges::Outcome::kSettingsChanged,
+      std::static_pointer_cast<SettingsDeviceNameViewController>(shared_from_this()),
       &SettingsDeviceNameViewController::setNameOperationQueue);
-  setNameQueue_->execute();
 }
 
 void SettingsDeviceNameViewController::setNameOperationQueue(
-    SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>& error,
-    const std::any&) {
-  // Kept alive until its end call returns.
-  const auto finished = std::exchange(setNameQueue_, nullptr);
-  const auto app = AppDelegate::shared();
-  if (app)
-    app->analyticsLog()->addLoggingEvents(
-        queue.analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
+    SequentialAsyncOperationQueue&, const std::optional<platform::Error>& error, const std::any&) {
+  // The app has taken the new name in, and the list and the settings show it.
+  setNameQueue_.reset();
   const auto loading = std::exchange(loadingViewController_, nullptr);
   if (loading) loading->dismissWithCompletion({});
   if (!error) {
-    if (app) app->deviceManager()->notifySetupDeviceWasUpdated(setDeviceInfoRequest_->device());
     popScreen();
     return;
   }

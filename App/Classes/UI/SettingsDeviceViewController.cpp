@@ -7,6 +7,7 @@
 #include "App/Classes/UI/SettingsGeneralViewController.h"
 #include "App/Classes/UI/SettingsLocaleViewController.h"
 #include "App/Classes/UI/SettingsTimeFormat.h"
+#include "internal/AppUISupport.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/ui/ImageView.h"
@@ -85,6 +86,14 @@ void SettingsDeviceViewController::viewDidLoad() {
         }
       },
       platform::ControlEventTouchUpInside);
+  deviceUpdates_ =
+      app_ui::listenForDeviceUpdates(*this, &SettingsDeviceViewController::deviceWasUpdated);
+}
+
+// What the device took after its screen was left reaches this page whenever it comes.
+void SettingsDeviceViewController::deviceWasUpdated(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  if (device == device_) refresh();
 }
 
 void SettingsDeviceViewController::viewWillAppear(bool animated) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "App/Classes/App/SetupDeviceUpdateListener.h"
 #include "App/Classes/UI/DeviceScreenContext.h"
 #include "App/Classes/UI/PlainTableViewController.h"
 #include "App/Classes/UI/SettingsDeviceFooterButtonView.h"
@@ -42,6 +43,7 @@ class SettingsDeviceViewController : public PlainTableViewController {
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void didTapFeedback();
+  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
   std::int32_t numberOfRowsInSection(platform::TableView& tableView, std::int32_t section) override;
   std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(
@@ -64,4 +66,5 @@ class SettingsDeviceViewController : public PlainTableViewController {
   std::shared_ptr<SetupPlixDevice> device_;
   std::shared_ptr<const DeviceScreenContext> context_;
   std::shared_ptr<SettingsDeviceFooterButtonView> footerView_;
+  std::shared_ptr<SetupDeviceUpdateListener> deviceUpdates_;
 };

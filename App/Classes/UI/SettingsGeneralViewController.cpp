@@ -73,6 +73,14 @@ void SettingsGeneralViewController::viewDidLoad() {
        &SettingsGeneralViewController::didTapSendCrashReportsCheckbox);
   wire(*view->sendDeviceIDCheckboxView(),
        &SettingsGeneralViewController::didTapSendDeviceIDCheckbox);
+  deviceUpdates_ =
+      app_ui::listenForDeviceUpdates(*this, &SettingsGeneralViewController::deviceWasUpdated);
+}
+
+// A change made from another visit to this page may reach the device now: the boxes follow.
+void SettingsGeneralViewController::deviceWasUpdated(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  if (device == device_) updateDeviceInfo();
 }
 
 void SettingsGeneralViewController::viewWillAppear(bool animated) {
@@ -114,10 +122,11 @@ void SettingsGeneralViewController::updateDeviceWithOptIn(const PlixOptIn& optIn
   PLATFORM_ASSERT(updateOptInQueue_ == nullptr, "Duplicate update opt in queue");
   SetDeviceInfoRequest::FieldsToUpdate fields;
   fields.optIn = optIn;
-  updateOptInQueue_ =
-      runQueue(SetDeviceInfoRequestAsyncOperation::create(userAgent(), device_, std::move(fields)),
-               &SettingsGeneralViewController::updateOptInOperationQueue,
-               AppLocalizedString("DEVICE_SETTINGS_UPDATING_OPT_IN"));
+  presentLoading(AppLocalizedString("DEVICE_SETTINGS_UPDATING_OPT_IN"));
+  updateOptInQueue_ = setupscreens::app()->deviceSettingsChanges()->run(
+      device_, SetDeviceInfoRequestAsyncOperation::create(userAgent(), device_, std::move(fields)),
+      DeviceSettingsChanges::Outcome::kSettingsChanged, self(),
+      &SettingsGeneralViewController::updateOptInOperationQueue);
 }
 
 void SettingsGeneralViewController::didTapCheckOffersButton() {
@@ -135,9 +144,12 @@ void SettingsGeneralViewController::checkForOffers() {
   if (const auto app = AppDelegate::shared())
     checkOffersEvent_ = app->analyticsLog()->startEventOfType(kCheckOffersEvent);
   checkOffersOperation_ = CheckForOffersAsyncOperation::create(userAgent(), device_);
-  checkOffersQueue_ =
-      runQueue(checkOffersOperation_, &SettingsGeneralViewController::checkForOffersQueue,
-               AppLocalizedString("CHECK_OFFERS_LOADING_MESSAGE"));
+  presentLoading(AppLocalizedString("CHECK_OFFERS_LOADING_MESSAGE"));
+  // The device takes nothing: the check is this screen's alone, and goes with it.
+  checkOffersQueue_ = SequentialAsyncOperationQueue::create(
+      {checkOffersOperation_}, std::weak_ptr<SettingsGeneralViewController>(self()),
+      &SettingsGeneralViewController::checkForOffersQueue);
+  checkOffersQueue_->execute();
 }
 
 void SettingsGeneralViewController::didTapReboot() {
@@ -165,8 +177,10 @@ void SettingsGeneralViewController::rebootWithMode(long mode, const std::string&
   PLATFORM_ASSERT(rebootQueue_ == nullptr, "Duplicate reboot queue");
   auto operation = RebootRequestAsyncOperation::create(userAgent(), device_, mode);
   operation->setMaxRetryCount(kRebootRetries);
-  rebootQueue_ = runQueue(std::move(operation),
-                          &SettingsGeneralViewController::rebootOperationQueue, loadingText);
+  presentLoading(loadingText);
+  rebootQueue_ = setupscreens::app()->deviceSettingsChanges()->run(
+      device_, std::move(operation), DeviceSettingsChanges::Outcome::kLeaves, self(),
+      &SettingsGeneralViewController::rebootOperationQueue);
 }
 
 void SettingsGeneralViewController::showConfirmation(
@@ -179,21 +193,12 @@ void SettingsGeneralViewController::showConfirmation(
   dialog->show();
 }
 
-std::shared_ptr<SequentialAsyncOperationQueue> SettingsGeneralViewController::runQueue(
-    std::shared_ptr<AsyncOperation> operation,
-    void (SettingsGeneralViewController::*didEnd)(SequentialAsyncOperationQueue&,
-                                                  const std::optional<platform::Error>&,
-                                                  const std::any&),
-    const std::string& loadingText) {
-  auto queue = SequentialAsyncOperationQueue::create(
-      {std::move(operation)}, std::weak_ptr<SettingsGeneralViewController>(self()), didEnd);
+void SettingsGeneralViewController::presentLoading(const std::string& loadingText) {
   loadingViewController_ = std::make_shared<LoadingViewController>(std::nullopt, loadingText);
   const auto navigation = vel_navigationController(*this);
   loadingViewController_->presentInViewController(
       navigation ? std::static_pointer_cast<platform::ViewController>(navigation)
                  : shared_from_this());
-  queue->execute();
-  return queue;
 }
 
 void SettingsGeneralViewController::endQueue(std::shared_ptr<SequentialAsyncOperationQueue>& kept,
@@ -204,18 +209,10 @@ void SettingsGeneralViewController::endQueue(std::shared_ptr<SequentialAsyncOper
     loading->dismissWithCompletion({});
 }
 
-void SettingsGeneralViewController::addAnalyticsEvents(const SequentialAsyncOperationQueue& queue) {
-  if (const auto app = AppDelegate::shared())
-    app->analyticsLog()->addLoggingEvents(
-        queue.analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
-}
-
 void SettingsGeneralViewController::updateOptInOperationQueue(
     SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>& error,
     const std::any&) {
-  const auto keepAlive = updateOptInQueue_;  // until its end call returns
   endQueue(updateOptInQueue_, queue);
-  addAnalyticsEvents(queue);
   if (error)
     app_ui::showErrorDialog(*this, "DEVICE_SETTINGS_UPDATE_OPT_IN_ERROR");
   else
@@ -243,17 +240,13 @@ void SettingsGeneralViewController::checkForOffersQueue(SequentialAsyncOperation
 void SettingsGeneralViewController::rebootOperationQueue(SequentialAsyncOperationQueue& queue,
                                                          const std::optional<platform::Error>&,
                                                          const std::any&) {
-  const auto keepAlive = rebootQueue_;  // until its end call returns
   endQueue(rebootQueue_, queue);
-  addAnalyticsEvents(queue);
   leaveAfterReboot();
 }
 
-// Whether or not the device answered, it leaves the list until the scanner finds it again.
+// Whether or not the device answered, the app has unlisted it until the scanner finds it again.
 void SettingsGeneralViewController::leaveAfterReboot() {
-  const auto app = AppDelegate::shared();
-  if (!app) return;
-  app->deviceManager()->removeSetupDevice(device_);
+  const auto app = setupscreens::app();
   if (app->deviceManager()->setupDevices().empty()) {
     app->transitionToAppState(AppDelegate::kAppStateStartup);
     return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "App/Classes/App/CheckForOffersAsyncOperation.h"
+#include "App/Classes/App/SetupDeviceUpdateListener.h"
 #include "App/Classes/UI/OneTimeLoadingWebViewControllerDelegate.h"
 #include "App/Classes/UI/SettingsGeneralView.h"
 #include "SetupLib/Source/PlixOptIn.h"
@@ -53,6 +54,7 @@ class SettingsGeneralViewController : public platform::ViewController,
   std::optional<bool> extendsToTopEdge() const override { return false; }
 
   void updateDeviceInfo();
+  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
   // Taps.
   void didTapSendCrashReportsCheckbox();
@@ -91,16 +93,10 @@ class SettingsGeneralViewController : public platform::ViewController,
   void showConfirmation(void (SettingsGeneralViewController::*action)(),
                         const std::string& actionKey, const std::string& titleKey,
                         const std::optional<std::string>& subtitleKey);
-  std::shared_ptr<SequentialAsyncOperationQueue> runQueue(
-      std::shared_ptr<AsyncOperation> operation,
-      void (SettingsGeneralViewController::*didEnd)(SequentialAsyncOperationQueue&,
-                                                    const std::optional<platform::Error>&,
-                                                    const std::any&),
-      const std::string& loadingText);
+  void presentLoading(const std::string& loadingText);
   // Clears the kept queue after checking it is the finished one, and takes the overlay away.
   void endQueue(std::shared_ptr<SequentialAsyncOperationQueue>& kept,
                 SequentialAsyncOperationQueue& finished);
-  void addAnalyticsEvents(const SequentialAsyncOperationQueue& queue);
   void pushLicensePage(const platform::Url& url, const std::string& titleKey);
   void leaveAfterReboot();
 
@@ -111,4 +107,5 @@ class SettingsGeneralViewController : public platform::ViewController,
   std::shared_ptr<SequentialAsyncOperationQueue> rebootQueue_;
   std::shared_ptr<CheckForOffersAsyncOperation> checkOffersOperation_;
   std::optional<plxl::PLXLEvent> checkOffersEvent_;
+  std::shared_ptr<SetupDeviceUpdateListener> deviceUpdates_;
 };

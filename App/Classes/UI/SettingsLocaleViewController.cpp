@@ -65,6 +65,14 @@ void SettingsLocaleViewController::loadView() {
   PlainTableViewController::loadView();
   tableView()->setBackgroundColor(AppBackgroundColor());
   title.set(AppLocalizedString("DEVICE_SETTINGS_LOCALE_TITLE"));
+  deviceUpdates_ =
+      app_ui::listenForDeviceUpdates(*this, &SettingsLocaleViewController::deviceWasUpdated);
+}
+
+// A change made from another visit to this list may reach the device now: the mark follows.
+void SettingsLocaleViewController::deviceWasUpdated(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  if (device == device_ && locales_) tableView()->reloadData();
 }
 
 void SettingsLocaleViewController::viewDidAppear(bool animated) {
@@ -196,23 +204,19 @@ bool SettingsLocaleViewController::didSelectRowAtIndexPath(platform::TableView& 
 void SettingsLocaleViewController::startSetLocaleRequest(const PlixLocale& locale) {
   PLATFORM_ASSERT(setLocaleQueue_ == nullptr, "Starting duplicate set locale queue");
   auto fields = fieldsForLocale(locale, device_->timeFormat());
-  const auto app = AppDelegate::shared();
-  setLocaleQueue_ = SequentialAsyncOperationQueue::create(
-      {SetDeviceInfoRequestAsyncOperation::create(app ? app->userAgent() : "", device_,
-                                                  std::move(fields))},
-      std::weak_ptr<SettingsLocaleViewController>(self()),
+  const auto app = setupscreens::app();
+  setLocaleQueue_ = app->deviceSettingsChanges()->run(
+      device_,
+      SetDeviceInfoRequestAsyncOperation::create(app->userAgent(), device_, std::move(fields)),
+      DeviceSettingsChanges::Outcome::kSettingsChanged, self(),
       &SettingsLocaleViewController::setLocaleOperationQueue);
-  setLocaleQueue_->execute();
 }
 
 void SettingsLocaleViewController::setLocaleOperationQueue(
     SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>& error,
     const std::any&) {
   PLATFORM_ASSERT(&queue == setLocaleQueue_.get(), "Got callback for the wrong queue");
-  const auto finished = std::exchange(setLocaleQueue_, nullptr);
-  if (const auto app = AppDelegate::shared())
-    app->analyticsLog()->addLoggingEvents(
-        finished->analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
+  setLocaleQueue_.reset();
   if (!error) {
     PLATFORM_ASSERT(newSelectedIndexPath_.has_value(), "Setting a locale with no locale selected");
     std::vector<platform::IndexPath> rows;

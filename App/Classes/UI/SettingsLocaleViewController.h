@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "App/Classes/App/AppDelegate.h"
+#include "App/Classes/App/SetupDeviceUpdateListener.h"
 #include "App/Classes/UI/PlainTableViewController.h"
 #include "SetupLib/Source/GetSupportedLocalesRequest.h"
 #include "SetupLib/Source/PlixLocale.h"
@@ -67,6 +68,7 @@ class SettingsLocaleViewController : public PlainTableViewController {
   void setLocaleOperationQueue(SequentialAsyncOperationQueue& queue,
                                const std::optional<platform::Error>& error,
                                const std::any& contextInfo);
+  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
  private:
   std::shared_ptr<SettingsLocaleViewController> self();
@@ -85,4 +87,5 @@ class SettingsLocaleViewController : public PlainTableViewController {
   std::optional<std::vector<PlixLocale>> locales_;
   std::optional<platform::IndexPath> currentSelectedIndexPath_;
   std::optional<platform::IndexPath> newSelectedIndexPath_;
+  std::shared_ptr<SetupDeviceUpdateListener> deviceUpdates_;
 };

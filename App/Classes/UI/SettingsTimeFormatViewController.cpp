@@ -31,6 +31,14 @@ long SettingsTimeFormatViewController::timeFormatForRow(std::int32_t row) {
 void SettingsTimeFormatViewController::viewDidLoad() {
   SetupListViewController::viewDidLoad();
   title.set(AppLocalizedString("DEVICE_SETTINGS_TIME_FORMAT_TITLE"));
+  deviceUpdates_ =
+      app_ui::listenForDeviceUpdates(*this, &SettingsTimeFormatViewController::deviceWasUpdated);
+}
+
+// A change made from another visit to this list may reach the device now: the mark follows.
+void SettingsTimeFormatViewController::deviceWasUpdated(
+    const std::shared_ptr<SetupPlixDevice>& device) {
+  if (device == device_) tableView()->reloadData();
 }
 
 std::int32_t SettingsTimeFormatViewController::numberOfRowsInSection(platform::TableView&,
@@ -64,13 +72,13 @@ bool SettingsTimeFormatViewController::didSelectRowAtIndexPath(platform::TableVi
   PLATFORM_ASSERT(setTimeFormatQueue_ == nullptr, "Starting duplicate set time format queue");
   SetDeviceInfoRequest::FieldsToUpdate fields;
   fields.timeFormat = format;
-  setTimeFormatQueue_ = SequentialAsyncOperationQueue::create(
-      {SetDeviceInfoRequestAsyncOperation::create(setupscreens::app()->userAgent(), device_,
-                                                  std::move(fields))},
-      std::weak_ptr<SettingsTimeFormatViewController>(
-          std::static_pointer_cast<SettingsTimeFormatViewController>(shared_from_this())),
-      &SettingsTimeFormatViewController::setTimeFormatOperationQueueDidFinish, 0);
-  setTimeFormatQueue_->execute();
+  const auto app = setupscreens::app();
+  setTimeFormatQueue_ = app->deviceSettingsChanges()->run(
+      device_,
+      SetDeviceInfoRequestAsyncOperation::create(app->userAgent(), device_, std::move(fields)),
+      DeviceSettingsChanges::Outcome::kSettingsChanged,
+      std::static_pointer_cast<SettingsTimeFormatViewController>(shared_from_this()),
+      &SettingsTimeFormatViewController::setTimeFormatOperationQueueDidFinish);
   return true;
 }
 
@@ -78,9 +86,7 @@ void SettingsTimeFormatViewController::setTimeFormatOperationQueueDidFinish(
     SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>& error,
     const std::any&) {
   PLATFORM_ASSERT(&queue == setTimeFormatQueue_.get(), "Got callback for the wrong queue");
-  const auto finished = std::move(setTimeFormatQueue_);
-  if (const auto& log = setupscreens::app()->analyticsLog())
-    log->addLoggingEvents(finished->analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
+  setTimeFormatQueue_.reset();
   auto loading = std::move(loadingViewController_);
   if (error) {
     if (loading) loading->dismissWithCompletion({});

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "App/Classes/App/SetupDeviceUpdateListener.h"
 #include "App/Classes/UI/SetupListViewController.h"
 #include "SetupLib/Source/SequentialAsyncOperationQueue.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
@@ -24,6 +25,7 @@ class SettingsTimeFormatViewController : public SetupListViewController {
   void setTimeFormatOperationQueueDidFinish(SequentialAsyncOperationQueue& queue,
                                             const std::optional<platform::Error>& error,
                                             const std::any& contextInfo);
+  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
   void viewDidLoad() override;
   std::int32_t numberOfRowsInSection(platform::TableView& tableView, std::int32_t section) override;
@@ -38,4 +40,5 @@ class SettingsTimeFormatViewController : public SetupListViewController {
   std::shared_ptr<LoadingViewController> loadingViewController_;
   std::optional<platform::IndexPath> currentSelectedIndexPath_;
   std::optional<platform::IndexPath> newSelectedIndexPath_;
+  std::shared_ptr<SetupDeviceUpdateListener> deviceUpdates_;
 };

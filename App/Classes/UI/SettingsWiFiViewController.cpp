@@ -68,11 +68,6 @@ void SettingsWiFiViewController::confirmForgetNetwork() {
       std::make_shared<ForgetNetworkRequest>(setupscreens::app()->userAgent(), device_,
                                              device_->wpaID()));
   operation->setMaxRetryCount(kForgetRetryCount);
-  forgetWiFiQueue_ = SequentialAsyncOperationQueue::create(
-      {operation},
-      std::weak_ptr<SettingsWiFiViewController>(
-          std::static_pointer_cast<SettingsWiFiViewController>(shared_from_this())),
-      &SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish, 0);
   loadingViewController_ = std::make_shared<LoadingViewController>(
       std::nullopt, AppLocalizedString("DEVICE_SETTINGS_FORGETTING_NETWORK"));
   auto navigation = vel_navigationController(*this);
@@ -80,7 +75,10 @@ void SettingsWiFiViewController::confirmForgetNetwork() {
     loadingViewController_->presentInViewController(navigation);
   else
     loadingViewController_->presentInViewController(shared_from_this());
-  forgetWiFiQueue_->execute();
+  forgetWiFiQueue_ = setupscreens::app()->deviceSettingsChanges()->run(
+      device_, std::move(operation), DeviceSettingsChanges::Outcome::kLeavesOnSuccess,
+      std::static_pointer_cast<SettingsWiFiViewController>(shared_from_this()),
+      &SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish);
 }
 
 void SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish(
@@ -99,10 +97,9 @@ void SettingsWiFiViewController::forgetNetworkOperationQueueDidFinish(
                                 : std::nullopt);
     return;
   }
+  // The app has unlisted the device: it has left the home network.
   const auto app = setupscreens::app();
-  const auto& scanner = app->deviceManager();
-  scanner->removeSetupDevice(device_);
-  if (scanner->setupDevices().empty()) {
+  if (app->deviceManager()->setupDevices().empty()) {
     app->transitionToAppState(AppDelegate::kAppStateStartup);
     return;
   }

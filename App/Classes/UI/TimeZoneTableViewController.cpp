@@ -47,6 +47,13 @@ void TimeZoneTableViewController::startGetTimezonesRequest() {
 void TimeZoneTableViewController::viewDidLoad() {
   SetupListViewController::viewDidLoad();
   title.set(AppLocalizedString("DEVICE_SETTINGS_TIME_ZONE_TITLE"));
+  deviceUpdates_ =
+      app_ui::listenForDeviceUpdates(*this, &TimeZoneTableViewController::deviceWasUpdated);
+}
+
+// A change made from another visit to this list may reach the device now: the mark follows.
+void TimeZoneTableViewController::deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device) {
+  if (device == device_ && timeZones_) tableView()->reloadData();
 }
 
 void TimeZoneTableViewController::viewDidAppear(bool animated) {
@@ -134,11 +141,12 @@ bool TimeZoneTableViewController::didSelectRowAtIndexPath(platform::TableView& t
   PLATFORM_ASSERT(setTimezoneQueue_ == nullptr, "Starting duplicate set time zone queue");
   SetDeviceInfoRequest::FieldsToUpdate fields;
   fields.timeZone = zone;
-  setTimezoneQueue_ = SequentialAsyncOperationQueue::create(
-      {SetDeviceInfoRequestAsyncOperation::create(setupscreens::app()->userAgent(), device_,
-                                                  std::move(fields))},
-      weakSelf(), &TimeZoneTableViewController::setTimezoneOperationQueueDidFinish, 0);
-  setTimezoneQueue_->execute();
+  const auto app = setupscreens::app();
+  setTimezoneQueue_ = app->deviceSettingsChanges()->run(
+      device_,
+      SetDeviceInfoRequestAsyncOperation::create(app->userAgent(), device_, std::move(fields)),
+      DeviceSettingsChanges::Outcome::kSettingsChanged, weakSelf().lock(),
+      &TimeZoneTableViewController::setTimezoneOperationQueueDidFinish);
   return true;
 }
 
@@ -146,14 +154,10 @@ void TimeZoneTableViewController::setTimezoneOperationQueueDidFinish(
     SequentialAsyncOperationQueue& queue, const std::optional<platform::Error>& error,
     const std::any&) {
   PLATFORM_ASSERT(&queue == setTimezoneQueue_.get(), "Got callback for the wrong queue");
-  const auto finished = std::move(setTimezoneQueue_);
-  if (const auto& log = setupscreens::app()->analyticsLog())
-    log->addLoggingEvents(finished->analyticsEventsInContext(app_ui::kSettingsAnalyticsContext));
+  setTimezoneQueue_.reset();
   if (error) {
     dismissLoading();
-    auto dialog = VELAlertView::errorDialog();
-    dialog->setTitle(AppLocalizedString("DEVICE_SETTINGS_UPDATING_TIME_ZONE_ERROR"));
-    dialog->show();
+    app_ui::showErrorDialog(*this, "DEVICE_SETTINGS_UPDATING_TIME_ZONE_ERROR");
     return;
   }
   PLATFORM_ASSERT(newSelectedIndexPath_.has_value(),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "App/Classes/App/SetupDeviceUpdateListener.h"
 #include "App/Classes/UI/SetupListViewController.h"
 #include "SetupLib/Source/GetSupportedTimeZonesRequest.h"
 #include "SetupLib/Source/PlixTimeZone.h"
@@ -39,6 +40,8 @@ class TimeZoneTableViewController : public SetupListViewController {
                                           const std::optional<platform::Error>& error,
                                           const std::any& contextInfo);
 
+  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
+
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   std::int32_t numberOfRowsInSection(platform::TableView& tableView, std::int32_t section) override;
@@ -60,4 +63,5 @@ class TimeZoneTableViewController : public SetupListViewController {
   std::optional<platform::IndexPath> currentSelectedIndexPath_;
   std::optional<platform::IndexPath> newSelectedIndexPath_;
   std::optional<std::vector<PlixTimeZone>> timeZones_;
+  std::shared_ptr<SetupDeviceUpdateListener> deviceUpdates_;
 };

@@ -33,6 +33,7 @@ namespace {
 using Home = HalcrestContentViewController;
 using idletest::protobufReply;
 using idletest::waitFor;
+using Controllers = VELUINavigationController::Controllers;
 
 using settingstest::kDevicesPath;
 
@@ -131,6 +132,23 @@ class HalcrestContentViewControllerTest : public ::testing::Test {
     if (services->userID) {
       ASSERT_TRUE(waitFor([&] { return home->linkedDevices().has_value(); }));
     }
+  }
+  // A first visit: OK on the question starts the link, and the user opens the settings, of no
+  // linked device yet, before the link ends.
+  std::shared_ptr<HalcrestSettingsViewController> openTheSettingsWhileTheFirstLinkRuns() {
+    scoped.defaults->setBool("HasSeenHalcrestWelcomeScreen", true);
+    report(online("Kitchen", "app-k"), contentWithActions({}));
+    show();
+    discover();
+    env.run(1);
+    const auto ok = find("OK");
+    if (!ok) return nullptr;
+    driver.tap(*ok);
+    env.run(0.5);
+    home->didTapSettings();
+    env.run(1);
+    EXPECT_NE(home->promptCardFlow(), Home::kFlowLinked) << "the link ended before";
+    return std::dynamic_pointer_cast<HalcrestSettingsViewController>(navigation->topController());
   }
   // Leaves the home for another screen and comes back.
   void reappear() {
@@ -538,27 +556,35 @@ TEST_F(HalcrestContentViewControllerTest, AListingErrorShowsOverTheSettingsPushe
 
 // A link that fails once the user has opened the settings says so over them; retried, it links
 // and leaves the user on the settings they opened, without another over them.
+// A link that ends while the user is on the settings opened meanwhile leaves them there, and those
+// settings, opened when no device was linked, say now what is.
 TEST_F(HalcrestContentViewControllerTest, ALinkRetriedOverTheSettingsLeavesTheUserThere) {
-  scoped.defaults->setBool("HasSeenHalcrestWelcomeScreen", true);
-  const auto kitchen = online("Kitchen", "app-k");
-  report(kitchen, contentWithActions({}));
   backend.route("POST", kDevicesPath, kbtest::TestHttpServer::Reply::text(500, "down"));
-  show();
-  discover();
-  env.run(1);
-  const auto ok = find("OK");
-  ASSERT_TRUE(ok);
-  driver.tap(*ok);
-  env.run(0.5);
-  navigation->pushViewController(std::make_shared<HalcrestSettingsViewController>(1), false);
+  const auto settings = openTheSettingsWhileTheFirstLinkRuns();
+  ASSERT_TRUE(settings);
   ASSERT_TRUE(waitFor(
       [&] { return find("The idle screen could not be added to this device.") != nullptr; }));
   backend.route("POST", kDevicesPath, protobufReply(halcrest::UserDeviceAssociationResponse()));
   tap("Try again");
   ASSERT_TRUE(waitFor([&] { return home->promptCardFlow() == Home::kFlowLinked; }));
   env.run(1);
-  EXPECT_EQ(navigation->viewControllers().size(), 2u);
+  EXPECT_EQ(navigation->viewControllers(), (Controllers{home, settings}));
+  EXPECT_EQ(settings->state(), HalcrestSettingsViewController::kStateNormal);
   EXPECT_EQ(preference(Home::kHasPerformedDeviceSetupKey), platform::Json(true));
+}
+
+TEST_F(HalcrestContentViewControllerTest, ASlowLinkTellsTheSettingsOpenedMeanwhile) {
+  auto slow = protobufReply(halcrest::UserDeviceAssociationResponse());
+  slow.delayMs = 1500;
+  backend.route("POST", kDevicesPath, slow);
+  const auto settings = openTheSettingsWhileTheFirstLinkRuns();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->state(), HalcrestSettingsViewController::kStateNoLinkedDevice);
+  ASSERT_TRUE(waitFor([&] { return home->promptCardFlow() == Home::kFlowLinked; }));
+  env.run(1);
+  EXPECT_EQ(navigation->viewControllers(), (Controllers{home, settings}));
+  EXPECT_EQ(settings->state(), HalcrestSettingsViewController::kStateNormal);
+  EXPECT_TRUE(find("No Kestrelbox shows your idle screen yet.") == nullptr);
 }
 
 TEST_F(HalcrestContentViewControllerTest, CardTapsOpenTheirLinksInAppsOrTheSystemAndAreCounted) {

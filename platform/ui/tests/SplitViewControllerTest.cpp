@@ -62,6 +62,28 @@ TEST(SplitViewControllerTest, WithoutDelegateTheListHidesInPortraitAndReturnsInL
                         "list didRotate 1", "detail didRotate 1"}));
 }
 
+// The list that a turn upright hides is only covered: an alert or a sheet it keeps stays through
+// turns, and goes once the list leaves the split view for good.
+TEST(SplitViewControllerTest, TheListHiddenUprightKeepsWhatItShowsUntilItLeaves) {
+  SplitScene s;
+  s.show();
+  bool takenAway = false;
+  const auto kept = s.list->keepAlongside([&] { takenAway = true; });
+  for (const auto orientation :
+       {InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait}) {
+    Application::shared()->rotate(orientation);
+    s.run();
+    EXPECT_EQ(s.list->view()->window() != nullptr, isLandscape(orientation));
+    EXPECT_TRUE(s.list->isInWindowHierarchy());
+  }
+  EXPECT_FALSE(takenAway);
+
+  s.split->setViewControllers({s.make("other"), s.detail});
+  s.run();
+  EXPECT_FALSE(s.list->isInWindowHierarchy());
+  EXPECT_TRUE(takenAway);
+}
+
 TEST(SplitViewControllerTest, ReplacingAPaneMovesOnlyThatPane) {
   SplitScene s;
   s.split->setDelegate(std::make_shared<KeepsListShown>());  // dropped at once: list hides

@@ -24,12 +24,17 @@ TEST(AppLaunchURLTest, OpensItsSchemesUpToTheLongestHandOverAndNamesLongUrlsShor
       {tooLong, "the launch URL is " + std::to_string(tooLong.size()) +
                     " bytes long; the app opens one of " +
                     std::to_string(AppLaunchURL::maximumBytes()) + " bytes at most"},
-      {"foo://bar", "the app does not open foo: links"},
+      {"foo://bar", "the launch URL 'foo://bar' has the scheme foo:, which the app does not open"},
+      {"https://example.com/it's",
+       "the launch URL 'https://example.com/it'\\''s' has the scheme https:, which the app does "
+       "not "
+       "open"},
       {"kestrelbox:/" + std::string(70'000, 'x') + " y",
        "the launch URL 'kestrelbox:/" + std::string(68, 'x') +
            "'… (70014 bytes) is not a URL: a space at position 70013"},
       {std::string(70'000, 'f') + "://x",
-       "the app does not open " + std::string(80, 'f') + "… (70000 bytes): links"},
+       "the launch URL '" + std::string(80, 'f') +
+           "'… (70004 bytes) has a scheme the app does not open"},
       {std::string(70'000, '_') + ":x",
        "the launch URL '" + std::string(80, '_') +
            "'… (70002 bytes) is not a URL: " + std::string(80, '_') + "…"},

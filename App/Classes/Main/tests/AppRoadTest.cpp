@@ -25,12 +25,14 @@
 #include "App/Classes/UI/DeviceListTableViewDeviceCell.h"
 #include "App/Classes/UI/DeviceNameView.h"
 #include "App/Classes/UI/LoadingView.h"
+#include "App/Classes/UI/PlainTableViewController.h"
 #include "App/Classes/UI/SettingsDeviceNameViewController.h"
 #include "App/Classes/UI/SettingsDeviceViewController.h"
 #include "App/Classes/UI/SettingsGeneralView.h"
 #include "App/Classes/UI/SettingsGeneralViewController.h"
 #include "App/Classes/UI/SettingsLocaleViewController.h"
 #include "App/Classes/UI/SetupDeviceIntroViewController.h"
+#include "App/Classes/UI/SetupListViewController.h"
 #include "App/Classes/UI/StartupViewController.h"
 #include "App/Classes/UI/TermsOfServiceView.h"
 #include "App/Classes/UI/TermsOfServiceViewController.h"
@@ -864,6 +866,204 @@ TEST_F(AppRoadSimulatedDeviceTest, ADeviceSettingsLoadingCoverGoesWithItsScreen)
       }
     }
   }
+}
+
+// A change that the device takes once the user has left its screen, for a link or another page
+// of the side panel, reaches the app all the same: the list and the device's settings show it,
+// its picker marks it, and nothing shows over the app when the answer comes. Settings opened
+// again before the answer show it once it comes.
+class AppRoadDeviceChangeTest : public AppRoadSimulatedDeviceTest {
+ protected:
+  enum class Leave { kLink, kOtherPage, kOtherPageAndBack };
+
+  // Each change, made on the phone with the device answering slowly, and left as given.
+  void expectWhatTheDeviceTookToReachTheApp(Leave how) {
+    using Settings = SettingsDeviceViewController;
+    const auto record = [&] { return app->deviceManager()->setupDevices().front(); };
+    const auto detail = [](Settings& settings, std::int32_t row) {
+      const auto cell =
+          settings.tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(row, 0));
+      return cell ? cell->detailTextLabel()->text() : "?";
+    };
+    // The table of the picker on top of the settings.
+    const auto pickerTable = [&](Settings& settings) -> std::shared_ptr<platform::TableView> {
+      const auto top = vel_navigationController(settings)->topController();
+      if (const auto zones = std::dynamic_pointer_cast<SetupListViewController>(top))
+        return zones->tableView();
+      if (const auto locales = std::dynamic_pointer_cast<PlainTableViewController>(top))
+        return locales->tableView();
+      return nullptr;
+    };
+    // The row that the picker on top marks, -1 for none.
+    const auto markedRowOnTop = [&](Settings& settings) {
+      const auto table = pickerTable(settings);
+      if (!table) return -2;
+      for (std::int32_t row = 0; row < table->numberOfRowsInSection(0); ++row) {
+        const auto cell = table->cellForRowAtIndexPath(platform::IndexPath::forRow(row, 0));
+        if (cell && cell->accessoryView()) return row;
+      }
+      return -1;
+    };
+    const auto choose = [&](Settings& settings, std::int32_t row) {
+      const auto table = pickerTable(settings);
+      ASSERT_NE(table, nullptr);
+      driver.tap(*table->cellForRowAtIndexPath(platform::IndexPath::forRow(row, 0)));
+    };
+    const auto openRow = [&](Settings& settings, std::int32_t row) {
+      driver.tap(*settings.tableView()->cellForRowAtIndexPath(platform::IndexPath::forRow(row, 0)));
+      ui.run(1);
+      return vel_navigationController(settings)->topController();
+    };
+    // A picker opened from the settings, once its list has come, and the row it does not mark.
+    const auto openPicker = [&](Settings& settings, std::int32_t row) {
+      const std::weak_ptr<ViewController> picker = openRow(settings, row);
+      EXPECT_TRUE(runUntilTheAppHas([&] {
+        const auto zones = std::dynamic_pointer_cast<TimeZoneTableViewController>(picker.lock());
+        const auto locales = std::dynamic_pointer_cast<SettingsLocaleViewController>(picker.lock());
+        return (zones && zones->timeZones()) || (locales && locales->locales());
+      }));
+      ui.run(1);
+      return markedRowOnTop(settings) == 0 ? 1 : 0;
+    };
+    struct Change {
+      const char* name;
+      // Makes the change from the settings, the device answering slowly; answers how the settings
+      // and the pickers show that the app knows what the device took.
+      std::function<std::function<void(Settings&)>(Settings&)> make;
+    };
+    int round = 0;
+    const Change changes[] = {
+        {"the name",
+         [&](Settings& settings) -> std::function<void(Settings&)> {
+           const auto screen = std::dynamic_pointer_cast<SettingsDeviceNameViewController>(
+               openRow(settings, Settings::kRowName));
+           const auto name = platform::format("Attic Room %d", ++round);
+           EXPECT_NE(screen, nullptr);
+           if (!screen) return [](Settings&) {};
+           screen->deviceNameView()->nameField()->setText(name);
+           simulated->inject(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+           screen->didTapSave();
+           return [&, name](Settings& shown) {
+             EXPECT_EQ(simulated->name(), name);
+             EXPECT_EQ(shown.title.get(), name);
+             EXPECT_EQ(detail(shown, Settings::kRowName), name);
+           };
+         }},
+        {"the time zone",
+         [&](Settings& settings) -> std::function<void(Settings&)> {
+           const auto row = openPicker(settings, Settings::kRowTimeZone);
+           simulated->inject(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+           choose(settings, row);
+           return [&, row](Settings& shown) {
+             EXPECT_EQ(simulated->timeZone(), row == 0 ? "Europe/Berlin" : "America/New_York");
+             EXPECT_EQ(detail(shown, Settings::kRowTimeZone), row == 0 ? "Berlin" : "New York");
+             simulated->clear(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+             openPicker(shown, Settings::kRowTimeZone);
+             EXPECT_EQ(markedRowOnTop(shown), row) << "the zone list marks what the device has";
+           };
+         }},
+        {"the language",
+         [&](Settings& settings) -> std::function<void(Settings&)> {
+           const auto row = openPicker(settings, Settings::kRowLocale);
+           const auto picker = std::dynamic_pointer_cast<SettingsLocaleViewController>(
+               vel_navigationController(settings)->topController());
+           const auto chosen = picker->locales()->at(row).identifier();
+           simulated->inject(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+           choose(settings, row);
+           return [&, row, chosen](Settings& shown) {
+             EXPECT_EQ(simulated->locale(), chosen);
+             ASSERT_TRUE(record()->locale());
+             EXPECT_EQ(detail(shown, Settings::kRowLocale),
+                       record()->locale()->displayNameInApplicationLocale().value_or("?"));
+             simulated->clear(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+             openPicker(shown, Settings::kRowLocale);
+             EXPECT_EQ(markedRowOnTop(shown), row) << "the language list marks what the device has";
+           };
+         }},
+        {"the crash reports switch",
+         [&](Settings& settings) -> std::function<void(Settings&)> {
+           const auto rows = settings.tableView()->numberOfRowsInSection(0);
+           const auto general = std::dynamic_pointer_cast<SettingsGeneralViewController>(
+               openRow(settings, rows - 1));
+           EXPECT_NE(general, nullptr);
+           if (!general) return [](Settings&) {};
+           const auto box = general->settingsGeneralView()->sendCrashReportsCheckboxView();
+           const bool send = !box->checkbox()->checked();
+           simulated->inject(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+           driver.tap(*box);
+           return [&, send](Settings& shown) {
+             ASSERT_TRUE(simulated->optIn());
+             EXPECT_EQ(simulated->optIn()->value("crash", !send), send)
+                 << simulated->optIn()->dump();
+             const auto again = std::dynamic_pointer_cast<SettingsGeneralViewController>(
+                 openRow(shown, shown.tableView()->numberOfRowsInSection(0) - 1));
+             ASSERT_NE(again, nullptr);
+             EXPECT_EQ(again->settingsGeneralView()
+                           ->sendCrashReportsCheckboxView()
+                           ->checkbox()
+                           ->checked(),
+                       send);
+           };
+         }},
+    };
+    simulated->setSlowAnswerDelay(6);
+    for (const auto& change : changes) {
+      SCOPED_TRACE(change.name);
+      if (app->appState() != AppDelegate::kAppStateDeviceList) {
+        app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+        ui.run(1);
+      }
+      simulated->clear(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+      std::shared_ptr<DeviceListTableViewController> list;
+      std::shared_ptr<Settings> settings;
+      ASSERT_NO_FATAL_FAILURE(openTheDevicesSettings(list, settings));
+      const auto expectShown = change.make(*settings);
+      ui.run(0.5);
+      if (how == Leave::kLink)
+        app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                                std::nullopt);
+      else
+        app->transitionToAppState(AppDelegate::kAppStateSettings);
+      ui.run(1);
+      // Not held here: the screens that left go, as in the app.
+      settings.reset();
+      list.reset();
+      ASSERT_EQ(app->deviceSettingsChanges()->runningCount(), 1u) << "the device answered before";
+      if (how == Leave::kOtherPageAndBack) {
+        app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+        ui.run(1);
+        ASSERT_NO_FATAL_FAILURE(openTheDevicesSettings(list, settings));
+        ASSERT_EQ(app->deviceSettingsChanges()->runningCount(), 1u);
+      }
+      ASSERT_TRUE(
+          runUntilTheAppHas([&] { return app->deviceSettingsChanges()->runningCount() == 0; }));
+      ui.run(1);
+      EXPECT_EQ(root()->presentedViewController(), nullptr) << driver.dumpViewTree();
+      EXPECT_TRUE(windowsOverTheApp().empty());
+      if (how != Leave::kOtherPageAndBack) {
+        EXPECT_NE(app->appState(), AppDelegate::kAppStateDeviceList) << "the app stays where it is";
+        app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+        ui.run(1);
+        ASSERT_NO_FATAL_FAILURE(openTheDevicesSettings(list, settings));
+      }
+      expectShown(*settings);
+      vel_navigationController(*settings)->popToRootViewController(false);
+      ui.run(1);
+      EXPECT_EQ(nameInList(*list), simulated->name());
+    }
+  }
+};
+
+TEST_F(AppRoadDeviceChangeTest, WhatTheDeviceTookReachesTheAppAfterALinkReplacedItsScreen) {
+  expectWhatTheDeviceTookToReachTheApp(Leave::kLink);
+}
+
+TEST_F(AppRoadDeviceChangeTest, WhatTheDeviceTookReachesTheAppAfterAnotherPageWasChosen) {
+  expectWhatTheDeviceTookToReachTheApp(Leave::kOtherPage);
+}
+
+TEST_F(AppRoadDeviceChangeTest, WhatTheDeviceTookReachesSettingsOpenedAgainBeforeItsAnswer) {
+  expectWhatTheDeviceTookToReachTheApp(Leave::kOtherPageAndBack);
 }
 
 class AppRoadSimulatedDeviceTabletTest : public AppRoadSimulatedDeviceTest {

@@ -137,7 +137,8 @@ TEST_F(KestrelboxSingleInstanceTest, OnlyUrlsOfTheAppsSchemesReachTheRunningApp)
     auto later = session.run({KESTRELBOX_PATH, url});
     EXPECT_EQ(later->waitForExit(30), status) << url << "\n" << later->output();
     if (status != 0) {
-      EXPECT_NE(later->output().find("kestrelbox: the app does not open "), std::string::npos)
+      EXPECT_NE(later->output().find("kestrelbox: the launch URL '" + url + "' has the scheme "),
+                std::string::npos)
           << later->output();
       continue;
     }

@@ -1541,8 +1541,11 @@ TEST(KestrelboxArgumentsTest, HelpAndWrongArgumentsNeedNoDisplay) {
        "position 1\n"},
       {{"home"}, "kestrelbox: the launch URL 'home' has no scheme\n"},
       {{"  "}, "kestrelbox: the launch URL '  ' is not a URL: a space at position 1\n"},
-      {{"foo://bar"}, "kestrelbox: the app does not open foo: links\n"},
-      {{"https://example.com"}, "kestrelbox: the app does not open https: links\n"},
+      {{"foo://bar"},
+       "kestrelbox: the launch URL 'foo://bar' has the scheme foo:, which the app does not open\n"},
+      {{"https://example.com"},
+       "kestrelbox: the launch URL 'https://example.com' has the scheme https:, which the app does "
+       "not open\n"},
       {{"a:b", "c:d"}, "kestrelbox: one launch URL at most, 2 arguments given\n"},
   };
   for (const auto& [arguments, reason] : cases) {

@@ -5,8 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "App/Classes/App/AppDelegate.h"
+#include "App/Classes/App/SetupDeviceUpdateListener.h"
 #include "App/Classes/UI/AppLinkOpenError.h"
 #include "App/Classes/UI/AppResources.h"
+#include "App/Classes/UI/SetupScreenSupport.h"
 #include "platform/system/UrlLauncher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -15,8 +18,19 @@
 // Helpers shared by the files of the app's screens.
 namespace app_ui {
 
-// Analytics events of the device settings screens.
-inline constexpr std::int32_t kSettingsAnalyticsContext = 3;
+// Calls the screen's method with each device that the app learns has changed, while the
+// screen lives and keeps the listener returned.
+template <class Screen>
+std::shared_ptr<SetupDeviceUpdateListener> listenForDeviceUpdates(
+    Screen& screen, void (Screen::*didUpdate)(const std::shared_ptr<SetupPlixDevice>&)) {
+  const std::weak_ptr<Screen> weakScreen =
+      std::static_pointer_cast<Screen>(screen.shared_from_this());
+  return SetupDeviceUpdateListener::listen(
+      *setupscreens::app()->deviceManager(),
+      [weakScreen, didUpdate](const std::shared_ptr<SetupPlixDevice>& device) {
+        if (const auto strong = weakScreen.lock()) ((*strong).*didUpdate)(device);
+      });
+}
 
 // The dialog belongs to the screen that raises it, and goes with it.
 inline void showErrorDialog(platform::ViewController& screen, const std::string& titleKey,
