@@ -1101,6 +1101,46 @@ TEST_F(AppRoadSimulatedDeviceTabletTest, ARenameAfterARestoreReachesTheListBesid
   EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), platform::IndexPath::forRow(0, 0));
 }
 
+// On the tablet turned sideways: a new name the device takes once a link has replaced its screen
+// reaches the list and the settings beside it when the user comes back.
+TEST_F(AppRoadSimulatedDeviceTabletTest, ARenameTheDeviceTakesAfterALinkReachesTheListAndSettings) {
+  platform::Application::shared()->rotate(platform::InterfaceOrientation::LandscapeLeft);
+  ui.run(1);
+  std::shared_ptr<DeviceListSplitViewController> split;
+  std::shared_ptr<DeviceListTableViewController> list;
+  std::shared_ptr<SettingsDeviceViewController> settings;
+  ASSERT_NO_FATAL_FAILURE(openTheFirstDevicesSettings(split, list, settings));
+  tapFirstRow(*settings->tableView());
+  const auto screen = std::dynamic_pointer_cast<SettingsDeviceNameViewController>(
+      split->detailViewNavigationController()->topController());
+  ASSERT_NE(screen, nullptr);
+  screen->deviceNameView()->nameField()->setText("Attic Room");
+  simulated->setSlowAnswerDelay(6);
+  simulated->inject(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+  screen->didTapSave();
+  ui.run(0.5);
+  app->applicationOpenURL("kestrelbox://x-callback-url/open?x-source=Notes", std::nullopt,
+                          std::nullopt);
+  ui.run(1);
+  ASSERT_EQ(app->deviceSettingsChanges()->runningCount(), 1u) << "the device answered before";
+  split.reset();
+  list.reset();
+  settings.reset();
+  ASSERT_TRUE(runUntilTheAppHas([&] { return app->deviceSettingsChanges()->runningCount() == 0; }));
+  ui.run(1);
+  EXPECT_EQ(simulated->name(), "Attic Room");
+  EXPECT_NE(shownScreen<HalcrestContentViewController>(), nullptr) << "the user stays";
+  EXPECT_TRUE(windowsOverTheApp().empty());
+
+  simulated->clear(kbtest::SimulatedDevice::Fault::kSlowAnswers);
+  app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+  ui.run(1);
+  ASSERT_NO_FATAL_FAILURE(openTheFirstDevicesSettings(split, list, settings));
+  EXPECT_EQ(nameInList(*list), "Attic Room");
+  EXPECT_EQ(nameInSettings(*settings), "Attic Room");
+  EXPECT_EQ(settings->title.get(), "Attic Room");
+}
+
 // The device leaves the network while the question of a reboot shows over its general settings
 // beside the list: the settings give way to the no-selection page, and the question goes with them
 // as a cancel; no alert is left whose button would do nothing.
