@@ -709,6 +709,13 @@ class AppRoadSimulatedDeviceTest : public AppRoadDeviceTest {
     ui.run(1);
   }
 
+  // The device list again, wherever the app is.
+  void showTheDeviceList() {
+    if (app->appState() == AppDelegate::kAppStateDeviceList) return;
+    app->transitionToAppState(AppDelegate::kAppStateDeviceList);
+    ui.run(1);
+  }
+
   // From the list, once it shows the simulated device alone, to that device's settings.
   void openTheDevicesSettings(std::shared_ptr<DeviceListTableViewController>& list,
                               std::shared_ptr<SettingsDeviceViewController>& settings) {
@@ -829,10 +836,7 @@ TEST_F(AppRoadSimulatedDeviceTest, ADeviceSettingsLoadingCoverGoesWithItsScreen)
       for (const double after : {0.1, 0.3, 0.5, 1.0, 2.5}) {
         SCOPED_TRACE(platform::format("row %d, leaving (%d) %@ s after the tap", row,
                                       static_cast<int>(how), after));
-        if (app->appState() != AppDelegate::kAppStateDeviceList) {
-          app->transitionToAppState(AppDelegate::kAppStateDeviceList);
-          ui.run(1);
-        }
+        showTheDeviceList();
         simulated->clear(kbtest::SimulatedDevice::Fault::kSlowAnswers);
         std::shared_ptr<DeviceListTableViewController> list;
         std::shared_ptr<SettingsDeviceViewController> settings;
@@ -1009,10 +1013,7 @@ class AppRoadDeviceChangeTest : public AppRoadSimulatedDeviceTest {
     simulated->setSlowAnswerDelay(6);
     for (const auto& change : changes) {
       SCOPED_TRACE(change.name);
-      if (app->appState() != AppDelegate::kAppStateDeviceList) {
-        app->transitionToAppState(AppDelegate::kAppStateDeviceList);
-        ui.run(1);
-      }
+      showTheDeviceList();
       simulated->clear(kbtest::SimulatedDevice::Fault::kSlowAnswers);
       std::shared_ptr<DeviceListTableViewController> list;
       std::shared_ptr<Settings> settings;
@@ -1030,8 +1031,7 @@ class AppRoadDeviceChangeTest : public AppRoadSimulatedDeviceTest {
       list.reset();
       ASSERT_EQ(app->deviceSettingsChanges()->runningCount(), 1u) << "the device answered before";
       if (how == Leave::kOtherPageAndBack) {
-        app->transitionToAppState(AppDelegate::kAppStateDeviceList);
-        ui.run(1);
+        showTheDeviceList();
         ASSERT_NO_FATAL_FAILURE(openTheDevicesSettings(list, settings));
         ASSERT_EQ(app->deviceSettingsChanges()->runningCount(), 1u);
       }
@@ -1042,8 +1042,7 @@ class AppRoadDeviceChangeTest : public AppRoadSimulatedDeviceTest {
       EXPECT_TRUE(windowsOverTheApp().empty());
       if (how != Leave::kOtherPageAndBack) {
         EXPECT_NE(app->appState(), AppDelegate::kAppStateDeviceList) << "the app stays where it is";
-        app->transitionToAppState(AppDelegate::kAppStateDeviceList);
-        ui.run(1);
+        showTheDeviceList();
         ASSERT_NO_FATAL_FAILURE(openTheDevicesSettings(list, settings));
       }
       expectShown(*settings);
