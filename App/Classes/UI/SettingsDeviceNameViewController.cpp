@@ -61,11 +61,11 @@ void SettingsDeviceNameViewController::didTapDone() {
 
 void SettingsDeviceNameViewController::setNameOperationQueue(
     SequentialAsyncOperationQueue&, const std::optional<platform::Error>& error, const std::any&) {
-  // The app has taken the new name in, and the list and the settings show it.
   setNameQueue_.reset();
   const auto loading = std::exchange(loadingViewController_, nullptr);
   if (loading) loading->dismissWithCompletion({});
   if (!error) {
+    // The app has taken the new name in: the list and the settings show it.
     popScreen();
     return;
   }
