@@ -51,9 +51,9 @@ void SettingsDeviceNameViewController::didTapDone() {
   const auto app = setupscreens::app();
   SetDeviceInfoRequest::FieldsToUpdate fields;
   fields.friendlyName = name();
-  setDeviceInfoRequest_ = std::make_shared<SetDeviceInfoRequest>(app->userAgent(), device_, fields);
   setNameQueue_ = app->deviceSettingsChanges()->run(
-      device_, SetDeviceInfoRequestAsyncOperation::create(setDeviceInfoRequest_),
+      device_,
+      SetDeviceInfoRequestAsyncOperation::create(app->userAgent(), device_, std::move(fields)),
       DeviceSettingsChanges::Outcome::kSettingsChanged,
       std::static_pointer_cast<SettingsDeviceNameViewController>(shared_from_this()),
       &SettingsDeviceNameViewController::setNameOperationQueue);

@@ -6,7 +6,6 @@
 
 #include "App/Classes/UI/DeviceNameViewController.h"
 #include "SetupLib/Source/SequentialAsyncOperationQueue.h"
-#include "SetupLib/Source/SetDeviceInfoRequest.h"
 #include "SetupLib/Source/SetupPlixDevice.h"
 
 class LoadingViewController;
@@ -37,7 +36,6 @@ class SettingsDeviceNameViewController : public DeviceNameViewController {
   void popScreen();
 
   std::shared_ptr<SetupPlixDevice> device_;
-  std::shared_ptr<SetDeviceInfoRequest> setDeviceInfoRequest_;
   std::shared_ptr<SequentialAsyncOperationQueue> setNameQueue_;
   std::shared_ptr<LoadingViewController> loadingViewController_;
 };

@@ -86,14 +86,7 @@ void SettingsDeviceViewController::viewDidLoad() {
         }
       },
       platform::ControlEventTouchUpInside);
-  deviceUpdates_ =
-      app_ui::listenForDeviceUpdates(*this, &SettingsDeviceViewController::deviceWasUpdated);
-}
-
-// What the device took after its screen was left reaches this page whenever it comes.
-void SettingsDeviceViewController::deviceWasUpdated(
-    const std::shared_ptr<SetupPlixDevice>& device) {
-  if (device == device_) refresh();
+  deviceUpdates_ = app_ui::followDeviceUpdates(*this, &SettingsDeviceViewController::refresh);
 }
 
 void SettingsDeviceViewController::viewWillAppear(bool animated) {

@@ -43,7 +43,6 @@ class SettingsDeviceViewController : public PlainTableViewController {
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void didTapFeedback();
-  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
   std::int32_t numberOfRowsInSection(platform::TableView& tableView, std::int32_t section) override;
   std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(

@@ -74,13 +74,7 @@ void SettingsGeneralViewController::viewDidLoad() {
   wire(*view->sendDeviceIDCheckboxView(),
        &SettingsGeneralViewController::didTapSendDeviceIDCheckbox);
   deviceUpdates_ =
-      app_ui::listenForDeviceUpdates(*this, &SettingsGeneralViewController::deviceWasUpdated);
-}
-
-// A change made from another visit to this page may reach the device now: the boxes follow.
-void SettingsGeneralViewController::deviceWasUpdated(
-    const std::shared_ptr<SetupPlixDevice>& device) {
-  if (device == device_) updateDeviceInfo();
+      app_ui::followDeviceUpdates(*this, &SettingsGeneralViewController::updateDeviceInfo);
 }
 
 void SettingsGeneralViewController::viewWillAppear(bool animated) {

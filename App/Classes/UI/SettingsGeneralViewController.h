@@ -54,7 +54,6 @@ class SettingsGeneralViewController : public platform::ViewController,
   std::optional<bool> extendsToTopEdge() const override { return false; }
 
   void updateDeviceInfo();
-  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
   // Taps.
   void didTapSendCrashReportsCheckbox();

@@ -65,14 +65,9 @@ void SettingsLocaleViewController::loadView() {
   PlainTableViewController::loadView();
   tableView()->setBackgroundColor(AppBackgroundColor());
   title.set(AppLocalizedString("DEVICE_SETTINGS_LOCALE_TITLE"));
-  deviceUpdates_ =
-      app_ui::listenForDeviceUpdates(*this, &SettingsLocaleViewController::deviceWasUpdated);
-}
-
-// A change made from another visit to this list may reach the device now: the mark follows.
-void SettingsLocaleViewController::deviceWasUpdated(
-    const std::shared_ptr<SetupPlixDevice>& device) {
-  if (device == device_ && locales_) tableView()->reloadData();
+  // A change made from another visit to this list may reach the device now: the mark follows.
+  deviceUpdates_ = app_ui::followDeviceUpdates(
+      *this, [](SettingsLocaleViewController& list) { list.tableView()->reloadData(); });
 }
 
 void SettingsLocaleViewController::viewDidAppear(bool animated) {

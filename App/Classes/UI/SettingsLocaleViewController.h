@@ -68,7 +68,6 @@ class SettingsLocaleViewController : public PlainTableViewController {
   void setLocaleOperationQueue(SequentialAsyncOperationQueue& queue,
                                const std::optional<platform::Error>& error,
                                const std::any& contextInfo);
-  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
  private:
   std::shared_ptr<SettingsLocaleViewController> self();

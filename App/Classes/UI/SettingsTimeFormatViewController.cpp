@@ -31,14 +31,9 @@ long SettingsTimeFormatViewController::timeFormatForRow(std::int32_t row) {
 void SettingsTimeFormatViewController::viewDidLoad() {
   SetupListViewController::viewDidLoad();
   title.set(AppLocalizedString("DEVICE_SETTINGS_TIME_FORMAT_TITLE"));
-  deviceUpdates_ =
-      app_ui::listenForDeviceUpdates(*this, &SettingsTimeFormatViewController::deviceWasUpdated);
-}
-
-// A change made from another visit to this list may reach the device now: the mark follows.
-void SettingsTimeFormatViewController::deviceWasUpdated(
-    const std::shared_ptr<SetupPlixDevice>& device) {
-  if (device == device_) tableView()->reloadData();
+  // A change made from another visit to this list may reach the device now: the mark follows.
+  deviceUpdates_ = app_ui::followDeviceUpdates(
+      *this, [](SettingsTimeFormatViewController& list) { list.tableView()->reloadData(); });
 }
 
 std::int32_t SettingsTimeFormatViewController::numberOfRowsInSection(platform::TableView&,

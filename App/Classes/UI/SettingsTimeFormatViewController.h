@@ -19,13 +19,13 @@ class SettingsTimeFormatViewController : public SetupListViewController {
 
   explicit SettingsTimeFormatViewController(std::shared_ptr<SetupPlixDevice> device);
 
+  const std::shared_ptr<SetupPlixDevice>& device() const { return device_; }
   bool shouldShowDefaultRow() const;
   static long timeFormatForRow(std::int32_t row);
   void didTapAbort();
   void setTimeFormatOperationQueueDidFinish(SequentialAsyncOperationQueue& queue,
                                             const std::optional<platform::Error>& error,
                                             const std::any& contextInfo);
-  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
   void viewDidLoad() override;
   std::int32_t numberOfRowsInSection(platform::TableView& tableView, std::int32_t section) override;

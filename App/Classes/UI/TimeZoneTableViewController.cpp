@@ -47,13 +47,9 @@ void TimeZoneTableViewController::startGetTimezonesRequest() {
 void TimeZoneTableViewController::viewDidLoad() {
   SetupListViewController::viewDidLoad();
   title.set(AppLocalizedString("DEVICE_SETTINGS_TIME_ZONE_TITLE"));
-  deviceUpdates_ =
-      app_ui::listenForDeviceUpdates(*this, &TimeZoneTableViewController::deviceWasUpdated);
-}
-
-// A change made from another visit to this list may reach the device now: the mark follows.
-void TimeZoneTableViewController::deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device) {
-  if (device == device_ && timeZones_) tableView()->reloadData();
+  // A change made from another visit to this list may reach the device now: the mark follows.
+  deviceUpdates_ = app_ui::followDeviceUpdates(
+      *this, [](TimeZoneTableViewController& list) { list.tableView()->reloadData(); });
 }
 
 void TimeZoneTableViewController::viewDidAppear(bool animated) {

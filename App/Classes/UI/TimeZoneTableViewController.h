@@ -27,6 +27,7 @@ class TimeZoneTableViewController : public SetupListViewController {
   TimeZoneTableViewController(platform::PassKey<TimeZoneTableViewController>,
                               std::shared_ptr<SetupPlixDevice> device);
 
+  const std::shared_ptr<SetupPlixDevice>& device() const { return device_; }
   const std::optional<std::vector<PlixTimeZone>>& timeZones() const { return timeZones_; }
   bool isLoadingTimeZones() const { return getTimezonesQueue_ != nullptr; }
   void startGetTimezonesRequest();
@@ -39,8 +40,6 @@ class TimeZoneTableViewController : public SetupListViewController {
   void setTimezoneOperationQueueDidFinish(SequentialAsyncOperationQueue& queue,
                                           const std::optional<platform::Error>& error,
                                           const std::any& contextInfo);
-
-  void deviceWasUpdated(const std::shared_ptr<SetupPlixDevice>& device);
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;

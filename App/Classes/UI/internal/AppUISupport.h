@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,17 +19,18 @@
 // Helpers shared by the files of the app's screens.
 namespace app_ui {
 
-// Calls the screen's method with each device that the app learns has changed, while the
+// Runs the update on the screen whenever the app learns that the screen's device has changed
+// (a change it took after another screen asked for it, maybe one that has gone), while the
 // screen lives and keeps the listener returned.
-template <class Screen>
-std::shared_ptr<SetupDeviceUpdateListener> listenForDeviceUpdates(
-    Screen& screen, void (Screen::*didUpdate)(const std::shared_ptr<SetupPlixDevice>&)) {
+template <class Screen, class Update>
+std::shared_ptr<SetupDeviceUpdateListener> followDeviceUpdates(Screen& screen, Update update) {
   const std::weak_ptr<Screen> weakScreen =
       std::static_pointer_cast<Screen>(screen.shared_from_this());
   return SetupDeviceUpdateListener::listen(
       *setupscreens::app()->deviceManager(),
-      [weakScreen, didUpdate](const std::shared_ptr<SetupPlixDevice>& device) {
-        if (const auto strong = weakScreen.lock()) ((*strong).*didUpdate)(device);
+      [weakScreen, update](const std::shared_ptr<SetupPlixDevice>& device) {
+        const auto strong = weakScreen.lock();
+        if (strong && device == strong->device()) std::invoke(update, *strong);
       });
 }
 
